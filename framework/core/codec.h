@@ -1,0 +1,119 @@
+// JSON and CBOR conversion of values, in one place. Encoders write a value as
+// it is; decoders of outside input are bounded and never throw.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/core/value.h"
+
+namespace qd {
+
+// ---- JSON ----
+
+// One line of JSON text. Integers stay integers and reals keep a fraction or
+// exponent ("1.0"); NaN and infinities, and objects, are written as null; a
+// byte string is written with one code point per byte (U+0000-U+00FF); text
+// that is not valid UTF-8 has its bad bytes replaced by U+FFFD. Map integer
+// keys become their decimal text. Raises ValueDepthError past the depth limit.
+std::string toJson(const Value& value);
+
+struct JsonLimits {
+  int maxDepth = kMaxValueDepth;
+  size_t maxBytes = 64u << 20;
+};
+
+// Parses one JSON text (surrounding white space allowed); nullopt when it is
+// not JSON, too deep or too large. Numbers without fraction or exponent that
+// fit 64 bits become integers, others reals.
+std::optional<Value> parseJson(std::string_view text, const JsonLimits& limits = {});
+
+// A byte string written as text with one code point per byte, and back; the
+// reverse gives nullopt when the text holds a code point above U+00FF or is
+// not valid UTF-8.
+std::string bytesToCodePoints(std::string_view bytes);
+std::optional<std::string> codePointsToBytes(std::string_view text);
+
+// ---- CBOR ----
+
+// Appends the CBOR form of a value: integers as major types 0/1, reals in the
+// shortest of half, single and double precision that holds them exactly, text
+// as text strings, byte strings as byte strings, lists as arrays, maps with
+// their integer or text keys in insertion order, objects as their tagged form
+// (nil when they do not travel). Raises ValueDepthError past the depth limit.
+void encodeCbor(const Value& value, std::string& out);
+std::string encodeCbor(const Value& value);
+
+// Turns the content of a tagged item back into a live object of the
+// receiving side (a room resolves card and player ids); nil when unknown.
+using CborTagDecoder = std::function<Value(uint64_t tag, const Value& content)>;
+
+// The tag decoders of one receiving context. Tags without a decoder decode to
+// nil, as do unknown ids that a decoder cannot resolve.
+class CborTagTable {
+ public:
+  void set(uint64_t tag, CborTagDecoder decoder) { decoders_[tag] = std::move(decoder); }
+  const CborTagDecoder* find(uint64_t tag) const {
+    auto it = decoders_.find(tag);
+    return it == decoders_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<uint64_t, CborTagDecoder> decoders_;
+};
+
+struct CborLimits {
+  int maxDepth = kMaxValueDepth;
+  // Items (scalars, containers and their members) in one top-level item.
+  size_t maxItems = 1u << 20;
+  // Bytes of one top-level item.
+  size_t maxBytes = 64u << 20;
+};
+
+struct CborDecodeOptions {
+  const CborTagTable* tags = nullptr;
+  CborLimits limits;
+};
+
+// Decodes exactly one CBOR item filling the whole input; nullopt when the
+// bytes are malformed, truncated, followed by more bytes or past the limits.
+// Undefined and unassigned simple values, unsupported map keys and tags
+// without a decoder decode to nil (a map entry with an unsupported key is
+// dropped); integers beyond 64 signed bits become reals.
+std::optional<Value> decodeCbor(std::string_view bytes, const CborDecodeOptions& options = {});
+
+// Reads a CBOR sequence item by item from a byte stream that arrives in
+// pieces: feed what was read, then take items while next() has one.
+class CborStreamReader {
+ public:
+  enum class Status { Item, NeedMore, Error };
+
+  explicit CborStreamReader(CborDecodeOptions options = {});
+  ~CborStreamReader();
+  CborStreamReader(const CborStreamReader&) = delete;
+  CborStreamReader& operator=(const CborStreamReader&) = delete;
+
+  void feed(std::string_view bytes);
+  // Item: *out holds the next item. NeedMore: the buffered bytes end inside
+  // an item (or there are none). Error: the stream is malformed at the
+  // current item; errorResynced() tells whether the reader could skip past it
+  // (the bad item was delimited) so that next() can go on.
+  Status next(Value* out);
+  bool errorResynced() const { return resynced_; }
+  // Bytes received and not yet consumed by a returned item.
+  size_t buffered() const { return buffer_.size() - offset_; }
+
+ private:
+  struct Builder;
+  CborDecodeOptions options_;
+  std::string buffer_;
+  size_t offset_ = 0;
+  bool resynced_ = false;
+  std::unique_ptr<Builder> builder_;
+};
+
+}  // namespace qd
