@@ -121,16 +121,16 @@ TEST(Rand, RangesMaskAndReject) {
   struct Case {
     int64_t lower, upper;
     uint64_t mask;
-    bool mayReject;
   };
   constexpr Case kCases[] = {
-      {1, 8, 7, false},
-      {1, 6, 7, true},
-      {-10, 10, 31, true},
-      {kMin, kMax, ~0ull, false},
-      {0, kMax, uint64_t(kMax), false},
-      {1, kMax, uint64_t(kMax), true},
-      {kMin, -1, uint64_t(kMax), false},
+      {1, 8, 7},
+      {1, 6, 7},
+      {-10, 10, 31},
+      {0, int64_t{1} << 40, (uint64_t{1} << 41) - 1},  // the mask must spread the lone top bit
+      {kMin, kMax, ~uint64_t{0}},
+      {0, kMax, uint64_t(kMax)},
+      {1, kMax, uint64_t(kMax)},
+      {kMin, -1, uint64_t(kMax)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.lower << ".." << c.upper);
@@ -150,10 +150,12 @@ TEST(Rand, RangesMaskAndReject) {
       ASSERT_LE(drawn, c.upper);
       ASSERT_EQ(r.state(), twin.state());
     }
-    // Where rejection can happen at all it must have, or the loop went untested.
-    if (!c.mayReject) {
+    // A width of the form 2^k - 1 never rejects; where rejection is likely it must have
+    // happened, or the loop went untested.
+    const double rejectChance = double(c.mask - width) / (double(c.mask) + 1);
+    if (c.mask == width) {
       EXPECT_EQ(rejected, 0);
-    } else if (width < 1000) {
+    } else if (rejectChance > 0.1) {
       EXPECT_GT(rejected, 0);
     }
   }
