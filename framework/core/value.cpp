@@ -302,6 +302,8 @@ struct ValueMap::Index {
   std::unordered_map<MapKey, size_t, Hash> positions;
 };
 
+ValueMap::ValueMap() = default;
+
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
   for (const auto& [k, v] : entries) set(k, v);
@@ -320,6 +322,8 @@ ValueMap& ValueMap::operator=(const ValueMap& other) {
   return *this;
 }
 
+ValueMap::ValueMap(ValueMap&&) noexcept = default;
+ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
 ValueMap::~ValueMap() = default;
 
 std::ptrdiff_t ValueMap::position(const MapKey& key) const {
