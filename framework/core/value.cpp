@@ -302,8 +302,6 @@ struct ValueMap::Index {
   std::unordered_map<MapKey, size_t, Hash> positions;
 };
 
-ValueMap::ValueMap() = default;
-
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
   for (const auto& [k, v] : entries) set(k, v);
@@ -322,6 +320,7 @@ ValueMap& ValueMap::operator=(const ValueMap& other) {
   return *this;
 }
 
+ValueMap::ValueMap() = default;
 ValueMap::ValueMap(ValueMap&&) noexcept = default;
 ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
 ValueMap::~ValueMap() = default;

@@ -175,8 +175,6 @@ class ValueMap {
  public:
   using Entry = std::pair<MapKey, Value>;
 
-  // Construction, moves and destruction are out of line: the index type is
-  // complete only there.
   ValueMap();
   ValueMap(std::initializer_list<Entry> entries);
   ValueMap(const ValueMap& other);
