@@ -86,9 +86,24 @@ bool isPositiveNumber(const Value& v) {
 
 bool isVersion(const Value& v) { return v.isText() && v.asText() == kVersion; }
 
-const Keys kJsonKeys{"jsonrpc", "method", "params", "error", "id",
-                     "result",  "code",   "message", "data"};
-const Keys kCborKeys{100, 101, 102, 103, 104, 105, 200, 201, 202};
+const Keys kJsonKeys{.jsonrpc = "jsonrpc",
+                     .method = "method",
+                     .params = "params",
+                     .error = "error",
+                     .id = "id",
+                     .result = "result",
+                     .errorCode = "code",
+                     .errorMessage = "message",
+                     .errorData = "data"};
+const Keys kCborKeys{.jsonrpc = 100,
+                     .method = 101,
+                     .params = 102,
+                     .error = 103,
+                     .id = 104,
+                     .result = 105,
+                     .errorCode = 200,
+                     .errorMessage = 201,
+                     .errorData = 202};
 
 }  // namespace
 
@@ -242,8 +257,10 @@ Value JsonRpc::errorAnswer(const Value& id, std::string_view errorName, Value da
 std::string JsonRpc::encodeRpc(Constructor constructor, std::string_view method, Value params,
                                std::optional<int64_t> id) const {
   switch (constructor) {
-    case Constructor::Notification: return encode(notification(method, std::move(params)));
-    case Constructor::Request: return encode(request(method, std::move(params), id));
+    case Constructor::Notification:
+      return encode(notification(method, std::move(params)));
+    case Constructor::Request:
+      return encode(request(method, std::move(params), id));
   }
   throw Error("Function cannot be found");
 }

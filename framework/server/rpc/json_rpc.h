@@ -171,15 +171,17 @@ class JsonRpc {
   // A JSON text on one line (the transport adds the line break), or the bytes
   // of one CBOR item.
   std::string encode(const Value& message) const;
-  // One JSON line or one CBOR item, bounded so that any answer quoting it
-  // still encodes; nullopt when it does not decode.
+  // One JSON line or one CBOR item (the codec's bounds apply); nullopt when
+  // it does not decode.
   std::optional<Value> decode(std::string_view framed) const;
 
   // ---- Answering inbound messages ----
 
   // The answer to one decoded message or batch, or nullopt when nothing is to
-  // be sent. Never raises for any message; handler errors become error
-  // answers. (Control-flow exceptions that are not std::exception pass.)
+  // be sent. Never raises for any message, and the answer always encodes (a
+  // quoted message too deep to encode inside it is left out); handler errors
+  // become error answers. Control-flow exceptions, which are not
+  // std::exception, pass.
   std::optional<Value> serverResponse(const MethodTable& methods, const Value& message) const;
   // The same for a raw JSON text, whatever the framing: text that is not JSON
   // is answered with parse_error, the decoder's message as data.

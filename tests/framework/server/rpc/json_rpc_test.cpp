@@ -34,23 +34,17 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-// Renames the members of messages (and of their error objects, and of a
-// message quoted as error data) from one framing's keys to the other's.
-// Parameters and results are left as they are.
-Value rekeyMessage(const Value& v, const Keys& from, const Keys& to);
-
-Value rekeyError(const Value& v, const Keys& from, const Keys& to) {
-  if (!v.isMap()) return v;
-  ValueMap out;
-  for (const auto& [k, e] : v.asMap()) {
-    if (k == from.errorCode) out.set(to.errorCode, e);
-    else if (k == from.errorMessage) out.set(to.errorMessage, e);
-    else if (k == from.errorData) out.set(to.errorData, rekeyMessage(e, from, to));
-    else out.set(k, e);
-  }
-  return out;
+MapKey renamed(const MapKey& key, const Keys& from, const Keys& to) {
+  for (MapKey Keys::*member :
+       {&Keys::jsonrpc, &Keys::method, &Keys::params, &Keys::error, &Keys::id, &Keys::result,
+        &Keys::errorCode, &Keys::errorMessage, &Keys::errorData})
+    if (key == from.*member) return to.*member;
+  return key;
 }
 
+// Renames the members of messages, of their error objects and of a message
+// quoted as error data from one framing's keys to the other's; parameters
+// and results are left as they are.
 Value rekeyMessage(const Value& v, const Keys& from, const Keys& to) {
   if (v.isList()) {
     ValueList out;
@@ -60,13 +54,8 @@ Value rekeyMessage(const Value& v, const Keys& from, const Keys& to) {
   if (!v.isMap()) return v;
   ValueMap out;
   for (const auto& [k, e] : v.asMap()) {
-    if (k == from.jsonrpc) out.set(to.jsonrpc, e);
-    else if (k == from.method) out.set(to.method, e);
-    else if (k == from.params) out.set(to.params, e);
-    else if (k == from.id) out.set(to.id, e);
-    else if (k == from.result) out.set(to.result, e);
-    else if (k == from.error) out.set(to.error, rekeyError(e, from, to));
-    else out.set(k, e);
+    bool nested = k == from.error || k == from.errorData;
+    out.set(renamed(k, from, to), nested ? rekeyMessage(e, from, to) : e);
   }
   return out;
 }
@@ -281,8 +270,7 @@ TEST_P(JsonRpcAnswers, DeepMessagesStillGetAnAnswer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(JsonRpc, JsonRpcAnswers,
-                         ::testing::Values(Framing::Json, Framing::Cbor),
+INSTANTIATE_TEST_SUITE_P(JsonRpc, JsonRpcAnswers, ::testing::Values(Framing::Json, Framing::Cbor),
                          [](const auto& info) {
                            return info.param == Framing::Json ? "Json" : "Cbor";
                          });
@@ -317,7 +305,16 @@ TEST(JsonRpc, CborRequestAndAnswerBytes) {
   ErrorRegistry errors;
   JsonRpc rpc(Framing::Cbor, &ids, &errors);
   std::string bytes = rpc.encodeRpc(Constructor::Request, "ping", Value::list({1}), 7);
-  EXPECT_EQ(hex(bytes), "a4" "1864" "63322e30" "1865" "6470696e67" "1866" "8101" "1868" "07");
+  EXPECT_EQ(hex(bytes),
+            "a4"
+            "1864"
+            "63322e30"
+            "1865"
+            "6470696e67"
+            "1866"
+            "8101"
+            "1868"
+            "07");
   EXPECT_EQ(decodeCbor(bytes),
             Value::map({{100, "2.0"}, {101, "ping"}, {102, Value::list({1})}, {104, 7}}));
   EXPECT_EQ(ids.getNextFreeId(), 1);
@@ -325,7 +322,14 @@ TEST(JsonRpc, CborRequestAndAnswerBytes) {
   MethodTable methods{{"ping", [](const Value&) -> ValueList { return {true}; }}};
   std::optional<std::string> answer = rpc.respond(methods, bytes);
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(hex(*answer), "a3" "1864" "63322e30" "1868" "07" "1869" "f5");
+  EXPECT_EQ(hex(*answer),
+            "a3"
+            "1864"
+            "63322e30"
+            "1868"
+            "07"
+            "1869"
+            "f5");
 
   // Error objects carry the keys 200, 201 and 202.
   methods["ping"] = [](const Value&) -> ValueList { throw MethodFailure(std::nullopt, "why"); };
@@ -359,8 +363,7 @@ TEST(JsonRpc, BuildersAndTheirErrors) {
             json(R"({"jsonrpc":"2.0","method":"hello","params":["world"]})"));
   EXPECT_EQ(rpc.request("ping"), json(R"({"jsonrpc":"2.0","method":"ping","id":1})"));
   EXPECT_EQ(errorOf([&] { rpc.notification(""); }), "A method in an RPC cannot be empty");
-  EXPECT_EQ(errorOf([&] { rpc.request("", Value::list()); }),
-            "A method in an RPC cannot be empty");
+  EXPECT_EQ(errorOf([&] { rpc.request("", Value::list()); }), "A method in an RPC cannot be empty");
   EXPECT_EQ(errorOf([&] { rpc.encodeRpc(static_cast<Constructor>(9), "ping"); }),
             "Function cannot be found");
 
@@ -372,14 +375,15 @@ TEST(JsonRpc, BuildersAndTheirErrors) {
   Value request = rpc.request("ping", {}, 42);
   EXPECT_EQ(rpc.responseResult(request, "PONG"),
             json(R"({"jsonrpc":"2.0","id":42,"result":"PONG"})"));
-  EXPECT_EQ(rpc.responseError(request, "invalid_params", "why"),
-            json(R"({"jsonrpc":"2.0","id":42,
+  EXPECT_EQ(rpc.responseError(request, "invalid_params", "why"), json(R"({"jsonrpc":"2.0","id":42,
                      "error":{"code":-32602,"message":"Invalid params","data":"why"}})"));
-  EXPECT_EQ(rpc.responseError(request, "no_such"),
-            json(R"({"jsonrpc":"2.0","id":42,"error":{"code":-32603,"message":"Internal error"}})"));
+  EXPECT_EQ(
+      rpc.responseError(request, "no_such"),
+      json(R"({"jsonrpc":"2.0","id":42,"error":{"code":-32603,"message":"Internal error"}})"));
   // Parse errors and invalid requests never read the request.
-  EXPECT_EQ(rpc.responseError("{not json", "parse_error", "at 1"),
-            json(R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse error","data":"at 1"}})"));
+  EXPECT_EQ(
+      rpc.responseError("{not json", "parse_error", "at 1"),
+      json(R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse error","data":"at 1"}})"));
   EXPECT_EQ(rpc.responseError(request, "invalid_request"),
             json(R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"Invalid request"}})"));
 }
@@ -416,27 +420,40 @@ TEST(JsonRpc, ErrorRegistry) {
     std::string_view message;
   };
   constexpr Standard kStandard[] = {
-      {"parse_error", -32700, "Parse error"},      {"invalid_request", -32600, "Invalid request"},
-      {"method_not_found", -32601, "Method not found"}, {"invalid_params", -32602, "Invalid params"},
-      {"internal_error", -32603, "Internal error"}, {"server_error", -32000, "Server error"},
+      {"parse_error", -32700, "Parse error"},
+      {"invalid_request", -32600, "Invalid request"},
+      {"method_not_found", -32601, "Method not found"},
+      {"invalid_params", -32602, "Invalid params"},
+      {"internal_error", -32603, "Internal error"},
+      {"server_error", -32000, "Server error"},
   };
   for (const Standard& s : kStandard) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(errors.getErrorObject(s.name), (ErrorObject{s.code, std::string(s.message)}));
-    EXPECT_EQ(errorOf([&] { errors.addErrorObject(s.name, {-32050, "x"}); }),
+    EXPECT_EQ(errorOf([&] {
+                errors.addErrorObject(s.name, {-32050, "x"});
+              }),
               "Errors defined in the standard cannot be changed");
     EXPECT_FALSE(errors.removeErrorObject(s.name));
     EXPECT_TRUE(errors.getErrorObject(s.name).has_value());
   }
 
-  EXPECT_EQ(errorOf([&] { errors.addErrorObject("a", {-31999, "x"}); }),
+  EXPECT_EQ(errorOf([&] {
+              errors.addErrorObject("a", {-31999, "x"});
+            }),
             "User defined error codes should be between -32000 and -32099.");
-  EXPECT_EQ(errorOf([&] { errors.addErrorObject("a", {-32100, "x"}); }),
+  EXPECT_EQ(errorOf([&] {
+              errors.addErrorObject("a", {-32100, "x"});
+            }),
             "User defined error codes should be between -32000 and -32099.");
-  EXPECT_EQ(errorOf([&] { errors.addErrorObject("a", {-32000, "x"}); }),
+  EXPECT_EQ(errorOf([&] {
+              errors.addErrorObject("a", {-32000, "x"});
+            }),
             "Error code -32000 is already assigned to server_error");
   EXPECT_EQ(errors.addErrorObject("a", {-32099, "Room gone"}), (ErrorObject{-32099, "Room gone"}));
-  EXPECT_EQ(errorOf([&] { errors.addErrorObject("b", {-32099, "x"}); }),
+  EXPECT_EQ(errorOf([&] {
+              errors.addErrorObject("b", {-32099, "x"});
+            }),
             "Error code -32099 is already assigned to a");
   EXPECT_EQ(errors.addErrorObject("a", {-32099, "Gone"}).message, "Gone");  // same name: replaced
   errors.addErrorObject("a", {-32001, "Gone"});
