@@ -23,16 +23,16 @@ struct StartupOptions {
   HostServices* host = nullptr;
   // The host's quick-start configuration, a JSON text given only in
   // single-machine games.
-  std::optional<std::string> quickStartConfig;
+  std::optional<std::string> quickStartConfig{};
   // Seeds the process-wide generator so that a run reproduces; without it
   // the generator keeps its seed from the operating system.
-  std::optional<int64_t> seed;
+  std::optional<int64_t> seed{};
   // Creates the one engine; a bare engine base when empty (the ruleset gives
   // its own engine).
-  std::function<std::unique_ptr<EngineBase>()> makeEngine;
+  std::function<std::unique_ptr<EngineBase>()> makeEngine{};
   // Registers the board games on the new engine (the ruleset registers
   // "sennovra"); nothing when empty.
-  std::function<void(EngineBase&)> registerBoardGames;
+  std::function<void(EngineBase&)> registerBoardGames{};
   // The compiled content folders; the built-in ones when null.
   const PackageRegistry* packages = nullptr;
 };

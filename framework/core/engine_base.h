@@ -33,22 +33,22 @@ struct ClientClass;
 
 // A reference to a UI component; every field optional.
 struct QmlComponent {
-  std::optional<std::string> uri;
-  std::optional<std::string> name;
-  std::optional<std::string> url;
-  Value prop;  // map of property values, or nil
-  std::shared_ptr<const QmlComponent> model;
+  std::optional<std::string> uri{};
+  std::optional<std::string> name{};
+  std::optional<std::string> url{};
+  Value prop{};  // map of property values, or nil
+  std::shared_ptr<const QmlComponent> model{};
 };
 
 struct BoardGameSpec {
-  std::string name;
+  std::string name{};
   // Its postLoad runs at start-up; for "sennovra" the one engine Qd().
   EngineBase* engine = nullptr;
   const RoomClass* room_klass = nullptr;
   const ClientClass* client_klass = nullptr;
   // The main game page the client loads when the game starts.
-  QmlComponent page;
-  std::shared_ptr<const SettingsForm> ui_settings;
+  QmlComponent page{};
+  std::shared_ptr<const SettingsForm> ui_settings{};
 };
 
 // A registered board game, copied from its spec.
@@ -71,8 +71,8 @@ struct BoardGame {
 
 // A lobby task type and the body that a task of that type runs.
 struct TaskDefSpec {
-  std::string type;
-  std::function<void(Task&)> handler;
+  std::string type{};
+  std::function<void(Task&)> handler{};
 };
 
 struct TaskDef {
@@ -83,9 +83,9 @@ struct TaskDef {
 };
 
 struct UIPackageSpec {
-  std::string name;
-  std::string boardgame;
-  QmlComponent page;
+  std::string name{};
+  std::string boardgame{};
+  QmlComponent page{};
 };
 using UIPackage = UIPackageSpec;
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "framework/core/codec.h"
 #include "framework/core/engine_base.h"
 #include "framework/core/error.h"
 #include "framework/core/pcall.h"
 #include "framework/core/plugin_loader.h"
+#include "framework/core/string_helpers.h"
 #include "framework/host/host_services.h"
 
 namespace qd {
@@ -18,10 +20,6 @@ namespace {
 bool gUsingNewCore = false;
 
 constexpr std::string_view kCoreFolder = "packages/quendrel-core";
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 void removeFirst(std::vector<std::string>& list, std::string_view name) {
   auto it = std::find(list.begin(), list.end(), name);
@@ -92,7 +90,7 @@ void EngineBase::installFolder(const std::string& folder, PackageList list) {
 void EngineBase::loadPackages(const PackageRegistry& registry) {
   HostServices& host = hostServices();
   WorkingDirectoryRestore cwd(host);
-  const bool inPackage = endsWith(cwd.home(), kCoreFolder);
+  const bool inPackage = str::endsWith(cwd.home(), kCoreFolder);
   if (inPackage) {
     gUsingNewCore = true;
     host.cd("../..");
@@ -142,12 +140,8 @@ void EngineBase::loadPackages(const PackageRegistry& registry) {
     installFolder(name, std::move(*loaded));
   }
 
-  std::string names;
-  for (const std::string& n : extension_names) {
-    if (!names.empty()) names += ", ";
-    names += n;
-  }
-  host.qInfo(fmt::format("[ModManager] Loaded {} extension(s):\n - {}", extension_names.size(), names));
+  host.qInfo(fmt::format("[ModManager] Loaded {} extension(s):\n - {}", extension_names.size(),
+                         fmt::join(extension_names, ", ")));
   cwd.restore();
 }
 

@@ -141,9 +141,15 @@ std::string TranslateMapper(std::string_view text);
 
 }  // namespace Util
 
-// Prints the printf-formatted text through the host.
+// Prints the printf-formatted text through the host, as one line. The format
+// is a C string (or std::string) so that the C library's printf, which
+// argument-dependent lookup also finds, never wins or ties.
 template <typename... Args>
-void printf(std::string_view format, const Args&... args) {
+void printf(const char* format, const Args&... args) {
+  hostServices().print(fmt::sprintf(format, args...));
+}
+template <typename... Args>
+void printf(const std::string& format, const Args&... args) {
   hostServices().print(fmt::sprintf(format, args...));
 }
 

@@ -18,7 +18,7 @@ struct LocalHostOptions {
   // Where print writes.
   std::FILE* out = stdout;
   // The starting working directory; empty takes the process's.
-  std::string workingDirectory;
+  std::string workingDirectory{};
   // The disabled-package list as a JSON text.
   std::string disabledPacks = "[]";
 };

@@ -54,7 +54,7 @@ class MemoryHostServices : public HostServices {
  private:
   struct Node {
     bool isDir = false;
-    std::string content;
+    std::string content{};
   };
 
   std::map<std::string, Node> nodes_;
