@@ -112,6 +112,7 @@ class CborStreamReader {
   CborDecodeOptions options_;
   std::string buffer_;
   size_t offset_ = 0;
+  size_t needed_ = 0;  // buffer size below which next() cannot progress
   bool resynced_ = false;
   std::unique_ptr<Builder> builder_;
 };

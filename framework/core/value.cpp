@@ -320,6 +320,9 @@ ValueMap& ValueMap::operator=(const ValueMap& other) {
   return *this;
 }
 
+ValueMap::ValueMap() = default;
+ValueMap::ValueMap(ValueMap&&) noexcept = default;
+ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
 ValueMap::~ValueMap() = default;
 
 std::ptrdiff_t ValueMap::position(const MapKey& key) const {

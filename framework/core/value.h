@@ -175,12 +175,12 @@ class ValueMap {
  public:
   using Entry = std::pair<MapKey, Value>;
 
-  ValueMap() = default;
+  ValueMap();
   ValueMap(std::initializer_list<Entry> entries);
   ValueMap(const ValueMap& other);
   ValueMap& operator=(const ValueMap& other);
-  ValueMap(ValueMap&&) noexcept = default;
-  ValueMap& operator=(ValueMap&&) noexcept = default;
+  ValueMap(ValueMap&&) noexcept;
+  ValueMap& operator=(ValueMap&&) noexcept;
   ~ValueMap();
 
   size_t size() const { return entries_.size(); }
