@@ -55,56 +55,56 @@ class FormField {
 using FormExtraFields = std::vector<std::pair<std::string, FormField>>;
 
 struct PreferenceGroupSpec {
-  FormField title;
-  FormField subTitle;  // absent: the front-end shows "help: " and the title
-  FormExtraFields extra;
+  FormField title{};
+  FormField subTitle{};  // absent: the front-end shows "help: " and the title
+  FormExtraFields extra{};
 };
 
 struct SwitchRowSpec {
-  FormField title;
-  FormField subTitle;
-  std::string _settingsKey;
-  FormField enabled;
-  SettingsFn value;  // the value to show, when given
-  FormExtraFields extra;
+  FormField title{};
+  FormField subTitle{};
+  std::string _settingsKey{};
+  FormField enabled{};
+  SettingsFn value{};  // the value to show, when given
+  FormExtraFields extra{};
 };
 
 struct ComboRowSpec {
-  FormField title;
-  FormField subTitle;
-  std::string _settingsKey;
-  FormField enabled;
-  SettingsFn value;
-  FormField model;  // the list of choice texts (translation keys)
-  FormExtraFields extra;
+  FormField title{};
+  FormField subTitle{};
+  std::string _settingsKey{};
+  FormField enabled{};
+  SettingsFn value{};
+  FormField model{};  // the list of choice texts (translation keys)
+  FormExtraFields extra{};
 };
 
 struct SpinRowSpec {
-  FormField title;
-  FormField subTitle;
-  std::string _settingsKey;
-  FormField enabled;
-  SettingsFn value;
-  FormField from;
-  FormField to;
-  FormExtraFields extra;
+  FormField title{};
+  FormField subTitle{};
+  std::string _settingsKey{};
+  FormField enabled{};
+  SettingsFn value{};
+  FormField from{};
+  FormField to{};
+  FormExtraFields extra{};
 };
 
 struct EntryRowSpec {
-  FormField title;
-  FormField subTitle;
-  std::string _settingsKey;
-  FormField enabled;
-  SettingsFn value;
-  FormExtraFields extra;
+  FormField title{};
+  FormField subTitle{};
+  std::string _settingsKey{};
+  FormField enabled{};
+  SettingsFn value{};
+  FormExtraFields extra{};
 };
 
 // An extra page that a package adds to the UI.
 struct PageButtonSpec {
-  std::string name;     // the page's title key
-  std::string iconUrl;  // the address of its icon
+  std::string name{};     // the page's title key
+  std::string iconUrl{};  // the address of its icon
   bool popup = false;   // shown as a pop-up
-  Value qml;            // the page's component {uri, name, url, prop, model}
+  Value qml{};            // the page's component {uri, name, url, prop, model}
 };
 
 // The builders. A node is a map: "_qml" {uri "Qd.Widgets", name}, its
