@@ -152,8 +152,7 @@ void GameMode::defaultDeathRewardAndPunish(const GameMode&, KillRewardActions& a
     actions.drawCards(*killer, 2, "kill");
 }
 
-bool GameMode::defaultFriendEnemyJudge(const GameMode&, const PlayerBase& a,
-                                       const PlayerBase& b) {
+bool GameMode::defaultFriendEnemyJudge(const GameMode&, const PlayerBase& a, const PlayerBase& b) {
   if (&a == &b) return true;
   if (a.role == "civilian" || b.role == "civilian") return true;
   if (roleIn(a, "lord", "loyalist") && roleIn(b, "lord", "loyalist")) return true;

@@ -66,8 +66,7 @@ class KillRewardActions {
 // The rules a mode may replace; each takes the mode first. An empty function
 // keeps the default rule (GameMode::default…), which a replacement may call.
 struct GameModeRules {
-  std::function<Winners(const GameMode&, const RoomBase&, const PlayerBase& victim)>
-      winner_getter;
+  std::function<Winners(const GameMode&, const RoomBase&, const PlayerBase& victim)> winner_getter;
   std::function<std::vector<SurrenderCondition>(const GameMode&, int64_t playedTime,
                                                 const PlayerBase&)>
       surrender_func;
@@ -130,8 +129,7 @@ class GameMode {
 
   // The rules, each the mode's replacement when it has one, else the default.
   Winners getWinner(const RoomBase& room, const PlayerBase& victim) const;
-  std::vector<SurrenderCondition> surrenderFunc(int64_t playedTime,
-                                                const PlayerBase& player) const;
+  std::vector<SurrenderCondition> surrenderFunc(int64_t playedTime, const PlayerBase& player) const;
   bool countInFunc(const RoomBase& room) const;
   bool feasible(const Value& settings) const;
   DrawPile buildDrawPile(const CardCatalog& cards) const;

@@ -18,8 +18,8 @@ class RoomBase;
 
 // Suffixes of the temporary variants of a player mark ("name-x-turn" …) that
 // hasMark counts as the mark itself.
-inline constexpr std::array<std::string_view, 4> kPlayerMarkSuffixes = {"-phase", "-turn",
-                                                                        "-round", "-noclear"};
+inline constexpr std::array<std::string_view, 4> kPlayerMarkSuffixes = {"-phase", "-turn", "-round",
+                                                                        "-noclear"};
 
 // A seat. Marks are named values: numbers, texts, lists, maps or live
 // objects; setting 0 removes a mark and an absent mark reads 0. Mark names

@@ -2,10 +2,10 @@
 // layer of the room snapshot.
 #include "framework/core/room_base.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
-
-#include <fmt/format.h>
 
 namespace qd {
 
@@ -134,10 +134,9 @@ Value RoomBase::serialize() const {
   ValueList observerTuples;
   for (const ObserverEntry& o : observers) {
     if (!o.connection) continue;
-    observerTuples.push_back(Value::list({Value(o.connection->id()),
-                                          Value(o.connection->screenName()),
-                                          Value(o.connection->avatar()), Value(false),
-                                          Value(o.connection->totalGameTime())}));
+    observerTuples.push_back(Value::list(
+        {Value(o.connection->id()), Value(o.connection->screenName()),
+         Value(o.connection->avatar()), Value(false), Value(o.connection->totalGameTime())}));
   }
   ValueMap out;
   out.set("circle", Value(std::move(circle)));

@@ -34,6 +34,7 @@ class SettingsFunction : public Object {
 class FormField {
  public:
   FormField() = default;
+  // clang-format off
   template <typename F>
     requires std::is_invocable_r_v<Value, const F&, const Value&>
   FormField(F fn)  // NOLINT: fields convert implicitly
@@ -42,6 +43,7 @@ class FormField {
     requires(!std::is_invocable_v<const T&, const Value&> && std::is_constructible_v<Value, T>)
   FormField(T&& v)  // NOLINT
       : v_(Value(std::forward<T>(v))) {}
+  // clang-format on
 
   // The constant, a SettingsFunction object, or nil when not given.
   const Value& value() const { return v_; }
@@ -103,7 +105,7 @@ struct EntryRowSpec {
 struct PageButtonSpec {
   std::string name{};     // the page's title key
   std::string iconUrl{};  // the address of its icon
-  bool popup = false;   // shown as a pop-up
+  bool popup = false;     // shown as a pop-up
   Value qml{};            // the page's component {uri, name, url, prop, model}
 };
 

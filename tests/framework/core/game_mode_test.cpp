@@ -34,12 +34,10 @@ TEST(GameMode, ComputerRangeCountsNegativesFromTheCapacity) {
     int minComp, maxComp, capacity, wantMin, wantMax;
   };
   constexpr Case kCases[] = {
-      {0, -1, 8, 0, 7},   // the defaults: all seats but one
-      {2, 5, 8, 2, 5},
-      {-2, -1, 5, 3, 4},
-      {6, 3, 8, 3, 3},    // the least lowered to the most
-      {0, -9, 4, 0, 0},   // never below 0
-      {0, 12, 4, 0, 4},   // never above the seats
+      {0, -1, 8, 0, 7},                                      // the defaults: all seats but one
+      {2, 5, 8, 2, 5},  {-2, -1, 5, 3, 4}, {6, 3, 8, 3, 3},  // the least lowered to the most
+      {0, -9, 4, 0, 0},                                      // never below 0
+      {0, 12, 4, 0, 4},                                      // never above the seats
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << c.minComp << "," << c.maxComp << " of " << c.capacity);
@@ -60,8 +58,8 @@ TEST(GameMode, FeasibleChecksThePlayerCount) {
     Value playerNum;
     bool inRange, inList;
   };
-  const Case kCases[] = {{1, false, false}, {2, true, false}, {5, true, true},
-                         {8, true, true},   {9, false, false}, {4, true, false},
+  const Case kCases[] = {{1, false, false},   {2, true, false},       {5, true, true},
+                         {8, true, true},     {9, false, false},      {4, true, false},
                          {"5", false, false}, {Value(), false, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.playerNum.toDebugString());
@@ -89,24 +87,39 @@ TEST(GameMode, DefaultWinnerRule) {
   const Case kCases[] = {
       {"victim who rests",
        {{"lord"}, {"rebel", true, 2}, {"loyalist", true}, {"renegade", true}},
-       1, {}},
+       1,
+       {}},
       {"lord and loyalists left, dead loyalist included",
-       {{"lord"}, {"loyalist"}, {"rebel", true}, {"loyalist"}, {"renegade", true},
+       {{"lord"},
+        {"loyalist"},
+        {"rebel", true},
+        {"loyalist"},
+        {"renegade", true},
         {"loyalist", true}},
-       4, {1, 2, 4, 6}},
+       4,
+       {1, 2, 4, 6}},
       {"lord and rebel left", {{"lord"}, {"rebel"}, {"renegade", true}}, 2, {}},
       {"rebels left win with dead rebels",
        {{"lord", true}, {"rebel"}, {"rebel", true}, {"rebel_chief"}, {"loyalist", true}},
-       0, {2, 3, 4}},
+       0,
+       {2, 3, 4}},
       {"renegade alone", {{"lord", true}, {"rebel", true}, {"renegade"}}, 0, {3}},
       {"a resting dead player is still in the game",
-       {{"lord"}, {"rebel", true, 1}, {"renegade", true}}, 2, {}},
+       {{"lord"}, {"rebel", true, 1}, {"renegade", true}},
+       2,
+       {}},
       {"surrendered players are out, victim with rest too",
-       {{"lord"}, {"rebel", false, 3, true}, {"loyalist"}}, 1, {1, 3}},
+       {{"lord"}, {"rebel", false, 3, true}, {"loyalist"}},
+       1,
+       {1, 3}},
       {"a civilian met first does not end a split game",
-       {{"civilian"}, {"lord"}, {"rebel"}, {"renegade", true}}, 3, {}},
+       {{"civilian"}, {"lord"}, {"rebel"}, {"renegade", true}},
+       3,
+       {}},
       {"a civilian wins with the lord's side",
-       {{"civilian"}, {"lord"}, {"rebel", true}, {"loyalist", true}}, 2, {1, 2, 4}},
+       {{"civilian"}, {"lord"}, {"rebel", true}, {"loyalist", true}},
+       2,
+       {1, 2, 4}},
       {"nobody left", {{"lord", true}, {"rebel", true}}, 1, {}},
   };
   GameMode mode("m", 2, 8);
@@ -175,9 +188,15 @@ TEST(GameMode, DeathRewardForEveryVictimAndKiller) {
       mode.deathRewardAndPunish(actions, room.at(0), &room.at(1));
       std::string want;
       switch (kExpected[v][k]) {
-        case '3': want = "2 draws 3 by kill;"; break;
-        case '2': want = "2 draws 2 by kill;"; break;
-        case 'T': want = "2 throws he;"; break;
+        case '3':
+          want = "2 draws 3 by kill;";
+          break;
+        case '2':
+          want = "2 draws 2 by kill;";
+          break;
+        case 'T':
+          want = "2 throws he;";
+          break;
       }
       EXPECT_EQ(actions.log, want);
 
@@ -273,9 +292,7 @@ TEST(GameMode, EveryRuleCanBeReplacedPerMode) {
   EXPECT_TRUE(mode.countInFunc(room));
 
   std::vector<std::string> calls;
-  auto note = [&](const GameMode& m, const char* rule) {
-    calls.push_back(m.name + " " + rule);
-  };
+  auto note = [&](const GameMode& m, const char* rule) { calls.push_back(m.name + " " + rule); };
   mode.rules.winner_getter = [&](const GameMode& m, const RoomBase&, const PlayerBase&) {
     note(m, "winner");
     return Winners{{}, "rebel"};
@@ -322,10 +339,9 @@ TEST(GameMode, EveryRuleCanBeReplacedPerMode) {
   EXPECT_EQ(actions.log, "1 draws 3 by kill;");
   EXPECT_EQ(mode.buildDrawPile(cards).drawPile, std::vector<int>{9});
   EXPECT_FALSE(mode.friendEnemyJudge(room.at(0), room.at(0)));
-  EXPECT_EQ(calls, (std::vector<std::string>{"custom winner", "custom surrender",
-                                             "custom counted", "custom feasible",
-                                             "custom adjusted", "custom reward", "custom pile",
-                                             "custom friend"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"custom winner", "custom surrender", "custom counted",
+                                             "custom feasible", "custom adjusted", "custom reward",
+                                             "custom pile", "custom friend"}));
 }
 
 }  // namespace

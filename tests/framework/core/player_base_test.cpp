@@ -123,18 +123,11 @@ TEST(PlayerMarks, HasMarkSuffixRules) {
     bool found;
   };
   const Case kCases[] = {
-      {"x", false, true},
-      {"x-turn", false, true},
-      {"x-foo-phase", false, true},
-      {"x-round", false, true},
-      {"x-noclear", false, true},
-      {"x-foo", false, false},
-      {"xy-turn", false, false},   // another name that begins with x
-      {"x-", false, false},
-      {"y-x-turn", false, false},
-      {"x-inhand", false, false},
-      {"x-inhand", true, true},
-      {"x-turn", true, false},
+      {"x", false, true},        {"x-turn", false, true},    {"x-foo-phase", false, true},
+      {"x-round", false, true},  {"x-noclear", false, true}, {"x-foo", false, false},
+      {"xy-turn", false, false},  // another name that begins with x
+      {"x-", false, false},      {"y-x-turn", false, false}, {"x-inhand", false, false},
+      {"x-inhand", true, true},  {"x-turn", true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.mark);

@@ -215,8 +215,7 @@ TEST(RoomRecord, MalformedSnapshotsRaiseCatchableErrors) {
        [&](Value& s) {
          TestRoom other({"a", "b", "c", "d"});
          other.at(0).setMark("m", Value::ref(&other.at(3)));
-         s.get("players").get(1).asMap().set("mark",
-                                             other.at(0).serialize().get("mark"));
+         s.get("players").get(1).asMap().set("mark", other.at(0).serialize().get("mark"));
        }},
       {"unknown player in a banner",
        [&](Value& s) {
@@ -230,7 +229,8 @@ TEST(RoomRecord, MalformedSnapshotsRaiseCatchableErrors) {
          std::string bytes = layer.get("mark").asText();
          layer.asMap().set("mark", Value::bytes(bytes.substr(0, bytes.size() - 1)));
        }},
-      {"marks not a map", [&](Value& s) { s.get("players").get(2).asMap().set("mark", bytesOf(3)); }},
+      {"marks not a map",
+       [&](Value& s) { s.get("players").get(2).asMap().set("mark", bytesOf(3)); }},
       {"mark missing", [](Value& s) { s.get("players").get(2).asMap().erase("mark"); }},
       {"properties not a map",
        [](Value& s) { s.get("players").get(2).asMap().set("properties", 1); }},

@@ -35,13 +35,20 @@ class TestPlayer : public PlayerBase {
   }
 
   bool setProperty(std::string_view key, const Value& v) override {
-    if (key == "dead") dead = v.asBool();
-    else if (key == "rest") rest = static_cast<int>(v.asInt());
-    else if (key == "surrendered") surrendered = v.asBool();
-    else if (key == "role_shown") role_shown = v.asBool();
-    else if (key == "hp") hp = static_cast<int>(v.asInt());
-    else if (key == "maxHp") maxHp = static_cast<int>(v.asInt());
-    else return PlayerBase::setProperty(key, v);
+    if (key == "dead")
+      dead = v.asBool();
+    else if (key == "rest")
+      rest = static_cast<int>(v.asInt());
+    else if (key == "surrendered")
+      surrendered = v.asBool();
+    else if (key == "role_shown")
+      role_shown = v.asBool();
+    else if (key == "hp")
+      hp = static_cast<int>(v.asInt());
+    else if (key == "maxHp")
+      maxHp = static_cast<int>(v.asInt());
+    else
+      return PlayerBase::setProperty(key, v);
     return true;
   }
 

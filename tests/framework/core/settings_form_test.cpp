@@ -8,8 +8,11 @@ namespace qd {
 namespace {
 
 Value settingsWith(Value mode) {
-  return Value::map({{"playerNum", 5}, {"timeout", 15}, {"gameMode", "m"},
-                     {"_game", Value::map()}, {"_mode", std::move(mode)}});
+  return Value::map({{"playerNum", 5},
+                     {"timeout", 15},
+                     {"gameMode", "m"},
+                     {"_game", Value::map()},
+                     {"_mode", std::move(mode)}});
 }
 
 TEST(SettingsForm, BuildersNameTheirComponentsAndKeepChildOrder) {
@@ -107,9 +110,10 @@ TEST(SettingsForm, FunctionFieldsAreCalledWithTheSettings) {
   Value combo = W::ComboRow({
       .title = "mode",
       ._settingsKey = "pick",
-      .model = [](const Value& s) {
-        return s.get("timeout").asInt() > 10 ? Value::list({"slow", "fast"}) : Value::list();
-      },
+      .model =
+          [](const Value& s) {
+            return s.get("timeout").asInt() > 10 ? Value::list({"slow", "fast"}) : Value::list();
+          },
   });
   Value data = W::toQmlData(Value::list({spin, combo}), settingsWith(Value::map({{"n", 6}})));
   Value spinData = data.at(0);
