@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/core/value.h"
+#include "framework/lib/rand.h"
 
 namespace qd {
 
@@ -367,6 +368,21 @@ std::vector<T> random(const std::vector<T>& list, int64_t n, Gen& gen) {
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i - 1));
   }
   return out;
+}
+
+// The same three helpers on the process-wide generator, as the table helpers
+// of content use it (rooms draw from their own generator instead).
+template <class T>
+void shuffle(std::vector<T>& list) {
+  shuffle(list, globalRandom());
+}
+template <class T>
+std::optional<T> random(const std::vector<T>& list) {
+  return random(list, globalRandom());
+}
+template <class T>
+std::vector<T> random(const std::vector<T>& list, int64_t n) {
+  return random(list, n, globalRandom());
 }
 
 // ---- Weight-ordered iteration ----

@@ -451,3 +451,19 @@ TEST(TableHelpers, SortedPairsOrdersByWeightWithTies) {
 
 }  // namespace
 }  // namespace qd
+
+namespace qd {
+namespace {
+
+TEST(TableHelpers, DefaultGeneratorIsTheProcessWideOne) {
+  seedGlobalRandom(77);
+  Rand twin(77);
+  std::vector<int> a{1, 2, 3, 4, 5, 6}, b = a;
+  table::shuffle(a);
+  table::shuffle(b, twin);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(table::random(a, 3), table::random(b, 3, twin));
+}
+
+}  // namespace
+}  // namespace qd
