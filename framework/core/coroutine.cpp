@@ -63,6 +63,23 @@ Coroutine::~Coroutine() {
   }
 }
 
+// Inlined into resume(): each call level around a switch costs a mispredicted
+// return on the way back.
+inline void Coroutine::switchIn() {
+  Coroutine* resumer = gRunning;
+  if (resumer) resumer->status_ = Status::Normal;
+  gRunning = this;
+  status_ = Status::Running;
+  void* fakeStack = nullptr;
+  startSwitch(&fakeStack, static_cast<char*>(stack_.sp) - stack_.size, stack_.size);
+  fiber_ = std::move(fiber_).resume();
+  finishSwitch(fakeStack, nullptr, nullptr);
+  // Back from a yield (status suspended) or from the end of the body (dead;
+  // fiber_ is empty and the stack is back in the pool).
+  gRunning = resumer;
+  if (resumer) resumer->status_ = Status::Running;
+}
+
 ValueList Coroutine::resume(ValueList args) {
   if (status_ != Status::Suspended) [[unlikely]] {
     throw Error(status_ == Status::Dead ? "cannot resume dead coroutine"
@@ -81,6 +98,10 @@ ValueList Coroutine::resume(ValueList args) {
   }
   transfer_ = std::move(args);
   switchIn();
+  // A dead coroutine's body goes last, after the results are read: its
+  // captures may own this coroutine.
+  Body finished;
+  if (status_ == Status::Dead) finished.swap(body_);
   if (error_) [[unlikely]] std::rethrow_exception(std::exchange(error_, nullptr));
   return std::move(transfer_);
 }
@@ -91,6 +112,11 @@ ValueList Coroutine::yield(ValueList values) {
   // A coroutine being closed keeps unwinding, also when a handler swallowed
   // the unwind and tries to suspend again.
   if (co->closing_) [[unlikely]] throw ForcedUnwind();
+  // The exceptions being handled are kept per thread, not per stack: a
+  // handler left open across a switch would end another stack's exception.
+  if (std::current_exception()) [[unlikely]] {
+    throw Error("attempt to yield inside an exception handler");
+  }
   if (gSafePoint) [[unlikely]] gSafePoint(*co, SafePoint::Yield);
   co->transfer_ = std::move(values);
   co->status_ = Status::Suspended;
@@ -114,16 +140,18 @@ void Coroutine::close() {
     case Status::Suspended:
       break;
   }
+  Body finished;  // destroyed last, as in resume()
   if (!fiber_) {
     // Never started: there is no stack to unwind.
     status_ = Status::Dead;
-    body_ = nullptr;
+    finished.swap(body_);
     return;
   }
   closing_ = true;
   transfer_.clear();
   switchIn();
   transfer_.clear();
+  finished.swap(body_);
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
@@ -132,22 +160,6 @@ Coroutine* Coroutine::running() { return gRunning; }
 void Coroutine::setSafePointHook(SafePointHook hook) { gSafePoint = hook; }
 
 Coroutine::SafePointHook Coroutine::safePointHook() { return gSafePoint; }
-
-void Coroutine::switchIn() {
-  Coroutine* resumer = gRunning;
-  if (resumer) resumer->status_ = Status::Normal;
-  gRunning = this;
-  status_ = Status::Running;
-  void* fakeStack = nullptr;
-  startSwitch(&fakeStack, static_cast<char*>(stack_.sp) - stack_.size, stack_.size);
-  fiber_ = std::move(fiber_).resume();
-  finishSwitch(fakeStack, nullptr, nullptr);
-  // Back from a yield (status suspended) or from the end of the body (dead;
-  // fiber_ is empty and the stack is back in the pool).
-  gRunning = resumer;
-  if (resumer) resumer->status_ = Status::Running;
-  if (status_ == Status::Dead) body_ = nullptr;
-}
 
 boost::context::fiber Coroutine::entry(boost::context::fiber&& caller) {
   finishSwitch(nullptr, &callerStackBottom_, &callerStackSize_);

@@ -41,7 +41,8 @@ class ForcedUnwind final {
 // Never resume, yield or close inside a `catch` block: Boost.Context does not
 // keep the exception-handling state per fiber, so a switch there mixes the
 // caught exceptions of two stacks. Capture the exception (std::exception_ptr),
-// leave the handler, then switch.
+// leave the handler, then switch. yield() refuses to run inside a handler;
+// resume() and close() cannot tell, so it is on their callers.
 //
 // Not copyable or movable: the running body refers to its coroutine, so
 // holders keep it in place (a member, or a std::unique_ptr).
@@ -91,8 +92,10 @@ class Coroutine {
 
   // Suspends the running coroutine, handing `values` to its resume(); returns
   // the arguments of the next resume(). Raises qd::Error "attempt to yield
-  // from outside a coroutine" when no coroutine is running, and throws
-  // ForcedUnwind when the coroutine is closed while suspended here.
+  // from outside a coroutine" when no coroutine is running and "attempt to
+  // yield inside an exception handler" inside a catch block (or in code that
+  // one calls), and throws ForcedUnwind when the coroutine is closed while
+  // suspended here.
   static ValueList yield(ValueList values = {});
 
   // Ends a suspended coroutine: its stack unwinds from the yield() that
@@ -116,7 +119,7 @@ class Coroutine {
   void switchIn();
   boost::context::fiber entry(boost::context::fiber&& caller);
 
-  Body body_;  // released once the coroutine is dead
+  Body body_;  // released once the coroutine is dead (its captures with it)
   // The pooled stack, taken at the first resume; the fiber gives it back to
   // the pool when the body ends.
   boost::context::stack_context stack_;

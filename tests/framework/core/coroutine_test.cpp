@@ -116,6 +116,17 @@ TEST(Coroutine, NestedStatusesAndRefusals) {
   EXPECT_EQ(b->status(), Status::Dead);
   EXPECT_EQ(errorOf([&] { a->resume(); }), "cannot resume dead coroutine");
   EXPECT_EQ(errorOf([] { Coroutine::yield({1}); }), "attempt to yield from outside a coroutine");
+
+  Coroutine inHandler([](ValueList) {
+    try {
+      throw std::runtime_error("handled");
+    } catch (const std::exception&) {
+      Coroutine::yield({});
+    }
+    return ValueList{};
+  });
+  EXPECT_EQ(errorOf([&] { inHandler.resume(); }), "attempt to yield inside an exception handler");
+  EXPECT_EQ(inHandler.status(), Status::Dead);
 }
 
 TEST(Coroutine, ExceptionFromBodyKillsAndPropagatesThroughResumers) {
@@ -279,6 +290,30 @@ TEST(Coroutine, DestroyingSuspendedRunsDestructors) {
   EXPECT_EQ(log, (std::vector<std::string>{"inner", "outer"}));
 }
 
+TEST(Coroutine, BodyMayOwnItsCoroutine) {
+  // A task keeps its coroutine, and the body keeps the task alive while it
+  // runs: the body's end releases the last owner of the coroutine.
+  struct Task {
+    std::unique_ptr<Coroutine> co;
+  };
+  for (bool fails : {false, true}) {
+    auto task = std::make_shared<Task>();
+    task->co = std::make_unique<Coroutine>([task, fails](ValueList) -> ValueList {
+      if (fails) throw Error("failed");
+      return {"done"};
+    });
+    std::weak_ptr<Task> watch = task;
+    Coroutine& co = *task->co;
+    task.reset();
+    if (fails) {
+      EXPECT_EQ(errorOf([&] { co.resume(); }), "failed");
+    } else {
+      EXPECT_EQ(co.resume(), ValueList{"done"});
+    }
+    EXPECT_TRUE(watch.expired());
+  }
+}
+
 TEST(Coroutine, StacksComeFromThePool) {
   StackPool::drain();
   const StackPoolStats start = StackPool::stats();
@@ -301,22 +336,35 @@ TEST(Coroutine, StacksComeFromThePool) {
   EXPECT_LT(std::abs(second.resume().at(0).asInt() - firstTop), 4096);
 
   // Closed and failed coroutines give their stacks back too; the free list
-  // keeps at most kMaxPooledStacks and unmaps the rest.
-  std::vector<std::unique_ptr<Coroutine>> many;
-  for (size_t i = 0; i < kMaxPooledStacks + 3; ++i) {
-    many.push_back(std::make_unique<Coroutine>([](ValueList) -> ValueList {
-      Coroutine::yield({});
-      throw Error("fail");
-    }));
-    many.back()->resume();
-  }
+  // keeps at most kMaxPooledStacks and unmaps the rest, and trims every stack
+  // that sinks below the hot top of the list.
+  const auto deepCoroutines = [](size_t count) {
+    std::vector<std::unique_ptr<Coroutine>> many;
+    for (size_t i = 0; i < count; ++i) {
+      many.push_back(std::make_unique<Coroutine>([](ValueList) -> ValueList {
+        Coroutine::yield({touchStack(64 * 1024)});
+        throw Error("fail");
+      }));
+      EXPECT_EQ(many.back()->resume(), ValueList{1});
+    }
+    return many;
+  };
+  std::vector<std::unique_ptr<Coroutine>> many = deepCoroutines(kMaxPooledStacks + 3);
   EXPECT_EQ(StackPool::stats().pooled, 0u);
   EXPECT_THROW(many[0]->resume(), Error);
   many.clear();
-  const StackPoolStats end = StackPool::stats();
+  StackPoolStats end = StackPool::stats();
   EXPECT_EQ(end.pooled, kMaxPooledStacks);
   EXPECT_EQ(end.unmapped, start.unmapped + 3);
   EXPECT_EQ(end.created, start.created + kMaxPooledStacks + 3);
+  EXPECT_EQ(end.trimmed, start.trimmed + kMaxPooledStacks - kHotPooledStacks);
+
+  // Trimmed stacks serve deep coroutines again.
+  many = deepCoroutines(kMaxPooledStacks);
+  many.clear();
+  end = StackPool::stats();
+  EXPECT_EQ(end.created, start.created + kMaxPooledStacks + 3);
+  EXPECT_EQ(end.reused, start.reused + 1 + kMaxPooledStacks + 1);
 }
 
 TEST(CoroutineDeathTest, OverflowHitsTheGuardPage) {
