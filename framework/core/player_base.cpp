@@ -1,0 +1,152 @@
+// PlayerBase: marks with their reading rules, synced properties by name and
+// the base layer of the player snapshot.
+#include "framework/core/player_base.h"
+
+#include <fmt/format.h>
+
+#include "framework/core/codec.h"
+#include "framework/core/room_base.h"
+#include "framework/core/seat_array.h"
+
+namespace qd {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kBasePropertyKeys = {"seat", "role"};
+
+bool isZero(const Value& v) { return v.isNumeric() && v.asNumber() == 0; }
+
+// How marks and banners are read: lists and maps as one-level copies, live
+// objects and plain values as they are.
+Value readStored(const Value& v) { return v.isList() || v.isMap() ? v.copy() : v; }
+
+[[noreturn]] void malformed(int64_t id, std::string_view what) {
+  throw Error(fmt::format("malformed snapshot of player {}: {}", id, what));
+}
+
+}  // namespace
+
+std::span<const std::string_view> PlayerBase::property_keys() const { return kBasePropertyKeys; }
+
+Value PlayerBase::property(std::string_view key) const {
+  if (key == "seat") return Value(seat);
+  if (key == "role") return Value(role);
+  return Value();
+}
+
+bool PlayerBase::setProperty(std::string_view key, const Value& value) {
+  if (key == "seat") {
+    int64_t n = value.asInt();
+    if (n < 0 || n > kMaxSeats) throw Error(fmt::format("seat {} out of range", n));
+    seat = static_cast<int>(n);
+    return true;
+  }
+  if (key == "role") {
+    role = value.asText();
+    return true;
+  }
+  return false;
+}
+
+void PlayerBase::addMark(std::string_view name, int64_t count) {
+  const Value* old = mark_.find(name);
+  if (old && !old->isNumeric())
+    throw Error(fmt::format("mark {} is not a number (it is {})", name, kindName(old->kind())));
+  if (!old || old->isInt()) {
+    int64_t next = (old ? old->asInt() : 0) + count;
+    setMark(name, Value(next < 0 ? int64_t{0} : next));
+  } else {
+    double next = old->asNumber() + static_cast<double>(count);
+    setMark(name, Value(next < 0 ? 0.0 : next));
+  }
+}
+
+void PlayerBase::removeMark(std::string_view name, int64_t count) { addMark(name, -count); }
+
+void PlayerBase::setMark(std::string_view name, Value value) {
+  if (isZero(value)) value = Value();
+  mark_.set(name, std::move(value));
+}
+
+Value PlayerBase::getMark(std::string_view name) const {
+  const Value* v = mark_.find(name);
+  if (!v || !v->truthy()) return Value(0);
+  return readStored(*v);
+}
+
+Value PlayerBase::getTableMark(std::string_view name) const {
+  const Value* v = mark_.find(name);
+  if (v && (v->isList() || v->isMap())) return v->copy();
+  return Value::list();
+}
+
+std::vector<std::string> PlayerBase::getMarkNames() const {
+  std::vector<std::string> names;
+  names.reserve(mark_.size());
+  for (const auto& [key, value] : mark_) names.push_back(key.toString());
+  return names;
+}
+
+std::optional<PlayerBase::FoundMark> PlayerBase::hasMark(
+    std::string_view name, std::span<const std::string_view> suffixes) const {
+  for (const auto& [key, value] : mark_) {
+    if (!key.isText()) continue;
+    std::string_view markName = key.asText();
+    bool found = markName == name;
+    if (!found && markName.size() > name.size() && markName.starts_with(name) &&
+        markName[name.size()] == '-') {
+      for (std::string_view suffix : suffixes) {
+        if (markName.find(suffix) != std::string_view::npos) {
+          found = true;
+          break;
+        }
+      }
+    }
+    if (found) return FoundMark{readStored(value), std::string(markName)};
+  }
+  return std::nullopt;
+}
+
+Value PlayerBase::serialize() const {
+  ValueMap properties;
+  for (std::string_view key : property_keys()) properties.set(key, property(key));
+  return Value::map({
+      {"properties", Value(std::move(properties))},
+      {"mark", Value::bytes(encodeCbor(Value(ValueMap(mark_))))},
+  });
+}
+
+void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {
+  if (!snapshot.isMap()) malformed(id, "not a map");
+  Value properties = snapshot.get("properties");
+  Value markData = snapshot.get("mark");
+  if (!properties.isMap()) malformed(id, "properties are not a map");
+  if (!markData.isText()) malformed(id, "marks are not CBOR bytes");
+
+  // Decode first, so that bad mark data leaves the fields untouched.
+  Value marks = room.decodeSnapshotData(markData.asText(), fmt::format("marks of player {}", id));
+  if (!marks.isMap()) malformed(id, "marks are not a map");
+  ValueMap newMarks;
+  for (const auto& [key, value] : marks.asMap()) {
+    if (!key.isText()) malformed(id, fmt::format("mark name {} is not a text", key.toString()));
+    newMarks.set(key, value);
+  }
+
+  for (const auto& [key, value] : properties.asMap()) {
+    if (!key.isText()) malformed(id, fmt::format("property name {} is not a text", key.toString()));
+    bool known = false;
+    std::string error;
+    try {
+      known = setProperty(key.asText(), value);
+    } catch (const Error& e) {
+      error = e.what();
+    }
+    if (!error.empty()) malformed(id, fmt::format("property {}: {}", key.asText(), error));
+    if (!known) malformed(id, "unknown property " + key.asText());
+  }
+  mark_ = std::move(newMarks);
+}
+
+std::string PlayerBase::toString() const { return fmt::format("player {}", id); }
+
+}  // namespace qd

@@ -1,0 +1,105 @@
+// PlayerBase: the record of one seat that every board game shares (id, role,
+// seat number, the ring through next, marks) and the base layer of its snapshot.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/value.h"
+
+namespace qd {
+
+class RoomBase;
+
+// Suffixes of the temporary variants of a player mark ("name-x-turn" …) that
+// hasMark counts as the mark itself.
+inline constexpr std::array<std::string_view, 4> kPlayerMarkSuffixes = {"-phase", "-turn", "-round",
+                                                                        "-noclear"};
+
+// A seat. Marks are named values: numbers, texts, lists, maps or live
+// objects; setting 0 removes a mark and an absent mark reads 0. Mark names
+// carry their display and clearing rules ("@" shown with its value, "@@"
+// without, "@$" cards, "@&" generals, "@[type]" a registered display rule;
+// "-phase", "-turn", "-round" cleared when that scope ends, "-noclear" kept
+// when a dead player's marks are thrown away); the record stores any name.
+class PlayerBase : public Object {
+ public:
+  // Players travel in CBOR as this tag with their id.
+  static constexpr uint64_t kCborTag = 33001;
+
+  PlayerBase() = default;
+  PlayerBase(const PlayerBase&) = delete;
+  PlayerBase& operator=(const PlayerBase&) = delete;
+  ~PlayerBase() override = default;
+
+  // Positive for humans, negative for robots, unique in the room.
+  int64_t id = 0;
+  // The hidden role ("lord", "loyalist" …); empty before roles are dealt.
+  std::string role;
+  // Seat number from 1 in table order once seats are arranged; 0 before.
+  int seat = 0;
+  // The player of the next seat; the seats form a ring, dead ones included.
+  PlayerBase* next = nullptr;
+
+  // Names of the fields that are synced to clients and written into the
+  // snapshot: "seat" and "role", then those of the derived class, which
+  // returns the whole list.
+  virtual std::span<const std::string_view> property_keys() const;
+  // The synced field of that name; nil for a name this class does not know.
+  // Derived classes answer their own keys and pass the rest to their base.
+  virtual Value property(std::string_view key) const;
+  // Sets the synced field of that name; false for a name this class does not
+  // know. A value of the wrong kind raises qd::Error.
+  virtual bool setProperty(std::string_view key, const Value& value);
+
+  // Raise or lower a number mark by count (0 when absent), never below 0;
+  // reaching 0 removes it. A mark holding anything but a number raises.
+  void addMark(std::string_view name, int64_t count = 1);
+  void removeMark(std::string_view name, int64_t count = 1);
+  // Stores the value as it is (lists and maps by reference); 0 and nil remove
+  // the mark. A new mark goes after the existing ones.
+  void setMark(std::string_view name, Value value);
+  // 0 when absent or false; a list or map comes back as a one-level copy
+  // (inner lists shared); a live object or a plain value as it is.
+  Value getMark(std::string_view name) const;
+  // A one-level copy of a list or map mark; an empty list for anything else.
+  Value getTableMark(std::string_view name) const;
+  // The mark names in the order the marks were first set.
+  std::vector<std::string> getMarkNames() const;
+
+  struct FoundMark {
+    Value value;  // read as getMark reads it
+    std::string name;
+  };
+  // The first mark, in insertion order, named `name`, or named `name` + "-"
+  // … with one of the suffixes anywhere in its name; nullopt when none.
+  std::optional<FoundMark> hasMark(
+      std::string_view name,
+      std::span<const std::string_view> suffixes = kPlayerMarkSuffixes) const;
+
+  // The stored marks, for code that walks them (clearing, display).
+  const ValueMap& mark() const { return mark_; }
+
+  // The base layer of the snapshot: {properties: {key: value …}, mark: CBOR
+  // bytes of the mark map}. Derived classes add their keys to the same map.
+  virtual Value serialize() const;
+  // Reads the base layer back, resolving live objects against the room.
+  // Raises qd::Error on a malformed layer (a missing or ill-typed key, bytes
+  // that do not decode, an unknown property, an object the room lacks); the
+  // marks are replaced only once they have decoded.
+  virtual void deserialize(const Value& snapshot, const RoomBase& room);
+
+  uint64_t cborTag() const override { return kCborTag; }
+  Value cborContent() const override { return Value(id); }
+  std::string toString() const override;
+
+ private:
+  ValueMap mark_;
+};
+
+}  // namespace qd

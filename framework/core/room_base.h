@@ -1,0 +1,151 @@
+// RoomBase: the record of a room that every board game shares (seats,
+// observers, current player, banners, settings, request handlers) and the
+// base layer of its snapshot.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/codec.h"
+#include "framework/core/player_base.h"
+#include "framework/core/seat_array.h"
+#include "framework/core/value.h"
+
+namespace qd {
+
+// What the room reads of an outside observer's native connection for the
+// snapshot's player setup tuple. The host's connection objects provide it.
+class ObserverConnection {
+ public:
+  virtual ~ObserverConnection() = default;
+  virtual int64_t id() const = 0;
+  virtual std::string screenName() const = 0;
+  virtual std::string avatar() const = 0;
+  virtual int64_t totalGameTime() const = 0;
+};
+
+// An outside observer: the seat it watches, its connection (owned by the
+// host) and the connection's id.
+struct ObserverEntry {
+  int64_t watchedId = 0;
+  ObserverConnection* connection = nullptr;
+  int64_t connectionId = 0;
+};
+
+// The emulated UI of one request, built per request for a player. The
+// request layer derives the real handlers; the room only builds and runs them.
+class RequestHandlerBase {
+ public:
+  virtual ~RequestHandlerBase() = default;
+  // Builds the first state of the emulated UI.
+  virtual void setup() = 0;
+  // Sends the change set to the UI front-end.
+  virtual void notifyUI() = 0;
+  // The changes not yet sent to the UI front-end.
+  ValueMap& change() { return change_; }
+
+ private:
+  ValueMap change_;
+};
+
+class RoomBase;
+
+// Makes the handler of one request command for a player and the request data.
+using RequestHandlerFactory = std::function<std::unique_ptr<RequestHandlerBase>(
+    RoomBase& room, PlayerBase& player, const Value& data)>;
+
+class RoomBase {
+ public:
+  RoomBase();
+  RoomBase(const RoomBase&) = delete;
+  RoomBase& operator=(const RoomBase&) = delete;
+  virtual ~RoomBase();
+
+  // The number of seats.
+  int capacity = 0;
+  // The default answer time of a request, in seconds.
+  int timeout = 0;
+  // The room settings: the board game's under "_game", the game mode's under
+  // "_mode", the general keys ("gameMode" …) at the top level.
+  Value settings = Value::map();
+  // Outside observers, in the order they came.
+  std::vector<ObserverEntry> observers;
+
+  // Takes a new seat, after the existing ones; an eleventh raises qd::Error.
+  PlayerBase& addPlayer(std::unique_ptr<PlayerBase> player);
+  // The seats, in seat order once arranged.
+  std::span<PlayerBase* const> players() const { return players_.span(); }
+  // Puts the seats in a new order; `order` must hold each seat exactly once.
+  void setPlayerOrder(std::span<PlayerBase* const> order);
+
+  // The first seat with that id or seat number, or nullptr.
+  virtual PlayerBase* getPlayerById(int64_t id) const;
+  virtual PlayerBase* getPlayerBySeat(int seat) const;
+
+  // The current player: whose turn it is and where every ring walk starts.
+  virtual void setCurrent(PlayerBase* player);
+  PlayerBase* getCurrent() const { return current_; }
+
+  // Room-wide marks that every client sees; 0 and nil remove a banner.
+  virtual void setBanner(std::string_view name, Value value);
+  // Nil when absent (banners do not read as 0); a list or map comes back as
+  // a one-level copy, a live object as itself.
+  Value getBanner(std::string_view name) const;
+  const ValueMap& banners() const { return banners_; }
+
+  // The value under key in "_mode" when that level holds one (false counts),
+  // else the same in "_game", else the top-level value; nil when none.
+  Value getSettings(std::string_view key) const;
+
+  // Registers or replaces the request UI of a request command.
+  void addRequestHandler(std::string_view command, RequestHandlerFactory handler);
+  // Builds the handler of the command for the player and data, gives it an
+  // empty change set, runs its setup and sends its scene to the UI front-end;
+  // it becomes the current handler. An unregistered command raises qd::Error.
+  RequestHandlerBase& setupRequestHandler(PlayerBase& player, std::string_view command,
+                                          const Value& data);
+  // The request UI the client is running, or nullptr.
+  RequestHandlerBase* current_request_handler() const { return currentRequestHandler_.get(); }
+  void setCurrentRequestHandler(std::unique_ptr<RequestHandlerBase> handler);
+
+  // The tag decoders of this room: players by id; derived rooms add cards,
+  // skills and generals. An id without an object decodes to nil and is
+  // counted through noteUnresolvedTag().
+  const CborTagTable& cborTags() const { return tags_; }
+  // Decodes CBOR bytes of a snapshot layer against this room. Raises
+  // qd::Error naming `what` when the bytes do not decode or name an object
+  // that this room does not have.
+  Value decodeSnapshotData(std::string_view bytes, std::string_view what) const;
+
+  // The base layer of the room snapshot: circle, current, capacity, timeout,
+  // settings, banners (CBOR bytes), players (id to snapshot) and observers.
+  // Derived classes add their keys to the same map.
+  virtual Value serialize() const;
+  // Reads the base layer into a room whose derived class has already created
+  // the players of the circle. Raises qd::Error on a malformed layer or a
+  // player id that the room does not have. Observers are not read here.
+  virtual void deserialize(const Value& snapshot);
+
+ protected:
+  CborTagTable& mutableCborTags() { return tags_; }
+  // Called by a tag decoder that cannot resolve its id.
+  void noteUnresolvedTag() const { ++unresolvedTags_; }
+
+ private:
+  SeatArray<PlayerBase*> players_;
+  std::vector<std::unique_ptr<PlayerBase>> ownedPlayers_;
+  PlayerBase* current_ = nullptr;
+  ValueMap banners_;
+  std::map<std::string, RequestHandlerFactory, std::less<>> requestHandlers_;
+  std::unique_ptr<RequestHandlerBase> currentRequestHandler_;
+  CborTagTable tags_;
+  mutable int unresolvedTags_ = 0;
+};
+
+}  // namespace qd
