@@ -25,7 +25,6 @@ namespace qd {
 
 class Player;
 class Task;
-class SettingsForm;
 // Class descriptors of a board game's server room and client room, made by
 // the server runtime and the client.
 struct RoomClass;
@@ -48,7 +47,8 @@ struct BoardGameSpec {
   const ClientClass* client_klass = nullptr;
   // The main game page the client loads when the game starts.
   QmlComponent page{};
-  std::shared_ptr<const SettingsForm> ui_settings{};
+  // The settings form (a form node), nil when the game has none.
+  Value ui_settings{};
 };
 
 // A registered board game, copied from its spec.
@@ -66,7 +66,7 @@ struct BoardGame {
   const RoomClass* room_klass;
   const ClientClass* client_klass;
   QmlComponent page;
-  std::shared_ptr<const SettingsForm> ui_settings;
+  Value ui_settings;
 };
 
 // A lobby task type and the body that a task of that type runs.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "framework/core/error.h"
+#include "framework/core/room_base.h"
 #include "ovra/server/enums.h"
 
 namespace qd {
@@ -116,6 +117,11 @@ int PhaseStrMapper(std::string_view text) {
     if (kPhases[i] == text) return static_cast<int>(i) + 1;
   }
   return -1;
+}
+
+PlayerBase* Id2PlayerMapper(int64_t id) {
+  RoomBase* room = currentRoom();
+  return room ? room->getPlayerById(id) : nullptr;
 }
 
 Skill* Name2SkillMapper(std::string_view name) {

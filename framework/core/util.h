@@ -22,6 +22,7 @@
 namespace qd {
 
 class Engine;
+class PlayerBase;
 
 namespace Util {
 
@@ -118,14 +119,6 @@ auto Id2CardMapper(int id) {
   return static_cast<E&>(Qd()).getCardById(id);
 }
 
-// The player of an id in the current room, or none without a room.
-template <typename Room = RoomBase>
-auto Id2PlayerMapper(int id) {
-  Room* room = static_cast<Room*>(currentRoom());
-  using Result = decltype(room->getPlayerById(id));
-  return room ? room->getPlayerById(id) : Result{};
-}
-
 // The general registered under a name, or null.
 template <typename E = Engine>
 auto Name2GeneralMapper(const std::string& name) {
@@ -134,6 +127,9 @@ auto Name2GeneralMapper(const std::string& name) {
   using Result = decltype(std::to_address(it->second));
   return it == generals.end() ? Result{} : std::to_address(it->second);
 }
+
+// The player of an id in the current room; null without a room.
+PlayerBase* Id2PlayerMapper(int64_t id);
 
 // The skill registered under a name, or null.
 Skill* Name2SkillMapper(std::string_view name);

@@ -330,7 +330,7 @@ TEST_F(ModManager, BoardGameOfAGameMode) {
   EXPECT_EQ(fallback.engine, &engine);
   EXPECT_EQ(fallback.page.uri, "SennOvra.Pages");
   EXPECT_EQ(fallback.page.name, "Room");
-  EXPECT_EQ(fallback.ui_settings, nullptr);
+  EXPECT_TRUE(fallback.ui_settings.isNil());
   EXPECT_TRUE(engine.boardgames.empty());  // the fallback is not registered
 
   engine.addBoardGame({.name = "sennovra", .engine = &engine, .page = {.name = "Old"}});

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/context/fiber.hpp>
 #include <regex>
 #include <tuple>
 
+#include "framework/core/coroutine.h"
 #include "framework/core/debug_log.h"
 #include "framework/core/error.h"
 #include "framework/host/memory_host_services.h"
@@ -16,6 +16,7 @@
 namespace {
 
 using qd::ControlFlow;
+using qd::Coroutine;
 using qd::convertColourTags;
 using qd::Error;
 using qd::LogLevel;
@@ -24,8 +25,8 @@ using qd::ScopedHostServices;
 using qd::setTraceProvider;
 using qd::TraceProvider;
 using qd::Value;
+using qd::ValueList;
 using qd::verbose;
-namespace ctx = boost::context;
 
 struct Kill : ControlFlow {
   const char* name() const noexcept override { return "kill"; }
@@ -83,34 +84,30 @@ TEST_F(Pcall, ControlFlowAndForeignExceptionsPassThrough) {
 // forced unwind of a coroutine closed while suspended inside it is not
 // swallowed: the code after the suspension never runs, nothing is logged.
 TEST_F(Pcall, LetsTheCoroutineSuspendAndDoesNotSwallowItsUnwind) {
-  {
-    std::optional<int> result;
-    ctx::fiber f{[&](ctx::fiber&& caller) {
-      result = qd::Pcall([&] {
-        caller = std::move(caller).resume();
-        return 5;
-      });
-      return std::move(caller);
-    }};
-    f = std::move(f).resume();
-    EXPECT_FALSE(result.has_value());
-    f = std::move(f).resume();
-    EXPECT_EQ(result, 5);
-  }
+  std::optional<int64_t> result;
+  Coroutine resumed([&](ValueList) {
+    result = qd::Pcall([] { return Coroutine::yield({Value("waiting")}).at(0).asInt(); });
+    return ValueList{};
+  });
+  EXPECT_EQ(resumed.resume(), ValueList{Value("waiting")});
+  EXPECT_FALSE(result.has_value());
+  resumed.resume({Value(5)});
+  EXPECT_EQ(result, 5);
+  EXPECT_EQ(resumed.status(), Coroutine::Status::Dead);
 
   bool ranAfterSuspension = false;
   bool pcallReturned = false;
-  {
-    ctx::fiber f{[&](ctx::fiber&& caller) {
-      qd::Pcall([&] {
-        caller = std::move(caller).resume();
-        ranAfterSuspension = true;
-      });
-      pcallReturned = true;
-      return std::move(caller);
-    }};
-    f = std::move(f).resume();
-  }  // destroyed while suspended: forced unwind
+  Coroutine closed([&](ValueList) {
+    qd::Pcall([&] {
+      Coroutine::yield();
+      ranAfterSuspension = true;
+    });
+    pcallReturned = true;
+    return ValueList{};
+  });
+  closed.resume();
+  closed.close();
+  EXPECT_EQ(closed.status(), Coroutine::Status::Dead);
   EXPECT_FALSE(ranAfterSuspension);
   EXPECT_FALSE(pcallReturned);
   EXPECT_TRUE(host_.logs().empty());

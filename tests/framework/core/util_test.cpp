@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/error.h"
+#include "framework/core/player_base.h"
+#include "framework/core/room_base.h"
 #include "framework/host/memory_host_services.h"
 #include "framework/host/server_host.h"
 #include "ovra/server/enums.h"
@@ -210,6 +212,25 @@ TEST(Util, EngineMappers) {
   EXPECT_EQ(Util::Name2SkillMapper("steady_hand"), &skill);
   EXPECT_EQ(Util::Name2SkillMapper("nothing"), nullptr);
   EXPECT_EQ(Util::TranslateMapper("steady_hand"), "steady_hand");  // the language is zh_CN
+}
+
+TEST(Util, PlayerOfAnIdInTheCurrentRoom) {
+  RoomBase server, client;
+  auto seat = std::make_unique<PlayerBase>();
+  seat->id = 7;
+  PlayerBase& seven = server.addPlayer(std::move(seat));
+  EXPECT_EQ(Util::Id2PlayerMapper(7), nullptr);  // no room
+
+  ClientInstanceGuard clientGuard(&client);
+  EXPECT_EQ(currentRoom(), &client);
+  EXPECT_EQ(Util::Id2PlayerMapper(7), nullptr);
+  {
+    RoomInstanceGuard serverGuard(&server);  // the server room comes first
+    EXPECT_EQ(currentRoom(), &server);
+    EXPECT_EQ(Util::Id2PlayerMapper(7), &seven);
+    EXPECT_EQ(Util::Id2PlayerMapper(8), nullptr);
+  }
+  EXPECT_EQ(currentRoom(), &client);
 }
 
 }  // namespace
