@@ -1,9 +1,9 @@
 // The start-up sequence.
 #include "framework/startup.h"
 
-#include <set>
-
 #include <fmt/format.h>
+
+#include <set>
 
 #include "framework/core/codec.h"
 #include "framework/core/config.h"

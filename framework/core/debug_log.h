@@ -3,10 +3,10 @@
 // small dump helpers for developers.
 #pragma once
 
+#include <fmt/printf.h>
+
 #include <string>
 #include <string_view>
-
-#include <fmt/printf.h>
 
 #include "framework/core/value.h"
 

@@ -2,9 +2,9 @@
 // translations and the one-engine rule.
 #include "framework/core/engine_base.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "framework/core/config.h"
 #include "framework/core/error.h"
@@ -66,9 +66,9 @@ void EngineBase::registerSkill(Skill* skill, std::vector<Skill*>& chain) {
 
   auto it = skills.find(skill->name);
   if (it != skills.end()) {
-    hostServices().qWarning(fmt::format("Duplicate skill {} detected[package exist {}, new package {} ]",
-                                        skill->name, packageNameOf(it->second),
-                                        packageNameOf(skill)));
+    hostServices().qWarning(
+        fmt::format("Duplicate skill {} detected[package exist {}, new package {} ]", skill->name,
+                    packageNameOf(it->second), packageNameOf(skill)));
   }
   if (skill->name.find(':') != std::string::npos) {
     throw Error("Skill [" + skill->name + "] contains colon, which is not allowed.");
@@ -106,9 +106,11 @@ std::string EngineBase::getSkillName(std::string_view name, std::optional<std::s
 
   std::string text;
   std::optional<std::string> dynamic;
-  if (const SkillSkeleton* skel = skill->getSkeleton()) dynamic = skel->getDynamicName(player, language);
+  if (const SkillSkeleton* skel = skill->getSkeleton())
+    dynamic = skel->getDynamicName(player, language);
   text = translate(dynamic && !dynamic->empty() ? *dynamic : skill->name, language);
-  if (with_effectable && !skill->isEffectable(player)) text += translate("skill_invalidity", language);
+  if (with_effectable && !skill->isEffectable(player))
+    text += translate("skill_invalidity", language);
   return text;
 }
 
@@ -134,7 +136,8 @@ void EngineBase::loadTranslationTable(const Value& table, std::optional<std::str
   if (!table.isMap()) throw Error("loadTranslationTable: the table must be a map");
   TranslationTable& target = translations[std::string(lang.value_or(kDefaultLanguage))];
   for (const auto& [key, value] : table.asMap()) {
-    target.insert_or_assign(key.toString(), value.isText() ? value.asText() : value.toDebugString());
+    target.insert_or_assign(key.toString(),
+                            value.isText() ? value.asText() : value.toDebugString());
   }
 }
 
@@ -142,10 +145,12 @@ void EngineBase::loadTranslationTable(
     std::initializer_list<std::pair<std::string_view, std::string_view>> table,
     std::optional<std::string_view> lang) {
   TranslationTable& target = translations[std::string(lang.value_or(kDefaultLanguage))];
-  for (const auto& [key, value] : table) target.insert_or_assign(std::string(key), std::string(value));
+  for (const auto& [key, value] : table)
+    target.insert_or_assign(std::string(key), std::string(value));
 }
 
-std::string EngineBase::translate(std::string_view src, std::optional<std::string_view> lang) const {
+std::string EngineBase::translate(std::string_view src,
+                                  std::optional<std::string_view> lang) const {
   std::string language = lang ? std::string(*lang) : configLanguage();
   auto table = translations.find(language);
   if (table == translations.end()) table = translations.find(std::string_view(kDefaultLanguage));

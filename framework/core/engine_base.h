@@ -209,7 +209,7 @@ EngineBase* currentEngine();
 bool UsingNewCore();
 
 // The built-in content folders, installed first in this order.
-inline constexpr std::string_view kBuiltinFolders[] = {"standard", "standard_cards",
-                                                       "maneuvering", "test"};
+inline constexpr std::string_view kBuiltinFolders[] = {"standard", "standard_cards", "maneuvering",
+                                                       "test"};
 
 }  // namespace qd

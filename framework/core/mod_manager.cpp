@@ -1,10 +1,10 @@
 // The extension manager: loads the built-in content folders, then every
 // further folder under "packages" in listing order, skipping disabled ones
 // and guarding each folder's entry.
-#include <algorithm>
-
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <algorithm>
 
 #include "framework/core/codec.h"
 #include "framework/core/engine_base.h"
@@ -104,7 +104,8 @@ void EngineBase::loadPackages(const PackageRegistry& registry) {
     const PackageEntry* entry = registry.find(folder);
     if (!entry) throw Error(fmt::format("Built-in package folder {} is not compiled in", folder));
     PackageList list = (*entry)();
-    if (list.empty()) throw Error(fmt::format("Built-in package folder {} gave no package", folder));
+    if (list.empty())
+      throw Error(fmt::format("Built-in package folder {} gave no package", folder));
     std::vector<PackageBase*> pkgs;
     for (auto& pkg : list) {
       QD_CHECK(pkg != nullptr);

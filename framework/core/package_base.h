@@ -49,7 +49,9 @@ class PackageRegistry {
       : entries_(entries) {}
 
   // A later entry for a folder replaces the earlier one.
-  void add(std::string folder, PackageEntry entry) { entries_[std::move(folder)] = std::move(entry); }
+  void add(std::string folder, PackageEntry entry) {
+    entries_[std::move(folder)] = std::move(entry);
+  }
   const PackageEntry* find(std::string_view folder) const {
     auto it = entries_.find(folder);
     return it == entries_.end() ? nullptr : &it->second;
@@ -79,9 +81,8 @@ using PluginInfoFunction = const PluginInfo* (*)();
 }  // namespace qd
 
 // Defines the exported symbol of a plugin folder whose entry is `fn`.
-#define QD_PLUGIN(fn)                                                    \
-  extern "C" __attribute__((visibility("default"))) const ::qd::PluginInfo* \
-  quendrel_plugin() {                                                    \
-    static const ::qd::PluginInfo info{::qd::kPluginAbiVersion, &(fn)};  \
-    return &info;                                                        \
+#define QD_PLUGIN(fn)                                                                           \
+  extern "C" __attribute__((visibility("default"))) const ::qd::PluginInfo* quendrel_plugin() { \
+    static const ::qd::PluginInfo info{::qd::kPluginAbiVersion, &(fn)};                         \
+    return &info;                                                                               \
   }

@@ -2,10 +2,9 @@
 #include "framework/core/plugin_loader.h"
 
 #include <dlfcn.h>
+#include <fmt/format.h>
 
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "framework/core/error.h"
 

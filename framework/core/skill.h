@@ -93,10 +93,10 @@ class StatusSkill : public Skill {
   virtual StatusSkillKind kind() const = 0;
 };
 
-#define QD_STATUS_SKILL_KIND_(Class, Kind)                              \
-  class Class : public StatusSkill {                                    \
-   public:                                                              \
-    using StatusSkill::StatusSkill;                                     \
+#define QD_STATUS_SKILL_KIND_(Class, Kind)                                  \
+  class Class : public StatusSkill {                                        \
+   public:                                                                  \
+    using StatusSkill::StatusSkill;                                         \
     StatusSkillKind kind() const override { return StatusSkillKind::Kind; } \
   };
 QD_STATUS_SKILL_KIND_(AttackRangeSkill, AttackRange)

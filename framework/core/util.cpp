@@ -11,32 +11,24 @@ namespace qd {
 namespace {
 
 constexpr std::pair<int, std::string_view> kEquipSlots[] = {
-    {3, "WeaponSlot"},
-    {4, "ArmorSlot"},
-    {5, "DefensiveRideSlot"},
-    {6, "OffensiveRideSlot"},
-    {7, "TreasureSlot"},
+    {3, "WeaponSlot"},        {4, "ArmorSlot"},    {5, "DefensiveRideSlot"},
+    {6, "OffensiveRideSlot"}, {7, "TreasureSlot"},
 };
 
 // ReasonPrey and ReasonExchange have no row.
 constexpr std::pair<std::string_view, int> kMoveReasons[] = {
-    {"reason_justmove", ReasonJustMove},
-    {"reason_draw", ReasonDraw},
-    {"reason_discard", ReasonDiscard},
-    {"reason_give", ReasonGive},
-    {"reason_put", ReasonPut},
-    {"reason_put_in_discard", ReasonPutIntoDiscardPile},
-    {"reason_use", ReasonUse},
-    {"reason_response", ReasonResponse},
-    {"reason_judge", ReasonJudge},
-    {"reason_recast", ReasonRecast},
+    {"reason_justmove", ReasonJustMove}, {"reason_draw", ReasonDraw},
+    {"reason_discard", ReasonDiscard},   {"reason_give", ReasonGive},
+    {"reason_put", ReasonPut},           {"reason_put_in_discard", ReasonPutIntoDiscardPile},
+    {"reason_use", ReasonUse},           {"reason_response", ReasonResponse},
+    {"reason_judge", ReasonJudge},       {"reason_recast", ReasonRecast},
     {"reason_pindian", ReasonPindian},
 };
 
 // Position from 1 is the phase constant.
 constexpr std::string_view kPhases[] = {
-    "phase_roundstart", "phase_start",   "phase_judge",     "phase_draw",      "phase_play",
-    "phase_discard",    "phase_finish",  "phase_notactive", "phase_phasenone",
+    "phase_roundstart", "phase_start",  "phase_judge",     "phase_draw",      "phase_play",
+    "phase_discard",    "phase_finish", "phase_notactive", "phase_phasenone",
 };
 
 }  // namespace
@@ -50,7 +42,9 @@ const ReadOnlyTable& DummyTable() {
   return dummy;
 }
 
-ReadOnlyTable lockTable(Value t) { return ReadOnlyTable(std::move(t), "Cannot assign to locked table"); }
+ReadOnlyTable lockTable(Value t) {
+  return ReadOnlyTable(std::move(t), "Cannot assign to locked table");
+}
 
 Value array2hash(const Value& list) {
   QD_CHECK(list.isList());
@@ -68,7 +62,9 @@ Value array2hash(const Value& list) {
   return Value(std::move(out));
 }
 
-bool isCborObject(const Value& v) { return v.isObject() && v.asObject() && v.asObject()->cborTag() != 0; }
+bool isCborObject(const Value& v) {
+  return v.isObject() && v.asObject() && v.asObject()->cborTag() != 0;
+}
 
 std::optional<std::string_view> convertSubtypeAndEquipSlot(int subtype) {
   for (const auto& [n, slot] : kEquipSlots) {

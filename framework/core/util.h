@@ -4,6 +4,8 @@
 // and the file wrapper over the host.
 #pragma once
 
+#include <fmt/printf.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,8 +13,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <fmt/printf.h>
 
 #include "framework/core/current_room.h"
 #include "framework/core/engine_base.h"
@@ -41,7 +41,8 @@ class ReadOnlyTable {
  private:
   friend ReadOnlyTable lockTable(Value t);
   friend const ReadOnlyTable& DummyTable();
-  ReadOnlyTable(Value target, const char* refusal) : target_(std::move(target)), refusal_(refusal) {}
+  ReadOnlyTable(Value target, const char* refusal)
+      : target_(std::move(target)), refusal_(refusal) {}
 
   Value target_;
   const char* refusal_;

@@ -57,9 +57,7 @@ std::vector<std::string> MemoryHostServices::ls(std::string_view path) {
   return names;
 }
 
-bool MemoryHostServices::exists(std::string_view path) {
-  return nodes_.count(resolve(path)) != 0;
-}
+bool MemoryHostServices::exists(std::string_view path) { return nodes_.count(resolve(path)) != 0; }
 
 bool MemoryHostServices::isDir(std::string_view path) {
   auto it = nodes_.find(resolve(path));

@@ -24,10 +24,11 @@ class Startup : public ::testing::Test {
 TEST_F(Startup, LogsEveryStepInOrder) {
   host_.addDir("packages/standard");  // a built-in folder on disk is not loaded twice
   auto instance = startup({.host = &host_});
-  EXPECT_EQ(host_.logsAt(LogLevel::Info),
-            (Names{"[ModManager] Loading extensions...",
-                   "[ModManager] Loaded 4 extension(s):\n - standard, standard_cards, maneuvering, test",
-                   "[Core] Loaded 0 boardgame(s).", "[Core] Loaded 0 game mode(s)."}));
+  EXPECT_EQ(
+      host_.logsAt(LogLevel::Info),
+      (Names{"[ModManager] Loading extensions...",
+             "[ModManager] Loaded 4 extension(s):\n - standard, standard_cards, maneuvering, test",
+             "[Core] Loaded 0 boardgame(s).", "[Core] Loaded 0 game mode(s)."}));
   EXPECT_EQ(host_.logs().size(), 4u);
   EXPECT_EQ(&instance->engine(), &Qd());
   EXPECT_EQ(&hostServices(), &host_);
@@ -123,7 +124,8 @@ TEST_F(Startup, OneInstanceAtATime) {
 TEST_F(Startup, SeedMakesTheProcessGeneratorReproduce) {
   auto draws = [this] {
     auto instance = startup({.host = &host_, .seed = 7});
-    return std::vector<int64_t>{globalRandom().random(1, 1'000'000), globalRandom().random(1, 1'000'000)};
+    return std::vector<int64_t>{globalRandom().random(1, 1'000'000),
+                                globalRandom().random(1, 1'000'000)};
   };
   EXPECT_EQ(draws(), draws());
 }

@@ -1,11 +1,10 @@
 // The engine base and extension manager: content-folder loading on an
 // in-memory tree, and the skill, task-type, translation, board-game and
 // UI-package registries.
-#include "framework/core/engine_base.h"
-
 #include <gtest/gtest.h>
 
 #include "framework/core/config.h"
+#include "framework/core/engine_base.h"
 #include "framework/core/error.h"
 #include "framework/core/plugin_loader.h"
 #include "framework/host/memory_host_services.h"
@@ -45,7 +44,8 @@ class ModManager : public ::testing::Test {
   PackageEntry gives(Names names) {
     return [this, names] {
       PackageList list;
-      for (const std::string& n : names) list.push_back(std::make_unique<RecordingPackage>(n, installs_));
+      for (const std::string& n : names)
+        list.push_back(std::make_unique<RecordingPackage>(n, installs_));
       return list;
     };
   }
@@ -77,7 +77,8 @@ TEST_F(ModManager, LoaderOrderSkipsAndGuards) {
   host_.setDisabledPacks(R"(["off", "standard"])");
 
   PackageRegistry registry = builtins();
-  for (const char* dir : {"a.disabled", "b_disabled", "plain", "off"}) registry.add(dir, gives({dir}));
+  for (const char* dir : {"a.disabled", "b_disabled", "plain", "off"})
+    registry.add(dir, gives({dir}));
   registry.add("disabled", gives({"disabled_pkg"}));
   registry.add("my.pack", gives({"dotted"}));
   registry.add("two", gives({"two_a", "two_b"}));
@@ -89,8 +90,8 @@ TEST_F(ModManager, LoaderOrderSkipsAndGuards) {
 
   EXPECT_EQ(installs_, (Names{"standard", "standard_cards", "maneuvering", "test_p_0",
                               "disabled_pkg", "dotted", "two_a", "two_b"}));
-  EXPECT_EQ(engine.extension_names,
-            (Names{"standard", "standard_cards", "maneuvering", "test", "disabled", "my.pack", "two"}));
+  EXPECT_EQ(engine.extension_names, (Names{"standard", "standard_cards", "maneuvering", "test",
+                                           "disabled", "my.pack", "two"}));
   EXPECT_EQ(engine.extensions.at("two"), (Names{"two_a", "two_b"}));
   EXPECT_EQ(engine.extensions.at("my.pack"), Names{"dotted"});
   EXPECT_EQ(engine.extensions.at("test"), Names{"test_p_0"});
@@ -201,9 +202,10 @@ TEST_F(ModManager, DuplicateSkillWarnsReplacesAndKeepsBothGlobal) {
   engine.addSkill(&second);
   engine.addSkill(&distance);
 
-  EXPECT_EQ(host_.logsAt(LogLevel::Warning),
-            (Names{"Duplicate skill rule detected[package exist pkg_a, new package pkg_a ]",
-                   "Duplicate skill rule detected[package exist pkg_a, new package unknown_pack ]"}));
+  EXPECT_EQ(
+      host_.logsAt(LogLevel::Warning),
+      (Names{"Duplicate skill rule detected[package exist pkg_a, new package pkg_a ]",
+             "Duplicate skill rule detected[package exist pkg_a, new package unknown_pack ]"}));
   EXPECT_EQ(engine.skills.at("rule"), &second);
   EXPECT_EQ(engine.global_trigger, (std::vector<TriggerSkill*>{&first, &second}));
   EXPECT_EQ(engine.global_status_skill.at(StatusSkillKind::Distance),
@@ -278,10 +280,10 @@ TEST_F(ModManager, TranslationFallbacks) {
     std::string_view text;
   };
   const Case kCases[] = {
-      {"slash", std::nullopt, "杀"},    // the configured language, zh_CN
-      {"slash", "en_US", "Strike"},     // a later entry replaces
-      {"jink", "en_US", "jink"},        // a table without the entry: the text itself
-      {"jink", "vi_VN", "闪"},          // a language without a table falls back to zh_CN
+      {"slash", std::nullopt, "杀"},  // the configured language, zh_CN
+      {"slash", "en_US", "Strike"},   // a later entry replaces
+      {"jink", "en_US", "jink"},      // a table without the entry: the text itself
+      {"jink", "vi_VN", "闪"},        // a language without a table falls back to zh_CN
       {"peach", "vi_VN", "peach"},
   };
   for (const Case& c : kCases) {
@@ -306,9 +308,8 @@ class Sealed : public Skill {
 
 TEST_F(ModManager, SkillNamesForDisplay) {
   EngineBase engine;
-  engine.loadTranslationTable({{"renamed", "Renamed"}, {"sealed", "Sealed"},
-                               {"skill_invalidity", " (invalid)"}},
-                              "en_US");
+  engine.loadTranslationTable(
+      {{"renamed", "Renamed"}, {"sealed", "Sealed"}, {"skill_invalidity", " (invalid)"}}, "en_US");
   Renamed skel("dyn");
   Skill dyn("dyn");
   dyn.skeleton = &skel;

@@ -16,8 +16,8 @@
 namespace {
 
 using qd::ControlFlow;
-using qd::Coroutine;
 using qd::convertColourTags;
+using qd::Coroutine;
 using qd::Error;
 using qd::LogLevel;
 using qd::MemoryHostServices;

@@ -50,14 +50,10 @@ TEST_F(RestrictedIo, PathIsCheckedBeforeMode) {
     std::string_view error;  // empty: opens
   };
   const Case kCases[] = {
-      {"data/x.json", std::nullopt, ""},
-      {"data/x.json", "r", ""},
-      {"data/x.json", "rb", ""},
-      {"data/x.json", "w", kModeRefusal},
-      {"data/x.json", "r+", kModeRefusal},
-      {"data/x.json", "a", kModeRefusal},
-      {"/etc/x", "w", kOpenRefusal},
-      {"/etc/x", std::nullopt, kOpenRefusal},
+      {"data/x.json", std::nullopt, ""},   {"data/x.json", "r", ""},
+      {"data/x.json", "rb", ""},           {"data/x.json", "w", kModeRefusal},
+      {"data/x.json", "r+", kModeRefusal}, {"data/x.json", "a", kModeRefusal},
+      {"/etc/x", "w", kOpenRefusal},       {"/etc/x", std::nullopt, kOpenRefusal},
       {"../x", "w", kOpenRefusal},
   };
   for (const Case& c : kCases) {
@@ -73,10 +69,12 @@ TEST_F(RestrictedIo, BothFacilitiesRefuseThePathsOutsideTheGame) {
     bool allowed;
   };
   const Case kCases[] = {
-      {"../x", false},          {"C:/x", false},      {"a:b", false},
-      {"packages/a/../../x", false}, {"packages/..", false}, {"/x", false},
-      {"..x", false},           // begins with ".."
-      {"./x", true},            {"packages/a/x", true},     {"x..y/z", true},
+      {"../x", false},        {"C:/x", false},
+      {"a:b", false},         {"packages/a/../../x", false},
+      {"packages/..", false}, {"/x", false},
+      {"..x", false},  // begins with ".."
+      {"./x", true},          {"packages/a/x", true},
+      {"x..y/z", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);

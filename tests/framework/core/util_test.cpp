@@ -61,8 +61,8 @@ TEST(Util, MoveReasonTableBothWays) {
 }
 
 TEST(Util, PhaseTableBothWays) {
-  const std::string_view kPhases[] = {"phase_roundstart", "phase_start",    "phase_judge",
-                                      "phase_draw",       "phase_play",     "phase_discard",
+  const std::string_view kPhases[] = {"phase_roundstart", "phase_start",     "phase_judge",
+                                      "phase_draw",       "phase_play",      "phase_discard",
                                       "phase_finish",     "phase_notactive", "phase_phasenone"};
   for (int i = 1; i <= 9; ++i) {
     EXPECT_EQ(Util::PhaseStrMapper(i), kPhases[i - 1]);
@@ -96,9 +96,9 @@ TEST(Util, SuitFromTextTakesTheFirstWordInSearchOrder) {
     int suit;
   };
   const Case kCases[] = {
-      {"log_spade", 1}, {"log_club", 2},    {"heart", 3},       {"diamond_x", 4},
-      {"log_nosuit", 5}, {"", 5},           {"heart_spade", 1},  // spade is searched first
-      {"club_heart", 3},  {"Spade", 5},     // only the lower-case keys
+      {"log_spade", 1},  {"log_club", 2}, {"heart", 3},       {"diamond_x", 4},
+      {"log_nosuit", 5}, {"", 5},         {"heart_spade", 1},  // spade is searched first
+      {"club_heart", 3}, {"Spade", 5},                         // only the lower-case keys
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -139,8 +139,16 @@ TEST(Util, SmallValueHelpers) {
 TEST(Util, SwitchCallsTheMatchingCaseElseDefault) {
   int calls = 0;
   SwitchCases cases = {
-      {"a", [&] { ++calls; return Value(1); }},
-      {2, [&] { ++calls; return Value("two"); }},
+      {"a",
+       [&] {
+         ++calls;
+         return Value(1);
+       }},
+      {2,
+       [&] {
+         ++calls;
+         return Value("two");
+       }},
   };
   EXPECT_EQ(switchOn("a", cases), Value(1));
   EXPECT_EQ(switchOn(2.0, cases), Value("two"));

@@ -3,12 +3,11 @@
 #include "framework/host/host_services.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "framework/core/error.h"
 #include "framework/host/local_host_services.h"
@@ -94,7 +93,8 @@ struct TempTree {
 TEST(HostServices, LocalHostFilesAndWorkingDirectory) {
   TempTree tree;
   const std::filesystem::path& root_ = tree.root_;
-  LocalHostServices host(LocalHostOptions{.log = nullptr, .workingDirectory = root_.string() + "/"});
+  LocalHostServices host(
+      LocalHostOptions{.log = nullptr, .workingDirectory = root_.string() + "/"});
   EXPECT_EQ(host.pwd(), root_.string());
   EXPECT_EQ(host.ls("packages"), (Names{"a", "b", "c.txt"}));
   EXPECT_EQ(host.ls("missing"), Names{});
