@@ -151,7 +151,8 @@ void EngineBase::loadTranslationTable(
 
 std::string EngineBase::translate(std::string_view src,
                                   std::optional<std::string_view> lang) const {
-  std::string language = lang ? std::string(*lang) : configLanguage();
+  std::string configured;
+  std::string_view language = lang ? *lang : std::string_view(configured = configLanguage());
   auto table = translations.find(language);
   if (table == translations.end()) table = translations.find(std::string_view(kDefaultLanguage));
   if (table == translations.end()) return std::string(src);
