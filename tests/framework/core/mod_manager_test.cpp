@@ -186,6 +186,15 @@ TEST_F(ModManager, PluginAbiVersionIsChecked) {
             "Plugin p/init.so gave no plugin information");
 }
 
+TEST_F(ModManager, BuiltPluginLoadsThroughItsExportedEntry) {
+  PackageList pkgs = loadPluginPackages(QD_SAMPLE_PLUGIN);
+  ASSERT_EQ(pkgs.size(), 1u);
+  EXPECT_EQ(pkgs.front()->name, "sample_plugin");
+  EXPECT_NE(errorOf([] { loadPluginPackages("/nonexistent/init.so"); })
+                .find("Cannot load plugin /nonexistent/init.so"),
+            std::string::npos);
+}
+
 // ---- registries ----
 
 TEST_F(ModManager, DuplicateSkillWarnsReplacesAndKeepsBothGlobal) {
