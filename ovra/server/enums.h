@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "framework/core/player_base.h"
+
 namespace qd {
 
 enum MoveReason : int {
@@ -36,8 +38,7 @@ inline constexpr std::string_view QuestSkillPreName = "__questPre_";
 inline constexpr std::string_view MaxShieldChanged = "__max_shield_changed";
 inline constexpr std::string_view InvalidSkills = "InvalidSkills";
 // Suffixes of temporary player marks.
-inline constexpr std::array<std::string_view, 4> TempMarkSuffix = {"-phase", "-turn", "-round",
-                                                                   "-noclear"};
+inline constexpr auto TempMarkSuffix = kPlayerMarkSuffixes;
 // Suffixes of temporary card marks: cleared when the scope ends, when the
 // card leaves a hand or the listed areas, or visible to every player.
 inline constexpr std::array<std::string_view, 6> CardTempMarkSuffix = {
