@@ -2,10 +2,10 @@
 // marks, comparisons and the filter queries.
 #include "ovra/core/card.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
-
-#include <fmt/format.h>
 
 #include "framework/core/engine_base.h"
 #include "framework/core/error.h"
@@ -73,8 +73,8 @@ std::string_view colorString(Color color) {
 
 // ---- construction ----
 
-Card::Card(std::string_view givenName, std::optional<Suit> givenSuit, std::optional<int> givenNumber,
-           std::optional<Color> givenColor)
+Card::Card(std::string_view givenName, std::optional<Suit> givenSuit,
+           std::optional<int> givenNumber, std::optional<Color> givenColor)
     : suit(givenSuit.value_or(Suit::NoSuit)), number(givenNumber.value_or(0)) {
   if (givenName.starts_with('&')) {
     givenName.remove_prefix(1);
@@ -218,7 +218,8 @@ void Card::addSubcard(const Value& card) {
   if (card.isInt()) return addSubcard(static_cast<int>(card.asInt()));
   if (card.isObject())
     if (const auto* c = dynamic_cast<const Card*>(card.asObject())) return addSubcard(*c);
-  throw Error(fmt::format("addSubcard: a {} is neither a card nor a card id", kindName(card.kind())));
+  throw Error(
+      fmt::format("addSubcard: a {} is neither a card nor a card id", kindName(card.kind())));
 }
 
 void Card::addSubcards(std::span<const int> ids) {
@@ -343,7 +344,8 @@ std::optional<int> Card::strToNumber(std::string_view text) {
   if (digits.starts_with('+')) digits.remove_prefix(1);
   int value = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty())
+    return std::nullopt;
   return value;
 }
 
@@ -413,8 +415,8 @@ void Card::addMark(std::string_view markName, int64_t count) {
   ValueMap& store = markStore();
   const Value* old = store.find(markName);
   if (old && !old->isInt())
-    throw Error(fmt::format("card mark {} is not an integer (it is {})", markName,
-                            kindName(old->kind())));
+    throw Error(
+        fmt::format("card mark {} is not an integer (it is {})", markName, kindName(old->kind())));
   int64_t next = (old ? old->asInt() : 0) + count;
   setMark(markName, Value(next < 0 ? int64_t{0} : next));
 }

@@ -2,9 +2,9 @@
 // decoders, and the card's log text, UI text and component description.
 #include "ovra/core/card_encoding.h"
 
-#include <limits>
-
 #include <fmt/format.h>
+
+#include <limits>
 
 #include "framework/core/engine_base.h"
 #include "framework/core/error.h"
@@ -185,7 +185,8 @@ void addLiveObjectDecoders(CborTagTable& table, LiveObjectDecoding options) {
   });
   table.set(kGeneralCborTag, [unresolved](uint64_t, const Value& content) -> Value {
     RulesetRegistry* registry = rulesetRegistry();
-    Object* general = registry && content.isText() ? registry->findGeneral(content.asText()) : nullptr;
+    Object* general =
+        registry && content.isText() ? registry->findGeneral(content.asText()) : nullptr;
     return general ? Value::ref(general) : unresolved();
   });
 }
@@ -213,10 +214,10 @@ std::string logText(const Card& card, bool colorful, int nesting) {
   } else {
     out += engine.translate(card.getSuitString(/*symbol=*/true));
     if (card.number > 0) {
-      out += colorful ? fmt::format("<font color=\"{}\"><b>{}</b></font>",
-                                    card.color == Color::Red ? "#CC3131" : "black",
-                                    card.getNumberStr())
-                      : fmt::format("<b>{}</b>", card.getNumberStr());
+      out += colorful
+                 ? fmt::format("<font color=\"{}\"><b>{}</b></font>",
+                               card.color == Color::Red ? "#CC3131" : "black", card.getNumberStr())
+                 : fmt::format("<b>{}</b>", card.getNumberStr());
     }
   }
   out += blue("]", colorful);
@@ -236,7 +237,8 @@ std::string logText(const Card& card, bool colorful, int nesting) {
     out += blue("[", colorful);
     out += "<b>" + engine.translate(card.skillName()) + "</b>";
     if (card.id != 0) {
-      const Card* stored = registry ? registry->getCardById(card.id, /*ignoreFilter=*/true) : nullptr;
+      const Card* stored =
+          registry ? registry->getCardById(card.id, /*ignoreFilter=*/true) : nullptr;
       if (stored == &card) {
         hostServices().qWarning(
             fmt::format("Detected skillName={} on real card {}", card.skillName(), card.id));
@@ -289,7 +291,8 @@ Value Card::toQml() const {
   ValueList markEntries;
   for (const auto& [key, value] : marks()) {
     if (!key.isText() || !key.asText().starts_with('@')) continue;
-    if ((value.isNumeric() && value.asNumber() == 0) || (value.isBool() && !value.asBool())) continue;
+    if ((value.isNumeric() && value.asNumber() == 0) || (value.isBool() && !value.asBool()))
+      continue;
     markEntries.push_back(Value::map({
         {"name", Value(engine.translate(key.asText()))},
         {"value", Value(markText(value))},

@@ -19,7 +19,16 @@ Skill* registeredSkill(std::string_view name) {
   return it == skills.end() ? nullptr : it->second;
 }
 
-enum class KindClass { Basic, Trick, DelayedTrick, Weapon, Armor, DefensiveRide, OffensiveRide, Treasure };
+enum class KindClass {
+  Basic,
+  Trick,
+  DelayedTrick,
+  Weapon,
+  Armor,
+  DefensiveRide,
+  OffensiveRide,
+  Treasure
+};
 
 std::optional<KindClass> chooseClass(std::optional<CardType> type,
                                      std::optional<CardSubtype> subtype) {
@@ -70,11 +79,12 @@ void readCardSpecToCard(Card& card, const CardSkelSpec& spec) {
   if (named) {
     card.skill = dynamic_cast<CardSkill*>(named);
     if (!card.skill)
-      throw Error(fmt::format("the skill {} of card {} is not a card skill", named->name, card.name));
+      throw Error(
+          fmt::format("the skill {} of card {} is not a card skill", named->name, card.name));
   } else {
     bool equip = card.type == CardType::TypeEquip;
-    card.skill =
-        dynamic_cast<CardSkill*>(registeredSkill(equip ? "default_equip_skill" : "default_card_skill"));
+    card.skill = dynamic_cast<CardSkill*>(
+        registeredSkill(equip ? "default_equip_skill" : "default_card_skill"));
   }
   card.special_skills = spec.special_skills;
   card.is_damage_card = spec.is_damage_card;

@@ -146,19 +146,19 @@ class Weapon : public EquipCard {
   void copyKindDataTo(Card& copy) const override;
 };
 
-#define QD_EQUIP_KIND_(Class, Registered, Subtype)                                           \
-  class Class : public EquipCard {                                                           \
-   public:                                                                                   \
-    explicit Class(std::string_view name, std::optional<Suit> suit = std::nullopt,           \
-                   std::optional<int> number = std::nullopt)                                 \
-        : EquipCard(name, suit, number, CardSubtype::Subtype) {}                             \
-    std::string_view className() const override { return Registered; }                       \
-                                                                                             \
-   protected:                                                                                \
-    std::shared_ptr<Card> newOfSameClass(std::string_view n, std::optional<Suit> s,          \
-                                         std::optional<int> num) const override {            \
-      return std::make_shared<Class>(n, s, num);                                             \
-    }                                                                                        \
+#define QD_EQUIP_KIND_(Class, Registered, Subtype)                                  \
+  class Class : public EquipCard {                                                  \
+   public:                                                                          \
+    explicit Class(std::string_view name, std::optional<Suit> suit = std::nullopt,  \
+                   std::optional<int> number = std::nullopt)                        \
+        : EquipCard(name, suit, number, CardSubtype::Subtype) {}                    \
+    std::string_view className() const override { return Registered; }              \
+                                                                                    \
+   protected:                                                                       \
+    std::shared_ptr<Card> newOfSameClass(std::string_view n, std::optional<Suit> s, \
+                                         std::optional<int> num) const override {   \
+      return std::make_shared<Class>(n, s, num);                                    \
+    }                                                                               \
   };
 QD_EQUIP_KIND_(Armor, "armor", SubtypeArmor)
 QD_EQUIP_KIND_(DefensiveRide, "DefensiveRide", SubtypeDefensiveRide)

@@ -317,15 +317,14 @@ TEST_F(CardEncoding, ComponentDescription) {
   EXPECT_EQ(prop.get("color"), Value("red"));
   EXPECT_EQ(prop.get("type"), Value(1));
   EXPECT_EQ(prop.get("subtype"), Value("basic"));
-  EXPECT_EQ(prop.get("marks"),
-            Value::list({Value::map({{"name", "Mark A"},
-                                     {"value", "2"},
-                                     {"origName", "@a"},
-                                     {"origValue", 2}}),
-                         Value::map({{"name", "@@b"},
-                                     {"value", "1,x"},
-                                     {"origName", "@@b"},
-                                     {"origValue", Value::list({Value(1), Value("x")})}})}));
+  EXPECT_EQ(
+      prop.get("marks"),
+      Value::list(
+          {Value::map({{"name", "Mark A"}, {"value", "2"}, {"origName", "@a"}, {"origValue", 2}}),
+           Value::map({{"name", "@@b"},
+                       {"value", "1,x"},
+                       {"origName", "@@b"},
+                       {"origValue", Value::list({Value(1), Value("x")})}})}));
   Card noType("x");
   EXPECT_FALSE(noType.toQml().get("model").get("prop").asMap().contains("subtype"));
 }

@@ -3,14 +3,14 @@
 // versions and status skills, with the live-object decoders installed.
 #pragma once
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include "framework/core/codec.h"
 #include "framework/core/current_room.h"

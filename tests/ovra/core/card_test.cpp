@@ -179,8 +179,8 @@ TEST_F(CardModel, EffectiveIdsAndIdLists) {
   EXPECT_EQ(card->getEffectiveId(), 3);
   EXPECT_EQ(real(4).getEffectiveId(), 4);
 
-  Value mixed = Value::list({Value(5), Value::ref(&real(1)), Value(card),
-                             Value::list({Value(6), Value()})});
+  Value mixed =
+      Value::list({Value(5), Value::ref(&real(1)), Value(card), Value::list({Value(6), Value()})});
   EXPECT_EQ(Card::getIdList(mixed), (std::vector<int>{5, 1, 3, 2, 6}));
   EXPECT_TRUE(Card::getIdList(Value()).empty());
   EXPECT_THROW(Card::getIdList(Value("slash")), Error);
@@ -191,8 +191,8 @@ TEST_F(CardModel, TextForms) {
     int number;
     std::string_view text;
   };
-  for (NumberCase c : {NumberCase{0, "X"}, {1, "A"}, {10, "10"}, {11, "J"}, {12, "Q"}, {13, "K"},
-                       {15, "15"}}) {
+  for (NumberCase c :
+       {NumberCase{0, "X"}, {1, "A"}, {10, "10"}, {11, "J"}, {12, "Q"}, {13, "K"}, {15, "15"}}) {
     EXPECT_EQ(real(1).getNumberStr(c.number), c.text);
     if (c.number != 15) {
       EXPECT_EQ(Card::strToNumber(c.text), c.number);
@@ -237,14 +237,18 @@ TEST_F(CardModel, TextForms) {
 }
 
 TEST_F(CardModel, DynamicNameFillsPlaceholders) {
-  engine.loadTranslationTable({{"dyn_key", "{1} and {2}, {1}"}, {"A", "Alpha"}, {"B", "Beta"},
-                               {":desc_key", "D {1}"}});
+  engine.loadTranslationTable(
+      {{"dyn_key", "{1} and {2}, {1}"}, {"A", "Alpha"}, {"B", "Beta"}, {":desc_key", "D {1}"}});
   Card card("slash");
-  card.dynamicName = [](const Card&, const PlayerBase*, auto) { return std::string("dyn_key:A:B"); };
+  card.dynamicName = [](const Card&, const PlayerBase*, auto) {
+    return std::string("dyn_key:A:B");
+  };
   EXPECT_EQ(card.getDynamicName(), "Alpha and Beta, Alpha");
   card.dynamicName = [](const Card&, const PlayerBase*, auto) { return std::string("none:A"); };
   EXPECT_EQ(card.getDynamicName(), "none:A");
-  card.dynamicName = [](const Card&, const PlayerBase*, auto) { return std::optional<std::string>(); };
+  card.dynamicName = [](const Card&, const PlayerBase*, auto) {
+    return std::optional<std::string>();
+  };
   EXPECT_EQ(card.getDynamicName(), "slash");
   card.dynamicDesc = [](const Card&, const PlayerBase*, auto) { return std::string("desc_key:B"); };
   EXPECT_EQ(card.getDynamicDescription(), "D Beta");
@@ -281,8 +285,8 @@ TEST_F(CardModel, HasMarkSuffixRules) {
     bool found;
   };
   const Case kCases[] = {
-      {"m", true},          {"m-turn", true},      {"m-turn-inhand", true}, {"m-public", true},
-      {"m-other", false},   {"m-turn-other", false}, {"mx-turn", false},    {"m--turn", false},
+      {"m", true},        {"m-turn", true},        {"m-turn-inhand", true}, {"m-public", true},
+      {"m-other", false}, {"m-turn-other", false}, {"mx-turn", false},      {"m--turn", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.stored);
