@@ -34,13 +34,21 @@ constexpr int64_t kIntMin = std::numeric_limits<int>::min();
 
 // ---- mask ----
 
-CardMaskGuard::CardMaskGuard(const CardVisibility& visible) : previous_(gMask) { gMask = &visible; }
+CardMaskGuard::CardMaskGuard(CardVisibility visible)
+    : visible_(std::move(visible)), previous_(gMask) {
+  gMask = &visible_;
+}
 CardMaskGuard::~CardMaskGuard() { gMask = previous_; }
 
 const CardVisibility* currentCardMask() { return gMask; }
 
 std::string encodeCborFor(const Value& value, const CardVisibility& visible) {
-  CardMaskGuard guard(visible);
+  // The caller's predicate lives through the call: no copy needed.
+  struct Restore {
+    const CardVisibility* previous;
+    ~Restore() { gMask = previous; }
+  } restore{gMask};
+  gMask = &visible;
   return encodeCbor(value);
 }
 

@@ -33,12 +33,14 @@ using CardVisibility = std::function<bool(int cardId)>;
 // unmasked form is written. Guards nest; the previous mask comes back.
 class CardMaskGuard {
  public:
-  explicit CardMaskGuard(const CardVisibility& visible);
+  explicit CardMaskGuard(CardVisibility visible);
   ~CardMaskGuard();
   CardMaskGuard(const CardMaskGuard&) = delete;
   CardMaskGuard& operator=(const CardMaskGuard&) = delete;
 
  private:
+  // Held here, so that a temporary predicate outlives the encoding.
+  CardVisibility visible_;
   const CardVisibility* previous_;
 };
 

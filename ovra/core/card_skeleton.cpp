@@ -92,7 +92,8 @@ void readCardSpecToCard(Card& card, const CardSkelSpec& spec) {
   card.multiple_targets = spec.multiple_targets;
   card.stackable_delayed = spec.stackable_delayed;
   card.is_passive = spec.is_passive;
-  card.extra_data = spec.extra_data;
+  // A copy: the prototype's data is not the spec's.
+  card.extra_data = spec.extra_data.deepCopy();
   card.dynamicDesc = spec.dynamic_desc;
   card.dynamicName = spec.dynamic_name;
   card.ui_name = spec.ui_name;

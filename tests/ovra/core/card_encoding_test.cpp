@@ -206,7 +206,7 @@ TEST_F(CardEncoding, MaskWritesUnseenCardsAsMinusOne) {
   markHolder->setMark("c", Value::ref(&real(2)));
 
   {
-    CardMaskGuard guard(seesAllBut2);
+    CardMaskGuard guard([](int id) { return id != 2; });
     EXPECT_EQ(virtualCardMap(*one), Value::map({{2, "slash"},
                                                 {3, 0},
                                                 {5, 0},
