@@ -19,6 +19,16 @@ void Skill::addRelatedSkill(Skill* skill) {
 
 bool Skill::isEffectable(const Player*) const { return true; }
 
+std::optional<std::string> FilterSkill::cardSkillFilter(const Card&, const PlayerBase*) const {
+  return std::nullopt;
+}
+
+std::optional<std::string> FilterSkill::cardPicFilter(const Card&) const { return std::nullopt; }
+
+bool InvaliditySkill::getInvalidityAttackRange(const PlayerBase&, const Card&) const {
+  return false;
+}
+
 std::string_view statusSkillKindName(StatusSkillKind kind) {
   switch (kind) {
     case StatusSkillKind::AttackRange:

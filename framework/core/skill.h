@@ -14,8 +14,10 @@
 
 namespace qd {
 
+class Card;
 class PackageBase;
 class Player;
+class PlayerBase;
 
 // A named skill made of ordered effects; the skill objects it creates point
 // back to it.
@@ -31,15 +33,23 @@ class SkillSkeleton {
 
   std::string name;
   std::vector<std::string> tags;
+  // The equipment card kind whose skill this is; it stays while the owner
+  // keeps another equipment of that name.
+  std::optional<std::string> attached_equip;
 };
 
 // A skill effect object. The engine keys skills by name; a name may not
 // contain ":".
 class Skill : public Object {
  public:
+  // Skills travel in CBOR as this tag with their name.
+  static constexpr uint64_t kCborTag = 33004;
+
   explicit Skill(std::string name);
 
   std::string toString() const override { return name; }
+  uint64_t cborTag() const override { return kCborTag; }
+  Value cborContent() const override { return Value(name); }
 
   // The skeleton that built the skill, or null.
   SkillSkeleton* getSkeleton() const { return skeleton; }
@@ -101,12 +111,35 @@ class StatusSkill : public Skill {
   };
 QD_STATUS_SKILL_KIND_(AttackRangeSkill, AttackRange)
 QD_STATUS_SKILL_KIND_(DistanceSkill, Distance)
-QD_STATUS_SKILL_KIND_(FilterSkill, Filter)
-QD_STATUS_SKILL_KIND_(InvaliditySkill, Invalidity)
 QD_STATUS_SKILL_KIND_(MaxCardsSkill, MaxCards)
 QD_STATUS_SKILL_KIND_(ProhibitSkill, Prohibit)
 QD_STATUS_SKILL_KIND_(TargetModSkill, TargetMod)
 QD_STATUS_SKILL_KIND_(VisibilitySkill, Visibility)
 #undef QD_STATUS_SKILL_KIND_
+
+// Changes how cards look for players. The hooks cards consult; the answers
+// default to "no opinion".
+class FilterSkill : public StatusSkill {
+ public:
+  using StatusSkill::StatusSkill;
+  StatusSkillKind kind() const override { return StatusSkillKind::Filter; }
+
+  // The name of a skill that replaces the card's effect skill for the
+  // player, or nullopt.
+  virtual std::optional<std::string> cardSkillFilter(const Card& card,
+                                                     const PlayerBase* player) const;
+  // The name of the picture to show for the card, or nullopt.
+  virtual std::optional<std::string> cardPicFilter(const Card& card) const;
+};
+
+// Makes skills or weapon ranges void for players.
+class InvaliditySkill : public StatusSkill {
+ public:
+  using StatusSkill::StatusSkill;
+  StatusSkillKind kind() const override { return StatusSkillKind::Invalidity; }
+
+  // True when the weapon's attack range does not count for the player.
+  virtual bool getInvalidityAttackRange(const PlayerBase& player, const Card& weapon) const;
+};
 
 }  // namespace qd
