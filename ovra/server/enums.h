@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/core/player_base.h"
+#include "ovra/core/card.h"
 
 namespace qd {
 
@@ -41,8 +42,7 @@ inline constexpr std::string_view InvalidSkills = "InvalidSkills";
 inline constexpr auto TempMarkSuffix = kPlayerMarkSuffixes;
 // Suffixes of temporary card marks: cleared when the scope ends, when the
 // card leaves a hand or the listed areas, or visible to every player.
-inline constexpr std::array<std::string_view, 6> CardTempMarkSuffix = {
-    "-phase", "-turn", "-round", "-inhand", "-inarea", "-public"};
+inline constexpr auto CardTempMarkSuffix = kCardTempMarkSuffixes;
 }  // namespace MarkEnum
 
 }  // namespace qd
