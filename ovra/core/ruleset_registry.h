@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "framework/core/value.h"
@@ -37,6 +38,9 @@ class RulesetRegistry {
   virtual bool hasCardKind(std::string_view name) const = 0;
   // The registered general of that name, or null.
   virtual Object* findGeneral(std::string_view name) const = 0;
+  // Every real card in id order (the card with id n at position n - 1);
+  // empty until the post-load pass has given the ids.
+  virtual std::span<Card* const> allCards() const = 0;
 };
 
 // The live registry, or null.

@@ -96,6 +96,8 @@ class CardTestEngine : public EngineBase, public RulesetRegistry {
     return it == generals.end() ? nullptr : it->second.get();
   }
 
+  std::span<Card* const> allCards() const override { return cardList; }
+
   // Registers a kind's prototype under its name.
   Card& addKind(std::shared_ptr<Card> prototype) {
     prototype->package = &package;
@@ -108,6 +110,7 @@ class CardTestEngine : public EngineBase, public RulesetRegistry {
     std::shared_ptr<Card> c = cloneCard(name, suit, number);
     c->id = static_cast<int>(cards.size()) + 1;
     cards.push_back(c);
+    cardList.push_back(c.get());
     return *c;
   }
   template <class S = CardSkill>
@@ -128,6 +131,7 @@ class CardTestEngine : public EngineBase, public RulesetRegistry {
   PackageBase package{"standard_cards"};
   std::map<std::string, std::shared_ptr<Card>, std::less<>> kinds;
   std::vector<std::shared_ptr<Card>> cards;
+  std::vector<Card*> cardList;
   std::map<std::string, std::unique_ptr<TestGeneral>, std::less<>> generals;
   std::vector<std::unique_ptr<Skill>> ownedSkills;
 };
