@@ -1,0 +1,40 @@
+// Which room shared code runs in: the server room that the scheduler serves
+// at the moment, else the client's room. Both are set by guards that restore
+// the previous value, also when entry points nest or throw.
+#pragma once
+
+namespace qd {
+
+class RoomBase;
+
+// The server room being served (set around HandleRequest and ResumeRoom),
+// or null.
+RoomBase* RoomInstance();
+// The client's room while the client runs (never on the server), or null.
+RoomBase* ClientInstance();
+// RoomInstance, else ClientInstance, else null.
+RoomBase* currentRoom();
+
+class RoomInstanceGuard {
+ public:
+  explicit RoomInstanceGuard(RoomBase* room);
+  ~RoomInstanceGuard();
+  RoomInstanceGuard(const RoomInstanceGuard&) = delete;
+  RoomInstanceGuard& operator=(const RoomInstanceGuard&) = delete;
+
+ private:
+  RoomBase* previous_;
+};
+
+class ClientInstanceGuard {
+ public:
+  explicit ClientInstanceGuard(RoomBase* client);
+  ~ClientInstanceGuard();
+  ClientInstanceGuard(const ClientInstanceGuard&) = delete;
+  ClientInstanceGuard& operator=(const ClientInstanceGuard&) = delete;
+
+ private:
+  RoomBase* previous_;
+};
+
+}  // namespace qd
