@@ -40,9 +40,7 @@ EventClass::Factory EventClass::factoryOf() const {
   return &makeEventOf<GameEvent>;
 }
 
-GameEvent& EventClass::create(GameLogic& logic) const {
-  return logic.adopt(factoryOf()(logic, *this));
-}
+GameEvent& EventClass::create(GameLogic& logic) const { return factoryOf()(logic, *this); }
 
 GameEvent& EventClass::create(GameLogic& logic, ValueList args) const {
   GameEvent& event = create(logic);

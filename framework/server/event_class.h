@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,9 +22,9 @@ class GameLogic;
 // event of its kind.
 class EventClass {
  public:
-  // Makes an event of `klass` for the logic (klass is this descriptor, or a
-  // descriptor that reuses this C++ class).
-  using Factory = std::unique_ptr<GameEvent> (*)(GameLogic& logic, const EventClass& klass);
+  // Makes an event of `klass` owned by the logic (klass is this descriptor,
+  // or a descriptor that reuses this C++ class); see makeEventOf.
+  using Factory = GameEvent& (*)(GameLogic& logic, const EventClass& klass);
 
   // `parent` is null only for GameEvent itself; `factory` null reuses the
   // parent's (the steps of a content kind then come from the functions below).
@@ -72,12 +71,5 @@ class EventClass {
 // other; GameEvent itself equals only itself. Not transitive (two siblings
 // both equal their parent), so it is a named function, never operator==.
 bool sameEventClass(const EventClass& a, const EventClass& b);
-
-// The factory of a C++ event class whose constructor is (GameLogic&, const
-// EventClass&).
-template <typename T>
-std::unique_ptr<GameEvent> makeEventOf(GameLogic& logic, const EventClass& klass) {
-  return std::make_unique<T>(logic, klass);
-}
 
 }  // namespace qd

@@ -3,11 +3,11 @@
 // clean-up events.
 #include "framework/server/game_event.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "framework/core/pcall.h"
 #include "framework/core/player_base.h"
@@ -39,13 +39,19 @@ void replaceAll(std::string& text, std::string_view key, std::string_view with) 
 // A value as the text a translation key is looked up by.
 std::string keyText(const Value& v) {
   switch (v.kind()) {
-    case ValueKind::Nil: return {};
+    case ValueKind::Nil:
+      return {};
     case ValueKind::Text:
-    case ValueKind::Bytes: return v.asText();
-    case ValueKind::Int: return std::to_string(v.asInt());
-    case ValueKind::Bool: return v.asBool() ? "true" : "false";
-    case ValueKind::Number: return fmt::format("{}", v.asNumber());
-    default: return v.toDebugString();
+    case ValueKind::Bytes:
+      return v.asText();
+    case ValueKind::Int:
+      return std::to_string(v.asInt());
+    case ValueKind::Bool:
+      return v.asBool() ? "true" : "false";
+    case ValueKind::Number:
+      return fmt::format("{}", v.asNumber());
+    default:
+      return v.toDebugString();
   }
 }
 
@@ -98,10 +104,14 @@ std::string cardsText(EventRoom& room, const std::vector<int64_t>& cards) {
 
 std::string_view statusName(EventStatus status) {
   switch (status) {
-    case EventStatus::Ready: return "ready";
-    case EventStatus::Running: return "running";
-    case EventStatus::Exiting: return "exiting";
-    case EventStatus::Dead: return "dead";
+    case EventStatus::Ready:
+      return "ready";
+    case EventStatus::Running:
+      return "running";
+    case EventStatus::Exiting:
+      return "exiting";
+    case EventStatus::Dead:
+      return "dead";
   }
   return "?";
 }
@@ -140,12 +150,13 @@ const EventClass& GameEvent::klass() {
 
 EventRoom& GameEvent::room() const { return logic_->room(); }
 
-Value& GameEvent::data() {
-  if (dataPending_) {
+void GameEvent::makeData() {
+  if (event_ == &ClearEvent::klass()) {
+    data_ = Value::ref(&static_cast<ClearEvent*>(this)->target());
+  } else {
     data_ = Value::list();
-    dataPending_ = false;
   }
-  return data_;
+  dataPending_ = false;
 }
 
 void GameEvent::setData(Value data) {
@@ -279,8 +290,7 @@ void GameEvent::shutdown() {
 ClearEvent::ClearEvent(GameLogic& logic, const EventClass& klass) : GameEvent(logic, klass) {}
 
 const EventClass& ClearEvent::klass() {
-  static const EventClass k("GameEvent.ClearEvent", &GameEvent::klass(),
-                            &makeEventOf<ClearEvent>);
+  static const EventClass k("GameEvent.ClearEvent", &GameEvent::klass(), &makeEventOf<ClearEvent>);
   return k;
 }
 
@@ -307,8 +317,7 @@ Value ClearEvent::main() {
 
 // ---- GameRootEvent ----
 
-GameRootEvent::GameRootEvent(GameLogic& logic, const EventClass& klass)
-    : GameEvent(logic, klass) {}
+GameRootEvent::GameRootEvent(GameLogic& logic, const EventClass& klass) : GameEvent(logic, klass) {}
 
 const EventClass& GameRootEvent::klass() {
   static const EventClass k("GameEvent.Game", &GameEvent::klass(), &makeEventOf<GameRootEvent>);

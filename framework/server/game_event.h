@@ -119,7 +119,11 @@ class GameEvent : public Object {
   const EventClass& event() const { return *event_; }
   // The creation arguments: with exactly one argument that value, otherwise
   // the list of them (an empty list when there were none).
-  Value& data();
+  Value& data() {
+    if (dataPending_) [[unlikely]]
+      makeData();
+    return data_;
+  }
   void setData(Value data);
   // The event that was current when this one was started; null for the
   // root event and before exec.
@@ -185,6 +189,9 @@ class GameEvent : public Object {
   friend class ClearEvent;
 
   void runExitSteps();
+  // Fills data_ when no argument was given: an empty list, or for a
+  // clean-up event the event it cleans.
+  void makeData();
 
   GameLogic* logic_;
   const EventClass* event_;

@@ -96,17 +96,81 @@ GameLogic::GameLogic(EventRoom& room) : room_(&room) {
 
 GameLogic::~GameLogic() {
   if (gRunning == this) gRunning = outer_;
+  for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+    if (*it) (*it)->~GameEvent();
+  }
+}
+
+namespace {
+
+constexpr size_t kArenaBlock = 64 * 1024;
+constexpr size_t kMaxPooledBlocks = 64;
+
+// Free standard arena blocks, last in first out. One thread runs every room,
+// so nothing is locked.
+struct BlockPool {
+  std::byte* blocks[kMaxPooledBlocks];
+  size_t count;
+};
+constinit BlockPool gBlockPool{};
+
+std::byte* takeBlock() {
+  if (gBlockPool.count > 0) return gBlockPool.blocks[--gBlockPool.count];
+  return new std::byte[kArenaBlock];
+}
+
+void giveBlock(std::byte* block) {
+  if (gBlockPool.count < kMaxPooledBlocks) {
+    gBlockPool.blocks[gBlockPool.count++] = block;
+  } else {
+    delete[] block;
+  }
+}
+
+std::byte* alignUp(std::byte* p, size_t align) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  return p + (((at + align - 1) & ~(uintptr_t{align} - 1)) - at);
+}
+
+}  // namespace
+
+GameLogic::Arena::~Arena() {
+  for (const Block& block : blocks_) {
+    if (block.standard) {
+      giveBlock(block.data);
+    } else {
+      delete[] block.data;
+    }
+  }
+}
+
+void* GameLogic::Arena::allocate(size_t size, size_t align) {
+  if (next_) {
+    std::byte* at = alignUp(next_, align);
+    if (size <= static_cast<size_t>(end_ - at)) {
+      next_ = at + size;
+      return at;
+    }
+  }
+  blocks_.reserve(blocks_.size() + 1);
+  if (size + align > kArenaBlock / 4) {
+    // A record too big for a quarter block gets a block of its own, so the
+    // rest of the current block is not wasted.
+    auto* data = new std::byte[size + align];
+    blocks_.push_back(Block{.data = data, .standard = false});
+    return alignUp(data, align);
+  }
+  std::byte* data = takeBlock();
+  blocks_.push_back(Block{.data = data, .standard = true});
+  end_ = data + kArenaBlock;
+  std::byte* at = alignUp(data, align);
+  next_ = at + size;
+  return at;
 }
 
 GameLogic* GameLogic::running() { return gRunning; }
 
 void GameLogic::run() { hostServices().print("Hello, world."); }
-
-GameEvent& GameLogic::adopt(std::unique_ptr<GameEvent> event) {
-  QD_CHECK(event && &event->logic() == this);
-  events_.push_back(std::move(event));
-  return *events_.back();
-}
 
 void GameLogic::start() {
   if (started_) throw Error("the event loop has already started");
@@ -141,7 +205,8 @@ void GameLogic::runEvent(GameEvent& event) {
   {
     FrameScope frame(*this, Frame{.event = &event});
     try {
-      event.exec_ret_ = event.main();
+      Value result = event.main();
+      if (!result.isNil()) event.exec_ret_ = std::move(result);
     } catch (const EventFinished& finished) {
       event.exec_ret_ = finished.value;
     } catch (const EventKilled&) {
@@ -170,7 +235,7 @@ void GameLogic::runEvent(GameEvent& event) {
   ClearEvent& cleaner = clearEvent(event);
   event.status_ = EventStatus::Dead;
   FrameScope frame(*this, Frame{.event = &cleaner, .cleaner = true});
-  cleaner.exec_ret_ = cleaner.main();
+  cleaner.main();
   cleaner.status_ = EventStatus::Dead;
 }
 
@@ -182,10 +247,14 @@ ClearEvent& GameLogic::clearEvent(GameEvent& event) {
   }
   ClearEvent& cleaner = *cleanerPool_[depth];
   cleaner.target_ = &event;
-  cleaner.setData(Value::ref(&event));
+  // Its data (the event) is made when asked for.
+  if (!cleaner.dataPending_) {
+    cleaner.data_ = Value();
+    cleaner.dataPending_ = true;
+  }
   cleaner.id_ = current_event_id_;
   cleaner.end_id_ = -1;
-  cleaner.exec_ret_ = Value();
+  if (!cleaner.exec_ret_.isNil()) cleaner.exec_ret_ = Value();
   cleaner.status_ = EventStatus::Ready;
   cleaner.interrupted_ = false;
   cleaner.killed_ = false;

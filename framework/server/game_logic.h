@@ -3,11 +3,14 @@
 // loop that runs the root event, and the wait that hands control to the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,8 +24,8 @@ namespace qd {
 // One entry of the history, indexed by id from 1: at an event's id the event
 // itself, at an end id the class of the event that ended there.
 struct HistoryEntry {
-  GameEvent* event = nullptr;          // null at an end id
-  const EventClass* endOf = nullptr;   // set at an end id only
+  GameEvent* event = nullptr;         // null at an end id
+  const EventClass* endOf = nullptr;  // set at an end id only
   bool isEndMarker() const { return event == nullptr; }
 };
 
@@ -51,16 +54,21 @@ class GameLogic {
   void start();
 
   // A new event of the C++ class T, made as T(*this, args...) and owned by
-  // this logic for the rest of the game.
+  // this logic for the rest of the game (the history refers to it).
   template <typename T, typename... Args>
   T& createEvent(Args&&... args) {
-    auto event = std::make_unique<T>(*this, std::forward<Args>(args)...);
-    T& made = *event;
-    adopt(std::move(event));
-    return made;
+    static_assert(std::is_base_of_v<GameEvent, T>);
+    events_.push_back(nullptr);
+    T* event;
+    try {
+      event = new (arena_.allocate(sizeof(T), alignof(T))) T(*this, std::forward<Args>(args)...);
+    } catch (...) {
+      events_.pop_back();
+      throw;
+    }
+    events_.back() = event;
+    return *event;
   }
-  // Takes ownership of an event made for this logic.
-  GameEvent& adopt(std::unique_ptr<GameEvent> event);
 
   // The top of the event stack; null when it is empty.
   GameEvent* getCurrentEvent() const {
@@ -127,6 +135,28 @@ class GameLogic {
   class FrameScope;
   class RunningScope;
 
+  // Storage of the event records: blocks that live as long as the logic, so
+  // making an event costs no allocation of its own. Standard blocks go back
+  // to a process-wide free list when the logic ends: their pages are warm,
+  // where a fresh block faults every page in on first use.
+  class Arena {
+   public:
+    Arena() = default;
+    ~Arena();
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    void* allocate(size_t size, size_t align);
+
+   private:
+    struct Block {
+      std::byte* data;
+      bool standard;  // of the standard size, from the free list
+    };
+    std::vector<Block> blocks_;
+    std::byte* next_ = nullptr;
+    std::byte* end_ = nullptr;
+  };
+
   // Puts a started event on the stack, numbers it and records it.
   void pushEvent(GameEvent& event);
   // Runs the body of a pushed event, then its clean-up.
@@ -141,8 +171,9 @@ class GameLogic {
   std::vector<HistoryEntry> all_game_events_;
   // By base-class slot.
   std::vector<std::vector<GameEvent*>> event_recorder_;
-  // Every event made for this logic.
-  std::vector<std::unique_ptr<GameEvent>> events_;
+  // Every event made for this logic, in the order made; destroyed with it.
+  Arena arena_;
+  std::vector<GameEvent*> events_;
   // Clean-up events by clean-up depth, reused.
   std::vector<std::unique_ptr<ClearEvent>> cleanerPool_;
   Frame frame_;
@@ -150,5 +181,12 @@ class GameLogic {
   GameLogic* outer_ = nullptr;
   bool started_ = false;
 };
+
+// The factory of a C++ event class whose constructor is (GameLogic&, const
+// EventClass&), for its descriptor.
+template <typename T>
+GameEvent& makeEventOf(GameLogic& logic, const EventClass& klass) {
+  return logic.createEvent<T>(klass);
+}
 
 }  // namespace qd

@@ -2,14 +2,13 @@
 // events or ask for breaks, waits that reach the host, the end of the root
 // event, dumps, errors in guarded steps, closing a room suspended deep
 // inside events, and rooms that interleave at their waits.
-#include "framework/server/game_logic.h"
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "framework/server/game_logic.h"
 #include "tests/framework/server/event_fixture.h"
 
 namespace qd {
@@ -41,25 +40,29 @@ TEST(EventLoop, ShutdownKillsDownToTheNamedEvent) {
   Trace& t = g.trace;
   ScriptEvent *a = nullptr, *b = nullptr, *c = nullptr;
   auto clearNote = [&](ScriptEvent& e) { t.push_back(e.name + " sees " + flags(e)); };
-  a = &g.make("A", {.main = [&](ScriptEvent&) {
-                      b = &g.make("B", {.main = [&](ScriptEvent&) {
-                                          Unwound guard{&t, "B"};
-                                          c = &g.make("C", {.main = [&](ScriptEvent&) {
-                                                              Unwound guard{&t, "C"};
-                                                              a->shutdown();
-                                                              t.push_back("C after shutdown");
-                                                              return Value(3);
-                                                            },
+  a = &g.make("A", {.main =
+                        [&](ScriptEvent&) {
+                          b = &g.make("B", {.main =
+                                                [&](ScriptEvent&) {
+                                                  Unwound guard{&t, "B"};
+                                                  c = &g.make(
+                                                      "C", {.main =
+                                                                [&](ScriptEvent&) {
+                                                                  Unwound guard{&t, "C"};
+                                                                  a->shutdown();
+                                                                  t.push_back("C after shutdown");
+                                                                  return Value(3);
+                                                                },
                                                             .clear = clearNote});
-                                          c->exec();
-                                          t.push_back("B after C");
-                                          return Value(2);
-                                        },
-                                        .clear = clearNote});
-                      b->exec();
-                      t.push_back("A after B");
-                      return Value(1);
-                    },
+                                                  c->exec();
+                                                  t.push_back("B after C");
+                                                  return Value(2);
+                                                },
+                                            .clear = clearNote});
+                          b->exec();
+                          t.push_back("A after B");
+                          return Value(1);
+                        },
                     .clear = clearNote});
   a->addExitFunc([&](GameEvent&) { t.push_back("A extra exit"); });
   ExecResult result;
@@ -89,12 +92,12 @@ TEST(EventLoop, ShutdownFromAnExitStep) {
   Trace& t = g.trace;
   ScriptEvent* a = nullptr;
   a = &g.make("A", {.main = [&](ScriptEvent&) {
-    ScriptEvent& b = g.make("B", {.exit = [&](ScriptEvent&) { a->shutdown(); }});
-    b.addExitFunc([&](GameEvent&) { t.push_back("B extra exit"); });
-    b.exec();
-    t.push_back("A after B");
-    return Value(1);
-  }});
+                ScriptEvent& b = g.make("B", {.exit = [&](ScriptEvent&) { a->shutdown(); }});
+                b.addExitFunc([&](GameEvent&) { t.push_back("B extra exit"); });
+                b.exec();
+                t.push_back("A after B");
+                return Value(1);
+              }});
   ExecResult result;
   g.play([&](TestLogic&) { result = a->exec(); });
   EXPECT_EQ(t, (Trace{"A.prepare", "A.main", "B.prepare", "B.main", "B.clear", "B.exit", "A.clear",
@@ -112,24 +115,25 @@ TEST(EventLoop, ShutdownAcrossACleanUpStep) {
   Trace& t = g.trace;
   ScriptEvent *p = nullptr, *y = nullptr, *d = nullptr;
   p = &g.make("P", {.main = [&](ScriptEvent&) {
-    y = &g.make("Y", {.clear = [&](ScriptEvent&) {
-      d = &g.make("D", {.main = [&](ScriptEvent&) {
-        p->shutdown();
-        return Value(1);
-      }});
-      ExecResult r = d->exec();
-      t.push_back("Y clean-up goes on: " + std::string(r.interrupted ? "true" : "false"));
-    }});
-    y->addCleaner([&](GameEvent&) { t.push_back("Y extra clean-up"); });
-    y->exec();
-    t.push_back("P after Y");
-    return Value(1);
-  }});
+                y = &g.make("Y", {.clear = [&](ScriptEvent&) {
+                              d = &g.make("D", {.main = [&](ScriptEvent&) {
+                                            p->shutdown();
+                                            return Value(1);
+                                          }});
+                              ExecResult r = d->exec();
+                              t.push_back("Y clean-up goes on: " +
+                                          std::string(r.interrupted ? "true" : "false"));
+                            }});
+                y->addCleaner([&](GameEvent&) { t.push_back("Y extra clean-up"); });
+                y->exec();
+                t.push_back("P after Y");
+                return Value(1);
+              }});
   ExecResult result;
   g.play([&](TestLogic&) { result = p->exec(); });
   EXPECT_EQ(t, (Trace{"P.prepare", "P.main", "Y.prepare", "Y.main", "Y.clear", "D.prepare",
-                      "D.main", "D.clear", "D.exit", "Y clean-up goes on: true",
-                      "Y extra clean-up", "P.clear", "P.exit"}));
+                      "D.main", "D.clear", "D.exit", "Y clean-up goes on: true", "Y extra clean-up",
+                      "P.clear", "P.exit"}));
   EXPECT_TRUE(result.interrupted);
   EXPECT_TRUE(p->killed() && y->killed() && d->killed());
   // Y's body had ended normally before the shutdown reached it.
@@ -150,15 +154,15 @@ TEST(EventLoop, CleanUpFunctionStartsAnEvent) {
   a.addCleaner([&](GameEvent&) {
     cleanerId = logic.getCurrentCleaner()->id();
     d = &g.make("D", {.exit = [&](ScriptEvent&) {
-      t.push_back("D exit: current " + logic.getCurrentEvent()->toString() + ", cleaner of " +
-                  logic.getCurrentCleaner()->target().toString());
-    }});
+                  t.push_back("D exit: current " + logic.getCurrentEvent()->toString() +
+                              ", cleaner of " + logic.getCurrentCleaner()->target().toString());
+                }});
     d->exec();
   });
   a.addCleaner([&](GameEvent&) { t.push_back("A second clean-up"); });
   g.play([&](TestLogic&) { a.exec(); });
-  EXPECT_EQ(t, (Trace{"A.prepare", "A.main", "A.clear", "D.prepare", "D.main", "D.clear",
-                      "D.exit", "D exit: current <GameEvent.A #2>, cleaner of <GameEvent.A #2>",
+  EXPECT_EQ(t, (Trace{"A.prepare", "A.main", "A.clear", "D.prepare", "D.main", "D.clear", "D.exit",
+                      "D exit: current <GameEvent.A #2>, cleaner of <GameEvent.A #2>",
                       "A second clean-up", "A.exit"}));
   EXPECT_EQ(cleanerId, 2);
   EXPECT_EQ(d->id(), 3);
@@ -175,18 +179,18 @@ TEST(EventLoop, BreaksInsideCleanUpAreIgnored) {
   Trace& t = g.trace;
   ScriptEvent* p = nullptr;
   p = &g.make("P", {.main = [&](ScriptEvent&) {
-    ScriptEvent& a = g.make("A", {.clear = [&](ScriptEvent& self) {
-      self.logic().breakEvent();
-      self.logic().yieldEvent({"__breakEvent"});
-      p->shutdown();
-      self.logic().yieldEvent({Value::ref(p), "__breakEvent"});
-      self.logic().yieldEvent({"plain"});
-      t.push_back("A clean-up finished");
-    }});
-    ExecResult r = a.exec();
-    t.push_back(std::string("P after A: ") + (r.interrupted ? "true" : "false"));
-    return Value(1);
-  }});
+                ScriptEvent& a = g.make("A", {.clear = [&](ScriptEvent& self) {
+                                          self.logic().breakEvent();
+                                          self.logic().yieldEvent({"__breakEvent"});
+                                          p->shutdown();
+                                          self.logic().yieldEvent({Value::ref(p), "__breakEvent"});
+                                          self.logic().yieldEvent({"plain"});
+                                          t.push_back("A clean-up finished");
+                                        }});
+                ExecResult r = a.exec();
+                t.push_back(std::string("P after A: ") + (r.interrupted ? "true" : "false"));
+                return Value(1);
+              }});
   ExecResult result;
   g.play([&](TestLogic&) { result = p->exec(); });
   EXPECT_EQ(t, (Trace{"P.prepare", "P.main", "A.prepare", "A.main", "A.clear",
@@ -201,19 +205,24 @@ TEST(EventLoop, BreaksInsideCleanUpAreIgnored) {
 TEST(EventLoop, WaitsReachTheHost) {
   EventGame g;
   Trace& t = g.trace;
-  ScriptEvent& a = g.make("A", {.main = [&](ScriptEvent&) {
-    ScriptEvent& b = g.make("B", {
-        .main = [&](ScriptEvent& e) {
-          t.push_back("B got " + e.logic().waitForHost("w1").toDebugString());
-          return Value(1);
-        },
-        .clear = [&](ScriptEvent& e) {
-          t.push_back("B clear got " + e.logic().waitForHost("w2").toDebugString());
-        },
-    });
-    b.exec();
-    return Value(1);
-  }});
+  ScriptEvent& a = g.make(
+      "A", {.main = [&](ScriptEvent&) {
+        ScriptEvent& b = g.make(
+            "B",
+            {
+                .main =
+                    [&](ScriptEvent& e) {
+                      t.push_back("B got " + e.logic().waitForHost("w1").toDebugString());
+                      return Value(1);
+                    },
+                .clear =
+                    [&](ScriptEvent& e) {
+                      t.push_back("B clear got " + e.logic().waitForHost("w2").toDebugString());
+                    },
+            });
+        b.exec();
+        return Value(1);
+      }});
   a.addExitFunc([&](GameEvent& e) {
     ValueList reply = e.logic().yieldEvent({"__handleRequest", "w3"});
     t.push_back("A exit got " + Value(reply).toDebugString());
@@ -287,18 +296,19 @@ TEST(EventLoop, Dumps) {
   g.play([&](TestLogic& logic) {
     rootDump = logic.dumpEventStack().value_or("none");
     ScriptEvent& a = g.make("A", {.main = [&](ScriptEvent&) {
-      ScriptEvent& b = g.make("B", {.main = [&](ScriptEvent&) {
-        nestedDump = logic.dumpEventStack().value_or("none");
-        return Value();
-      }});
-      b.exec();
-      ScriptEvent& c = g.make("C", {.main = [&](ScriptEvent&) {
-        g.make("D").exec();
-        return Value();
-      }});
-      c.exec();
-      return Value();
-    }});
+                              ScriptEvent& b = g.make("B", {.main = [&](ScriptEvent&) {
+                                                        nestedDump =
+                                                            logic.dumpEventStack().value_or("none");
+                                                        return Value();
+                                                      }});
+                              b.exec();
+                              ScriptEvent& c = g.make("C", {.main = [&](ScriptEvent&) {
+                                                        g.make("D").exec();
+                                                        return Value();
+                                                      }});
+                              c.exec();
+                              return Value();
+                            }});
     a.exec();
     g.make("E").exec();
     // History: 1 root, 2 A, 3 B, 4 C, 5 D, 6 end of C, 7 end of A, 8 E.
@@ -339,7 +349,8 @@ TEST(EventLoop, ErrorsInCleanUpAndExitStepsAreLogged) {
   a.addExitFunc(nullptr);
   ExecResult result;
   g.play([&](TestLogic&) { result = a.exec(); });
-  EXPECT_EQ(t, (Trace{"A.prepare", "A.main", "A.clear", "second clean-up", "A.exit", "extra exit"}));
+  EXPECT_EQ(t,
+            (Trace{"A.prepare", "A.main", "A.clear", "second clean-up", "A.exit", "extra exit"}));
   EXPECT_FALSE(result.interrupted);
   EXPECT_EQ(result.result, Value(9));
   const auto criticals = g.criticals();
@@ -348,8 +359,7 @@ TEST(EventLoop, ErrorsInCleanUpAndExitStepsAreLogged) {
             "clear failed\nstack traceback:\n\tin <GameEvent.ClearEvent #2> of <GameEvent.A #2>"
             "\n\tin game event <GameEvent.A #2>\n\tin game event <Game test_mode #1>");
   EXPECT_EQ(criticals[1].rfind("extra clear failed\n", 0), 0u);
-  EXPECT_EQ(criticals[2],
-            "exit failed\nstack traceback:\n\tin game event <Game test_mode #1>");
+  EXPECT_EQ(criticals[2], "exit failed\nstack traceback:\n\tin game event <Game test_mode #1>");
 }
 
 TEST(EventLoop, ExecOutsideTheLoopRaises) {
@@ -388,16 +398,16 @@ TEST(EventLoop, ClosingASuspendedRoomRunsNoFurtherStep) {
     if (where == WaitIn::Exit) inner.exit = wait;
     g->play([&](TestLogic&) {
       ScriptEvent& a = g->make("A", {.main = [&](ScriptEvent&) {
-        Unwound guard{&t, "A"};
-        ScriptEvent& b = g->make("B", {.main = [&](ScriptEvent&) {
-          Unwound guard{&t, "B"};
-          g->make("C", inner).exec();
-          t.push_back("B after C");
-          return Value();
-        }});
-        b.exec();
-        return Value();
-      }});
+                                 Unwound guard{&t, "A"};
+                                 ScriptEvent& b = g->make("B", {.main = [&](ScriptEvent&) {
+                                                            Unwound guard{&t, "B"};
+                                                            g->make("C", inner).exec();
+                                                            t.push_back("B after C");
+                                                            return Value();
+                                                          }});
+                                 b.exec();
+                                 return Value();
+                               }});
       a.exec();
       t.push_back("root after A");
     });
@@ -425,12 +435,13 @@ TEST(EventLoop, RoomsInterleaveAtTheirWaits) {
   two.room.record.settings.asMap().set("gameMode", "mode_two");
   auto flow = [](EventGame& g) {
     return [&g](TestLogic&) {
-      ScriptEvent& a = g.make("A", {.main = [&g](ScriptEvent& e) {
-        e.logic().waitForHost("first");
-        g.make("B", {.main = [](ScriptEvent&) -> Value { throw Error("failed"); }}).exec();
-        e.logic().waitForHost("second");
-        return Value();
-      }});
+      ScriptEvent& a = g.make(
+          "A", {.main = [&g](ScriptEvent& e) {
+            e.logic().waitForHost("first");
+            g.make("B", {.main = [](ScriptEvent&) -> Value { throw Error("failed"); }}).exec();
+            e.logic().waitForHost("second");
+            return Value();
+          }});
       a.exec();
     };
   };

@@ -3,11 +3,11 @@
 // (against a brute-force oracle), descriptions and content-declared kinds.
 #include "framework/server/game_event.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/framework/server/event_fixture.h"
 
@@ -68,40 +68,44 @@ TEST(GameEvent, StartingAnInnerEvent) {
   GameLogic& logic = g.logic;
   ScriptEvent* b = nullptr;
   ScriptEvent& a = g.make(
-      "A", {.prepare = [&](ScriptEvent& e) {
-              note("A prepare: " + std::string(statusName(e.status())) + " id " +
-                   std::to_string(e.id()));
-              return false;
-            },
+      "A", {.prepare =
+                [&](ScriptEvent& e) {
+                  note("A prepare: " + std::string(statusName(e.status())) + " id " +
+                       std::to_string(e.id()));
+                  return false;
+                },
             .main = [&](ScriptEvent& e) -> Value {
               note("A main: " + std::string(statusName(e.status())) + " id " +
                    std::to_string(e.id()) + " parent " + e.parent()->toString());
-              b = &g.make("B", {.main = [&](ScriptEvent& e) -> Value {
-                                  note("B main: parent " + e.parent()->toString() + " current " +
-                                       logic.getCurrentEvent()->toString());
-                                  return Value("b result");
-                                },
-                                .clear = [&](ScriptEvent& e) {
-                                  note("B clear: " + std::string(statusName(e.status())) +
-                                       " cleaner #" +
-                                       std::to_string(logic.getCurrentCleaner()->id()) +
-                                       " of " +
-                                       logic.getCurrentCleaner()->data().asObject()->toString() +
-                                       " current " + logic.getCurrentEvent()->toString());
-                                },
-                                .exit = [&](ScriptEvent& e) {
-                                  note("B exit: current " + logic.getCurrentEvent()->toString() +
-                                       " end " + std::to_string(e.end_id()) + " cleaner " +
-                                       (logic.getCurrentCleaner() ? "yes" : "none"));
-                                }});
+              b = &g.make("B",
+                          {.main = [&](ScriptEvent& e) -> Value {
+                             note("B main: parent " + e.parent()->toString() + " current " +
+                                  logic.getCurrentEvent()->toString());
+                             return Value("b result");
+                           },
+                           .clear =
+                               [&](ScriptEvent& e) {
+                                 note("B clear: " + std::string(statusName(e.status())) +
+                                      " cleaner #" +
+                                      std::to_string(logic.getCurrentCleaner()->id()) + " of " +
+                                      logic.getCurrentCleaner()->data().asObject()->toString() +
+                                      " current " + logic.getCurrentEvent()->toString());
+                               },
+                           .exit =
+                               [&](ScriptEvent& e) {
+                                 note("B exit: current " + logic.getCurrentEvent()->toString() +
+                                      " end " + std::to_string(e.end_id()) + " cleaner " +
+                                      (logic.getCurrentCleaner() ? "yes" : "none"));
+                               }});
               ExecResult r = b->exec();
               note("B gave " + std::string(r.interrupted ? "true " : "false ") +
                    r.result.toDebugString());
               return Value(1);
             },
-            .clear = [&](ScriptEvent&) {
-              note("A clear: cleaner #" + std::to_string(logic.getCurrentCleaner()->id()));
-            }});
+            .clear =
+                [&](ScriptEvent&) {
+                  note("A clear: cleaner #" + std::to_string(logic.getCurrentCleaner()->id()));
+                }});
   ExecResult result;
   g.play([&](TestLogic&) { result = a.exec(); });
 
@@ -149,34 +153,59 @@ TEST(GameEvent, ExecResults) {
     bool logged;
   };
   const Case cases[] = {
-      {"main returns false", {.main = [](ScriptEvent&) { return Value(false); }}, false,
-       Value(false), true, false},
+      {"main returns false",
+       {.main = [](ScriptEvent&) { return Value(false); }},
+       false,
+       Value(false),
+       true,
+       false},
       {"main returns nothing", {}, false, Value(), true, false},
       {"main raises",
        {.main = [](ScriptEvent&) -> Value { throw Error("boom in main"); }},
-       true, Value(), true, true},
+       true,
+       Value(),
+       true,
+       true},
       {"breakEvent(false)",
-       {.main = [](ScriptEvent& e) {
-          e.logic().breakEvent(false);
-          e.note("after break");
-          return Value(1);
-        }},
-       true, Value(), true, false},
+       {.main =
+            [](ScriptEvent& e) {
+              e.logic().breakEvent(false);
+              e.note("after break");
+              return Value(1);
+            }},
+       true,
+       Value(),
+       true,
+       false},
       {"manual break",
-       {.main = [](ScriptEvent&) -> Value { throw ManuallyBreak("data record used"); }}, true,
-       Value(), true, false},
+       {.main = [](ScriptEvent&) -> Value { throw ManuallyBreak("data record used"); }},
+       true,
+       Value(),
+       true,
+       false},
       {"error text with the manual-break marker",
-       {.main = [](ScriptEvent&) -> Value { throw Error("stop: __manuallyBreak"); }}, true,
-       Value(), true, false},
+       {.main = [](ScriptEvent&) -> Value { throw Error("stop: __manuallyBreak"); }},
+       true,
+       Value(),
+       true,
+       false},
       {"plain suspension value",
-       {.main = [](ScriptEvent& e) {
-          e.logic().yieldEvent({"plain", 2});
-          e.note("after yield");
-          return Value(1);
-        }},
-       false, Value("plain"), true, false},
-      {"prepare returns true", {.prepare = [](ScriptEvent&) { return true; }}, true, Value(),
-       false, false},
+       {.main =
+            [](ScriptEvent& e) {
+              e.logic().yieldEvent({"plain", 2});
+              e.note("after yield");
+              return Value(1);
+            }},
+       false,
+       Value("plain"),
+       true,
+       false},
+      {"prepare returns true",
+       {.prepare = [](ScriptEvent&) { return true; }},
+       true,
+       Value(),
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,10 +235,11 @@ TEST(GameEvent, ExecResults) {
     const auto criticals = g.criticals();
     ASSERT_EQ(criticals.size(), c.logged ? 1u : 0u);
     if (c.logged) {
-      EXPECT_EQ(criticals[0].rfind("boom in main\nstack traceback:\n\tin game event <GameEvent.A #2>"
-                                   "\n\tin game event <Game test_mode #1>\n",
-                                   0),
-                0u)
+      EXPECT_EQ(
+          criticals[0].rfind("boom in main\nstack traceback:\n\tin game event <GameEvent.A #2>"
+                             "\n\tin game event <Game test_mode #1>\n",
+                             0),
+          0u)
           << criticals[0];
       EXPECT_NE(criticals[0].find("\n===== Start of event stack dump =====\n<GameEvent.A #2>\n"
                                   "<Game test_mode #1>\n===== End of event stack dump =====\n"),
@@ -250,8 +280,10 @@ TEST(GameEvent, FindParent) {
       {"turn beyond depth 1", &classTurn(), {.depth = 1}, nullptr},
       {"turn at depth 2", &classTurn(), {.depth = 2}, &turn},
       {"own class without includeSelf", &classDamage(), {}, nullptr},
-      {"own class with includeSelf and depth 0", &classDamage(),
-       {.includeSelf = true, .depth = 0}, &damage},
+      {"own class with includeSelf and depth 0",
+       &classDamage(),
+       {.includeSelf = true, .depth = 0},
+       &damage},
       {"depth 0 without includeSelf", &classTurn(), {.depth = 0}, nullptr},
       {"derived class finds its base's event", &classTurnVariant(), {}, &turn},
       {"GameEvent matches no executor", &GameEvent::klass(), {}, nullptr},
@@ -259,23 +291,36 @@ TEST(GameEvent, FindParent) {
   };
   g.play([&](TestLogic& logic) {
     root = logic.getCurrentEvent();
-    ScriptEvent& t = g.make("T", {.main = [&](ScriptEvent&) {
-      ScriptEvent& p = g.make("P", {.main = [&](ScriptEvent& self) {
-        ScriptEvent& d = g.make("D", {.main = [&](ScriptEvent& self) {
-          damage = &self;
-          for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            EXPECT_EQ(self.findParent(*c.type, c.how), c.expected ? *c.expected : nullptr);
-          }
-          return Value();
-        }}, classDamage());
-        phase = &self;
-        d.exec();
-        return Value();
-      }}, classPhase());
-      p.exec();
-      return Value();
-    }}, classTurn());
+    ScriptEvent& t =
+        g.make("T",
+               {.main =
+                    [&](ScriptEvent&) {
+                      ScriptEvent& p =
+                          g.make("P",
+                                 {.main =
+                                      [&](ScriptEvent& self) {
+                                        ScriptEvent& d = g.make(
+                                            "D",
+                                            {.main =
+                                                 [&](ScriptEvent& self) {
+                                                   damage = &self;
+                                                   for (const Case& c : cases) {
+                                                     SCOPED_TRACE(c.name);
+                                                     EXPECT_EQ(self.findParent(*c.type, c.how),
+                                                               c.expected ? *c.expected : nullptr);
+                                                   }
+                                                   return Value();
+                                                 }},
+                                            classDamage());
+                                        phase = &self;
+                                        d.exec();
+                                        return Value();
+                                      }},
+                                 classPhase());
+                      p.exec();
+                      return Value();
+                    }},
+               classTurn());
     turn = &t;
     t.exec();
   });
@@ -338,25 +383,33 @@ void checkSearches(int turns) {
     root = logic.getCurrentEvent();
     for (int i = 0; i < turns; ++i) {
       const EventClass& turnClass = i % 3 == 2 ? classTurnVariant() : classTurn();
-      ScriptEvent& turn = g.make("turn", {.main = [&, i](ScriptEvent& self) {
-        for (int p = 0; p < 2; ++p) {
-          ScriptEvent& phase = g.make("phase", {.main = [&, i](ScriptEvent&) {
-            for (int d = 0; d < i % 3; ++d) {
-              ScriptEvent& damage = g.make("damage", {}, classDamage());
-              damage.exec();
-              others.push_back(&damage);
-            }
-            return Value();
-          }}, classPhase());
-          phase.exec();
-          others.push_back(&phase);
-        }
-        // Running: the range ends at the newest id, and the turn's own id
-        // (a recorded turn) starts it.
-        EXPECT_EQ(self.searchEvents(classTurn()), (std::vector<GameEvent*>{&self}));
-        compare(self);
-        return Value();
-      }}, turnClass);
+      ScriptEvent& turn =
+          g.make("turn",
+                 {.main =
+                      [&, i](ScriptEvent& self) {
+                        for (int p = 0; p < 2; ++p) {
+                          ScriptEvent& phase = g.make("phase",
+                                                      {.main =
+                                                           [&, i](ScriptEvent&) {
+                                                             for (int d = 0; d < i % 3; ++d) {
+                                                               ScriptEvent& damage = g.make(
+                                                                   "damage", {}, classDamage());
+                                                               damage.exec();
+                                                               others.push_back(&damage);
+                                                             }
+                                                             return Value();
+                                                           }},
+                                                      classPhase());
+                          phase.exec();
+                          others.push_back(&phase);
+                        }
+                        // Running: the range ends at the newest id, and the turn's own id
+                        // (a recorded turn) starts it.
+                        EXPECT_EQ(self.searchEvents(classTurn()), (std::vector<GameEvent*>{&self}));
+                        compare(self);
+                        return Value();
+                      }},
+                 turnClass);
       turnEvents.push_back(&turn);
       turn.exec();
     }
@@ -393,7 +446,7 @@ TEST(GameEvent, Descriptions) {
   struct Seat {
     std::string general, deputy;
   };
-  const Seat seats[] = {{"caocao", ""},      {"anjiang", "anjiang"}, {"anjiang", ""},
+  const Seat seats[] = {{"caocao", ""},       {"anjiang", "anjiang"}, {"anjiang", ""},
                         {"liubei", "guanyu"}, {"liubei", "guanyu"},   {"caocao", "simayi"},
                         {"anjiang", "simayi"}};
   for (int i = 0; i < 7; ++i) {
@@ -414,20 +467,28 @@ TEST(GameEvent, Descriptions) {
   };
   const Case cases[] = {
       {"everything",
-       {.type = "#Test", .from = 101, .to = {102, 104, 105}, .card = {-1, 7, -1},
-        .arg = "slash", .arg2 = 3},
+       {.type = "#Test",
+        .from = 101,
+        .to = {102, 104, 105},
+        .card = {-1, 7, -1},
+        .arg = "slash",
+        .arg2 = 3},
        "<font color=\"#0C8F0C\"><b>Cao Cao" + end + " hits " + red + "Seat 2" + end + ", " + red +
            "Liu Bei/Guan Yu[4]" + end + ", " + red + "Liu Bei/Guan Yu[5]" + end +
            " with card7, unknown cardx2: " + blue + "3" + end + "/" + blue + end + "/" + blue +
            "Slash" + end},
-      {"hidden main general alone", {.type = "#From", .from = 103},
+      {"hidden main general alone",
+       {.type = "#From", .from = 103},
        "[<font color=\"#0C8F0C\"><b>Seat 3" + end + "]"},
-      {"hidden main general with a deputy", {.type = "#From", .from = 107},
+      {"hidden main general with a deputy",
+       {.type = "#From", .from = 107},
        "[<font color=\"#0C8F0C\"><b>anjiang/Sima Yi" + end + "]"},
-      {"same general, other deputy", {.type = "#From", .from = 106},
+      {"same general, other deputy",
+       {.type = "#From", .from = 106},
        "[<font color=\"#0C8F0C\"><b>Cao Cao/Sima Yi" + end + "]"},
       {"no player", {.type = "#From"}, "[]"},
-      {"one unknown card among known", {.type = "#Cards", .card = {3, -1, 4}},
+      {"one unknown card among known",
+       {.type = "#Cards", .card = {3, -1, 4}},
        "[card3, card4, unknown card]"},
       {"every card unknown", {.type = "#Cards", .card = {-1, -1}}, "[]"},
       {"no card", {.type = "#Cards"}, "[]"},
@@ -495,8 +556,8 @@ TEST(GameEvent, ShutdownOfAnEventThatIsNotRunningDoesNothing) {
     logic.getCurrentEvent()->shutdown();  // the root event
     g.trace.push_back("root goes on");
   });
-  EXPECT_EQ(g.trace, (Trace{"ended.prepare", "ended.main", "ended.clear", "ended.exit",
-                            "root goes on"}));
+  EXPECT_EQ(g.trace,
+            (Trace{"ended.prepare", "ended.main", "ended.clear", "ended.exit", "root goes on"}));
   EXPECT_FALSE(ended.killed());
   EXPECT_FALSE(g.logic.all_game_events()[0].event->interrupted());
 }
