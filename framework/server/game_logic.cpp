@@ -49,6 +49,42 @@ void installEventTrace() {
   (void)installed;
 }
 
+constexpr size_t kArenaBlock = 64 * 1024;
+constexpr size_t kMaxPooledBlocks = 64;
+
+// Free standard arena blocks, last in first out. One thread runs every room,
+// so nothing is locked.
+struct BlockPool {
+  std::byte* blocks[kMaxPooledBlocks];
+  size_t count;
+};
+constinit BlockPool gBlockPool{};
+
+std::byte* takeBlock() {
+  if (gBlockPool.count > 0) return gBlockPool.blocks[--gBlockPool.count];
+  return new std::byte[kArenaBlock];
+}
+
+void giveBlock(std::byte* block) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Freed at once, so that AddressSanitizer sees a handle to an event of an
+  // ended game used.
+  constexpr bool kPool = false;
+#else
+  constexpr bool kPool = true;
+#endif
+  if (kPool && gBlockPool.count < kMaxPooledBlocks) {
+    gBlockPool.blocks[gBlockPool.count++] = block;
+  } else {
+    delete[] block;
+  }
+}
+
+std::byte* alignUp(std::byte* p, size_t align) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  return p + (((at + align - 1) & ~(uintptr_t{align} - 1)) - at);
+}
+
 bool isManualBreak(const char* text) {
   return std::string_view(text).find("__manuallyBreak") != std::string_view::npos;
 }
@@ -100,39 +136,6 @@ GameLogic::~GameLogic() {
     if (*it) (*it)->~GameEvent();
   }
 }
-
-namespace {
-
-constexpr size_t kArenaBlock = 64 * 1024;
-constexpr size_t kMaxPooledBlocks = 64;
-
-// Free standard arena blocks, last in first out. One thread runs every room,
-// so nothing is locked.
-struct BlockPool {
-  std::byte* blocks[kMaxPooledBlocks];
-  size_t count;
-};
-constinit BlockPool gBlockPool{};
-
-std::byte* takeBlock() {
-  if (gBlockPool.count > 0) return gBlockPool.blocks[--gBlockPool.count];
-  return new std::byte[kArenaBlock];
-}
-
-void giveBlock(std::byte* block) {
-  if (gBlockPool.count < kMaxPooledBlocks) {
-    gBlockPool.blocks[gBlockPool.count++] = block;
-  } else {
-    delete[] block;
-  }
-}
-
-std::byte* alignUp(std::byte* p, size_t align) {
-  const auto at = reinterpret_cast<uintptr_t>(p);
-  return p + (((at + align - 1) & ~(uintptr_t{align} - 1)) - at);
-}
-
-}  // namespace
 
 GameLogic::Arena::~Arena() {
   for (const Block& block : blocks_) {
