@@ -1,0 +1,43 @@
+// EventRoom: what the event loop and its game events ask of their server
+// room (the room record, the start-of-game notice, the game log, game over,
+// translation and card log texts). The server room implements it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "framework/server/log_message.h"
+
+namespace qd {
+
+class RoomBase;
+
+class EventRoom {
+ public:
+  virtual ~EventRoom() = default;
+
+  // The room record: its settings ("gameMode" names the root event) and the
+  // seats that descriptions name.
+  virtual RoomBase& roomRecord() = 0;
+
+  // Sets the room's `game_started` (the root event sets it to true).
+  virtual void setGameStarted(bool started) = 0;
+  // Notifies every seat with a command and its data text ("StartGame").
+  virtual void doBroadcastNotify(std::string_view command, std::string_view data) = 0;
+  // Broadcasts "GameLog" with the record.
+  virtual void sendLog(const LogMessage& log) = 0;
+  // Ends the game with the winners text (empty: a draw). Inside the room's
+  // main coroutine this suspends the room for good and does not return; a
+  // room that returns from it makes the event loop return.
+  virtual void gameOver(std::string_view winners) = 0;
+
+  // The display text of a translation key; the engine's table by default
+  // (the key itself without an engine).
+  virtual std::string translate(std::string_view key) const;
+  // The log form of the card with that id as the engine holds it, ignoring
+  // any filter view. The ruleset's room knows cards; by default the id.
+  virtual std::string cardLogText(int64_t cardId) const;
+};
+
+}  // namespace qd

@@ -1,0 +1,342 @@
+// The event loop: numbering and recording events, running bodies and
+// clean-ups as nested frames, ending events by errors, breaks and kills,
+// waiting for the host, the dumps and the trace of where play stands.
+#include "framework/server/game_logic.h"
+
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "framework/core/coroutine.h"
+#include "framework/core/pcall.h"
+#include "framework/host/host_services.h"
+
+namespace qd {
+
+namespace {
+
+// The logic whose room's main coroutine runs now. One thread runs every room.
+constinit GameLogic* gRunning = nullptr;
+
+constexpr size_t kReservedDepth = 64;
+constexpr size_t kReservedHistory = 1024;
+
+// Lines for error traces: the running clean-up step, then the current event
+// and each event up its parent chain.
+std::string eventTrace(const TraceProvider& previous) {
+  std::string lines;
+  if (GameLogic* logic = GameLogic::running()) {
+    // The top clean-up step runs unless an event it started is on top.
+    ClearEvent* cleaner = logic->getCurrentCleaner();
+    if (cleaner && logic->getCurrentEvent() == &cleaner->target()) {
+      lines += "in " + cleaner->toString() + " of " + cleaner->target().toString() + "\n";
+    }
+    for (GameEvent* e = logic->getCurrentEvent(); e; e = e->parent()) {
+      lines += "in game event " + e->toString() + "\n";
+    }
+  }
+  if (previous) lines += previous();
+  return lines;
+}
+
+void installEventTrace() {
+  static const bool installed = [] {
+    auto previous = std::make_shared<TraceProvider>();
+    *previous = setTraceProvider([previous] { return eventTrace(*previous); });
+    return true;
+  }();
+  (void)installed;
+}
+
+constexpr size_t kArenaBlock = 64 * 1024;
+constexpr size_t kMaxPooledBlocks = 64;
+
+// Free standard arena blocks, last in first out. One thread runs every room,
+// so nothing is locked.
+struct BlockPool {
+  std::byte* blocks[kMaxPooledBlocks];
+  size_t count;
+};
+constinit BlockPool gBlockPool{};
+
+std::byte* takeBlock() {
+  if (gBlockPool.count > 0) return gBlockPool.blocks[--gBlockPool.count];
+  return new std::byte[kArenaBlock];
+}
+
+void giveBlock(std::byte* block) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Freed at once, so that AddressSanitizer sees a handle to an event of an
+  // ended game used.
+  constexpr bool kPool = false;
+#else
+  constexpr bool kPool = true;
+#endif
+  if (kPool && gBlockPool.count < kMaxPooledBlocks) {
+    gBlockPool.blocks[gBlockPool.count++] = block;
+  } else {
+    delete[] block;
+  }
+}
+
+std::byte* alignUp(std::byte* p, size_t align) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  return p + (((at + align - 1) & ~(uintptr_t{align} - 1)) - at);
+}
+
+bool isManualBreak(const char* text) {
+  return std::string_view(text).find("__manuallyBreak") != std::string_view::npos;
+}
+
+}  // namespace
+
+// Sets the frame for one body or clean-up step and restores the caller's,
+// also when the frame unwinds.
+class GameLogic::FrameScope {
+ public:
+  FrameScope(GameLogic& logic, Frame frame) : logic_(logic), saved_(logic.frame_) {
+    logic.frame_ = frame;
+  }
+  ~FrameScope() { logic_.frame_ = saved_; }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+
+ private:
+  GameLogic& logic_;
+  Frame saved_;
+};
+
+// Makes a logic the running one while its loop runs.
+class GameLogic::RunningScope {
+ public:
+  explicit RunningScope(GameLogic& logic) : logic_(logic) {
+    logic.outer_ = gRunning;
+    gRunning = &logic;
+  }
+  ~RunningScope() { gRunning = logic_.outer_; }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  GameLogic& logic_;
+};
+
+GameLogic::GameLogic(EventRoom& room) : room_(&room) {
+  installEventTrace();
+  game_event_stack_.t.reserve(kReservedDepth);
+  cleaner_stack_.t.reserve(kReservedDepth);
+  all_game_events_.reserve(kReservedHistory);
+  events_.reserve(kReservedHistory);
+}
+
+GameLogic::~GameLogic() {
+  if (gRunning == this) gRunning = outer_;
+  for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+    if (*it) (*it)->~GameEvent();
+  }
+}
+
+GameLogic::Arena::~Arena() {
+  for (const Block& block : blocks_) {
+    if (block.standard) {
+      giveBlock(block.data);
+    } else {
+      delete[] block.data;
+    }
+  }
+}
+
+void* GameLogic::Arena::allocate(size_t size, size_t align) {
+  if (next_) {
+    std::byte* at = alignUp(next_, align);
+    if (size <= static_cast<size_t>(end_ - at)) {
+      next_ = at + size;
+      return at;
+    }
+  }
+  blocks_.reserve(blocks_.size() + 1);
+  if (size + align > kArenaBlock / 4) {
+    // A record too big for a quarter block gets a block of its own, so the
+    // rest of the current block is not wasted.
+    auto* data = new std::byte[size + align];
+    blocks_.push_back(Block{.data = data, .standard = false});
+    return alignUp(data, align);
+  }
+  std::byte* data = takeBlock();
+  blocks_.push_back(Block{.data = data, .standard = true});
+  end_ = data + kArenaBlock;
+  std::byte* at = alignUp(data, align);
+  next_ = at + size;
+  return at;
+}
+
+GameLogic* GameLogic::running() { return gRunning; }
+
+void GameLogic::run() { hostServices().print("Hello, world."); }
+
+void GameLogic::start() {
+  if (started_) throw Error("the event loop has already started");
+  started_ = true;
+  RunningScope running(*this);
+  GameEvent& root = createEvent<GameRootEvent>(GameRootEvent::klass());
+  pushEvent(root);
+  runEvent(root);
+  // Both stacks are empty: the root event ended without a game over.
+  room_->sendLog(LogMessage{.type = "#NoEventDraw", .toast = true});
+  room_->gameOver("");
+}
+
+void GameLogic::pushEvent(GameEvent& event) {
+  game_event_stack_.push(&event);
+  event.id_ = ++current_event_id_;
+  all_game_events_.push_back(HistoryEntry{.event = &event});
+  const uint32_t slot = event.event_->getBaseClass().slot();
+  if (slot >= event_recorder_.size()) event_recorder_.resize(slot + 1);
+  event_recorder_[slot].push_back(&event);
+}
+
+std::span<GameEvent* const> GameLogic::event_recorder(const EventClass& eventType) const {
+  const uint32_t slot = eventType.getBaseClass().slot();
+  if (slot >= event_recorder_.size()) return {};
+  return event_recorder_[slot];
+}
+
+void GameLogic::runEvent(GameEvent& event) {
+  bool failed = false;
+  std::string failure;
+  {
+    FrameScope frame(*this, Frame{.event = &event});
+    try {
+      Value result = event.main();
+      if (!result.isNil()) event.exec_ret_ = std::move(result);
+    } catch (const EventFinished& finished) {
+      event.exec_ret_ = finished.value;
+    } catch (const EventKilled&) {
+      QD_DCHECK(event.killed_);
+      event.interrupted_ = true;
+    } catch (const EventBreak&) {
+      event.interrupted_ = true;
+    } catch (const ManuallyBreak&) {
+      event.interrupted_ = true;
+    } catch (const std::exception& e) {
+      event.interrupted_ = true;
+      if (!isManualBreak(e.what())) {
+        failed = true;
+        failure = e.what();
+        failure += '\n';
+        failure += traceback();
+      }
+    }
+    // The handlers are left before anything below may switch coroutines.
+  }
+  if (failed) {
+    failure += '\n';
+    failure += dumpEventStack().value_or("");
+    hostServices().qCritical(failure);
+  }
+  ClearEvent& cleaner = clearEvent(event);
+  event.status_ = EventStatus::Dead;
+  FrameScope frame(*this, Frame{.event = &cleaner, .cleaner = true});
+  cleaner.main();
+  cleaner.status_ = EventStatus::Dead;
+}
+
+ClearEvent& GameLogic::clearEvent(GameEvent& event) {
+  event.status_ = EventStatus::Exiting;
+  const size_t depth = static_cast<size_t>(cleaner_stack_.p);
+  if (depth == cleanerPool_.size()) {
+    cleanerPool_.push_back(std::make_unique<ClearEvent>(*this, ClearEvent::klass()));
+  }
+  ClearEvent& cleaner = *cleanerPool_[depth];
+  cleaner.target_ = &event;
+  // Its data (the event) is made when asked for.
+  if (!cleaner.dataPending_) {
+    cleaner.data_ = Value();
+    cleaner.dataPending_ = true;
+  }
+  cleaner.id_ = current_event_id_;
+  cleaner.end_id_ = -1;
+  if (!cleaner.exec_ret_.isNil()) cleaner.exec_ret_ = Value();
+  cleaner.status_ = EventStatus::Ready;
+  cleaner.interrupted_ = false;
+  cleaner.killed_ = false;
+  cleaner_stack_.push(&cleaner);
+  return cleaner;
+}
+
+void GameLogic::breakEvent(const Value&) {
+  if (!frame_.event || frame_.cleaner || gRunning != this) return;
+  throw EventBreak();
+}
+
+Value GameLogic::waitForHost(Value value) {
+  ValueList reply;
+  if (gRunning != this) {
+    reply = Coroutine::yield({"__handleRequest", std::move(value)});
+  } else {
+    // Another room may run until the host resumes this one; whoever resumes
+    // it has its own running logic, to be given back at the next wait.
+    struct Swap {
+      GameLogic& logic;
+      ~Swap() {
+        logic.outer_ = gRunning;
+        gRunning = &logic;
+      }
+    } swap{*this};
+    gRunning = outer_;
+    reply = Coroutine::yield({"__handleRequest", std::move(value)});
+  }
+  return reply.empty() ? Value() : std::move(reply.front());
+}
+
+ValueList GameLogic::yieldEvent(ValueList values) {
+  const Value first = values.empty() ? Value() : values[0];
+  const Value second = values.size() > 1 ? values[1] : Value();
+  if (first.isText() && first.asText() == "__handleRequest") return {waitForHost(second)};
+  if (first.isText() && first.asText() == "__breakEvent") {
+    breakEvent();
+    return {};
+  }
+  if (second.isText() && second.asText() == "__breakEvent") {
+    if (auto* event = first.isObject() ? dynamic_cast<GameEvent*>(first.asObject()) : nullptr) {
+      event->shutdown();
+      return {};
+    }
+  }
+  if (second.isText() && second.asText() == "__newEvent") return {};
+  // A clean-up step always finishes: it must still pop its event.
+  if (!frame_.event || frame_.cleaner || gRunning != this) return {};
+  throw EventFinished(first);
+}
+
+std::optional<std::string> GameLogic::dumpEventStack() const {
+  GameEvent* top = getCurrentEvent();
+  if (!top) return std::nullopt;
+  std::string out = "===== Start of event stack dump =====\n";
+  for (GameEvent* e = top; e; e = e->parent()) {
+    out += e->toString();
+    out += '\n';
+  }
+  out += "===== End of event stack dump =====\n";
+  return out;
+}
+
+void GameLogic::dumpAllEvents(int64_t from, std::optional<int64_t> to) const {
+  const int64_t last = to.value_or(static_cast<int64_t>(all_game_events_.size()));
+  QD_CHECK_LE(from, last);
+  HostServices& host = hostServices();
+  int level = 0;
+  for (int64_t id = from; id <= last; ++id) {
+    if (id < 1 || id > static_cast<int64_t>(all_game_events_.size())) continue;
+    const HistoryEntry& entry = all_game_events_[id - 1];
+    if (entry.isEndMarker()) {
+      if (level > 0) --level;
+      continue;
+    }
+    host.print(std::string(2 * level, ' ') + entry.event->toString());
+    if (entry.event->end_id() != entry.event->id()) ++level;
+  }
+}
+
+}  // namespace qd

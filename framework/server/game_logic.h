@@ -1,0 +1,192 @@
+// GameLogic: a server room's game logic as far as game events go: the event
+// and clean-up stacks, the event counter, the history and its recorder, the
+// loop that runs the root event, and the wait that hands control to the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "framework/core/util.h"
+#include "framework/core/value.h"
+#include "framework/server/event_room.h"
+#include "framework/server/game_event.h"
+
+namespace qd {
+
+// One entry of the history, indexed by id from 1: at an event's id the event
+// itself, at an end id the class of the event that ended there.
+struct HistoryEntry {
+  GameEvent* event = nullptr;         // null at an end id
+  const EventClass* endOf = nullptr;  // set at an end id only
+  bool isEndMarker() const { return event == nullptr; }
+};
+
+// Game events run inside the room's main coroutine as nested calls: exec
+// pushes the event, runs its body (and, inside it, every event it starts),
+// runs its clean-up, pops it and runs its exit steps in the caller. Breaks
+// and kills are control-flow exceptions caught by the exec frame they end;
+// errors are caught there too. A wait anywhere (waitForHost) suspends the
+// room's main coroutine; closing that coroutine unwinds every frame without
+// running another step.
+class GameLogic {
+ public:
+  explicit GameLogic(EventRoom& room);
+  virtual ~GameLogic();
+  GameLogic(const GameLogic&) = delete;
+  GameLogic& operator=(const GameLogic&) = delete;
+
+  EventRoom& room() const { return *room_; }
+
+  // The game flow, run by the root event. The base prints "Hello, world."
+  virtual void run();
+
+  // Runs the loop: the root event (id 1) and, when it ends without a game
+  // over, the log "#NoEventDraw" and a draw. Called once by the room's run
+  // inside the room's main coroutine; does not return while the game lasts.
+  void start();
+
+  // A new event of the C++ class T, made as T(*this, args...) and owned by
+  // this logic for the rest of the game (the history refers to it).
+  template <typename T, typename... Args>
+  T& createEvent(Args&&... args) {
+    static_assert(std::is_base_of_v<GameEvent, T>);
+    events_.push_back(nullptr);
+    T* event;
+    try {
+      event = new (arena_.allocate(sizeof(T), alignof(T))) T(*this, std::forward<Args>(args)...);
+    } catch (...) {
+      events_.pop_back();
+      throw;
+    }
+    events_.back() = event;
+    return *event;
+  }
+
+  // The top of the event stack; null when it is empty.
+  GameEvent* getCurrentEvent() const {
+    return game_event_stack_.p ? game_event_stack_.t.back() : nullptr;
+  }
+  // The top of the clean-up stack; null when no clean-up runs.
+  ClearEvent* getCurrentCleaner() const {
+    return cleaner_stack_.p ? cleaner_stack_.t.back() : nullptr;
+  }
+  int getCurrentEventDepth() const { return game_event_stack_.p; }
+  // Whether a game event's body or a clean-up step is running now (false for
+  // the loop's own code and outside the loop).
+  bool insideEvent() const { return frame_.event != nullptr; }
+
+  // Ends the running event as interrupted: its exec gives (true, nil). The
+  // value has no effect. Ignored in a clean-up step and outside events.
+  void breakEvent(const Value& value = false);
+
+  // Waits for the host: suspends the room's main coroutine with
+  // "__handleRequest" and `value` and gives the reason of the resume that
+  // continues it (nil for a resume without one). The room's yield, delay,
+  // requests and game over wait through it, from any event or clean-up step.
+  Value waitForHost(Value value = {});
+  // Suspension by marker, for code written against the markers: values
+  // "__handleRequest", v wait for the host and give {reason};
+  // "__breakEvent" breaks the running event; an event, "__breakEvent" shuts
+  // it down; "__newEvent" belongs to exec and does nothing here. Anything
+  // else ends the running event at once with the first value as its result
+  // (ignored in a clean-up step, which always finishes).
+  ValueList yieldEvent(ValueList values);
+
+  // "===== Start of event stack dump =====", the top event and each event
+  // up its parent chain, "===== End of event stack dump =====", each line
+  // ending in a line break; nullopt when the stack is empty.
+  std::optional<std::string> dumpEventStack() const;
+  // Prints the history from `from` to `to` (1 and its length by default),
+  // nested two spaces per level; from greater than to raises qd::Error.
+  void dumpAllEvents(int64_t from = 1, std::optional<int64_t> to = std::nullopt) const;
+
+  // ---- the loop's state ----
+  const Stack<GameEvent*>& game_event_stack() const { return game_event_stack_; }
+  const Stack<ClearEvent*>& cleaner_stack() const { return cleaner_stack_; }
+  // The event counter: the last id given.
+  int64_t current_event_id() const { return current_event_id_; }
+  // The history, entry i holding id i + 1.
+  const std::vector<HistoryEntry>& all_game_events() const { return all_game_events_; }
+  // The recorder's list for the kind of `eventType` (its base class): the
+  // recorded events of that kind in push order, so in increasing id order.
+  std::span<GameEvent* const> event_recorder(const EventClass& eventType) const;
+
+  // The logic whose room's main coroutine runs now, or null.
+  static GameLogic* running();
+
+ private:
+  friend class GameEvent;
+  friend class ClearEvent;
+
+  // Where control is inside the loop: the event whose body runs, or the
+  // clean-up event whose step runs. Each exec frame saves and restores it.
+  struct Frame {
+    GameEvent* event = nullptr;
+    bool cleaner = false;
+  };
+  class FrameScope;
+  class RunningScope;
+
+  // Storage of the event records: blocks that live as long as the logic, so
+  // making an event costs no allocation of its own. Standard blocks go back
+  // to a process-wide free list when the logic ends: their pages are warm,
+  // where a fresh block faults every page in on first use.
+  class Arena {
+   public:
+    Arena() = default;
+    ~Arena();
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    void* allocate(size_t size, size_t align);
+
+   private:
+    struct Block {
+      std::byte* data;
+      bool standard;  // of the standard size, from the free list
+    };
+    std::vector<Block> blocks_;
+    std::byte* next_ = nullptr;
+    std::byte* end_ = nullptr;
+  };
+
+  // Puts a started event on the stack, numbers it and records it.
+  void pushEvent(GameEvent& event);
+  // Runs the body of a pushed event, then its clean-up.
+  void runEvent(GameEvent& event);
+  // Makes the clean-up event of an ended event and pushes it.
+  ClearEvent& clearEvent(GameEvent& event);
+
+  EventRoom* room_;
+  Stack<GameEvent*> game_event_stack_;
+  Stack<ClearEvent*> cleaner_stack_;
+  int64_t current_event_id_ = 0;
+  std::vector<HistoryEntry> all_game_events_;
+  // By base-class slot.
+  std::vector<std::vector<GameEvent*>> event_recorder_;
+  // Every event made for this logic, in the order made; destroyed with it.
+  Arena arena_;
+  std::vector<GameEvent*> events_;
+  // Clean-up events by clean-up depth, reused.
+  std::vector<std::unique_ptr<ClearEvent>> cleanerPool_;
+  Frame frame_;
+  // The logic that was running when this one's coroutine was last resumed.
+  GameLogic* outer_ = nullptr;
+  bool started_ = false;
+};
+
+// The factory of a C++ event class whose constructor is (GameLogic&, const
+// EventClass&), for its descriptor.
+template <typename T>
+GameEvent& makeEventOf(GameLogic& logic, const EventClass& klass) {
+  return logic.createEvent<T>(klass);
+}
+
+}  // namespace qd
