@@ -203,7 +203,8 @@ class NumberReader {
     if (!lo || !hi) throw Error(fmt::format("pattern syntax error. Invalid range: {}", item));
     if (*lo > *hi) return;
     const uint64_t span = static_cast<uint64_t>(*hi) - static_cast<uint64_t>(*lo);
-    if (span >= budget_) throw Error(fmt::format("pattern syntax error. Range too large: {}", item));
+    if (span >= budget_)
+      throw Error(fmt::format("pattern syntax error. Range too large: {}", item));
     budget_ -= span + 1;
     for (int64_t v = *lo;; ++v) {
       into.add(v);
@@ -349,7 +350,7 @@ bool intersects(const std::optional<PatternList<T>>& a, const std::optional<Patt
 
 // Suits and colours as bits of their universes.
 constexpr std::array<std::string_view, 5> kSuitWords = {"spade", "club", "heart", "diamond",
-                                                         "nosuit"};
+                                                        "nosuit"};
 constexpr std::array<std::string_view, 3> kColorWords = {"black", "red", "nocolor"};
 
 template <size_t N>

@@ -102,8 +102,10 @@ TEST_F(CardPattern, ParseThenPrint) {
       {"peach,dilu|.|.|.|.|equip",
        "peach,dilu,crossbow,eight_diagram|.|.|.|peach,dilu,crossbow,eight_diagram|.|."},
       {".|.|.|.|.|basic", "slash,jink,peach|.|.|.|slash,thunder__slash,fire__slash,jink,peach|.|."},
-      {".|.|.|.|.|^equip", "^(crossbow,eight_diagram,dilu)|.|.|.|^(crossbow,eight_diagram,dilu)|.|."},
-      {".|.|.|.|.|^(weapon,armor)", "^(crossbow,eight_diagram)|.|.|.|^(crossbow,eight_diagram)|.|."},
+      {".|.|.|.|.|^equip",
+       "^(crossbow,eight_diagram,dilu)|.|.|.|^(crossbow,eight_diagram,dilu)|.|."},
+      {".|.|.|.|.|^(weapon,armor)",
+       "^(crossbow,eight_diagram)|.|.|.|^(crossbow,eight_diagram)|.|."},
       {".|.|.|.|.|foo", ".|.|.|.|.|.|."},
       {"peach|.|.|.|.|foo", "peach|.|.|.|peach|.|."},
       {".|.|.|.|.|trick,normal_trick",
@@ -433,8 +435,7 @@ TEST(CardPatternTables, FollowTheLiveRegistry) {
     EXPECT_EQ(Exppattern::Parse("slash|.|.|.|.|weapon").toString(),
               "slash|.|.|.|thunder__slash,magic__slash|.|.");
     EXPECT_EQ(Exppattern::Parse(".|.|.|.|.|trick").toString(), ".|.|.|.|.|.|.");
-    EXPECT_EQ(Exppattern::Parse(".|.|.|.|.|armor").toString(),
-              "crossbow|.|.|.|crossbow|.|.");
+    EXPECT_EQ(Exppattern::Parse(".|.|.|.|.|armor").toString(), "crossbow|.|.|.|crossbow|.|.");
   }
 }
 
