@@ -11,6 +11,7 @@
 #include "framework/core/error.h"
 #include "framework/core/string_helpers.h"
 #include "ovra/core/card_room.h"
+#include "ovra/core/exppattern.h"
 #include "ovra/core/ruleset_registry.h"
 #include "ovra/core/skill_type/card_skill.h"
 
@@ -485,6 +486,12 @@ bool Card::compareColorWith(const Card& other, bool diff) const {
 bool Card::compareNumberWith(const Card& other, bool diff) const {
   if (this != &other && (number < 1 || other.number < 1)) return false;
   return diff ? number != other.number : number == other.number;
+}
+
+// ---- patterns ----
+
+bool Card::matchPattern(std::string_view pattern) const {
+  return Exppattern::Parse(pattern).match(*this);
 }
 
 // ---- filters ----

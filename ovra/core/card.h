@@ -257,6 +257,13 @@ class Card : public Object {
   bool compareColorWith(const Card& other, bool diff = false) const;
   bool compareNumberWith(const Card& other, bool diff = false) const;
 
+  // ---- patterns ----
+
+  // Whether the card satisfies the card-pattern text (parsed each call; a
+  // caller testing many cards parses once with Exppattern::Parse). Raises
+  // the parser's errors.
+  bool matchPattern(std::string_view pattern) const;
+
   // ---- filters ----
 
   // The card skill in force for the card and player: the card's skill,

@@ -7,9 +7,10 @@ namespace qd {
 
 namespace {
 RulesetRegistry* gRegistry = nullptr;
+uint64_t gLastGeneration = 0;
 }  // namespace
 
-RulesetRegistry::RulesetRegistry() {
+RulesetRegistry::RulesetRegistry() : generation_(++gLastGeneration) {
   if (gRegistry) throw Error("Engine has been initialized");
   gRegistry = this;
 }

@@ -4,6 +4,7 @@
 // The ruleset engine implements it; while one lives it is rulesetRegistry().
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,6 +42,14 @@ class RulesetRegistry {
   // Every real card in id order (the card with id n at position n - 1);
   // empty until the post-load pass has given the ids.
   virtual std::span<Card* const> allCards() const = 0;
+
+  // A number no earlier registry of the process had, so that data derived
+  // from one registry's cards can tell a later registry apart even when it
+  // lives at the same address.
+  uint64_t generation() const { return generation_; }
+
+ private:
+  uint64_t generation_;
 };
 
 // The live registry, or null.

@@ -1,11 +1,13 @@
 // Test engine and room for cards: an engine holding card kinds, real cards
 // and generals, and a room holding card marks, printed cards, filtered
-// versions and status skills, with the live-object decoders installed.
+// versions, status skills, card areas and private piles, with the
+// live-object decoders installed.
 #pragma once
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +35,7 @@ class CardTestRoom : public RoomBase, public CardRoom {
       auto p = std::make_unique<PlayerBase>();
       p->id = i;
       p->seat = i;
+      alive.push_back(p.get());
       addPlayer(std::move(p));
     }
     addLiveObjectDecoders(mutableCborTags(), {.onUnresolved = [this] { noteUnresolvedTag(); }});
@@ -43,6 +46,19 @@ class CardTestRoom : public RoomBase, public CardRoom {
     auto it = status.find(kind);
     if (it == status.end()) return {};
     return it->second;
+  }
+  CardArea getCardArea(int cardId) const override {
+    auto it = areas.find(cardId);
+    return it == areas.end() ? CardArea::Unknown : it->second;
+  }
+  std::span<PlayerBase* const> alive_players() const override { return alive; }
+  std::optional<std::string_view> getPileNameOfId(const PlayerBase& player,
+                                                  int cardId) const override {
+    auto it = piles.find(player.id);
+    if (it == piles.end()) return std::nullopt;
+    for (const auto& [name, ids] : it->second)
+      if (std::find(ids.begin(), ids.end(), cardId) != ids.end()) return name;
+    return std::nullopt;
   }
 
   // Decodes CBOR against this room's tags; nullopt when malformed.
@@ -56,6 +72,12 @@ class CardTestRoom : public RoomBase, public CardRoom {
   std::map<int, std::shared_ptr<Card>> printed;
   std::map<int, std::shared_ptr<Card>> filtered;
   std::map<StatusSkillKind, std::vector<StatusSkill*>> status;
+  // Card areas by id; an id not listed is unplaced.
+  std::map<int, CardArea> areas;
+  // Every seat until a test removes one.
+  std::vector<PlayerBase*> alive;
+  // Private piles: player id to pile name to card ids.
+  std::map<int64_t, std::map<std::string, std::vector<int>>> piles;
 };
 
 class TestGeneral : public Object {
