@@ -1,7 +1,9 @@
 // Card patterns: parsing typical texts, and matching a card against a parsed
 // pattern of three alternatives, with the heap allocations per iteration
-// counted (this file replaces the binary's operator new to count them).
+// counted (bench/alloc_counter.cpp counts them).
 #include <benchmark/benchmark.h>
+
+#include "bench/alloc_counter.h"
 
 #include <cstdlib>
 #include <map>
@@ -18,21 +20,8 @@
 #include "ovra/core/ruleset_registry.h"
 
 namespace {
-size_t gAllocations = 0;
+uint64_t allocationCount() { return qd::bench::allocations(); }
 }  // namespace
-
-void* operator new(size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// GCC 12 takes the free of a pointer from a replaced operator new for a
-// mismatch once it inlines both; the pair is matched.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -122,13 +111,13 @@ Setup& setup() {
 }
 
 void countAllocations(benchmark::State& state, size_t before) {
-  state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(gAllocations - before) /
+  state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocationCount() - before) /
                                                      static_cast<double>(state.iterations()));
 }
 
 void BM_CardPatternParse(benchmark::State& state, const char* text) {
   setup();
-  const size_t before = gAllocations;
+  const size_t before = allocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(qd::Exppattern::Parse(text));
   countAllocations(state, before);
 }
@@ -146,7 +135,7 @@ void BM_CardPatternMatch(benchmark::State& state, int cardId) {
   const qd::Exppattern pattern = qd::Exppattern::Parse(kThreeAlternatives);
   const qd::Card& card = *s.registry.getCardById(cardId, false);
   if (!pattern.match(card)) state.SkipWithError("the card should match");
-  const size_t before = gAllocations;
+  const size_t before = allocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(pattern.match(card));
   countAllocations(state, before);
 }
@@ -157,7 +146,7 @@ void BM_CardPatternMatchExp(benchmark::State& state) {
   setup();
   const qd::Exppattern a = qd::Exppattern::Parse(kThreeAlternatives);
   const qd::Exppattern b = qd::Exppattern::Parse(".|.|.|.|.|equip;jink|.|black");
-  const size_t before = gAllocations;
+  const size_t before = allocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(a.matchExp(b));
   countAllocations(state, before);
 }

@@ -4,6 +4,8 @@
 // three deep with clean-up steps. Heap allocations are counted per event.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.h"
+
 #include <boost/context/fiber.hpp>
 #include <cstdint>
 #include <cstdlib>
@@ -18,21 +20,9 @@
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
 
-// Every allocation of the benchmark program is counted. GCC takes the
-// malloc/free pair below, once inlined into callers of new and delete, for a
-// mismatch; it is the replacement's own pairing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-uint64_t gAllocations = 0;
+uint64_t allocationCount() { return qd::bench::allocations(); }
 }  // namespace
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qd {
 namespace {
@@ -102,7 +92,7 @@ void BM_EmptyEvent(benchmark::State& state) {
   uint64_t allocations = 0;
   int64_t events = 0;
   while (state.KeepRunningBatch(kEventsPerGame)) {
-    const uint64_t before = gAllocations;
+    const uint64_t before = allocationCount();
     playGame(
         [](BenchLogic& logic, int64_t count) {
           for (int64_t i = 0; i < count; ++i) {
@@ -111,7 +101,7 @@ void BM_EmptyEvent(benchmark::State& state) {
           }
         },
         kEventsPerGame);
-    allocations += gAllocations - before;
+    allocations += allocationCount() - before;
     events += kEventsPerGame;
   }
   state.counters["allocs/event"] = static_cast<double>(allocations) / static_cast<double>(events);
@@ -146,13 +136,13 @@ void BM_NestedEvents(benchmark::State& state) {
   constexpr int64_t kChains = 33334;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    const uint64_t before = gAllocations;
+    const uint64_t before = allocationCount();
     playGame(
         [](BenchLogic& logic, int64_t chains) {
           for (int64_t i = 0; i < chains; ++i) logic.createEvent<NestedEvent>(1).exec();
         },
         kChains);
-    allocations += gAllocations - before;
+    allocations += allocationCount() - before;
   }
   state.counters["allocs/event"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations() * kChains * 3);
