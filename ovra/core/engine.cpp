@@ -38,9 +38,9 @@ bool packageDisabled(const EngineRoom* room, const PackageBase* package) {
 Engine::Engine() {
   // The skill layer supplies the creators of the built-in keys.
   static constexpr std::pair<std::string_view, int> kBuiltinKeys[] = {
-      {"distance", 1},  {"prohibit", 1},   {"atkrange", 1},   {"maxcards", 1},
-      {"targetmod", 1}, {"filter", 1},     {"invalidity", 1}, {"visibility", 1},
-      {"active", 5},    {"cardskill", 5},  {"viewas", 5},
+      {"distance", 1},  {"prohibit", 1},  {"atkrange", 1},   {"maxcards", 1},
+      {"targetmod", 1}, {"filter", 1},    {"invalidity", 1}, {"visibility", 1},
+      {"active", 5},    {"cardskill", 5}, {"viewas", 5},
   };
   for (const auto& [key, priority] : kBuiltinKeys)
     skill_keys.emplace(std::string(key), SkillType{.create = {}, .priority = priority});
@@ -322,7 +322,9 @@ void Engine::postLoad() {
   }
 }
 
-void Engine::addPostLoadFunc(std::function<void()> func) { post_load_func.push_back(std::move(func)); }
+void Engine::addPostLoadFunc(std::function<void()> func) {
+  post_load_func.push_back(std::move(func));
+}
 
 // ---- fields kept in the current room ----
 

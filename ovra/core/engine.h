@@ -108,8 +108,7 @@ class Engine : public EngineBase, public RulesetRegistry {
   // sub-card rule sets the face; a given suit or number then replaces it,
   // while the colour stays as the sub-cards made it.
   std::shared_ptr<Card> cloneCard(std::string_view name, std::optional<Suit> suit,
-                                  std::optional<int> number,
-                                  std::optional<std::string> skill_name,
+                                  std::optional<int> number, std::optional<std::string> skill_name,
                                   const Value& subcards = {}) const;
   bool hasCardKind(std::string_view name) const override;
   // The prototype of a kind, or null.

@@ -53,8 +53,7 @@ template <class Spec>
 void registerSpec(std::map<std::string, Spec, std::less<>>& registry, Spec spec,
                   std::string_view duplicateLog) {
   QD_CHECK(!spec.name.empty());
-  if (registry.count(spec.name))
-    hostServices().qCritical(std::string(duplicateLog) + spec.name);
+  if (registry.count(spec.name)) hostServices().qCritical(std::string(duplicateLog) + spec.name);
   std::string key = spec.name;
   registry.insert_or_assign(std::move(key), std::move(spec));
 }
@@ -113,7 +112,8 @@ void Engine::addDamageNature(const Value& nature, const Value& name,
   } else {
     throw Error("Must use string or number as nature!");
   }
-  if (!name.isText() || name.isBytes()) throw Error("Must use string as this damage nature's name!");
+  if (!name.isText() || name.isBytes())
+    throw Error("Must use string as this damage nature's name!");
   damage_nature.insert_or_assign(
       std::move(id), DamageNature{.name = name.asText(), .can_chain = can_chain.value_or(true)});
 }
@@ -210,9 +210,8 @@ bool Engine::canMatchInHegemony(std::string_view name, std::string_view deputyNa
 void Engine::addPoxiMethod(PoxiSpec spec) {
   QD_CHECK(static_cast<bool>(spec.card_filter));
   QD_CHECK(static_cast<bool>(spec.feasible));
-  if (!spec.default_choice) spec.default_choice = [](const Value&, const Value&) {
-    return std::vector<int>{};
-  };
+  if (!spec.default_choice)
+    spec.default_choice = [](const Value&, const Value&) { return std::vector<int>{}; };
   if (!spec.post_select)
     spec.post_select = [](std::span<const int> selected, const Value&, const Value&) {
       return std::vector<int>(selected.begin(), selected.end());
@@ -239,9 +238,8 @@ void Engine::addTargetTip(TargetTipSpec spec) {
 void Engine::addChooseGeneralRule(ChooseGeneralSpec spec) {
   QD_CHECK(static_cast<bool>(spec.card_filter));
   QD_CHECK(static_cast<bool>(spec.feasible));
-  if (!spec.default_choice) spec.default_choice = [](const Value&, const Value&) {
-    return std::vector<std::string>{};
-  };
+  if (!spec.default_choice)
+    spec.default_choice = [](const Value&, const Value&) { return std::vector<std::string>{}; };
   registerSpec(choose_general_rule, std::move(spec), "Warning: duplicated choose_general_rule ");
 }
 

@@ -37,12 +37,11 @@ std::string_view generalTrueName(std::string_view name) {
 
 General& General::create(Package& package, std::string name, std::string kingdom, int hp,
                          std::optional<int> maxHp, Gender gender) {
-  return package.adoptGeneral(std::make_unique<General>(package, std::move(name),
-                                                        std::move(kingdom), hp, maxHp, gender));
+  return package.adoptGeneral(
+      std::make_unique<General>(package, std::move(name), std::move(kingdom), hp, maxHp, gender));
 }
 
-General::General(Package& pkg, std::string n, std::string k, int h, std::optional<int> mh,
-                 Gender g)
+General::General(Package& pkg, std::string n, std::string k, int h, std::optional<int> mh, Gender g)
     : package(&pkg),
       name(std::move(n)),
       trueName(generalTrueName(name)),

@@ -70,7 +70,9 @@ class General : public Object {
 
   bool isMale() const { return gender == Gender::Male || gender == Gender::Bigender; }
   bool isFemale() const { return gender == Gender::Female || gender == Gender::Bigender; }
-  bool hasKingdom(std::string_view k) const { return kingdom == k || (subkingdom && *subkingdom == k); }
+  bool hasKingdom(std::string_view k) const {
+    return kingdom == k || (subkingdom && *subkingdom == k);
+  }
 
   // "<General name>".
   std::string toString() const override;

@@ -48,9 +48,9 @@ struct QmlMarkSpec {
   std::string name{};
   // The UI component that shows the mark (a value), or a function of mark
   // name, value and owner giving one.
-  std::variant<std::monostate, Value,
-               std::function<Value(std::string_view name, const Value& value,
-                                   const PlayerBase* player)>>
+  std::variant<
+      std::monostate, Value,
+      std::function<Value(std::string_view name, const Value& value, const PlayerBase* player)>>
       qml{};
   // The text shown; "#hidden" hides the value.
   std::function<std::string(std::string_view name, const Value& value, const PlayerBase* player)>
@@ -64,7 +64,8 @@ struct MiniGameSpec {
       qml_path{};
   std::function<void(const PlayerBase& player, const Value& data)> update_func{};
   std::function<Value(const PlayerBase& player, const Value& data)> default_choice{};
-  std::variant<std::monostate, Value, std::function<Value(const PlayerBase& player, const Value& data)>>
+  std::variant<std::monostate, Value,
+               std::function<Value(const PlayerBase& player, const Value& data)>>
       model{};
 };
 

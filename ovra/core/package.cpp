@@ -105,8 +105,8 @@ void Package::loadSkillSkelsByPath(std::string_view path, const std::vector<Skil
   loadSkillSkels(std::move(skels));
 }
 
-void Package::addCardSpec(std::string cardName, std::optional<Suit> suit,
-                          std::optional<int> number, Value extra_data) {
+void Package::addCardSpec(std::string cardName, std::optional<Suit> suit, std::optional<int> number,
+                          Value extra_data) {
   card_specs.push_back(CardSpec{.name = std::move(cardName),
                                 .suit = suit,
                                 .number = number,

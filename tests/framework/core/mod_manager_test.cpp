@@ -191,8 +191,9 @@ TEST_F(ModManager, BuiltPluginLoadsThroughItsExportedEntry) {
   PackageList pkgs = loadPluginPackages(QD_SAMPLE_PLUGIN);
   ASSERT_EQ(pkgs.size(), 1u);
   EXPECT_EQ(pkgs.front()->name, "sample_plugin");
-  EXPECT_NE(errorOf([] { loadPluginPackages("/nonexistent/init.so"); })
-                .find("Cannot load plugin /nonexistent/init.so"),
+  EXPECT_NE(errorOf([] {
+              loadPluginPackages("/nonexistent/init.so");
+            }).find("Cannot load plugin /nonexistent/init.so"),
             std::string::npos);
 }
 
