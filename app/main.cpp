@@ -7,13 +7,14 @@
 
 #include "framework/host/local_host_services.h"
 #include "framework/startup.h"
+#include "ovra/init.h"
 
 namespace {
 
 int runStartup() {
   qd::LocalHostServices host(qd::LocalHostOptions{.log = stdout});
   try {
-    auto instance = qd::startup({.host = &host});
+    auto instance = qd::startup(qd::withRuleset({.host = &host}));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quendrel: start-up failed: %s\n", e.what());
     return 1;

@@ -66,7 +66,7 @@ class PackageRegistry {
 // kPluginSymbol, a function giving its PluginInfo. The loader reads the ABI
 // version before anything else and refuses a mismatch. Raise the version on
 // any change to the types that cross into plugins.
-inline constexpr uint32_t kPluginAbiVersion = 1;
+inline constexpr uint32_t kPluginAbiVersion = 2;
 inline constexpr const char* kPluginSymbol = "quendrel_plugin";
 inline constexpr const char* kPluginFile = "init.so";
 

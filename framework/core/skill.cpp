@@ -1,12 +1,36 @@
 // Skill objects: defaults of the hooks the registries call.
 #include "framework/core/skill.h"
 
+#include <algorithm>
+
 #include "framework/core/engine_base.h"
 
 namespace qd {
 
+SkillSkeleton::SkillSkeleton(std::string n) : name(std::move(n)) {}
+SkillSkeleton::~SkillSkeleton() = default;
+
 std::optional<std::string> SkillSkeleton::getDynamicName(const Player*, std::string_view) const {
   return std::nullopt;
+}
+
+std::optional<std::string> SkillSkeleton::getDynamicDescription(const Player*,
+                                                                std::string_view) const {
+  return std::nullopt;
+}
+
+Skill* SkillSkeleton::createSkill() { return own(std::make_unique<Skill>(name)); }
+
+std::vector<Skill*> SkillSkeleton::createAuxSkills() { return {}; }
+
+bool SkillSkeleton::hasTag(std::string_view tag) const {
+  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+Skill* SkillSkeleton::own(std::unique_ptr<Skill> skill) {
+  skill->skeleton = this;
+  ownedSkills_.push_back(std::move(skill));
+  return ownedSkills_.back().get();
 }
 
 Skill::Skill(std::string n) : name(std::move(n)), visible(name.empty() || name[0] != '#') {}
@@ -18,6 +42,14 @@ void Skill::addRelatedSkill(Skill* skill) {
 }
 
 bool Skill::isEffectable(const Player*) const { return true; }
+
+std::optional<std::string> Skill::getDynamicDescription(const Player*, std::string_view) const {
+  return std::nullopt;
+}
+
+bool FilterSkill::cardFilter(const Card&, const PlayerBase*, bool) const { return false; }
+
+std::shared_ptr<Card> FilterSkill::viewAs(const PlayerBase*, const Card&) const { return nullptr; }
 
 std::optional<std::string> FilterSkill::cardSkillFilter(const Card&, const PlayerBase*) const {
   return std::nullopt;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,24 +19,52 @@ class Card;
 class PackageBase;
 class Player;
 class PlayerBase;
+class Skill;
 
 // A named skill made of ordered effects; the skill objects it creates point
-// back to it.
+// back to it. The skeleton owns every skill it creates.
 class SkillSkeleton {
  public:
-  explicit SkillSkeleton(std::string name) : name(std::move(name)) {}
-  virtual ~SkillSkeleton() = default;
+  explicit SkillSkeleton(std::string name);
+  virtual ~SkillSkeleton();
+  SkillSkeleton(const SkillSkeleton&) = delete;
+  SkillSkeleton& operator=(const SkillSkeleton&) = delete;
 
   // The translation key the skill is shown under for the player now, or
   // nullopt to show its name.
   virtual std::optional<std::string> getDynamicName(const Player* player,
                                                     std::string_view lang) const;
+  // The description key and arguments (":"-separated) for the player now,
+  // or nullopt for the static description.
+  virtual std::optional<std::string> getDynamicDescription(const Player* player,
+                                                           std::string_view lang) const;
+
+  // The main skill, named as the skeleton, with the other effects' skills
+  // in its related skills; each created skill points back here. A skeleton
+  // without effects (the base) gives a plain skill of its name.
+  virtual Skill* createSkill();
+  // One skill per auxiliary spec, named after it; none in the base.
+  virtual std::vector<Skill*> createAuxSkills();
+
+  // Whether the skeleton carries the tag.
+  bool hasTag(std::string_view tag) const;
 
   std::string name;
   std::vector<std::string> tags;
+  // Names of the skills related to this one, in order.
+  std::vector<std::string> related_skills;
+  // The unit that declared the skeleton ("<folder>/<file>"), when known.
+  std::string file_path;
   // The equipment card kind whose skill this is; it stays while the owner
   // keeps another equipment of that name.
   std::optional<std::string> attached_equip;
+
+ protected:
+  // Takes a created skill into the skeleton's keeping and points it back.
+  Skill* own(std::unique_ptr<Skill> skill);
+
+ private:
+  std::vector<std::unique_ptr<Skill>> ownedSkills_;
 };
 
 // A skill effect object. The engine keys skills by name; a name may not
@@ -58,6 +87,10 @@ class Skill : public Object {
   void addRelatedSkill(Skill* skill);
   // Whether the skill takes effect for the player now.
   virtual bool isEffectable(const Player* player) const;
+  // The description key and arguments (":"-separated) for the player now,
+  // or nullopt.
+  virtual std::optional<std::string> getDynamicDescription(const Player* player,
+                                                           std::string_view lang) const;
 
   std::string name;
   // The package that claimed the skill, or null while none has.
@@ -124,6 +157,10 @@ class FilterSkill : public StatusSkill {
   using StatusSkill::StatusSkill;
   StatusSkillKind kind() const override { return StatusSkillKind::Filter; }
 
+  // Whether the skill changes how this card looks for the player.
+  virtual bool cardFilter(const Card& card, const PlayerBase* player, bool isJudgeEvent) const;
+  // The card this one is seen as for the player, or null for none.
+  virtual std::shared_ptr<Card> viewAs(const PlayerBase* player, const Card& card) const;
   // The name of a skill that replaces the card's effect skill for the
   // player, or nullopt.
   virtual std::optional<std::string> cardSkillFilter(const Card& card,

@@ -181,7 +181,8 @@ TEST_F(ModManager, PluginAbiVersionIsChecked) {
   const PluginInfo old{kPluginAbiVersion + 1, entry};
   EXPECT_EQ(runPluginEntry(&good, "p/init.so").front()->name, "plugged");
   EXPECT_EQ(errorOf([&] { runPluginEntry(&old, "p/init.so"); }),
-            "Plugin p/init.so has ABI version 2, expected 1");
+            "Plugin p/init.so has ABI version " + std::to_string(kPluginAbiVersion + 1) +
+                ", expected " + std::to_string(kPluginAbiVersion));
   EXPECT_EQ(errorOf([&] { runPluginEntry(nullptr, "p/init.so"); }),
             "Plugin p/init.so gave no plugin information");
 }
@@ -190,8 +191,9 @@ TEST_F(ModManager, BuiltPluginLoadsThroughItsExportedEntry) {
   PackageList pkgs = loadPluginPackages(QD_SAMPLE_PLUGIN);
   ASSERT_EQ(pkgs.size(), 1u);
   EXPECT_EQ(pkgs.front()->name, "sample_plugin");
-  EXPECT_NE(errorOf([] { loadPluginPackages("/nonexistent/init.so"); })
-                .find("Cannot load plugin /nonexistent/init.so"),
+  EXPECT_NE(errorOf([] {
+              loadPluginPackages("/nonexistent/init.so");
+            }).find("Cannot load plugin /nonexistent/init.so"),
             std::string::npos);
 }
 

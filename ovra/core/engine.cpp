@@ -1,0 +1,361 @@
+// The ruleset engine's registry: construction, skill types, generals, card
+// ids and copies, the card-name order, the post-load pass, the card and
+// general queries and the fields kept in the current room.
+#include "ovra/core/engine.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "framework/core/error.h"
+#include "framework/host/host_services.h"
+#include "ovra/core/card_skeleton.h"
+#include "ovra/core/engine_room.h"
+#include "ovra/core/general.h"
+#include "ovra/core/skill_type/card_skill.h"
+
+namespace qd {
+namespace {
+
+std::string packageNameOf(const General& general) {
+  return general.package ? general.package->name : std::string("unknown_pack");
+}
+
+template <class List, class T>
+bool contains(const List& list, const T& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The packages switched off in the current room, or null.
+const EngineRoom* roomState() { return currentEngineRoom(); }
+
+bool packageDisabled(const EngineRoom* room, const PackageBase* package) {
+  return room && package && room->isPackageDisabled(package->name);
+}
+
+}  // namespace
+
+Engine::Engine() {
+  // The skill layer supplies the creators of the built-in keys.
+  static constexpr std::pair<std::string_view, int> kBuiltinKeys[] = {
+      {"distance", 1},  {"prohibit", 1},  {"atkrange", 1},   {"maxcards", 1},
+      {"targetmod", 1}, {"filter", 1},    {"invalidity", 1}, {"visibility", 1},
+      {"active", 5},    {"cardskill", 5}, {"viewas", 5},
+  };
+  for (const auto& [key, priority] : kBuiltinKeys)
+    skill_keys.emplace(std::string(key), SkillType{.create = {}, .priority = priority});
+  damage_nature.emplace(kNormalDamage, DamageNature{.name = "normal_damage", .can_chain = false});
+}
+
+Engine::~Engine() = default;
+
+Engine& rulesetEngine() {
+  auto* engine = dynamic_cast<Engine*>(&Qd());
+  if (!engine) throw Error("The engine is not the ruleset engine");
+  return *engine;
+}
+
+void Engine::addSkillType(std::string key, SkillCreator func, int priority) {
+  skill_keys.insert_or_assign(std::move(key),
+                              SkillType{.create = std::move(func), .priority = priority});
+}
+
+// ---- generals ----
+
+void Engine::addGeneral(General& general) {
+  auto it = generals.find(general.name);
+  if (it != generals.end()) {
+    throw Error(fmt::format("Duplicate general {} detected[package exist {}, new package {} ]",
+                            general.name, packageNameOf(*it->second), packageNameOf(general)));
+  }
+  generals.emplace(general.name, &general);
+  generalOrder_.push_back(&general);
+  if (general.kingdom != "unknown" && !contains(kingdoms, general.kingdom))
+    kingdoms.push_back(general.kingdom);
+  same_generals[general.trueName].push_back(general.name);
+}
+
+void Engine::addGenerals(std::span<General* const> list) {
+  for (General* g : list) {
+    QD_CHECK(g != nullptr);
+    addGeneral(*g);
+  }
+}
+
+General* Engine::getGeneral(std::string_view name) const {
+  auto it = generals.find(name);
+  return it == generals.end() ? nullptr : it->second;
+}
+
+Object* Engine::findGeneral(std::string_view name) const { return getGeneral(name); }
+
+void Engine::setLords() {
+  for (const General* g : generalOrder_) {
+    bool lord = std::any_of(g->skills.begin(), g->skills.end(),
+                            [](const Skill* s) { return s && hasLordTag(*s); });
+    for (const std::string& name : g->other_skills) {
+      if (lord) break;
+      auto it = skills.find(name);
+      lord = it != skills.end() && hasLordTag(*it->second);
+    }
+    if (lord && !contains(lords, g->name)) lords.push_back(g->name);
+  }
+}
+
+bool Engine::canUseGeneral(std::string_view name) const {
+  const General* g = getGeneral(name);
+  if (!g) return false;
+  if (const EngineRoom* room = roomState()) {
+    if (packageDisabled(room, g->package) || room->isGeneralDisabled(g->name)) return false;
+  }
+  return !g->hidden && !g->total_hidden;
+}
+
+std::vector<std::string> Engine::getSameGenerals(std::string_view name) const {
+  std::vector<std::string> out;
+  const General* g = getGeneral(name);
+  if (!g) return out;
+  auto group = same_generals.find(g->trueName);
+  if (group == same_generals.end()) return out;
+  for (const std::string& other : group->second) {
+    if (other != name && canUseGeneral(other)) out.push_back(other);
+  }
+  return out;
+}
+
+std::vector<General*> Engine::getAllGenerals(std::span<General* const> except) const {
+  std::vector<General*> out;
+  for (General* g : generalOrder_) {
+    if (canUseGeneral(g->name) && !contains(except, g)) out.push_back(g);
+  }
+  return out;
+}
+
+// ---- cards ----
+
+void Engine::addCard(std::shared_ptr<Card> card) {
+  QD_CHECK(card != nullptr);
+  // Ids count per engine: a process runs one engine at a time, and tests
+  // that make engine after engine need each one's ids from 1.
+  card->id = static_cast<int>(cards.size()) + 1;
+  cards.push_back(card.get());
+  if (!all_card_types.count(card->name)) {
+    if (card->skill) skills.insert_or_assign(card->skill->name, card->skill);
+    all_card_types.emplace(card->name, card);
+    all_card_names.push_back(card->name);
+  }
+  cardHandles_.push_back(std::move(card));
+}
+
+void Engine::addCards(std::span<const std::shared_ptr<Card>> list) {
+  for (const auto& card : list) addCard(card);
+}
+
+bool Engine::hasCardKind(std::string_view name) const { return all_card_types.count(name) > 0; }
+
+const Card* Engine::getCardKind(std::string_view name) const {
+  auto it = all_card_types.find(name);
+  return it == all_card_types.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<Card> Engine::cloneCard(std::string_view name, std::optional<Suit> suit,
+                                        std::optional<int> number) const {
+  return cloneCard(name, suit, number, std::nullopt);
+}
+
+std::shared_ptr<Card> Engine::cloneCard(std::string_view name, std::optional<Suit> suit,
+                                        std::optional<int> number,
+                                        std::optional<std::string> skill_name,
+                                        const Value& subcards) const {
+  auto it = all_card_types.find(name);
+  if (it == all_card_types.end())
+    throw Error(fmt::format("Attempt to clone a card that not added to engine: name={}", name));
+  std::shared_ptr<Card> copy = it->second->clone(suit, number);
+  copy->package = it->second->package;
+  if (skill_name) {
+    // The current name too, as a copy read back from its CBOR form has it:
+    // both sides then agree on the skill that made the card.
+    copy->setSkillNames({*skill_name});
+    copy->setSkillName(std::move(*skill_name));
+  }
+  if (!subcards.isNil()) {
+    if (subcards.isList())
+      copy->addSubcards(subcards);
+    else
+      copy->addSubcard(subcards);
+    if (suit) copy->suit = *suit;
+    if (number) copy->number = *number;
+  }
+  return copy;
+}
+
+void Engine::loadCardNames() {
+  std::vector<std::string> slash, basic, commonTrick;
+  std::vector<std::pair<CardSubtype, std::string>> rest;
+  for (const std::string& name : all_card_names) {
+    const Card* kind = getCardKind(name);
+    if (!kind) continue;
+    if (kind->type == CardType::TypeBasic) {
+      (kind->trueName == "slash" ? slash : basic).push_back(name);
+    } else if (kind->isCommonTrick()) {
+      commonTrick.push_back(name);
+    } else {
+      rest.emplace_back(kind->sub_type, name);
+    }
+  }
+  // Stable: names of one sub-type keep their registration order.
+  std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) {
+    return static_cast<int>(a.first) < static_cast<int>(b.first);
+  });
+  std::vector<std::string> ordered;
+  ordered.reserve(all_card_names.size());
+  for (auto* group : {&slash, &basic, &commonTrick})
+    ordered.insert(ordered.end(), group->begin(), group->end());
+  for (auto& [subtype, name] : rest) ordered.push_back(std::move(name));
+  all_card_names = std::move(ordered);
+}
+
+Card* Engine::getCardById(int id, bool ignoreFilter) const {
+  if (id == 0 || id == -1) return nullptr;
+  EngineRoom* room = currentEngineRoom();
+  if (!ignoreFilter && room && !room->filtered_cards.empty()) {
+    auto it = room->filtered_cards.find(id);
+    if (it != room->filtered_cards.end()) return it->second.get();
+  }
+  if (id > 0) return static_cast<size_t>(id) <= cards.size() ? cards[id - 1] : nullptr;
+  if (!room) return nullptr;
+  auto it = room->printed_cards.find(id);
+  return it == room->printed_cards.end() ? nullptr : it->second.get();
+}
+
+Card* Engine::getCardById(std::optional<int> id, bool ignoreFilter) const {
+  return id ? getCardById(*id, ignoreFilter) : nullptr;
+}
+
+std::vector<int> Engine::getAllCardIds(std::span<const int> except) const {
+  const EngineRoom* room = roomState();
+  std::vector<int> out;
+  out.reserve(cards.size());
+  for (const Card* c : cards) {
+    if (!c->package || packageDisabled(room, c->package) || contains(except, c->id)) continue;
+    out.push_back(c->id);
+  }
+  return out;
+}
+
+std::vector<std::string> Engine::getAllCardNames(std::string_view card_type, bool true_name,
+                                                 bool is_derived) const {
+  const EngineRoom* room = roomState();
+  std::vector<std::string> basic, equip, trick, delayed;
+  for (const Card* c : cards) {
+    if (packageDisabled(room, c->package)) continue;
+    if (c->is_derived && !is_derived) continue;
+    const std::string& name = true_name ? c->trueName : c->name;
+    std::vector<std::string>& list = c->type == CardType::TypeBasic   ? basic
+                                     : c->type == CardType::TypeEquip ? equip
+                                     : c->isCommonTrick()             ? trick
+                                                                      : delayed;
+    if (!contains(list, name)) list.push_back(name);
+  }
+  std::vector<std::string> out;
+  auto take = [&](char letter, const std::vector<std::string>& list) {
+    if (card_type.find(letter) != std::string_view::npos)
+      out.insert(out.end(), list.begin(), list.end());
+  };
+  take('b', basic);
+  take('t', trick);
+  take('d', delayed);
+  take('e', equip);
+  return out;
+}
+
+// ---- post-load ----
+
+void Engine::postLoad() {
+  // A second pass would copy every card spec and give ids again.
+  if (postLoaded_) throw Error("The post-load pass has run already");
+  postLoaded_ = true;
+
+  for (const std::string& pkgName : package_names) {
+    auto* pkg = dynamic_cast<Package*>(packages.at(pkgName));
+    if (!pkg) continue;
+    for (CardSkeleton* skel : pkg->card_skels) {
+      std::shared_ptr<Card> proto = skel->createCardPrototype();
+      if (!proto) continue;
+      proto->package = pkg;
+      if (proto->skill && !skills.count(proto->skill->name))
+        skills.emplace(proto->skill->name, proto->skill);
+      all_card_types.insert_or_assign(proto->name, proto);
+      all_card_names.push_back(proto->name);
+    }
+    for (const CardSpec& spec : pkg->card_specs) {
+      std::shared_ptr<Card> card = cloneCard(spec.name, spec.suit, spec.number);
+      card->extra_data = spec.extra_data;
+      pkg->addCard(std::move(card));
+    }
+    if (pkg->type == PackageType::CardPack) addCards(pkg->cards);
+  }
+
+  setLords();
+  loadCardNames();
+
+  for (const auto& [modeName, added] : gamemode_whitelist_map) {
+    auto mode = game_modes.find(modeName);
+    if (mode == game_modes.end() || !mode->second->whitelist) continue;
+    auto* list = std::get_if<std::vector<std::string>>(&*mode->second->whitelist);
+    if (!list) continue;
+    for (const std::string& name : added) {
+      if (!contains(*list, name)) list->push_back(name);
+    }
+  }
+  loadDisabled();
+
+  HostServices& host = hostServices();
+  host.qInfo(fmt::format("[SennOvra] Loaded {} generals.", generals.size()));
+  host.qInfo(fmt::format("[SennOvra] Loaded {} skills.", skill_skels.size()));
+  host.qInfo(fmt::format("[SennOvra] Loaded {} card types.", all_card_names.size()));
+
+  // By position: a function may add further ones, which then run too.
+  for (size_t i = 0; i < post_load_func.size(); ++i) {
+    std::function<void()> fn = post_load_func[i];
+    if (fn) fn();
+  }
+}
+
+void Engine::addPostLoadFunc(std::function<void()> func) {
+  post_load_func.push_back(std::move(func));
+}
+
+// ---- fields kept in the current room ----
+
+EngineRoom& Engine::requireRoom(std::string_view what) const {
+  EngineRoom* room = currentEngineRoom();
+  if (!room) throw Error(fmt::format("{} needs a current room", what));
+  return *room;
+}
+
+const std::optional<std::string>& Engine::currentResponsePattern() const {
+  return requireRoom("currentResponsePattern").currentResponsePattern;
+}
+
+void Engine::setCurrentResponsePattern(std::optional<std::string> pattern) {
+  requireRoom("currentResponsePattern").currentResponsePattern = std::move(pattern);
+}
+
+const std::optional<std::string>& Engine::currentResponseReason() const {
+  return requireRoom("currentResponseReason").currentResponseReason;
+}
+
+void Engine::setCurrentResponseReason(std::optional<std::string> reason) {
+  requireRoom("currentResponseReason").currentResponseReason = std::move(reason);
+}
+
+std::map<int, std::shared_ptr<Card>>& Engine::filtered_cards() const {
+  return requireRoom("filtered_cards").filtered_cards;
+}
+
+std::map<int, std::shared_ptr<Card>>& Engine::printed_cards() const {
+  return requireRoom("printed_cards").printed_cards;
+}
+
+}  // namespace qd
