@@ -51,6 +51,12 @@ class EngineTestRoom : public RoomBase, public CardRoom, public EngineRoom {
     return it->second;
   }
   Rand* roomRandom() override { return rand ? &*rand : nullptr; }
+  // The engine tests place no cards and ask no pattern about places.
+  CardArea getCardArea(int) const override { return CardArea::Unknown; }
+  std::span<PlayerBase* const> alive_players() const override { return {}; }
+  std::optional<std::string_view> getPileNameOfId(const PlayerBase&, int) const override {
+    return std::nullopt;
+  }
 
   std::optional<Value> decode(std::string_view bytes) const {
     CborDecodeOptions options;
