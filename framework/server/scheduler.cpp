@@ -3,11 +3,11 @@
 // process's entry points.
 #include "framework/server/scheduler.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <climits>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "framework/core/current_room.h"
 #include "framework/core/engine_base.h"
@@ -83,13 +83,15 @@ const EventClass* customEventClass(std::string_view name) {
 RequestRoom::RequestRoom(Scheduler& scheduler) : scheduler_(&scheduler) {
   callbacks.emplace("newroom", [](RequestRoom& r, int64_t roomId, std::span<const std::string>) {
     if (!fitsInt(roomId)) return;
-    r.registerRoom(static_cast<int>(roomId));
-    (void)r.scheduler_->resumeRoom(static_cast<int>(roomId));
+    if (r.registerRoom(static_cast<int>(roomId))) {
+      (void)r.scheduler_->resumeRoom(static_cast<int>(roomId));
+    }
   });
   callbacks.emplace("newtask", [](RequestRoom& r, int64_t taskId, std::span<const std::string>) {
     if (!fitsInt(taskId)) return;
-    r.registerTask(static_cast<int>(taskId));
-    (void)r.scheduler_->resumeRoom(static_cast<int>(taskId));
+    if (r.registerTask(static_cast<int>(taskId))) {
+      (void)r.scheduler_->resumeRoom(static_cast<int>(taskId));
+    }
   });
 }
 
@@ -97,8 +99,8 @@ RoomThread* RequestRoom::thread() const { return scheduler_->thread(); }
 NativeServer* RequestRoom::server() const { return scheduler_->server(); }
 ServerRoomBase* RequestRoom::getRoom(int roomId) const { return scheduler_->runningRoom(roomId); }
 ScheduledTask* RequestRoom::getTask(int taskId) const { return scheduler_->runningTask(taskId); }
-void RequestRoom::registerRoom(int roomId) { scheduler_->registerRoom(roomId); }
-void RequestRoom::registerTask(int taskId) { scheduler_->registerTask(taskId); }
+bool RequestRoom::registerRoom(int roomId) { return scheduler_->registerRoom(roomId); }
+bool RequestRoom::registerTask(int taskId) { return scheduler_->registerTask(taskId); }
 
 // ---- the scheduler ----
 
@@ -159,16 +161,16 @@ RoomBase* Scheduler::getRoom(int id) {
   return runningRoom(id);
 }
 
-void Scheduler::registerRoom(int id) {
+bool Scheduler::registerRoom(int id) {
   if (!thread_) throw Error("the scheduler has no room thread: InitScheduler was not called");
   if (rooms_.count(id)) {
     hostServices().qWarning(fmt::format("Room {} is already running", id));
-    return;
+    return false;
   }
   NativeRoom* native = thread_->getRoom(id);
   if (!native) {
     hostServices().qWarning(fmt::format("Room {} is not in the room thread", id));
-    return;
+    return false;
   }
   std::string gameMode;
   if (std::optional<Value> settings = decodeRoomSettings(native->settings())) {
@@ -188,26 +190,28 @@ void Scheduler::registerRoom(int id) {
   QD_CHECK(room != nullptr);
   native->increaseRefCount();
   rooms_.emplace(id, RunningRoom{.room = std::move(room), .native = native});
+  return true;
 }
 
-void Scheduler::registerTask(int id) {
+bool Scheduler::registerTask(int id) {
   if (!server_) throw Error("the scheduler has no server: InitScheduler was not called");
   if (tasks_.count(id)) {
     hostServices().qWarning(fmt::format("Task {} is already running", id));
-    return;
+    return false;
   }
   if (!taskFactory_) {
     hostServices().qWarning(fmt::format("Lobby tasks cannot run here: task {} ignored", id));
-    return;
+    return false;
   }
   NativeLobbyTask* native = server_->getTask(id);
   if (!native) {
     hostServices().qWarning(fmt::format("Task {} is not on the server", id));
-    return;
+    return false;
   }
   std::unique_ptr<ScheduledTask> task = taskFactory_(*server_, *native);
   QD_CHECK(task != nullptr);
   tasks_.emplace(id, RunningTask{.task = std::move(task), .native = native});
+  return true;
 }
 
 bool Scheduler::handleRequest(std::string_view text) {

@@ -70,8 +70,9 @@ class RequestRoom final : public RoomBase {
   // A running room or task, or null.
   ServerRoomBase* getRoom(int roomId) const;
   ScheduledTask* getTask(int taskId) const;
-  void registerRoom(int roomId);
-  void registerTask(int taskId);
+  // True when the room or task was entered among the running ones.
+  bool registerRoom(int roomId);
+  bool registerTask(int taskId);
 
   std::map<std::string, Callback, std::less<>> callbacks;
 
@@ -134,8 +135,8 @@ class Scheduler {
   // when the outermost returns, since a room's own callback may be below.
   class EntryScope;
 
-  void registerRoom(int id);
-  void registerTask(int id);
+  bool registerRoom(int id);
+  bool registerTask(int id);
   bool resumeTask(int id, std::optional<std::string_view> reason);
   void runDeferred(int id);
 

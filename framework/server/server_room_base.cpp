@@ -2,14 +2,14 @@
 // start of play, flood guard, broadcasts and the draw that ends a game.
 #include "framework/server/server_room_base.h"
 
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <exception>
 #include <utility>
-
-#include <fmt/format.h>
-#include <fmt/printf.h>
 
 #include "framework/core/codec.h"
 #include "framework/core/engine_base.h"
@@ -66,9 +66,8 @@ ServerRoomBase::ServerRoomBase(NativeRoom& native) : room(&native), id(native.ge
   if (std::optional<Value> decoded = decodeRoomSettings(native.settings())) {
     settings = std::move(*decoded);
   } else {
-    hostServices().qWarning(
-        fmt::format("cbor decode error on room initialization: room {} plays with empty settings",
-                    id));
+    hostServices().qWarning(fmt::format(
+        "cbor decode error on room initialization: room {} plays with empty settings", id));
   }
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayerBase>(player);
@@ -186,6 +185,9 @@ std::optional<std::string> ServerRoomBase::yield(WakeFilter filter, Value extra)
 }
 
 void ServerRoomBase::delay(double ms) {
+  if (!_test_disable_delay && !insideMainCoroutine()) {
+    throw Error(fmt::format("room {} can wait only inside its main coroutine", id));
+  }
   const int whole = wholeMilliseconds(ms);
   room->delay(whole);
   if (_test_disable_delay) return;
@@ -234,8 +236,8 @@ void ServerRoomBase::run() {
   for (auto [i, observer] : observers) {
     tellRoomToObserver(*observer);
     const std::string data =
-        encodeCbor(Value::list({observer->getId(), observer->getScreenName(),
-                                observer->getAvatar(), false, observer->getTotalGameTime()}));
+        encodeCbor(Value::list({observer->getId(), observer->getScreenName(), observer->getAvatar(),
+                                false, observer->getTotalGameTime()}));
     for (auto [j, to] : observers) to->doNotify("AddObserver", data);
   }
 

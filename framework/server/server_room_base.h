@@ -51,8 +51,8 @@ class ServerRoomBase : public RoomBase, public EventRoom {
  public:
   // Handles a room message: the sender's player id and the message's fields
   // after the room id (sender id text, command, further fields).
-  using Callback =
-      std::function<void(ServerRoomBase& room, int64_t sender, std::span<const std::string> fields)>;
+  using Callback = std::function<void(ServerRoomBase& room, int64_t sender,
+                                      std::span<const std::string> fields)>;
   // Tells whether a resume reason may continue the waiting room.
   using WakeFilter = std::function<bool(std::string_view reason)>;
 
