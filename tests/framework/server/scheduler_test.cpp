@@ -116,7 +116,7 @@ TEST(Scheduler, NewRoomWaitsWithOneHoldAndIsReleasedOnceAtGameOver) {
   EXPECT_FALSE(f.scheduler.resumeRoom(5));
   EXPECT_FALSE(f.scheduler.resumeRoom(5, "delay_done"));
   EXPECT_EQ(native.refCount(), 0);
-  // A new room of a running id is refused; of an ended one it starts over.
+  // The pseudo-room is never resumed.
   EXPECT_FALSE(f.scheduler.resumeRoom(-1));
 }
 
