@@ -33,7 +33,7 @@ class BenchRoom : public EventRoom {
  public:
   RoomBase& roomRecord() override { return record; }
   void setGameStarted(bool) override {}
-  void doBroadcastNotify(std::string_view, std::string_view) override {}
+  void doBroadcastNotify(std::string_view, const Value&) override {}
   void sendLog(const LogMessage&) override {}
   void gameOver(std::string_view) override {}
   RoomBase record;

@@ -1,10 +1,11 @@
-// The current server room and client room.
+// The current server room, client room and Self.
 #include "framework/core/current_room.h"
 
 namespace qd {
 namespace {
 RoomBase* gRoomInstance = nullptr;
 RoomBase* gClientInstance = nullptr;
+PlayerBase* gSelf = nullptr;
 }  // namespace
 
 RoomBase* RoomInstance() { return gRoomInstance; }
@@ -15,6 +16,12 @@ RoomInstanceGuard::RoomInstanceGuard(RoomBase* room) : previous_(gRoomInstance) 
   gRoomInstance = room;
 }
 RoomInstanceGuard::~RoomInstanceGuard() { gRoomInstance = previous_; }
+
+PlayerBase* Self() { return gSelf; }
+void setSelf(PlayerBase* player) { gSelf = player; }
+
+SelfGuard::SelfGuard(PlayerBase* self) : previous_(gSelf) { gSelf = self; }
+SelfGuard::~SelfGuard() { gSelf = previous_; }
 
 ClientInstanceGuard::ClientInstanceGuard(RoomBase* client) : previous_(gClientInstance) {
   gClientInstance = client;

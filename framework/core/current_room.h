@@ -1,10 +1,12 @@
 // Which room shared code runs in: the server room that the scheduler serves
-// at the moment, else the client's room. Both are set by guards that restore
-// the previous value, also when entry points nest or throw.
+// at the moment, else the client's room; and Self, the player whose view the
+// client side takes. All are set by guards that restore the previous value,
+// also when entry points nest or throw.
 #pragma once
 
 namespace qd {
 
+class PlayerBase;
 class RoomBase;
 
 // The server room being served (set around HandleRequest and ResumeRoom),
@@ -24,6 +26,22 @@ class RoomInstanceGuard {
 
  private:
   RoomBase* previous_;
+};
+
+// The client side's current player, which the computer players may set
+// while they answer for a seat; null when none.
+PlayerBase* Self();
+void setSelf(PlayerBase* player);
+
+class SelfGuard {
+ public:
+  explicit SelfGuard(PlayerBase* self);
+  ~SelfGuard();
+  SelfGuard(const SelfGuard&) = delete;
+  SelfGuard& operator=(const SelfGuard&) = delete;
+
+ private:
+  PlayerBase* previous_;
 };
 
 class ClientInstanceGuard {

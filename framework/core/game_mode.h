@@ -116,7 +116,10 @@ class GameMode {
   Value ui_settings;
   GameModeRules rules;
 
-  std::string_view gameName() const { return game_name ? *game_name : "sennovra"; }
+  // Both branches views: a string temporary of the conditional would dangle.
+  std::string_view gameName() const {
+    return game_name ? std::string_view(*game_name) : std::string_view("sennovra");
+  }
 
   struct ComputerRange {
     int min = 0;

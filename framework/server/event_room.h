@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/value.h"
 #include "framework/server/log_message.h"
 
 namespace qd {
@@ -23,8 +24,9 @@ class EventRoom {
 
   // Sets the room's `game_started` (the root event sets it to true).
   virtual void setGameStarted(bool started) = 0;
-  // Notifies every seat with a command and its data text ("StartGame").
-  virtual void doBroadcastNotify(std::string_view command, std::string_view data) = 0;
+  // Notifies every seat with a command and its payload ("StartGame"), which
+  // each seat's notify encodes.
+  virtual void doBroadcastNotify(std::string_view command, const Value& data) = 0;
   // Broadcasts "GameLog" with the record.
   virtual void sendLog(const LogMessage& log) = 0;
   // Ends the game with the winners text (empty: a draw). Inside the room's

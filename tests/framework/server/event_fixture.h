@@ -39,8 +39,8 @@ class EventTestRoom : public EventRoom {
 
   RoomBase& roomRecord() override { return record; }
   void setGameStarted(bool started) override { gameStarted = started; }
-  void doBroadcastNotify(std::string_view command, std::string_view data) override {
-    notifies.push_back(std::string(command) + ":" + std::string(data));
+  void doBroadcastNotify(std::string_view command, const Value& data) override {
+    notifies.push_back(std::string(command) + ":" + (data.isText() ? data.asText() : "?"));
   }
   void sendLog(const LogMessage& log) override { logs.push_back(log); }
   void gameOver(std::string_view winners) override { gameOvers.emplace_back(winners); }
