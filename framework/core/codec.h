@@ -32,6 +32,14 @@ struct JsonLimits {
 // fit 64 bits become integers, others reals.
 std::optional<Value> parseJson(std::string_view text, const JsonLimits& limits = {});
 
+// parseJson that also says why a text was refused, for warnings: the value,
+// or nullopt and a one-line reason.
+struct JsonParse {
+  std::optional<Value> value;
+  std::string error;
+};
+JsonParse parseJsonReporting(std::string_view text, const JsonLimits& limits = {});
+
 // A byte string written as text with one code point per byte, and back; the
 // reverse gives nullopt when the text holds a code point above U+00FF or is
 // not valid UTF-8.

@@ -125,11 +125,14 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override { return open(Value(ValueList())); }
   bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = e.what();
     return false;
   }
 
   Value result;
+  // Why parsing stopped; empty while it goes on.
+  std::string error;
 
  private:
   bool put(Value v) {
@@ -143,7 +146,10 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool open(Value container) {
-    if (static_cast<int>(stack_.size()) >= maxDepth_) return false;
+    if (static_cast<int>(stack_.size()) >= maxDepth_) {
+      error = fmt::format("nested deeper than {} levels", maxDepth_);
+      return false;
+    }
     stack_.push_back(std::move(container));
     keys_.emplace_back();
     return true;
@@ -169,14 +175,22 @@ std::string toJson(const Value& value) {
 }
 
 std::optional<Value> parseJson(std::string_view text, const JsonLimits& limits) {
-  if (text.size() > limits.maxBytes) return std::nullopt;
+  return parseJsonReporting(text, limits).value;
+}
+
+JsonParse parseJsonReporting(std::string_view text, const JsonLimits& limits) {
+  if (text.size() > limits.maxBytes) {
+    return {std::nullopt, fmt::format("text longer than {} bytes", limits.maxBytes)};
+  }
   ValueSax sax(limits.maxDepth);
   try {
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax)) {
+      return {std::nullopt, sax.error.empty() ? std::string("not JSON") : std::move(sax.error)};
+    }
+  } catch (const std::exception& e) {
+    return {std::nullopt, e.what()};
   }
-  return std::move(sax.result);
+  return {std::move(sax.result), {}};
 }
 
 std::string bytesToCodePoints(std::string_view bytes) {

@@ -122,6 +122,19 @@ class RecordingRouter : public PacketRouter {
   std::deque<std::string> replies_;
 };
 
+// The operations a fake host object offers: all until one is withdrawn.
+class HostOperations {
+ public:
+  bool offers(HostOperation op) const { return !(missing_ & bit(op)); }
+  void set(HostOperation op, bool offered) {
+    missing_ = offered ? missing_ & ~bit(op) : missing_ | bit(op);
+  }
+
+ private:
+  static unsigned bit(HostOperation op) { return 1u << static_cast<unsigned>(op); }
+  unsigned missing_ = 0;
+};
+
 class FakeServerPlayer final : public NativeServerPlayer {
  public:
   struct Request {
@@ -169,6 +182,9 @@ class FakeServerPlayer final : public NativeServerPlayer {
     return globalStore_.save(key, json);
   }
   StoredJson getGlobalSaveState(std::string_view key) override { return globalStore_.load(key); }
+  bool hasOperation(HostOperation op) const override { return operations_.offers(op); }
+  // Plays an older host that lacks the operation (or offers it again).
+  void setOperationOffered(HostOperation op, bool offered) { operations_.set(op, offered); }
 
   void setId(int id) { id_ = id; }
   void setScreenName(std::string name) { screenName_ = std::move(name); }
@@ -219,6 +235,7 @@ class FakeServerPlayer final : public NativeServerPlayer {
   std::vector<Packet> notifications_;
   FakeStore saveStore_;
   FakeStore globalStore_;
+  HostOperations operations_;
 };
 
 class FakeRoom final : public NativeRoom {
@@ -279,6 +296,9 @@ class FakeRoom final : public NativeRoom {
     return globalStore_->save(key, json);
   }
   StoredJson getGlobalSaveState(std::string_view key) override { return globalStore_->load(key); }
+  bool hasOperation(HostOperation op) const override { return operations_.offers(op); }
+  // Plays an older host that lacks the operation (or offers it again).
+  void setOperationOffered(HostOperation op, bool offered) { operations_.set(op, offered); }
 
   // A player owned by the room, appended to the players.
   FakeServerPlayer& createPlayer(int id, std::string screenName = {}, std::string avatar = {});
@@ -341,6 +361,7 @@ class FakeRoom final : public NativeRoom {
   int* nextNpcId_ = &ownNextNpcId_;
   FakeStore ownStore_;
   FakeStore* globalStore_ = &ownStore_;
+  HostOperations operations_;
 };
 
 class FakeLobbyTask final : public NativeLobbyTask {

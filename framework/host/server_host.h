@@ -51,6 +51,19 @@ std::vector<std::pair<int, T*>> qlist(const HostList<T>& list) {
 // it answers by a later resume whose reason is the json text.
 using StoredJson = std::optional<std::string>;
 
+// The stored-state operations that an older host lacks. Callers ask
+// hasOperation first and warn instead of calling; the child-process link
+// answers from what its parent offers.
+enum class HostOperation {
+  SaveState,
+  GetSaveState,
+  SaveGlobalState,
+  GetGlobalSaveState,
+  GetSessionId,
+  GetSessionData,
+  SetSessionData,
+};
+
 class NativeServerPlayer {
  public:
   struct GameData {
@@ -88,6 +101,8 @@ class NativeServerPlayer {
   virtual StoredJson getSaveState() = 0;
   virtual bool saveGlobalState(std::string_view key, std::string_view json) = 0;
   virtual StoredJson getGlobalSaveState(std::string_view key) = 0;
+  // Whether the host offers the operation; every one by default.
+  virtual bool hasOperation(HostOperation) const { return true; }
 };
 
 class NativeRoom {
@@ -127,6 +142,8 @@ class NativeRoom {
 
   virtual bool saveGlobalState(std::string_view key, std::string_view json) = 0;
   virtual StoredJson getGlobalSaveState(std::string_view key) = 0;
+  // Whether the host offers the operation; every one by default.
+  virtual bool hasOperation(HostOperation) const { return true; }
 };
 
 class NativeLobbyTask {

@@ -12,6 +12,7 @@
 
 namespace qd {
 
+class PlayerBase;
 class RoomBase;
 
 class EventRoom {

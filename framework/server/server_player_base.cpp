@@ -1,14 +1,53 @@
-// A server seat's notifications to its viewers.
+// A server seat's notifications to its viewers and observers, reconnection,
+// the server layer of its snapshot and its stored states.
 #include "framework/server/server_player_base.h"
+
+#include <algorithm>
 
 #include "framework/core/codec.h"
 #include "framework/server/server_room_base.h"
+#include "framework/server/stored_state.h"
 
 namespace qd {
+
+const std::string& NotifyPayloads::bytesFor(const NotifyView& view) {
+  const int64_t key = keyOf_(view);
+  for (const auto& [k, bytes] : encoded_) {
+    if (k == key) return bytes;
+  }
+  std::string bytes = encode_(key);
+  return encoded_.emplace_back(key, std::move(bytes)).second;
+}
 
 ServerPlayerBase::ServerPlayerBase(NativeServerPlayer& player)
     : serverplayer(&player), _splayer(&player), _observers{&player} {
   id = player.getId();
+}
+
+// ---- notifications ----
+
+template <typename ViewerBytes, typename ObserverBytes>
+void ServerPlayerBase::fanOut(std::string_view command, ViewerBytes viewerBytes,
+                              ObserverBytes observerBytes) {
+  // By index: a host call may change the lists (child-process mode).
+  for (size_t i = 0; i < _observers.size(); ++i) {
+    NativeServerPlayer* viewer = _observers[i];
+    if (viewer->getState() == Player_Robot) continue;
+    if (room) room->noteNotifyPacket();
+    viewer->doNotify(command, viewerBytes());
+  }
+  if (!room) return;
+  if (command != "Reconnect") {
+    for (size_t i = 0; i < room->observers.size(); ++i) {
+      const ObserverEntry& entry = room->observers[i];
+      if (entry.watchedId != id) continue;
+      NativeServerPlayer* connection = room->observerConnection(entry);
+      if (!connection || !room->room->hasObserver(*connection)) continue;
+      if (connection->getState() == Player_Robot) continue;
+      connection->doNotify(command, observerBytes());
+    }
+  }
+  room->guardNotifyFlood();
 }
 
 void ServerPlayerBase::doNotify(std::string_view command, const Value& data) {
@@ -16,14 +55,91 @@ void ServerPlayerBase::doNotify(std::string_view command, const Value& data) {
 }
 
 void ServerPlayerBase::notifyEncoded(std::string_view command, std::string_view data) {
-  // By index: a host call may change the list (child-process mode).
-  for (size_t i = 0; i < _observers.size(); ++i) {
-    NativeServerPlayer* viewer = _observers[i];
-    if (viewer->getState() == Player_Robot) continue;
-    if (room) room->noteNotifyPacket();
-    viewer->doNotify(command, data);
+  auto same = [data] { return data; };
+  fanOut(command, same, same);
+}
+
+void ServerPlayerBase::notifyViews(std::string_view command, NotifyPayloads& payloads) {
+  fanOut(
+      command, [&]() -> std::string_view { return payloads.bytesFor({this, false}); },
+      [&]() -> std::string_view { return payloads.bytesFor({this, true}); });
+}
+
+void ServerPlayerBase::chat(std::string_view msg) {
+  if (!room) return;
+  room->doBroadcastNotify("Chat", Value::map({{"type", 2}, {"sender", id}, {"msg", msg}}));
+}
+
+// ---- reconnection ----
+
+void ServerPlayerBase::reconnect() {
+  if (!room) return;
+  const Value snapshot = room->serialize(*this);
+  // The seat the connection viewed when it dropped: it may have been
+  // answering for another seat.
+  ServerPlayerBase* viewed = room->switchView(*_splayer, *this);
+  if (!viewed) {
+    // In no seat's list: without this the rebuilt client would hear nothing.
+    _observers.push_back(_splayer);
   }
-  if (room) room->guardNotifyFlood();
+  doNotify("Reconnect", snapshot);
+  NativeServerPlayer* owner = room->room->getOwner();
+  doNotify("RoomOwner", owner ? Value::list({owner->getId()}) : Value::list());
+  // The seat keeps no field "state": the payload is [id, "state"].
+  room->broadcastProperty(*this, "state");
+  room->resendRequestAfterReconnect(*this, viewed ? *viewed : *this);
+}
+
+void ServerPlayerBase::addFakeSkill(Skill&) {}
+
+Value ServerPlayerBase::serialize() const {
+  Value out = PlayerBase::serialize();
+  out.asMap().set("setup_data",
+                  Value::list({_splayer->getId(), _splayer->getScreenName(), _splayer->getAvatar(),
+                               false, _splayer->getTotalGameTime()}));
+  return out;
+}
+
+// ---- stored states ----
+
+void ServerPlayerBase::saveState(const Value& data) {
+  if (!_splayer) return;
+  NativeServerPlayer& host = *_splayer;
+  saveStoredState(room, host.hasOperation(HostOperation::SaveState),
+                  {.lacking = "self._splayer.saveState doesn't exist, Please ensure that the "
+                              "server version is quendrel-asio 0.0.5+",
+                   .failed = "Failed to encode save data: "},
+                  data, [&](std::string_view json) { return host.saveState(json); });
+}
+
+Value ServerPlayerBase::getSaveState() {
+  if (!_splayer) return Value::map();
+  NativeServerPlayer& host = *_splayer;
+  return loadStoredState(room, host.hasOperation(HostOperation::GetSaveState),
+                         {.lacking = "self._splayer.getSaveState doesn't exist, Please ensure that "
+                                     "the server version is quendrel-asio 0.0.5+",
+                          .failed = "Failed to decode save data: "},
+                         [&] { return host.getSaveState(); });
+}
+
+void ServerPlayerBase::saveGlobalState(std::string_view key, const Value& data) {
+  if (!_splayer) return;
+  NativeServerPlayer& host = *_splayer;
+  saveStoredState(room, host.hasOperation(HostOperation::SaveGlobalState),
+                  {.lacking = "self._splayer.saveGlobalState doesn't exist, Please ensure that "
+                              "the server version is quendrel-asio 0.0.6+",
+                   .failed = "Failed to encode global save data: "},
+                  data, [&](std::string_view json) { return host.saveGlobalState(key, json); });
+}
+
+Value ServerPlayerBase::getGlobalSaveState(std::string_view key) {
+  if (!_splayer) return Value::map();
+  NativeServerPlayer& host = *_splayer;
+  return loadStoredState(room, host.hasOperation(HostOperation::GetGlobalSaveState),
+                         {.lacking = "self._splayer.getGlobalSaveState doesn't exist, Please ensure "
+                                     "that the server version is quendrel-asio 0.0.6+",
+                          .failed = "Failed to decode global save data: "},
+                         [&] { return host.getGlobalSaveState(key); });
 }
 
 }  // namespace qd

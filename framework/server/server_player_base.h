@@ -1,10 +1,16 @@
 // ServerPlayerBase: a seat of a server room bound to its native player, to
 // the connection that controls it and to the connections that view the game
-// from it; it sends every notification addressed to the seat.
+// from it; it sends every notification addressed to the seat (with the
+// copies for outside observers), rebuilds a reconnecting client, adds the
+// server layer to the player snapshot and keeps the player's stored states.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/player_base.h"
@@ -14,6 +20,40 @@
 namespace qd {
 
 class ServerRoomBase;
+class ServerPlayerBase;
+class Skill;
+
+// The view one packet is built for: the seat whose notify sends it, and
+// whether the recipient is an outside observer bound to that seat rather
+// than a seated connection viewing it.
+struct NotifyView {
+  const ServerPlayerBase* seat = nullptr;
+  bool observer = false;
+};
+
+// The payloads of one notification when views may differ in what they get.
+// `keyOf` names the payload a view gets; views with equal keys get the same
+// bytes, and `encode` is called once per distinct key, when first needed.
+// One object serves a whole broadcast, so seats share the encodings.
+class NotifyPayloads {
+ public:
+  using KeyFn = std::function<int64_t(const NotifyView& view)>;
+  using EncodeFn = std::function<std::string(int64_t key)>;
+
+  NotifyPayloads(KeyFn keyOf, EncodeFn encode)
+      : keyOf_(std::move(keyOf)), encode_(std::move(encode)) {}
+
+  // The bytes for the view; stays valid as long as this object.
+  const std::string& bytesFor(const NotifyView& view);
+  // How many payloads have been encoded.
+  int encodings() const { return static_cast<int>(encoded_.size()); }
+
+ private:
+  KeyFn keyOf_;
+  EncodeFn encode_;
+  // A deque: references to the bytes stay valid while it grows.
+  std::deque<std::pair<int64_t, std::string>> encoded_;
+};
 
 class ServerPlayerBase : public PlayerBase {
  public:
@@ -26,15 +66,66 @@ class ServerPlayerBase : public PlayerBase {
   // The seat's own native player; never changes.
   NativeServerPlayer* _splayer;
   // The connections that see the game from this seat, in the order added.
+  // Every seat's own connection is in exactly one seat's list: the seat it
+  // views now.
   std::vector<NativeServerPlayer*> _observers;
+  // Seconds that time-outs have cost since the seat's last positive answer.
+  int64_t _timewaste_count = 0;
   // Set by the room that made the seat.
   ServerRoomBase* room = nullptr;
 
-  // Encodes the payload as CBOR once and sends it to the seat's viewers.
+  // The connection that controlled the seat when it was made: the own native
+  // player here; the ruleset's seat answers the first of its controllers.
+  virtual NativeServerPlayer* initialController() const { return _splayer; }
+
+  // ---- notifications ----
+  // Encodes the payload as CBOR once and sends it to the seat's viewers and
+  // to the outside observers bound to the seat.
   virtual void doNotify(std::string_view command, const Value& data);
-  // Sends an encoded payload to every viewer not in the robot state, each
-  // packet counted by the room, then lets the room's flood guard act.
+  // Sends encoded bytes: to every viewer not in the robot state, each packet
+  // counted by the room; then, uncounted, to every outside observer bound
+  // to this seat that the native room still lists and that is not a robot
+  // ("Reconnect" excepted: observers follow the incremental notifications);
+  // then lets the room's flood guard act.
   virtual void notifyEncoded(std::string_view command, std::string_view data);
+  // The same with a payload per view: the viewers get the bytes of
+  // {this, false}, the observers those of {this, true}.
+  void notifyViews(std::string_view command, NotifyPayloads& payloads);
+  // Broadcasts "Chat" {type = 2, sender = id, msg}.
+  void chat(std::string_view msg);
+
+  // Rebuilds the client of the seat's own player after a reconnect: the
+  // room snapshot for this seat, the own connection moved back here from
+  // whichever seat it viewed, "Reconnect" and "RoomOwner" to this seat, a
+  // "PropertyUpdate" of "state" to everybody, then the room's chance to send
+  // again the packet of a request that still waits for the seat it viewed.
+  virtual void reconnect();
+
+  // Gives the seat a pre-lit skill; the ruleset's seat records it and tells
+  // its owner. Nothing here.
+  virtual void addFakeSkill(Skill& skill);
+
+  // The player snapshot with `setup_data` = [id, screen name, avatar,
+  // false, total game time] of the own native player.
+  Value serialize() const override;
+
+  // ---- stored states ----
+  // The player's save for the current game mode and the global saves by
+  // key, as JSON through the host. An older host without the operation and
+  // data that does not encode or decode give warnings: saves store nothing,
+  // loads give an empty record. A host that answers later suspends the room
+  // (a save until "query_done", a load until a reason that parses as JSON),
+  // so these run only where the room may wait.
+  void saveState(const Value& data);
+  Value getSaveState();
+  void saveGlobalState(std::string_view key, const Value& data);
+  Value getGlobalSaveState(std::string_view key);
+
+ private:
+  // Sends to the viewers and the observers; the bytes come from the
+  // functions, each asked only when a packet needs them.
+  template <typename ViewerBytes, typename ObserverBytes>
+  void fanOut(std::string_view command, ViewerBytes viewerBytes, ObserverBytes observerBytes);
 };
 
 }  // namespace qd

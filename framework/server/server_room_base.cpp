@@ -1,5 +1,5 @@
 // The server room's main coroutine, resume protocol, waits, seat check,
-// start of play, flood guard, broadcasts and the draw that ends a game.
+// start of play, flood guard and the seat notifications they rest on.
 #include "framework/server/server_room_base.h"
 
 #include <fmt/format.h>
@@ -61,7 +61,8 @@ Value logValue(const LogMessage& log) {
 
 }  // namespace
 
-ServerRoomBase::ServerRoomBase(NativeRoom& native) : room(&native), id(native.getId()) {
+ServerRoomBase::ServerRoomBase(NativeRoom& native)
+    : room(&native), id(native.getId()), _rand_seed(drawRoomSeed()), _rng(_rand_seed) {
   timeout = native.getTimeout();
   if (std::optional<Value> decoded = decodeRoomSettings(native.settings())) {
     settings = std::move(*decoded);
@@ -264,7 +265,9 @@ std::vector<ServerPlayerBase*> ServerRoomBase::serverPlayers() const {
 }
 
 void ServerRoomBase::guardNotifyFlood() {
-  if (notify_count < notify_max || game_finished) return;
+  // Game over sends its notices without pausing: a pause there would let a
+  // resume's seat check end the game a second time.
+  if (notify_count < notify_max || game_finished || ending_) return;
   // Only game events pause: the loop's own code and the message callbacks,
   // which run outside the main coroutine, never do.
   if (!insideMainCoroutine() || !logic || !logic->insideEvent()) return;
@@ -284,74 +287,21 @@ void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& da
   for (ServerPlayerBase* p : seats) p->notifyEncoded(command, bytes);
 }
 
+void ServerRoomBase::doBroadcastNotify(std::string_view command, NotifyPayloads& payloads,
+                                       std::span<ServerPlayerBase* const> to) {
+  SeatArray<ServerPlayerBase*> seats;
+  if (to.empty()) {
+    for (PlayerBase* p : players()) seats.push_back(static_cast<ServerPlayerBase*>(p));
+  } else {
+    for (ServerPlayerBase* p : to) seats.push_back(p);
+  }
+  for (ServerPlayerBase* p : seats) p->notifyViews(command, payloads);
+}
+
 void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& data) {
   doBroadcastNotify(command, data, {});
 }
 
 void ServerRoomBase::sendLog(const LogMessage& log) { doBroadcastNotify("GameLog", logValue(log)); }
-
-void ServerRoomBase::gameOver(std::string_view winners) {
-  if (!game_started) return;
-  room->destroyRequestTimer();
-  const bool inside = insideMainCoroutine();
-
-  // The winners' roles, each once, in the order of the winners.
-  std::string roles;
-  std::vector<std::string_view> seen;
-  for (std::string_view part : str::split(winners, "+")) {
-    int64_t winner = 0;
-    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), winner);
-    if (ec != std::errc() || end != part.data() + part.size()) continue;
-    PlayerBase* p = getPlayerById(winner);
-    if (!p) continue;
-    bool known = false;
-    for (std::string_view r : seen) known = known || r == p->role;
-    if (known) continue;
-    seen.push_back(p->role);
-    if (!roles.empty()) roles += '+';
-    roles += p->role;
-  }
-
-  game_started = false;
-  game_finished = true;
-  doBroadcastNotify("GameOver", Value(std::string(winners)));
-  const Value modeName = settings.isMap() ? settings.get("gameMode") : Value();
-  const int64_t seconds = hostServices().GetMicroSecond() / 1'000'000 - start_time;
-  hostServices().qInfo(fmt::sprintf("[GameOver] %d, %s, %s, in %ds", id,
-                                    modeName.isText() ? modeName.asText() : std::string(), roles,
-                                    seconds));
-  room->gameOver();
-
-  if (inside) {
-    // For good: resume() never runs a finished room again; closing the
-    // coroutine unwinds from here.
-    for (;;) suspendMain("over");
-  }
-  closeMainCoroutine();
-}
-
-// ---- hooks ----
-
-const GameMode* ServerRoomBase::findGameMode(std::string_view) const { return nullptr; }
-
-void ServerRoomBase::addSkill(std::string_view skillName) {
-  EngineBase* engine = currentEngine();
-  if (!engine) return;
-  auto it = engine->skills.find(skillName);
-  if (it == engine->skills.end() || !it->second) return;
-  addSkill(*it->second);
-}
-
-void ServerRoomBase::addSkill(Skill& skill) {
-  for (Skill* related : skill.related_skills) {
-    if (related) addSkill(*related);
-  }
-}
-
-void ServerRoomBase::tellRoomToObserver(NativeServerPlayer&) {}
-void ServerRoomBase::playerReconnect(int64_t) {}
-void ServerRoomBase::addObserver(int64_t) {}
-void ServerRoomBase::removeObserver(int64_t) {}
-void ServerRoomBase::handleSurrender(int64_t, std::span<const std::string>) {}
 
 }  // namespace qd
