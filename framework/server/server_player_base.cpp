@@ -61,8 +61,13 @@ void ServerPlayerBase::notifyEncoded(std::string_view command, std::string_view 
 
 void ServerPlayerBase::notifyViews(std::string_view command, NotifyPayloads& payloads) {
   fanOut(
-      command, [&]() -> std::string_view { return payloads.bytesFor({this, false}); },
-      [&]() -> std::string_view { return payloads.bytesFor({this, true}); });
+      command,
+      [&]() -> std::string_view {
+        return payloads.bytesFor({this, false});
+      },
+      [&]() -> std::string_view {
+        return payloads.bytesFor({this, true});
+      });
 }
 
 void ServerPlayerBase::chat(std::string_view msg) {
@@ -135,11 +140,12 @@ void ServerPlayerBase::saveGlobalState(std::string_view key, const Value& data) 
 Value ServerPlayerBase::getGlobalSaveState(std::string_view key) {
   if (!_splayer) return Value::map();
   NativeServerPlayer& host = *_splayer;
-  return loadStoredState(room, host.hasOperation(HostOperation::GetGlobalSaveState),
-                         {.lacking = "self._splayer.getGlobalSaveState doesn't exist, Please ensure "
-                                     "that the server version is quendrel-asio 0.0.6+",
-                          .failed = "Failed to decode global save data: "},
-                         [&] { return host.getGlobalSaveState(key); });
+  return loadStoredState(
+      room, host.hasOperation(HostOperation::GetGlobalSaveState),
+      {.lacking = "self._splayer.getGlobalSaveState doesn't exist, Please ensure "
+                  "that the server version is quendrel-asio 0.0.6+",
+       .failed = "Failed to decode global save data: "},
+      [&] { return host.getGlobalSaveState(key); });
 }
 
 }  // namespace qd

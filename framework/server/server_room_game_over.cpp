@@ -60,10 +60,11 @@ void ServerRoomBase::revealForGameOver() {
   }
 }
 
-void ServerRoomBase::gameOver(std::string_view winnersText) {
+void ServerRoomBase::gameOver(std::string_view result) {
   if (ending_ || game_finished) return;
   ending_ = true;
-  const std::string winners(winnersText);
+  // A copy: the caller's text may live in what game over changes.
+  const std::string winners(result);
   revealForGameOver();
   summarizeGame(winners);
   if (!game_started) {
@@ -109,8 +110,8 @@ void ServerRoomBase::gameOver(std::string_view winnersText) {
   }
 
   doBroadcastNotify("GameOver", Value(winners));
-  hostServices().qInfo(fmt::sprintf("[GameOver] %d, %s, %s, in %ds", id, mode, roles,
-                                    nowInSeconds() - start_time));
+  hostServices().qInfo(
+      fmt::sprintf("[GameOver] %d, %s, %s, in %ds", id, mode, roles, nowInSeconds() - start_time));
   room->gameOver();
 
   if (insideMainCoroutine()) {
@@ -239,8 +240,8 @@ ServerPlayerBase& ServerRoomBase::addNpc(PlayerBase& nextPlayer) {
     order.push_back(p);
   }
   setPlayerOrder(order.span());
-  doBroadcastNotify("AddNpc", Value::list({robot.id, native->getScreenName(), native->getAvatar(),
-                                           true, 0}));
+  doBroadcastNotify("AddNpc",
+                    Value::list({robot.id, native->getScreenName(), native->getAvatar(), true, 0}));
   arrangeSeats();
   return robot;
 }
@@ -290,10 +291,11 @@ void ServerRoomBase::setSessionData(const Value& data) {
 
 void ServerRoomBase::saveGlobalState(std::string_view key, const Value& data) {
   NativeRoom& host = *room;
-  saveStoredState(this, host.hasOperation(HostOperation::SaveGlobalState),
-                  {.lacking = "Room::saveGlobalState doesn't exist, please use quendrel-asio 0.0.8+",
-                   .failed = "Failed to encode global save data: "},
-                  data, [&](std::string_view json) { return host.saveGlobalState(key, json); });
+  saveStoredState(
+      this, host.hasOperation(HostOperation::SaveGlobalState),
+      {.lacking = "Room::saveGlobalState doesn't exist, please use quendrel-asio 0.0.8+",
+       .failed = "Failed to encode global save data: "},
+      data, [&](std::string_view json) { return host.saveGlobalState(key, json); });
 }
 
 Value ServerRoomBase::getGlobalSaveState(std::string_view key) {
