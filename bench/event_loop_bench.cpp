@@ -46,6 +46,7 @@ class BenchRoom : public EventRoom {
   void doBroadcastNotify(std::string_view, std::string_view) override {}
   void sendLog(const LogMessage&) override {}
   void gameOver(std::string_view) override {}
+  void arrangeSeats(std::span<PlayerBase* const>) override {}
   RoomBase record;
 };
 
