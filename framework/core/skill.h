@@ -133,8 +133,7 @@ class TriggerSkill : public Skill {
   virtual bool trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                        Value& data) const;
   // Whether the cost was paid; paid at once by default.
-  virtual bool cost(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
-                    Value& data) const;
+  virtual bool cost(TriggerEvent& event, PlayerBase* target, PlayerBase& player, Value& data) const;
   // The effect; true ends the timing point. Nothing by default.
   virtual bool effect(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                       Value& data) const;

@@ -380,7 +380,8 @@ void GameLogic::hookSkill(const TriggerSkill& skill) {
     if (refreshes) ++list.refreshCount;
     auto at = std::find_if(list.priorities.begin(), list.priorities.end(),
                            [&](double p) { return p <= hook.priority; });
-    if (at == list.priorities.end() || *at != hook.priority) list.priorities.insert(at, hook.priority);
+    if (at == list.priorities.end() || *at != hook.priority)
+      list.priorities.insert(at, hook.priority);
   }
 }
 

@@ -239,8 +239,8 @@ void TriggerEvent::refreshPass(const TriggerHookList& list, bool late) {
   });
 }
 
-void TriggerEvent::collectCandidates(const TriggerHookList& list, double priority,
-                                     PlayerBase& seat, Hooks& out) {
+void TriggerEvent::collectCandidates(const TriggerHookList& list, double priority, PlayerBase& seat,
+                                     Hooks& out) {
   out.clear();
   for (uint32_t i = 0; i < list.skills.size(); ++i) {
     if (list.hookPriority[i] != priority) continue;
@@ -279,8 +279,7 @@ bool TriggerEvent::runSeat(const TriggerHookList& list, double priority, PlayerB
     } else {
       // A character skill that became available again after the seat left
       // its own-skills stage is not offered at this seat and priority.
-      available.erase(std::remove_if(available.begin(), available.end(), isOwn),
-                      available.end());
+      available.erase(std::remove_if(available.begin(), available.end(), isOwn), available.end());
       if (available.empty()) break;
       offered = available;
     }
@@ -314,8 +313,7 @@ bool TriggerEvent::runSeat(const TriggerHookList& list, double priority, PlayerB
   return false;
 }
 
-uint32_t TriggerEvent::choose(const TriggerHookList& list, PlayerBase& seat,
-                              const Hooks& offered) {
+uint32_t TriggerEvent::choose(const TriggerHookList& list, PlayerBase& seat, const Hooks& offered) {
   std::vector<std::string> labels;
   labels.reserve(offered.size());
   for (uint32_t hook : offered) {

@@ -54,8 +54,9 @@ TEST(TriggerDispatch, EmptyHookListRunsNothing) {
 TEST(TriggerDispatch, RefreshPassesVisitEverySeatFromTheCurrentPlayer) {
   TriggerGame g;
   g.room.record.setCurrent(g.seat(3));
-  ScriptSkill& early = g.hook("early", {.can_refresh = [](TriggerEvent&, PlayerBase*,
-                                                          PlayerBase& seat) { return seat.id != 4; }});
+  ScriptSkill& early = g.hook(
+      "early",
+      {.can_refresh = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id != 4; }});
   ScriptSkill& late = g.hook("late", {.can_refresh = always, .late_refresh = true});
   ScriptSkill& stop = g.hook("stop", {.owner = 4, .effect = always});
   g.hook("after", {.owner = 1});
@@ -77,20 +78,18 @@ TEST(TriggerDispatch, KilledCurrentEventMakesTheFiringRefreshOnly) {
   g.hook("early", {.can_refresh = always});
   g.hook("late", {.can_refresh = always, .late_refresh = true});
   g.hook("acts", {.owner = 2, .effect = always});
-  const Trace refreshes = {"early refresh@1", "early refresh@2", "early refresh@3",
-                           "early refresh@4", "late late refresh@1", "late late refresh@2",
+  const Trace refreshes = {"early refresh@1",     "early refresh@2",     "early refresh@3",
+                           "early refresh@4",     "late late refresh@1", "late late refresh@2",
                            "late late refresh@3", "late late refresh@4"};
 
   std::optional<TriggerResult> inKilled;
-  ScriptEvent& killed = g.event("killed", {.main =
-                                               [](ScriptEvent& self) {
-                                                 self.shutdown();
-                                                 return Value();
-                                               },
-                                           .clear =
-                                               [&](ScriptEvent&) {
-                                                 inKilled = g.logic.trigger(timingA(), nullptr);
-                                               }});
+  ScriptEvent& killed = g.event(
+      "killed", {.main =
+                     [](ScriptEvent& self) {
+                       self.shutdown();
+                       return Value();
+                     },
+                 .clear = [&](ScriptEvent&) { inKilled = g.logic.trigger(timingA(), nullptr); }});
   g.play([&](TestLogic&) { killed.exec(); });
   ASSERT_TRUE(inKilled.has_value());
   EXPECT_FALSE(inKilled->broken);
@@ -192,15 +191,16 @@ TEST(TriggerDispatch, OrderRoundTheTable) {
 TEST(TriggerDispatch, OwnSkillBackAfterTheOwnStageWaits) {
   TriggerGame g;
   bool again = false;
-  g.hook("C", {.owner = 1, .times = 2, .triggerable = [&](TriggerEvent& e, PlayerBase*,
-                                                         PlayerBase&) {
-                 return e.invokedTimes("C") == 0 || again;
-               }});
-  g.hook("P", {.origin = Origin::Plain, .owner = 1, .effect = [&](TriggerEvent&, PlayerBase*,
-                                                                  PlayerBase&) {
-                 again = true;
-                 return false;
-               }});
+  g.hook("C",
+         {.owner = 1, .times = 2, .triggerable = [&](TriggerEvent& e, PlayerBase*, PlayerBase&) {
+            return e.invokedTimes("C") == 0 || again;
+          }});
+  g.hook(
+      "P",
+      {.origin = Origin::Plain, .owner = 1, .effect = [&](TriggerEvent&, PlayerBase*, PlayerBase&) {
+         again = true;
+         return false;
+       }});
   g.logic.trigger(timingA(), nullptr);
   EXPECT_EQ(g.trace, (Trace{"C@1", "P@1"}));
 }
@@ -238,14 +238,13 @@ TEST(TriggerDispatch, DeclinedCostBarsTheSeatAtThatPriority) {
   TriggerGame g(3);
   std::vector<int> seen;
   ScriptSkill* a = nullptr;
-  a = &g.hook("A", {.origin = Origin::Plain,
-                    .owner = kAnySeat,
-                    .times = 2,
-                    .triggerable = [](TriggerEvent&, PlayerBase*,
-                                      PlayerBase& seat) { return seat.id != 3; },
-                    .cost = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) {
-                      return seat.id != 1;
-                    }});
+  a = &g.hook(
+      "A",
+      {.origin = Origin::Plain,
+       .owner = kAnySeat,
+       .times = 2,
+       .triggerable = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id != 3; },
+       .cost = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id != 1; }});
   g.hook("B", {.priority = 0,
                .origin = Origin::Plain,
                .owner = 1,
@@ -253,8 +252,9 @@ TEST(TriggerDispatch, DeclinedCostBarsTheSeatAtThatPriority) {
                  seen.push_back(e.invokedTimes("A"));
                  return false;
                }});
-  g.hook("C", {.origin = Origin::Plain, .owner = 1, .effect = [&](TriggerEvent& e, PlayerBase*,
-                                                                  PlayerBase&) {
+  g.hook("C", {.origin = Origin::Plain,
+               .owner = 1,
+               .effect = [&](TriggerEvent& e, PlayerBase*, PlayerBase&) {
                  // Barred at this seat and priority, and marked.
                  seen.push_back(e.invokedTimes("A"));
                  seen.push_back(e.isCancelCost(*a) ? 1 : 0);
@@ -275,12 +275,11 @@ TEST(TriggerDispatch, DeclinedCostBarsTheSeatAtThatPriority) {
 int gBreakChecks = 0;
 
 const TriggerEventClass& timingStoppable() {
-  static const TriggerEventClass k("qd.TestStoppable", TriggerEvent::klass(),
-                                   [](const TriggerEvent& e) {
-                                     ++gBreakChecks;
-                                     return e.data().isMap() && e.data().get("stop").isBool() &&
-                                            e.data().get("stop").asBool();
-                                   });
+  static const TriggerEventClass k(
+      "qd.TestStoppable", TriggerEvent::klass(), [](const TriggerEvent& e) {
+        ++gBreakChecks;
+        return e.data().isMap() && e.data().get("stop").isBool() && e.data().get("stop").asBool();
+      });
   return k;
 }
 
@@ -306,13 +305,13 @@ TEST(TriggerDispatch, BreakRules) {
     gBreakChecks = 0;
     int effects = 0;
     for (int seat = 1; seat <= 3; ++seat) {
-      g.hook("S" + std::to_string(seat),
-             {.event = &timingStoppable(),
-              .owner = seat,
-              .effect = [&](TriggerEvent& e, PlayerBase*, PlayerBase&) {
-                if (++effects == c.stopAfter) e.data().asMap().set("stop", true);
-                return c.effectEnds;
-              }});
+      g.hook("S" + std::to_string(seat), {.event = &timingStoppable(),
+                                          .owner = seat,
+                                          .effect = [&](TriggerEvent& e, PlayerBase*, PlayerBase&) {
+                                            if (++effects == c.stopAfter)
+                                              e.data().asMap().set("stop", true);
+                                            return c.effectEnds;
+                                          }});
     }
     g.hook("L", {.event = &timingStoppable(),
                  .can_refresh = [](TriggerEvent&, PlayerBase*,
@@ -334,19 +333,19 @@ TEST(TriggerDispatch, BreakRules) {
 TEST(TriggerDispatch, SkillsHookedWhileTheFiringRuns) {
   TriggerGame g(2);
   bool added = false;
-  g.hook("first", {.priority = 2, .owner = 1, .effect = [&](TriggerEvent&, PlayerBase*,
-                                                            PlayerBase&) {
-                     if (added) return false;
-                     added = true;
-                     g.hook("higher", {.priority = 3, .owner = 1});
-                     g.hook("same", {.priority = 2, .owner = 2});
-                     g.hook("lower", {.priority = 1, .owner = 1});
-                     // Enough to move every list.
-                     for (int i = 0; i < 40; ++i) {
-                       g.hook("filler" + std::to_string(i), {.priority = 0.5, .owner = 99});
-                     }
-                     return false;
-                   }});
+  g.hook("first",
+         {.priority = 2, .owner = 1, .effect = [&](TriggerEvent&, PlayerBase*, PlayerBase&) {
+            if (added) return false;
+            added = true;
+            g.hook("higher", {.priority = 3, .owner = 1});
+            g.hook("same", {.priority = 2, .owner = 2});
+            g.hook("lower", {.priority = 1, .owner = 1});
+            // Enough to move every list.
+            for (int i = 0; i < 40; ++i) {
+              g.hook("filler" + std::to_string(i), {.priority = 0.5, .owner = 99});
+            }
+            return false;
+          }});
   g.logic.trigger(timingA(), nullptr);
   EXPECT_EQ(g.trace, (Trace{"first@1", "same@2", "lower@1"}));
   g.trace.clear();
