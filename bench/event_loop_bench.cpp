@@ -10,6 +10,7 @@
 #include <new>
 #include <string_view>
 
+#include "bench/allocation_count.h"
 #include "framework/core/coroutine.h"
 #include "framework/core/room_base.h"
 #include "framework/core/stack_pool.h"
@@ -33,6 +34,8 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+uint64_t qd::bench::allocationCount() { return gAllocations; }
 
 namespace qd {
 namespace {

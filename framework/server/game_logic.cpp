@@ -387,11 +387,15 @@ void GameLogic::hookSkill(const TriggerSkill& skill) {
 
 TriggerResult GameLogic::trigger(const TriggerEventClass& event, PlayerBase* target, Value data,
                                  TriggerOptions options) {
-  if (!event.parent()) return TriggerResult{.broken = true};
+  // One named result, so that it is built where the caller keeps it.
   TriggerResult fired;
-  fired.event.emplace(*this, event, target, std::move(data));
-  fired.event->setRefreshOnly(options.refresh_only);
-  fired.broken = fired.event->exec();
+  if (!event.parent()) {
+    fired.broken = true;
+  } else {
+    fired.event.emplace(*this, event, target, std::move(data));
+    fired.event->setRefreshOnly(options.refresh_only);
+    fired.broken = fired.event->exec();
+  }
   return fired;
 }
 

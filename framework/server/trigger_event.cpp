@@ -115,37 +115,59 @@ const std::string& TriggerEvent::name() const { return *nameTable().names[nameId
 
 void TriggerEvent::setName(std::string_view name) { nameId_ = triggerNameId(name); }
 
-TriggerEvent::SkillValues* TriggerEvent::valuesOf(const Skill& skill) {
-  for (SkillValues& v : skillData_) {
-    if (v.skill == &skill || v.skill->name == skill.name) return &v;
+namespace {
+bool sameSkill(const Skill* a, const Skill& b) { return a == &b || a->name == b.name; }
+}  // namespace
+
+const TriggerEvent::CancelMark* TriggerEvent::cancelOf(const Skill& skill) const {
+  for (const CancelMark& m : cancels_) {
+    if (sameSkill(m.skill, skill)) return &m;
   }
   return nullptr;
 }
 
 const TriggerEvent::SkillValues* TriggerEvent::valuesOf(const Skill& skill) const {
-  return const_cast<TriggerEvent*>(this)->valuesOf(skill);
+  for (const SkillValues& v : skillData_) {
+    if (sameSkill(v.skill, skill)) return &v;
+  }
+  return nullptr;
 }
 
 TriggerEvent::SkillValues& TriggerEvent::valuesFor(const Skill& skill) {
-  if (SkillValues* v = valuesOf(skill)) return *v;
+  for (SkillValues& v : skillData_) {
+    if (sameSkill(v.skill, skill)) return v;
+  }
   return skillData_.emplace_back(SkillValues{.skill = &skill});
 }
 
 void TriggerEvent::setSkillData(const Skill& skill, std::string_view key, Value value) {
-  SkillValues& v = valuesFor(skill);
   if (key == kCancelCost) {
-    v.cancelCost = std::move(value);
+    auto it = std::find_if(cancels_.begin(), cancels_.end(),
+                           [&](const CancelMark& m) { return sameSkill(m.skill, skill); });
+    if (value.isNil()) {
+      if (it != cancels_.end()) cancels_.erase(it);
+      return;
+    }
+    const bool cancelled = !(value.isBool() && !value.asBool());
+    if (it != cancels_.end()) {
+      it->cancelled = cancelled;
+    } else {
+      cancels_.push_back(CancelMark{.skill = &skill, .cancelled = cancelled});
+    }
   } else if (key == kCostData) {
-    v.costData = std::move(value);
+    valuesFor(skill).costData = std::move(value);
   } else {
-    v.others.set(key, std::move(value));
+    valuesFor(skill).others.set(key, std::move(value));
   }
 }
 
 Value TriggerEvent::getSkillData(const Skill& skill, std::string_view key) const {
+  if (key == kCancelCost) {
+    const CancelMark* m = cancelOf(skill);
+    return m ? Value(m->cancelled) : Value();
+  }
   const SkillValues* v = valuesOf(skill);
   if (!v) return Value();
-  if (key == kCancelCost) return v->cancelCost;
   if (key == kCostData) return v->costData;
   const Value* found = v->others.find(key);
   return found ? *found : Value();
@@ -161,10 +183,8 @@ Value TriggerEvent::getCostData(const Skill& skill) const {
 }
 
 bool TriggerEvent::isCancelCost(const Skill& skill) const {
-  const SkillValues* v = valuesOf(skill);
-  if (!v) return false;
-  const Value& c = v->cancelCost;
-  return !c.isNil() && !(c.isBool() && !c.asBool());
+  const CancelMark* m = cancelOf(skill);
+  return m && m->cancelled;
 }
 
 TriggerEvent::SeatCount* TriggerEvent::countOf(uint32_t hook) {

@@ -143,7 +143,8 @@ class TriggerEvent {
 
   // Per-skill values for the length of the firing, by skill name; reading an
   // absent one gives nil. "cost_data" is what a cost step chose for its
-  // effect, "cancel_cost" whether the cost was not paid.
+  // effect, "cancel_cost" whether the cost was not paid (kept as a truth
+  // value: nil leaves it unset, false reads false, anything else true).
   void setSkillData(const Skill& skill, std::string_view key, Value value);
   Value getSkillData(const Skill& skill, std::string_view key) const;
   void setCostData(const Skill& skill, Value value);
@@ -185,9 +186,15 @@ class TriggerEvent {
     int count;
     int limit;  // 0: none recorded
   };
+  // "cancel_cost" of a skill. Every trigger step writes it, so it is kept
+  // apart from the other values, as its truth value: false, or true for
+  // anything set that is not false.
+  struct CancelMark {
+    const Skill* skill;
+    bool cancelled;
+  };
   struct SkillValues {
     const Skill* skill;
-    Value cancelCost{};
     Value costData{};
     ValueMap others{};
   };
@@ -203,7 +210,7 @@ class TriggerEvent {
   SeatCount* countOf(uint32_t hook);
   const SeatCount* countOf(uint32_t hook) const;
   SeatCount& addCount(uint32_t hook);
-  SkillValues* valuesOf(const Skill& skill);
+  const CancelMark* cancelOf(const Skill& skill) const;
   const SkillValues* valuesOf(const Skill& skill) const;
   SkillValues& valuesFor(const Skill& skill);
 
@@ -219,7 +226,8 @@ class TriggerEvent {
   // The hooks of the running or last dispatch, for invokedTimes.
   const TriggerHookList* hooks_ = nullptr;
   boost::container::small_vector<SeatCount, 8> counts_;
-  boost::container::small_vector<SkillValues, 2> skillData_;
+  boost::container::small_vector<CancelMark, 4> cancels_;
+  std::vector<SkillValues> skillData_;
 };
 
 // What firing a timing point gives: whether it was ended, and the trigger
