@@ -223,7 +223,7 @@ bool TriggerEvent::exec() {
   const TriggerHookList* list = logic_->triggerHooks(*klass_);
   if (!list) return false;
   hooks_ = list;
-  refreshPass(*list, /*late=*/false);
+  refreshPass(*list, RefreshPass::Early);
   GameEvent* current = logic_->getCurrentEvent();
   if (current && current->killed()) refresh_only_ = true;
   if (!refresh_only_) {
@@ -240,12 +240,13 @@ bool TriggerEvent::exec() {
       }
     }
   }
-  refreshPass(*list, /*late=*/true);
+  refreshPass(*list, RefreshPass::Late);
   return broken_;
 }
 
-void TriggerEvent::refreshPass(const TriggerHookList& list, bool late) {
+void TriggerEvent::refreshPass(const TriggerHookList& list, RefreshPass pass) {
   if (list.refreshCount == 0) return;
+  const bool late = pass == RefreshPass::Late;
   walkRing(room().roomRecord(), [&](PlayerBase& seat) {
     for (size_t i = 0; i < list.skills.size(); ++i) {
       if (!list.refreshes[i]) continue;
@@ -269,10 +270,7 @@ void TriggerEvent::collectCandidates(const TriggerHookList& list, double priorit
     if (count == -1) continue;
     const TriggerSkill& skill = *list.skills[i];
     const int limit = skill.triggerableTimes(*this, target_, seat, data_);
-    if (limit > 1) {
-      // The hook may have added a count entry; look it up again.
-      addCount(i).limit = limit;
-    }
+    if (limit > 1) addCount(i).limit = limit;
     if (count < limit && skill.triggerable(*this, target_, seat, data_)) out.push_back(i);
   }
 }

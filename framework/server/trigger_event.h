@@ -200,7 +200,10 @@ class TriggerEvent {
   };
   using Hooks = boost::container::small_vector<uint32_t, 16>;
 
-  void refreshPass(const TriggerHookList& list, bool late);
+  // The early pass runs the refresh steps not marked late_refresh, the late
+  // pass those marked.
+  enum class RefreshPass : uint8_t { Early, Late };
+  void refreshPass(const TriggerHookList& list, RefreshPass pass);
   // Handles one seat at one priority; true when an effect ended the point.
   bool runSeat(const TriggerHookList& list, double priority, PlayerBase& seat);
   void collectCandidates(const TriggerHookList& list, double priority, PlayerBase& seat,
