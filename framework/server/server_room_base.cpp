@@ -354,4 +354,17 @@ void ServerRoomBase::addObserver(int64_t) {}
 void ServerRoomBase::removeObserver(int64_t) {}
 void ServerRoomBase::handleSurrender(int64_t, std::span<const std::string>) {}
 
+void ServerRoomBase::arrangeSeats(std::span<PlayerBase* const> order) {
+  setPlayerOrder(order);
+  const std::span<PlayerBase* const> seats = players();
+  ValueList ids;
+  ids.reserve(seats.size());
+  for (size_t i = 0; i < seats.size(); ++i) {
+    seats[i]->seat = static_cast<int>(i) + 1;
+    seats[i]->next = seats[(i + 1) % seats.size()];
+    ids.push_back(seats[i]->id);
+  }
+  doBroadcastNotify("ArrangeSeats", Value(std::move(ids)));
+}
+
 }  // namespace qd

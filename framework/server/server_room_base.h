@@ -152,6 +152,9 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // ---- EventRoom ----
   RoomBase& roomRecord() override { return *this; }
   void setGameStarted(bool started) override { game_started = started; }
+  // Puts the seats in this order, numbers them from 1, closes the ring
+  // through next and broadcasts "ArrangeSeats" with the ids in order.
+  void arrangeSeats(std::span<PlayerBase* const> order) override;
   void doBroadcastNotify(std::string_view command, const Value& data) override;
   void sendLog(const LogMessage& log) override;
   // Ends the game; winners are seat ids joined by "+", empty for a draw.
