@@ -132,10 +132,12 @@ Card* AbstractRoom::filterCard(int id, const Player* player, bool judgeEvent) {
   Card* present = realCard(id);
   if (!present) throw Error(fmt::format("card {} is not a card of this room", id));
   bool replaced = false;
-  // A copy: a filter's hooks may add skills to the room while it runs.
-  const std::vector<StatusSkill*> filters =
+  // By position over the filters present at the start: a filter's hooks may
+  // add skills to the room (the list only grows) while it runs.
+  const std::vector<StatusSkill*>& filters =
       statusSkills_[static_cast<size_t>(StatusSkillKind::Filter)];
-  for (StatusSkill* s : filters) {
+  for (size_t i = 0, n = filters.size(); i < n; ++i) {
+    StatusSkill* s = filters[i];
     const auto& filter = static_cast<const FilterSkill&>(*s);
     if (!filter.cardFilter(*present, player, judgeEvent)) continue;
     std::shared_ptr<Card> view = filter.viewAs(player, *present);

@@ -1,7 +1,6 @@
-// AbstractRoom: what the card game's server room and client room share: the
-// card manager, the living players, the status skills by kind, skill cost
-// data, the room's card filter, skin data, game-mode queries, the five
-// request handlers and the room layer of the snapshot.
+// AbstractRoom: what the card game's server and client rooms share: the card
+// manager, living players, status skills by kind, skill cost data, the card
+// filter, skin data, game-mode queries, request handlers, the room snapshot.
 #pragma once
 
 #include <array>

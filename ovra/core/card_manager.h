@@ -1,7 +1,6 @@
 // CardManager: the layer of every card-game room that knows where each card
-// is: the four common piles, the area and owner of every placed card, moves
-// of single cards, the draw pile, printed cards, virtual-card ids, card
-// marks, and the card-manager layer of the room snapshot.
+// is (common piles, areas and owners, single-card moves, the draw pile),
+// printed cards, virtual-card ids, card marks and its snapshot layer.
 #pragma once
 
 #include <cstdint>

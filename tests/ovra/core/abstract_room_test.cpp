@@ -1,7 +1,6 @@
-// The shared card-game room base: status skills by kind, the request
-// handlers, the current player, the room's card filter, skin data, game-mode
-// queries, and the room snapshot written for a view and read back into a
-// fresh room.
+// The shared card-game room base: status skills, request handlers, the
+// current player, the card filter, skin data, game-mode queries, and the room
+// snapshot written for a view and read back into a fresh room.
 #include "ovra/core/abstract_room.h"
 
 #include <functional>

@@ -1,7 +1,6 @@
-// The card manager: moves of single cards (draw-pile positions, recorded
-// source, cards not where recorded), area lists and areas of cards, printed
-// and virtual ids, the draw pile, silent area changes, derived and
-// universal cards, and the placement check.
+// The card manager: single-card moves (draw-pile positions, recorded source,
+// hidden cards), area lists, printed and virtual ids, the draw pile, silent
+// changes, derived and universal cards, and the placement check.
 #include "ovra/core/card_manager.h"
 
 #include <functional>
