@@ -96,6 +96,8 @@ std::optional<std::string> FilterSkill::cardSkillFilter(const Card&, const Playe
 
 std::optional<std::string> FilterSkill::cardPicFilter(const Card&) const { return std::nullopt; }
 
+std::vector<int> FilterSkill::handlyCardsFilter(const PlayerBase*) const { return {}; }
+
 bool InvaliditySkill::getInvalidityAttackRange(const PlayerBase&, const Card&) const {
   return false;
 }

@@ -225,6 +225,8 @@ class FilterSkill : public StatusSkill {
                                                      const PlayerBase* player) const;
   // The name of the picture to show for the card, or nullopt.
   virtual std::optional<std::string> cardPicFilter(const Card& card) const;
+  // Ids the player may use or play as if they were hand cards.
+  virtual std::vector<int> handlyCardsFilter(const PlayerBase* player) const;
 };
 
 // Makes skills or weapon ranges void for players.
