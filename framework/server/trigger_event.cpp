@@ -48,7 +48,7 @@ constexpr std::string_view kCostData = "cost_data";
 // back to its start; one that never does is a broken precondition.
 template <typename F>
 bool walkRing(RoomBase& record, F&& visit) {
-  PlayerBase* start = record.getCurrent();
+  PlayerBase* start = record.current();
   QD_CHECK(start != nullptr);
   PlayerBase* seat = start;
   for (int steps = 0;; ++steps) {
