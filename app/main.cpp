@@ -1,11 +1,14 @@
 // The quendrel program: one binary, one subcommand per way of running the game.
 // Without a subcommand it starts an instance on the local host and prints the
-// start-up log.
+// start-up log; `selftest` runs the skills' self-tests.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <memory>
 
 #include "framework/host/local_host_services.h"
+#include "framework/host/self_test.h"
 #include "framework/startup.h"
 #include "ovra/init.h"
 
@@ -22,13 +25,29 @@ int runStartup() {
   return 0;
 }
 
+// Starts an instance (its log on the standard error, so that the standard
+// output holds only the test report), then runs every registered self-test.
+int runSelfTests() {
+  qd::LocalHostServices host(qd::LocalHostOptions{.log = stderr});
+  std::unique_ptr<qd::Instance> instance;
+  try {
+    instance = qd::startup(qd::withRuleset({.host = &host}));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quendrel: start-up failed: %s\n", e.what());
+    return 1;
+  }
+  return qd::runSelfTests(qd::selfTests().tests(), std::cout).exitStatus();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"quendrel: the game logic of a Three Kingdoms card game"};
   app.set_version_flag("--version", std::string("quendrel ") + QD_VERSION);
   app.require_subcommand(0, 1);
+  CLI::App* selftest = app.add_subcommand("selftest", "run the self-tests that skills carry");
   CLI11_PARSE(app, argc, argv);
+  if (selftest->parsed()) return runSelfTests();
   if (app.get_subcommands().empty()) return runStartup();
   return 0;
 }

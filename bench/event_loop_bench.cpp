@@ -12,6 +12,7 @@
 #include <new>
 #include <string_view>
 
+#include "bench/alloc_counter.h"
 #include "framework/core/coroutine.h"
 #include "framework/core/room_base.h"
 #include "framework/core/stack_pool.h"
@@ -36,6 +37,7 @@ class BenchRoom : public EventRoom {
   void doBroadcastNotify(std::string_view, const Value&) override {}
   void sendLog(const LogMessage&) override {}
   void gameOver(std::string_view) override {}
+  void arrangeSeats(std::span<PlayerBase* const>) override {}
   RoomBase record;
 };
 

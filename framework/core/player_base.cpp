@@ -149,4 +149,6 @@ void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {
 
 std::string PlayerBase::toString() const { return fmt::format("player {}", id); }
 
+bool PlayerBase::holdsSkill(const Skill&) const { return false; }
+
 }  // namespace qd

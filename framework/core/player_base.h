@@ -15,6 +15,7 @@
 namespace qd {
 
 class RoomBase;
+class Skill;
 
 // Suffixes of the temporary variants of a player mark ("name-x-turn" …) that
 // hasMark counts as the mark itself.
@@ -84,6 +85,10 @@ class PlayerBase : public Object {
 
   // The stored marks, for code that walks them (clearing, display).
   const ValueMap& mark() const { return mark_; }
+
+  // Whether the seat holds the skill, as trigger skills ask by default; the
+  // ruleset's player answers from its skills. False in the base record.
+  virtual bool holdsSkill(const Skill& skill) const;
 
   // The base layer of the snapshot: {properties: {key: value …}, mark: CBOR
   // bytes of the mark map}. Derived classes add their keys to the same map.

@@ -90,7 +90,11 @@ class RoomBase {
 
   // The current player: whose turn it is and where every ring walk starts.
   virtual void setCurrent(PlayerBase* player);
-  PlayerBase* getCurrent() const { return current_; }
+  // The current player as the room answers it; a derived room may answer
+  // none at times when current() is set (between turns).
+  virtual PlayerBase* getCurrent() const { return current_; }
+  // The field itself.
+  PlayerBase* current() const { return current_; }
 
   // Room-wide marks that every client sees; 0 and nil remove a banner.
   virtual void setBanner(std::string_view name, Value value);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "framework/core/engine_base.h"
+#include "framework/core/player_base.h"
+#include "framework/server/trigger_event.h"
 
 namespace qd {
 
@@ -50,12 +52,51 @@ std::optional<std::string> Skill::getDynamicDescription(const Player*, std::stri
 bool FilterSkill::cardFilter(const Card&, const PlayerBase*, bool) const { return false; }
 
 std::shared_ptr<Card> FilterSkill::viewAs(const PlayerBase*, const Card&) const { return nullptr; }
+bool Skill::isPlayerSkill(const PlayerBase&, PlayerSkillQuery) const {
+  if (!skeleton || skeleton->attached_equip) return false;
+  if (name.ends_with('&')) return false;
+  return name != "recast";
+}
+
+TriggerSkill::TriggerSkill(std::string name, const TriggerEventClass& event, double priority)
+    : Skill(std::move(name)) {
+  events.push_back(TriggerHook{.event = &event, .priority = priority});
+}
+
+bool TriggerSkill::canRefresh(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const {
+  return false;
+}
+
+void TriggerSkill::refresh(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const {}
+
+int TriggerSkill::triggerableTimes(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const {
+  return 1;
+}
+
+bool TriggerSkill::triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& player,
+                               Value&) const {
+  return target == &player && (global || player.holdsSkill(*this));
+}
+
+bool TriggerSkill::trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+                           Value& data) const {
+  event.setSkillData(*this, "cancel_cost", false);
+  if (cost(event, target, player, data)) return effect(event, target, player, data);
+  event.setSkillData(*this, "cancel_cost", true);
+  return false;
+}
+
+bool TriggerSkill::cost(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const { return true; }
+
+bool TriggerSkill::effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const { return false; }
 
 std::optional<std::string> FilterSkill::cardSkillFilter(const Card&, const PlayerBase*) const {
   return std::nullopt;
 }
 
 std::optional<std::string> FilterSkill::cardPicFilter(const Card&) const { return std::nullopt; }
+
+std::vector<int> FilterSkill::handlyCardsFilter(const PlayerBase*) const { return {}; }
 
 bool InvaliditySkill::getInvalidityAttackRange(const PlayerBase&, const Card&) const {
   return false;

@@ -20,6 +20,8 @@ class PackageBase;
 class Player;
 class PlayerBase;
 class Skill;
+class TriggerEvent;
+class TriggerEventClass;
 
 // A named skill made of ordered effects; the skill objects it creates point
 // back to it. The skeleton owns every skill it creates.
@@ -67,6 +69,12 @@ class SkillSkeleton {
   std::vector<std::unique_ptr<Skill>> ownedSkills_;
 };
 
+// How isPlayerSkill asks.
+struct PlayerSkillQuery {
+  // Game-mode skills count as the player's own.
+  bool includeModeSkill = false;
+};
+
 // A skill effect object. The engine keys skills by name; a name may not
 // contain ":".
 class Skill : public Object {
@@ -92,6 +100,13 @@ class Skill : public Object {
   virtual std::optional<std::string> getDynamicDescription(const Player* player,
                                                            std::string_view lang) const;
 
+  // Whether the skill is one of the player's own character skills: false for
+  // a skill without a skeleton, an equipment skill (its skeleton is tied to
+  // an equipment card), an attached skill (name ending "&") and "recast".
+  // Card skills answer false; the ruleset's player adds the equipment skills
+  // that a filter makes and, unless asked to include them, mode skills.
+  virtual bool isPlayerSkill(const PlayerBase& player, PlayerSkillQuery query = {}) const;
+
   std::string name;
   // The package that claimed the skill, or null while none has.
   PackageBase* package = nullptr;
@@ -104,14 +119,57 @@ class Skill : public Object {
   SkillSkeleton* skeleton = nullptr;
 };
 
-// A skill effect that hooks one timing point.
+// A timing point that a trigger skill hooks, with the priority the skill
+// acts at there (higher first; the game rule uses 0).
+struct TriggerHook {
+  const TriggerEventClass* event = nullptr;
+  double priority = 1;
+};
+
+// A skill effect that hooks timing points. The dispatch calls every hook
+// with (the trigger event, the player the timing concerns or null, the seat
+// under consideration, the timing's data). Hooks are const: a skill object
+// is shared by every room, so what one game changes lives in the room or in
+// the trigger event.
 class TriggerSkill : public Skill {
  public:
   using Skill::Skill;
+  TriggerSkill(std::string name, const TriggerEventClass& event, double priority = 1);
 
-  double priority = 1;
+  // The timing points hooked, in order; the game logic files the skill under
+  // each when the skill is added.
+  std::vector<TriggerHook> events;
   // Its refresh step runs after the effects.
   bool late_refresh = false;
+
+  // Whether the skill may have refresh steps at all. A skill that answers
+  // false is never asked canRefresh; true by default, so that a class that
+  // overrides canRefresh is asked.
+  virtual bool hasRefreshSteps() const { return true; }
+  // Whether the refresh step applies to the seat; false by default.
+  virtual bool canRefresh(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+                          Value& data) const;
+  // The refresh step; nothing by default.
+  virtual void refresh(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+                       Value& data) const;
+  // How many times the skill may act for one seat within one firing; 1 by
+  // default. 0 or less: it never acts.
+  virtual int triggerableTimes(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+                               Value& data) const;
+  // Whether the skill can act for the seat now. By default only when the
+  // timing concerns that seat and the skill is global or the seat holds it.
+  virtual bool triggerable(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+                           Value& data) const;
+  // Acts once. By default: "cancel_cost" false, the cost step, then, when the
+  // cost was paid, the effect, giving whether it ended the timing point;
+  // when it was not paid, "cancel_cost" true and false.
+  virtual bool trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+                       Value& data) const;
+  // Whether the cost was paid; paid at once by default.
+  virtual bool cost(TriggerEvent& event, PlayerBase* target, PlayerBase& player, Value& data) const;
+  // The effect; true ends the timing point. Nothing by default.
+  virtual bool effect(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+                      Value& data) const;
 };
 
 // The eight status kinds; rooms keep one list of status skills per kind, in
@@ -167,6 +225,8 @@ class FilterSkill : public StatusSkill {
                                                      const PlayerBase* player) const;
   // The name of the picture to show for the card, or nullopt.
   virtual std::optional<std::string> cardPicFilter(const Card& card) const;
+  // Ids the player may use or play as if they were hand cards.
+  virtual std::vector<int> handlyCardsFilter(const PlayerBase* player) const;
 };
 
 // Makes skills or weapon ranges void for players.

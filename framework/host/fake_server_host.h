@@ -391,15 +391,23 @@ class FakeLobbyTask final : public NativeLobbyTask {
   StoredJson getPlayerGlobalSaveState(std::string_view key) override {
     return playerStore().load(key);
   }
+  bool servedOverLink() const override { return overLink_; }
 
   void setGlobalStore(FakeStore& store) { globalStore_ = &store; }
+  // Non-owning; the player's store (or the task's own) until set.
+  void setPlayerStore(FakeStore& store) { playerStore_ = &store; }
+  // Makes the task pose as the child-process link's copy.
+  void setServedOverLink(bool flag) { overLink_ = flag; }
   void setRefCount(int count) { refCount_ = count; }
 
   FakeServerPlayer* player() const { return player_; }
   const std::vector<int>& delays() const { return delays_; }
   int refCount() const { return refCount_; }
   FakeStore& globalStore() { return *globalStore_; }
-  FakeStore& playerStore() { return player_ ? player_->globalStore() : ownPlayerStore_; }
+  FakeStore& playerStore() {
+    if (playerStore_) return *playerStore_;
+    return player_ ? player_->globalStore() : ownPlayerStore_;
+  }
 
  private:
   int id_;
@@ -411,6 +419,8 @@ class FakeLobbyTask final : public NativeLobbyTask {
   FakeStore ownStore_;
   FakeStore ownPlayerStore_;
   FakeStore* globalStore_ = &ownStore_;
+  FakeStore* playerStore_ = nullptr;
+  bool overLink_ = false;
 };
 
 // Owns its rooms; they share the thread's global store and robot ids.

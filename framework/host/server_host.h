@@ -161,9 +161,13 @@ class NativeLobbyTask {
 
   virtual bool saveGlobalState(std::string_view key, std::string_view json) = 0;
   virtual StoredJson getGlobalSaveState(std::string_view key) = 0;
-  // Another player's global store, as the task's player.
+  // The global store of the task's player, reached through the task.
   virtual bool savePlayerGlobalState(std::string_view key, std::string_view json) = 0;
   virtual StoredJson getPlayerGlobalSaveState(std::string_view key) = 0;
+
+  // True for the child-process link's copy of a task: its player's store
+  // is reached through the two operations above, not through the player.
+  virtual bool servedOverLink() const { return false; }
 };
 
 class RoomThread {

@@ -1,9 +1,11 @@
-// EventRoom: what the event loop and its game events ask of their server
-// room (the room record, the start-of-game notice, the game log, game over,
+// EventRoom: what the event loop, its game events and the trigger dispatch
+// ask of their server room (the room record, the start-of-game notice, the
+// game log, game over, seat arrangement, the players' pick of a skill,
 // translation and card log texts). The server room implements it.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,7 @@ namespace qd {
 
 class PlayerBase;
 class RoomBase;
+class TriggerChooser;
 
 class EventRoom {
  public:
@@ -34,6 +37,14 @@ class EventRoom {
   // main coroutine this suspends the room for good and does not return; a
   // room that returns from it makes the event loop return.
   virtual void gameOver(std::string_view winners) = 0;
+
+  // Puts the seats in this order (each seat once), numbers them from 1,
+  // links the ring through next and announces the order ("ArrangeSeats").
+  virtual void arrangeSeats(std::span<PlayerBase* const> order) = 0;
+
+  // Who asks a seat's player to pick the skill that acts first at a timing
+  // point. By default nobody is asked and the first choice is taken.
+  virtual TriggerChooser& triggerChooser();
 
   // The display text of a translation key; the engine's table by default
   // (the key itself without an engine).

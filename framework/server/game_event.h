@@ -21,6 +21,7 @@ namespace qd {
 
 class EventRoom;
 class GameLogic;
+class Skill;
 
 enum class EventStatus : uint8_t {
   Ready,    // created; a cancelled event (prepare gave true) stays so
@@ -156,6 +157,11 @@ class GameEvent : public Object {
   // The last step, run in the caller after the event left the stack. The
   // base calls exit_func, if any.
   virtual void exit();
+
+  // The skill whose effect this event runs: the skill-effect executor gives
+  // the skill of its data (its derived classes inherit that); null for every
+  // other event.
+  virtual const Skill* effectSkill() const { return nullptr; }
 
   void addCleaner(StepFunc f);
   void addExitFunc(StepFunc f);

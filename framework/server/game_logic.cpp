@@ -1,15 +1,22 @@
 // The event loop: numbering and recording events, running bodies and
 // clean-ups as nested frames, ending events by errors, breaks and kills,
-// waiting for the host, the dumps and the trace of where play stands.
+// waiting for the host, the dumps and the trace of where play stands; the
+// trigger-skill tables, firing timing points, the history queries and the
+// seat adjustment.
 #include "framework/server/game_logic.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
 
 #include "framework/core/coroutine.h"
 #include "framework/core/pcall.h"
+#include "framework/core/room_base.h"
+#include "framework/core/seat_array.h"
+#include "framework/core/skill.h"
 #include "framework/host/host_services.h"
 
 namespace qd {
@@ -337,6 +344,166 @@ void GameLogic::dumpAllEvents(int64_t from, std::optional<int64_t> to) const {
     host.print(std::string(2 * level, ' ') + entry.event->toString());
     if (entry.event->end_id() != entry.event->id()) ++level;
   }
+}
+
+// ---- trigger-skill tables ----
+
+void GameLogic::addTriggerSkill(const TriggerSkill* skill) {
+  if (!skill || skillNames_.contains(skill->name)) return;
+  skillNames_.insert(skill->name);
+  skills_.push_back(skill->name);
+  hookSkill(*skill);
+  if (!skill->visible) return;
+  for (const Skill* related : skill->related_skills) {
+    // The name test above ends a chain of skills related to each other.
+    if (auto* trigger = dynamic_cast<const TriggerSkill*>(related)) addTriggerSkill(trigger);
+  }
+}
+
+void GameLogic::hookSkill(const TriggerSkill& skill) {
+  for (size_t h = 0; h < skill.events.size(); ++h) {
+    const TriggerHook& hook = skill.events[h];
+    QD_CHECK(hook.event != nullptr);
+    // A timing point listed twice by one skill is hooked once.
+    bool listed = false;
+    for (size_t k = 0; k < h; ++k) listed = listed || skill.events[k].event == hook.event;
+    if (listed) continue;
+    const uint32_t slot = hook.event->slot();
+    if (slot >= hookTables_.size()) hookTables_.resize(slot + 1);
+    if (!hookTables_[slot]) hookTables_[slot] = std::make_unique<TriggerHookList>();
+    TriggerHookList& list = *hookTables_[slot];
+    QD_CHECK_LT(list.skills.size(), size_t{std::numeric_limits<uint32_t>::max()});
+    const bool refreshes = skill.hasRefreshSteps();
+    list.skills.push_back(&skill);
+    list.hookPriority.push_back(hook.priority);
+    list.refreshes.push_back(refreshes);
+    if (refreshes) ++list.refreshCount;
+    auto at = std::find_if(list.priorities.begin(), list.priorities.end(),
+                           [&](double p) { return p <= hook.priority; });
+    if (at == list.priorities.end() || *at != hook.priority)
+      list.priorities.insert(at, hook.priority);
+  }
+}
+
+TriggerResult GameLogic::trigger(const TriggerEventClass& event, PlayerBase* target, Value data,
+                                 TriggerOptions options) {
+  // One named result, so that it is built where the caller keeps it.
+  TriggerResult fired;
+  if (!event.parent()) {
+    fired.broken = true;
+  } else {
+    fired.event.emplace(*this, event, target, std::move(data));
+    fired.event->setRefreshOnly(options.refresh_only);
+    fired.broken = fired.event->exec();
+  }
+  return fired;
+}
+
+std::span<const TriggerSkill* const> GameLogic::skill_table(const TriggerEventClass& event) const {
+  const TriggerHookList* list = triggerHooks(event);
+  if (!list) return {};
+  return list->skills;
+}
+
+std::span<const double> GameLogic::skill_priority_table(const TriggerEventClass& event) const {
+  const TriggerHookList* list = triggerHooks(event);
+  if (!list) return {};
+  return list->priorities;
+}
+
+// ---- history queries ----
+
+void GameLogic::setScopeEventClass(HistoryScope scope, const EventClass& klass) {
+  const int index = static_cast<int>(scope) - static_cast<int>(HistoryScope::Phase);
+  QD_CHECK(index >= 0 && index < 3);
+  scopeClasses_[index] = &klass;
+}
+
+GameEvent* GameLogic::getScopeEvent(HistoryScope scope) const {
+  if (scope == HistoryScope::Game) {
+    return all_game_events_.empty() ? nullptr : all_game_events_.front().event;
+  }
+  const int index = static_cast<int>(scope) - static_cast<int>(HistoryScope::Phase);
+  if (index < 0 || index >= 3 || !scopeClasses_[index]) return nullptr;
+  GameEvent* current = getCurrentEvent();
+  if (!current) return nullptr;
+  return current->findParent(*scopeClasses_[index], {.includeSelf = true});
+}
+
+GameEvent* GameLogic::getMostRecentEvent(const EventClass& eventType, ParentSearch how) const {
+  GameEvent* current = getCurrentEvent();
+  return current ? current->findParent(eventType, how) : nullptr;
+}
+
+std::optional<std::string> GameLogic::getCurrentSkillName() const {
+  GameEvent* current = getCurrentEvent();
+  const Skill* skill = current ? current->effectSkill() : nullptr;
+  if (!skill) return std::nullopt;
+  // An effect of a skill reports the skill: its skeleton's main skill
+  // carries the skeleton's name.
+  if (skill->skeleton) return skill->skeleton->name;
+  return skill->name;
+}
+
+std::vector<GameEvent*> GameLogic::getEventsOfScope(const EventClass& eventType, int n,
+                                                    const GameEvent::Filter& func,
+                                                    HistoryScope scope) const {
+  QD_CHECK_LE(1, n);
+  GameEvent* from = getScopeEvent(scope);
+  if (!from) return {};
+  return from->searchEvents(eventType, n, func);
+}
+
+std::vector<GameEvent*> GameLogic::getEventsByRule(const EventClass& eventType, int n,
+                                                   const GameEvent::Filter& func,
+                                                   std::optional<int64_t> end_id,
+                                                   std::optional<HistoryScope> scope) const {
+  QD_CHECK(func != nullptr);
+  QD_CHECK_LE(1, n);
+  if (scope) {
+    if (*scope == HistoryScope::Game) {
+      end_id = 0;
+    } else if (GameEvent* e = getScopeEvent(*scope)) {
+      end_id = e->id();
+    }
+  }
+  if (!end_id) {
+    GameEvent* current = getCurrentEvent();
+    QD_CHECK(current != nullptr);
+    end_id = current->id();
+  }
+  std::vector<GameEvent*> found;
+  // Newest first, stopping at the first event not above the end id.
+  const std::span<GameEvent* const> events = event_recorder(eventType);
+  for (size_t i = events.size(); i-- > 0;) {
+    GameEvent* e = events[i];
+    if (e->id() <= *end_id) break;
+    if (!func(*e)) continue;
+    found.push_back(e);
+    if (static_cast<int>(found.size()) >= n) break;
+  }
+  return found;
+}
+
+int64_t GameLogic::takeSpecificEventId(const EventClass& klass) {
+  const uint32_t slot = klass.slot();
+  if (slot >= specificEventIds_.size()) specificEventIds_.resize(slot + 1, 0);
+  return ++specificEventIds_[slot];
+}
+
+void GameLogic::adjustSeats() {
+  const std::span<PlayerBase* const> players = room_->roomRecord().players();
+  size_t first = 0;
+  for (size_t i = 0; i < players.size(); ++i) {
+    if (players[i]->role == "lord") {
+      first = i;
+      break;
+    }
+  }
+  SeatArray<PlayerBase*> order;
+  for (size_t i = first; i < players.size(); ++i) order.push_back(players[i]);
+  for (size_t i = 0; i < first; ++i) order.push_back(players[i]);
+  room_->arrangeSeats(order.span());
 }
 
 }  // namespace qd

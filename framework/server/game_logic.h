@@ -1,6 +1,8 @@
-// GameLogic: a server room's game logic as far as game events go: the event
-// and clean-up stacks, the event counter, the history and its recorder, the
-// loop that runs the root event, and the wait that hands control to the host.
+// GameLogic: a server room's game logic as far as game events and timing
+// points go: the event and clean-up stacks, the event counter, the history
+// and its recorder with the queries over it, the loop that runs the root
+// event, the wait that hands control to the host, the trigger-skill tables
+// and the firing of timing points, and the seat adjustment.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -18,6 +21,7 @@
 #include "framework/core/value.h"
 #include "framework/server/event_room.h"
 #include "framework/server/game_event.h"
+#include "framework/server/trigger_event.h"
 
 namespace qd {
 
@@ -27,6 +31,21 @@ struct HistoryEntry {
   GameEvent* event = nullptr;         // null at an end id
   const EventClass* endOf = nullptr;  // set at an end id only
   bool isEndMarker() const { return event == nullptr; }
+};
+
+// The spans of play that histories count over; the numbers are the
+// player's history scope values.
+enum class HistoryScope : int {
+  Phase = 1,
+  Turn = 2,
+  Round = 3,
+  Game = 4,
+};
+
+// How a timing point is fired.
+struct TriggerOptions {
+  // Only refresh steps run.
+  bool refresh_only = false;
 };
 
 // Game events run inside the room's main coroutine as nested calls: exec
@@ -127,9 +146,83 @@ class GameLogic {
   // The logic whose room's main coroutine runs now, or null.
   static GameLogic* running();
 
+  // ---- trigger-skill tables ----
+  // Hooks a trigger skill under each of its timing points, in the order the
+  // skills come, keeping each point's priorities strictly descending; when
+  // the skill is visible, its related trigger skills follow by the same
+  // steps. Nothing happens for null or for a name added before (another
+  // object of that name included). Skills are never unhooked: a skill that
+  // a player loses stays, and its own tests stop it from acting.
+  void addTriggerSkill(const TriggerSkill* skill);
+  // Fires a timing point: a new trigger event of that class (the next id)
+  // for the player and data, executed. Gives whether an effect ended it and
+  // the event; TriggerEvent's own class is no timing point and gives true
+  // alone, running nothing.
+  TriggerResult trigger(const TriggerEventClass& event, PlayerBase* target, Value data = {},
+                        TriggerOptions options = {});
+
+  // The names of the trigger skills added, in order, each once.
+  const std::vector<std::string>& skills() const { return skills_; }
+  // The skills hooked to exactly that class, in hook order (empty when none).
+  std::span<const TriggerSkill* const> skill_table(const TriggerEventClass& event) const;
+  // The distinct priorities of those skills, strictly descending.
+  std::span<const double> skill_priority_table(const TriggerEventClass& event) const;
+  // The hook list of exactly that class; null when no skill hooks it.
+  const TriggerHookList* triggerHooks(const TriggerEventClass& event) const {
+    const uint32_t slot = event.slot();
+    if (slot >= hookTables_.size()) return nullptr;
+    const TriggerHookList* list = hookTables_[slot].get();
+    return list && !list->skills.empty() ? list : nullptr;
+  }
+  // The last trigger-event id given; 0 before the first firing.
+  int64_t current_trigger_event_id() const { return current_trigger_event_id_; }
+
+  // ---- history queries ----
+  // The classes whose nearest event from the current one upward is the
+  // phase, turn or round scope; the ruleset's logic names its executors.
+  // The game scope is the root event.
+  void setScopeEventClass(HistoryScope scope, const EventClass& klass);
+  // The event of the scope: for a phase, turn or round the nearest event of
+  // its class from the current event upward (the current event included),
+  // for the game the root event; null when there is none.
+  GameEvent* getScopeEvent(HistoryScope scope) const;
+  // The nearest event of the class from the current event upward; the
+  // current event counts unless how.includeSelf is false.
+  GameEvent* getMostRecentEvent(const EventClass& eventType,
+                                ParentSearch how = {.includeSelf = true}) const;
+  // The skill whose effect runs as the current event, or its main skill's
+  // name when the skill is an effect of a skeleton; nullopt otherwise.
+  std::optional<std::string> getCurrentSkillName() const;
+  // Up to n events of the kind that pass func (all when empty) from the
+  // scope's event to its end (the newest id while it runs), oldest first;
+  // the scope's event counts when it is of that kind. Empty when there is
+  // no scope event. n must be at least 1.
+  std::vector<GameEvent*> getEventsOfScope(const EventClass& eventType, int n = 1,
+                                           const GameEvent::Filter& func = nullptr,
+                                           HistoryScope scope = HistoryScope::Turn) const;
+  // Up to n events of the kind that pass func, newest first, with ids above
+  // end_id. A scope replaces end_id: the game gives 0, a phase, turn or round
+  // its event's id when there is one. Without either, end_id is the current
+  // event's id. n (at least 1) and func must be given.
+  std::vector<GameEvent*> getEventsByRule(const EventClass& eventType, int n,
+                                          const GameEvent::Filter& func,
+                                          std::optional<int64_t> end_id = std::nullopt,
+                                          std::optional<HistoryScope> scope = std::nullopt) const;
+
+  // The running number of a kind of event (from 1), raised by one: the
+  // damage executor numbers the damages in the order they were dealt.
+  int64_t takeSpecificEventId(const EventClass& klass);
+
+  // Rotates the seats so that the first lord in seat order sits first (the
+  // first seat when there is none) and gives the order to the room.
+  void adjustSeats();
+
  private:
   friend class GameEvent;
   friend class ClearEvent;
+  friend class TriggerEvent;
+
+  void hookSkill(const TriggerSkill& skill);
 
   // Where control is inside the loop: the event whose body runs, or the
   // clean-up event whose step runs. Each exec frame saves and restores it.
@@ -185,6 +278,16 @@ class GameLogic {
   // The logic that was running when this one's coroutine was last resumed.
   GameLogic* outer_ = nullptr;
   bool started_ = false;
+
+  std::vector<std::string> skills_;
+  std::set<std::string, std::less<>> skillNames_;
+  // By timing-class slot; a list's address stays while the table grows.
+  std::vector<std::unique_ptr<TriggerHookList>> hookTables_;
+  int64_t current_trigger_event_id_ = 0;
+  // By event-class slot: the next specific id minus one.
+  std::vector<int64_t> specificEventIds_;
+  // Phase, turn and round.
+  const EventClass* scopeClasses_[3] = {};
 };
 
 // The factory of a C++ event class whose constructor is (GameLogic&, const

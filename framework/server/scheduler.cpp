@@ -16,6 +16,7 @@
 #include "framework/core/string_helpers.h"
 #include "framework/host/host_services.h"
 #include "framework/server/game_event.h"
+#include "framework/server/lobby_task.h"
 #include "framework/startup.h"
 
 namespace qd {
@@ -134,6 +135,7 @@ Scheduler::~Scheduler() {
 void Scheduler::load(std::span<const CustomEventSpec> customEvents) {
   for (const CustomEventSpec& spec : customEvents) makeCustomEventClass(spec);
   setSelf(nullptr);
+  if (!taskFactory_) taskFactory_ = lobbyTaskFactory();
   HostServices& host = hostServices();
   if (isInPackageLayout(host.pwd())) host.cd("../..");
   for (std::string_view line : kBanner) host.print(line);

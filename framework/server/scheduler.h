@@ -90,7 +90,8 @@ class Scheduler {
   Scheduler& operator=(const Scheduler&) = delete;
 
   // Loading, once before the host's first call: turns the custom events
-  // into game-event classes (in the order given), clears Self, moves the
+  // into game-event classes (in the order given), clears Self, makes lobby
+  // tasks run as Task unless a task factory is set already, moves the
   // working directory two levels up in the in-package layout and prints the
   // banner.
   void load(std::span<const CustomEventSpec> customEvents = {});

@@ -209,7 +209,7 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // the order ("ArrangeSeats" with the ids).
   void arrangeSeats();
   // The same for a new order, which must hold each seat exactly once.
-  virtual void arrangeSeats(std::span<PlayerBase* const> order);
+  void arrangeSeats(std::span<PlayerBase* const> order) override;
 
   // ---- tags: server-only room variables ----
   void setTag(std::string_view name, Value value);
@@ -354,8 +354,9 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // is there; the base keeps none.
   virtual void fileStatusSkill(StatusSkill& skill);
   virtual bool hasStatusSkill(const StatusSkill& skill) const;
-  // The logic's trigger tables, wired by the trigger dispatch; the base
-  // hooks nothing.
+  // Hooks a trigger skill in the logic's trigger tables (nothing before the
+  // logic exists), and whether the table of one of its timing points holds
+  // it.
   virtual void addTriggerSkill(TriggerSkill& skill);
   virtual bool hasTriggerSkill(const TriggerSkill& skill) const;
   // The request protocol's part of a reconnect: when a request still waits

@@ -299,10 +299,23 @@ void ServerRoomBase::playerReconnect(int64_t playerId) {
 
 // ---- hooks of the layers above ----
 
+// The logic's trigger tables.
+
 void ServerRoomBase::fileStatusSkill(StatusSkill&) {}
 bool ServerRoomBase::hasStatusSkill(const StatusSkill&) const { return false; }
-void ServerRoomBase::addTriggerSkill(TriggerSkill&) {}
-bool ServerRoomBase::hasTriggerSkill(const TriggerSkill&) const { return false; }
+void ServerRoomBase::addTriggerSkill(TriggerSkill& skill) {
+  if (logic) logic->addTriggerSkill(&skill);
+}
+
+bool ServerRoomBase::hasTriggerSkill(const TriggerSkill& skill) const {
+  if (!logic) return false;
+  for (const TriggerHook& hook : skill.events) {
+    if (!hook.event) continue;
+    const std::span<const TriggerSkill* const> table = logic->skill_table(*hook.event);
+    if (std::find(table.begin(), table.end(), &skill) != table.end()) return true;
+  }
+  return false;
+}
 void ServerRoomBase::resendRequestAfterReconnect(ServerPlayerBase&, ServerPlayerBase&) {}
 void ServerRoomBase::summarizeGame(std::string_view) {}
 

@@ -42,6 +42,8 @@ CardMaskGuard::~CardMaskGuard() { gMask = previous_; }
 
 const CardVisibility* currentCardMask() { return gMask; }
 
+int maskCardId(int cardId) { return visibleInMask(cardId) ? cardId : -1; }
+
 std::string encodeCborFor(const Value& value, const CardVisibility& visible) {
   // The caller's predicate lives through the call: no copy needed.
   struct Restore {

@@ -46,6 +46,10 @@ class CardMaskGuard {
 
 // The mask in force, or null.
 const CardVisibility* currentCardMask();
+// The id as the mask in force lets it be written: itself when the view may
+// see it (or no mask is in force), else -1. Writers of id lists use it so
+// that lists keep their lengths.
+int maskCardId(int cardId);
 
 // The CBOR form of a value as one view may see it.
 std::string encodeCborFor(const Value& value, const CardVisibility& visible);

@@ -326,6 +326,17 @@ void Engine::addPostLoadFunc(std::function<void()> func) {
   post_load_func.push_back(std::move(func));
 }
 
+// ---- request handler classes ----
+
+void Engine::addRequestHandlerClass(std::string name, RequestHandlerFactory factory) {
+  request_handler_classes.insert_or_assign(std::move(name), std::move(factory));
+}
+
+const RequestHandlerFactory* Engine::getRequestHandlerClass(std::string_view name) const {
+  auto it = request_handler_classes.find(name);
+  return it == request_handler_classes.end() ? nullptr : &it->second;
+}
+
 // ---- fields kept in the current room ----
 
 EngineRoom& Engine::requireRoom(std::string_view what) const {

@@ -21,6 +21,7 @@
 
 #include "framework/core/engine_base.h"
 #include "framework/core/game_mode.h"
+#include "framework/core/room_base.h"
 #include "ovra/core/card.h"
 #include "ovra/core/interaction_specs.h"
 #include "ovra/core/package.h"
@@ -196,6 +197,15 @@ class Engine : public EngineBase, public RulesetRegistry {
   bool canMatchInHegemony(std::string_view general, std::string_view deputy,
                           std::span<const std::string> enabled_kingdoms) const;
 
+  // ---- request handler classes ----
+
+  // The request layer registers its handler classes here by class name
+  // ("ReqInvoke" …); card-game rooms build their request handlers through
+  // them. A later class of a name replaces the earlier.
+  void addRequestHandlerClass(std::string name, RequestHandlerFactory factory);
+  // The factory of a class, or null while none is registered.
+  const RequestHandlerFactory* getRequestHandlerClass(std::string_view name) const;
+
   // ---- interaction specs and custom events ----
   // Each requires a name; a taken name is logged at critical level and
   // replaced.
@@ -278,6 +288,7 @@ class Engine : public EngineBase, public RulesetRegistry {
   std::map<std::string, std::vector<std::string>, std::less<>> gamemode_whitelist_map;
   std::vector<std::function<void()>> post_load_func;
   std::map<std::string, SkillType, std::less<>> skill_keys;
+  std::map<std::string, RequestHandlerFactory, std::less<>> request_handler_classes;
 
  private:
   EngineRoom& requireRoom(std::string_view what) const;

@@ -10,6 +10,9 @@ namespace qd {
 class CardSkill : public Skill {
  public:
   using Skill::Skill;
+
+  // A card's effect is never a player's own skill.
+  bool isPlayerSkill(const PlayerBase&, PlayerSkillQuery) const override { return false; }
 };
 
 }  // namespace qd

@@ -1,7 +1,7 @@
 // Server rooms with the real broadcasts, observers and game over: seats that
 // keep the synced fields game over and surrender set, a room that keeps its
-// status and trigger skills in lists and sets the game summary, a logic that
-// notes qd.GameFinished, and a scheduler installed for the process.
+// status skills in a list and sets the game summary, a logic that notes
+// qd.GameFinished, and a scheduler installed for the process.
 #pragma once
 
 #include <algorithm>
@@ -92,10 +92,6 @@ class BroadcastRoom : public ServerTestRoom {
   bool hasStatusSkill(const StatusSkill& skill) const override {
     return std::find(statusSkills.begin(), statusSkills.end(), &skill) != statusSkills.end();
   }
-  void addTriggerSkill(TriggerSkill& skill) override { triggerSkills.push_back(&skill); }
-  bool hasTriggerSkill(const TriggerSkill& skill) const override {
-    return std::find(triggerSkills.begin(), triggerSkills.end(), &skill) != triggerSkills.end();
-  }
   void resendRequestAfterReconnect(ServerPlayerBase& seat, ServerPlayerBase& viewed) override {
     resends.emplace_back(seat.id, viewed.id);
   }
@@ -105,7 +101,6 @@ class BroadcastRoom : public ServerTestRoom {
   TestSeat& testSeat(size_t i) const { return static_cast<TestSeat&>(seat(i)); }
 
   std::vector<StatusSkill*> statusSkills;
-  std::vector<TriggerSkill*> triggerSkills;
   std::vector<std::pair<int64_t, int64_t>> resends;
   // Called by qd.GameFinished with the winners.
   std::function<void(BroadcastRoom&, std::span<PlayerBase* const>)> onGameFinished;

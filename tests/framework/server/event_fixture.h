@@ -44,6 +44,18 @@ class EventTestRoom : public EventRoom {
   }
   void sendLog(const LogMessage& log) override { logs.push_back(log); }
   void gameOver(std::string_view winners) override { gameOvers.emplace_back(winners); }
+  // Orders, numbers and rings the seats and records the announced order as
+  // seat ids.
+  void arrangeSeats(std::span<PlayerBase* const> order) override {
+    record.setPlayerOrder(order);
+    std::vector<int64_t> ids;
+    for (size_t i = 0; i < order.size(); ++i) {
+      order[i]->seat = static_cast<int>(i) + 1;
+      order[i]->next = order[(i + 1) % order.size()];
+      ids.push_back(order[i]->id);
+    }
+    arranged.push_back(std::move(ids));
+  }
   std::string translate(std::string_view key) const override {
     auto it = translations.find(std::string(key));
     return it == translations.end() ? std::string(key) : it->second;
@@ -55,6 +67,7 @@ class EventTestRoom : public EventRoom {
   std::vector<std::string> notifies;
   std::vector<LogMessage> logs;
   std::vector<std::string> gameOvers;
+  std::vector<std::vector<int64_t>> arranged;
   std::map<std::string, std::string> translations;
 };
 

@@ -9,6 +9,7 @@
 #include "framework/core/codec.h"
 #include "framework/core/skill.h"
 #include "framework/server/server_room_base.h"
+#include "framework/server/trigger_event.h"
 #include "tests/framework/server/broadcast_fixture.h"
 
 namespace qd {
@@ -149,9 +150,15 @@ TEST(Broadcast, ArrangeSeatsNumbersTheSeatsClosesTheRingAndAnnouncesTheOrder) {
   expectRing({3, 1, 2});
 }
 
+const TriggerEventClass& testTiming() {
+  static const TriggerEventClass timing("qd.TestBroadcast", TriggerEvent::klass());
+  return timing;
+}
+
 // Skills of the room: a status skill, a trigger skill and a plain one.
 struct SkillScene {
   SkillScene() {
+    trigger.events = {{&testTiming(), 1}};
     trigger.related_skills = {&status, &plain};
     // A cycle back to the first skill.
     plain.related_skills = {&trigger};
@@ -174,7 +181,8 @@ TEST(Broadcast, RoomSkillsFileEachSkillOnceAndAnnounceStatusSkillsEveryTime) {
   room->addSkill(s.status);
   room->addSkill("no_such_skill");
 
-  EXPECT_EQ(room->triggerSkills, std::vector<TriggerSkill*>{&s.trigger});
+  EXPECT_EQ(room->logic->skills(), Texts{"steady_hand"});
+  EXPECT_EQ(room->logic->skill_table(testTiming()).size(), 1u);
   EXPECT_EQ(room->statusSkills, std::vector<StatusSkill*>{&s.status});
   EXPECT_EQ(received(*native.players()[0], "AddStatusSkill"),
             (std::vector<Value>{Value::list({"#steady_hand_distance"}),
@@ -190,11 +198,14 @@ TEST(Broadcast, PreLitSkillHooksTheTriggerEffectsOfItsSkeletonOnly) {
   SkillSkeleton skeleton("steady_hand");
   TriggerSkill second("#steady_hand_2");
   TriggerSkill foreign("other_trigger");
+  second.events = foreign.events = {{&testTiming(), 1}};
   for (Skill* skill : {static_cast<Skill*>(&s.trigger), static_cast<Skill*>(&s.status),
                        static_cast<Skill*>(&second)}) {
     skill->skeleton = &skeleton;
   }
-  s.trigger.related_skills = {&s.status, &second, &foreign};
+  s.trigger.related_skills = {&s.status, &second};
+  // Reached through the skeleton's effects but made by another skeleton.
+  s.status.related_skills = {&foreign};
   s.f.engine->skills[second.name] = &second;
   FakeRoom& native = s.f.makeRoom(1, 1);
   auto room = startedRoom(s.f, native);
@@ -202,7 +213,9 @@ TEST(Broadcast, PreLitSkillHooksTheTriggerEffectsOfItsSkeletonOnly) {
   // Named by an effect: the whole skeleton goes live.
   room->addFakeSkill(room->seat(0), "#steady_hand_2");
   EXPECT_EQ(room->testSeat(0).fakeSkills, Texts{"#steady_hand_2"});
-  EXPECT_EQ(room->triggerSkills, (std::vector<TriggerSkill*>{&s.trigger, &second}));
+  EXPECT_EQ(room->logic->skills(), (Texts{"steady_hand", "#steady_hand_2"}));
+  EXPECT_TRUE(room->hasSkill(second));
+  EXPECT_FALSE(room->hasSkill(foreign));
   EXPECT_TRUE(room->statusSkills.empty());
   EXPECT_TRUE(native.players()[0]->notifications().empty());
 

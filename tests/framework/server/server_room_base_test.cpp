@@ -68,6 +68,31 @@ TEST(ServerRoom, FirstResumeStartsPlayWhateverItsReason) {
   }
 }
 
+TEST(ServerRoom, ArrangeSeatsRenumbersClosesTheRingAndAnnounces) {
+  ServerFixture f;
+  FakeRoom& native = f.thread.createRoom(3);
+  FakeServerPlayer& a = native.createPlayer(12);
+  native.createPlayer(-4);
+  native.createPlayer(5);
+  f.flow = [&](ServerTestRoom& room) {
+    std::vector<PlayerBase*> order(room.players().rbegin(), room.players().rend());
+    room.arrangeSeats(order);
+    room.yield();
+  };
+  auto room = f.makeDirect(native);
+  EXPECT_FALSE(room->resume(std::nullopt));
+  const auto seats = room->players();
+  ASSERT_EQ(seats.size(), 3u);
+  EXPECT_EQ(seats[0]->id, 5);
+  EXPECT_EQ(seats[2]->id, 12);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(seats[i]->seat, static_cast<int>(i) + 1);
+    EXPECT_EQ(seats[i]->next, seats[(i + 1) % 3]);
+  }
+  ASSERT_EQ(received(a, "ArrangeSeats").size(), 1u);
+  EXPECT_EQ(received(a, "ArrangeSeats")[0], Value::list({5, -4, 12}));
+}
+
 TEST(ServerRoom, LogicAndRuleSkillComeFromTheGameMode) {
   ServerFixture f;
   GameMode& mode = f.modes.at("test_mode");

@@ -1,0 +1,240 @@
+// AbstractRoom: construction (status skills, request handlers), the living
+// players, the current player, the room's card filter, skin data, the
+// game-mode queries and the room layer of the snapshot.
+#include "ovra/core/abstract_room.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "framework/core/current_room.h"
+#include "framework/core/error.h"
+#include "framework/core/game_mode.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/package.h"
+
+namespace qd {
+
+namespace {
+
+[[noreturn]] void malformed(std::string_view what) {
+  throw Error(fmt::format("malformed room snapshot: {}", what));
+}
+
+Value skinValue(const SkinRecord& skin) {
+  ValueMap m;
+  m.set("name", Value(skin.name));
+  m.set("is_skel", Value(skin.is_skel));
+  m.set("path", Value(skin.path));
+  ValueList files;
+  for (const std::string& f : skin.files) files.push_back(Value(f));
+  m.set("files", Value(std::move(files)));
+  if (skin.bg) m.set("bg", Value(*skin.bg));
+  if (skin.is_skel) m.set("body", Value(skin.body));
+  if (skin.extra_data) {
+    const SkeletonExtraDataSpec& e = *skin.extra_data;
+    ValueMap extra;
+    auto put = [&extra](std::string_view key, const auto& field) {
+      if (field) extra.set(key, Value(*field));
+    };
+    put("scale", e.scale);
+    put("x_offset", e.x_offset);
+    put("y_offset", e.y_offset);
+    put("shown_anim", e.shown_anim);
+    put("normal_anim", e.normal_anim);
+    put("attack_anim", e.attack_anim);
+    put("special_anim", e.special_anim);
+    put("bg_scale", e.bg_scale);
+    put("body_scale", e.body_scale);
+    put("bg_x_offset", e.bg_x_offset);
+    put("bg_y_offset", e.bg_y_offset);
+    put("body_x_offset", e.body_x_offset);
+    put("body_y_offset", e.body_y_offset);
+    put("bg_shown_anim", e.bg_shown_anim);
+    put("bg_normal_anim", e.bg_normal_anim);
+    put("bg_attack_anim", e.bg_attack_anim);
+    put("bg_special_anim", e.bg_special_anim);
+    put("body_shown_anim", e.body_shown_anim);
+    put("body_normal_anim", e.body_normal_anim);
+    put("body_attack_anim", e.body_attack_anim);
+    put("body_special_anim", e.body_special_anim);
+    put("render_scale", e.render_scale);
+    put("static_bg", e.static_bg);
+    m.set("extra_data", Value(std::move(extra)));
+  }
+  return Value(std::move(m));
+}
+
+}  // namespace
+
+AbstractRoom::AbstractRoom() {
+  for (const auto& [kind, skills] : engine().global_status_skill) {
+    std::vector<StatusSkill*>& list = statusSkills_[static_cast<size_t>(kind)];
+    for (StatusSkill* s : skills)
+      if (s && std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
+  }
+  for (const auto& [command, className] : kCardRequestHandlers) {
+    addRequestHandler(command, [className](RoomBase& room, PlayerBase& player, const Value& data) {
+      const RequestHandlerFactory* make = rulesetEngine().getRequestHandlerClass(className);
+      if (!make || !*make)
+        throw Error(fmt::format("request handler class {} is not registered", className));
+      return (*make)(room, player, data);
+    });
+  }
+}
+
+AbstractRoom::~AbstractRoom() = default;
+
+Player& AbstractRoom::addPlayer(std::unique_ptr<Player> player) {
+  QD_CHECK(player != nullptr);
+  return static_cast<Player&>(RoomBase::addPlayer(std::move(player)));
+}
+
+// ---- living players ----
+
+void AbstractRoom::setAlivePlayers(std::span<PlayerBase* const> list) {
+  alivePlayers_.clear();
+  for (PlayerBase* p : list) alivePlayers_.push_back(p);
+}
+
+void AbstractRoom::recomputeAlivePlayers() {
+  alivePlayers_.clear();
+  for (PlayerBase* p : players())
+    if (asPlayer(p)->isAlive()) alivePlayers_.push_back(p);
+}
+
+// ---- status skills ----
+
+std::span<StatusSkill* const> AbstractRoom::statusSkills(StatusSkillKind kind) const {
+  size_t i = static_cast<size_t>(kind);
+  if (i >= statusSkills_.size()) return {};
+  return statusSkills_[i];
+}
+
+void AbstractRoom::addStatusSkill(StatusSkill* skill) {
+  QD_CHECK(skill != nullptr);
+  std::vector<StatusSkill*>& list = statusSkills_.at(static_cast<size_t>(skill->kind()));
+  if (std::find(list.begin(), list.end(), skill) == list.end()) list.push_back(skill);
+}
+
+// ---- turn ----
+
+Player* AbstractRoom::getCurrent() const {
+  Player* p = asPlayer(current());
+  return p && p->phase != Phase::NotActive ? p : nullptr;
+}
+
+// ---- filters ----
+
+void AbstractRoom::onFilterApplied(const FilterSkill&, const Player*) {}
+
+Card* AbstractRoom::filterCard(int id, const Player* player, bool judgeEvent) {
+  Card* present = realCard(id);
+  if (!present) throw Error(fmt::format("card {} is not a card of this room", id));
+  bool replaced = false;
+  // By position over the filters present at the start: a filter's hooks may
+  // add skills to the room (the list only grows) while it runs.
+  const std::vector<StatusSkill*>& filters =
+      statusSkills_[static_cast<size_t>(StatusSkillKind::Filter)];
+  for (size_t i = 0, n = filters.size(); i < n; ++i) {
+    StatusSkill* s = filters[i];
+    const auto& filter = static_cast<const FilterSkill&>(*s);
+    if (!filter.cardFilter(*present, player, judgeEvent)) continue;
+    std::shared_ptr<Card> view = filter.viewAs(player, *present);
+    if (!view) continue;
+    view->id = id;
+    const SkillSkeleton* skel = filter.getSkeleton();
+    view->setSkillName(skel ? skel->name : filter.name);
+    onFilterApplied(filter, player);
+    present = view.get();
+    filtered_cards.insert_or_assign(id, std::move(view));
+    replaced = true;
+  }
+  if (!replaced) filtered_cards.erase(id);
+  return present;
+}
+
+// ---- skins ----
+
+Value AbstractRoom::getPlayerSkinsData(int64_t id, const Value& data) const {
+  const Player* player = playerById(id);
+  if (!player) throw Error("No player! Check whether the player exists or not!");
+  const Engine& e = engine();
+  ValueMap out;
+  auto choose = [&](std::string_view key, const Value& chosen, const std::string& general) {
+    Value current = player->skins.get(key);
+    std::string name = chosen.isText() ? chosen.asText() : std::string();
+    if (name == "-") return;
+    if (!name.empty() && !general.empty()) {
+      if (const SkinRecord* skin = e.getSkinByName(general, name)) {
+        out.set(key, skinValue(*skin));
+        return;
+      }
+    }
+    if (!current.isNil()) out.set(key, current);
+  };
+  choose("main", data.at(2), player->general);
+  choose("deputy", data.at(3), player->deputyGeneral);
+  return Value(std::move(out));
+}
+
+// ---- game mode ----
+
+bool AbstractRoom::isGameMode(std::string_view mode) const {
+  auto it = engine().main_mode_list.find(mode);
+  if (it == engine().main_mode_list.end()) return false;
+  Value setting = getSettings("gameMode");
+  if (!setting.isText()) return false;
+  return std::find(it->second.begin(), it->second.end(), setting.asText()) != it->second.end();
+}
+
+const GameMode* AbstractRoom::getGameMode() const {
+  Value setting = getSettings("gameMode");
+  if (!setting.isText()) return nullptr;
+  auto it = engine().game_modes.find(setting.asText());
+  return it == engine().game_modes.end() ? nullptr : it->second;
+}
+
+// ---- snapshot ----
+
+Value AbstractRoom::serialize() const {
+  Value out = RoomBase::serialize();
+  out.asMap().set("card_manager", serializeCardManager());
+  return out;
+}
+
+Value AbstractRoom::serializeFor(const CardVisibility& visible) const {
+  CardMaskGuard mask(visible);
+  return serialize();
+}
+
+void AbstractRoom::deserialize(const Value& snapshot) {
+  if (!snapshot.isMap()) malformed("not a map");
+  deserializeCardManager(snapshot.get("card_manager"));
+  RoomBase::deserialize(snapshot);
+
+  // The players' lists are read; record where their cards lie. A card that
+  // some list holds already is in two places.
+  for (PlayerBase* base : players()) {
+    Player* p = asPlayer(base);
+    auto place = [&](const std::vector<int>& ids, CardArea area) {
+      for (int cid : ids) {
+        if (cid == -1) continue;
+        if (!isKnownCardId(cid))
+          malformed(
+              fmt::format("player {} holds card {}, which is no card of this room", p->id, cid));
+        if (getCardArea(cid) != CardArea::Unknown)
+          malformed(fmt::format("card {} stands in two places", cid));
+        setCardArea(cid, area, p->id);
+      }
+    };
+    for (PlayerCardArea area : {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge})
+      place(p->areaCards(area), toCardArea(area));
+    for (const auto& [name, ids] : p->special_cards()) place(ids, CardArea::PlayerSpecial);
+  }
+  recomputeAlivePlayers();
+}
+
+AbstractRoom* currentAbstractRoom() { return dynamic_cast<AbstractRoom*>(currentRoom()); }
+
+}  // namespace qd

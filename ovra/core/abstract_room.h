@@ -1,0 +1,131 @@
+// AbstractRoom: what the card game's server and client rooms share: the card
+// manager, living players, status skills by kind, skill cost data, the card
+// filter, skin data, game-mode queries, request handlers, the room snapshot.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/seat_array.h"
+#include "framework/core/skill.h"
+#include "framework/core/value.h"
+#include "ovra/core/card_encoding.h"
+#include "ovra/core/card_manager.h"
+#include "ovra/core/player.h"
+
+namespace qd {
+
+class GameMode;
+
+// The request commands of the card game and the handler classes that
+// answer them, in the order the room registers them. The request layer
+// registers the classes with the engine (Engine::addRequestHandlerClass).
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kCardRequestHandlers =
+    {{
+        {"AskForSkillInvoke", "ReqInvoke"},
+        {"AskForUseActiveSkill", "ReqActiveSkill"},
+        {"AskForResponseCard", "ReqResponseCard"},
+        {"AskForUseCard", "ReqUseCard"},
+        {"PlayCard", "ReqPlayCard"},
+    }};
+
+class AbstractRoom : public CardManager {
+ public:
+  // The card manager empty, no living players, the engine's global status
+  // skills copied in by kind, no cost data, the five request handlers
+  // registered. Needs the ruleset engine.
+  AbstractRoom();
+  ~AbstractRoom() override;
+
+  // Takes a new seat, as RoomBase::addPlayer does.
+  Player& addPlayer(std::unique_ptr<Player> player);
+
+  // ---- living players ----
+
+  // The living players in seat-list order; the server room and the client
+  // keep it as players die and revive.
+  std::span<PlayerBase* const> alive_players() const override { return alivePlayers_.span(); }
+  void setAlivePlayers(std::span<PlayerBase* const> players);
+  // The players, in the order of players(), who are not dead.
+  void recomputeAlivePlayers();
+
+  // ---- status skills ----
+
+  // The room's list of one kind; new lists at creation holding the engine's
+  // global skills, so what a room adds reaches neither the engine nor other
+  // rooms. Lists only grow.
+  std::span<StatusSkill* const> statusSkills(StatusSkillKind kind) const override;
+  // Appends a skill to its kind's list, once per object.
+  void addStatusSkill(StatusSkill* skill);
+
+  // Skill name -> the cost data its cost step chose.
+  std::map<std::string, Value, std::less<>> skill_costs;
+
+  // ---- turn ----
+
+  // The current player while its phase is not NotActive; null otherwise
+  // (so at the start of the game and of each round). current() is the field
+  // itself.
+  Player* getCurrent() const override;
+
+  // ---- filters ----
+
+  // The card of the id as the room's filter skills make it look for the
+  // player (judgeEvent: as a judgement card): each filter in list order
+  // that accepts the present card replaces it with its view, which takes
+  // the id and the skill name of the filter's skeleton; the last view is
+  // kept as the filtered version, none is kept when no filter applied. An
+  // id that is no card of this room raises qd::Error.
+  Card* filterCard(int id, const Player* player, bool judgeEvent = false);
+
+  // ---- skins ----
+
+  // The skins a skin-change message [_, _, main, deputy, …] sets for the
+  // player of the id: a name gives the engine's skin of that name for the
+  // general (else the current one), "" keeps the current one, "-" leaves the
+  // key out. Raises "No player! Check whether the player exists or not!".
+  Value getPlayerSkinsData(int64_t id, const Value& data) const;
+
+  // ---- game mode ----
+
+  // The "gameMode" setting is one of the modes listed under main mode
+  // `mode`; false when that main mode has no list.
+  bool isGameMode(std::string_view mode) const;
+  // The registered mode of the "gameMode" setting, or null.
+  const GameMode* getGameMode() const;
+
+  // ---- snapshot ----
+
+  // The base layer with "card_manager" added. The card mask in force
+  // applies to every layer.
+  Value serialize() const override;
+  // Written for one view: ids the predicate refuses are -1 in every layer.
+  Value serializeFor(const CardVisibility& visible) const;
+  // Reads the card-manager layer first, then the base layer (the players'
+  // snapshots included), then records where every player's cards lie and
+  // recomputes the living players. The room must be the current room (card
+  // tags resolve through it). Raises qd::Error on a malformed snapshot (a
+  // card in two places among them); the room is then left partly read and
+  // is to be thrown away.
+  void deserialize(const Value& snapshot) override;
+
+ protected:
+  // Called on each filter that applied in filterCard; the server room plays
+  // the filter's voice line and animation unless it is mute. A client does
+  // nothing.
+  virtual void onFilterApplied(const FilterSkill& filter, const Player* player);
+
+ private:
+  SeatArray<PlayerBase*> alivePlayers_;
+  std::array<std::vector<StatusSkill*>, 8> statusSkills_;
+};
+
+// The current room as a card-game room, or null.
+AbstractRoom* currentAbstractRoom();
+
+}  // namespace qd

@@ -1,0 +1,250 @@
+// CardManager: the layer of every card-game room that knows where each card
+// is (common piles, areas and owners, single-card moves, the draw pile),
+// printed cards, virtual-card ids, card marks and its snapshot layer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/room_base.h"
+#include "framework/core/value.h"
+#include "ovra/core/card.h"
+#include "ovra/core/card_room.h"
+#include "ovra/core/engine_room.h"
+
+namespace qd {
+
+class Engine;
+class Player;
+
+// One card of a move: its id (-1 for a card the receiving view may not
+// see), the source area as the mover states it and the source private pile.
+struct MoveInfo {
+  int cardId = 0;
+  CardArea fromArea = CardArea::Unknown;
+  std::optional<std::string> fromSpecialName{};
+};
+
+// One move record of a batch, as far as placing its cards goes; the card
+// move executor adds the reason, the proposer and the visibility fields.
+struct MoveCardsData {
+  std::vector<MoveInfo> moveInfo{};
+  Player* from = nullptr;
+  Player* to = nullptr;
+  CardArea toArea = CardArea::Unknown;
+  // The target private pile, for the special area.
+  std::optional<std::string> specialName{};
+  // 1 the top (the default), -1 the bottom; anything else outside 1 … the
+  // pile's length + 1 counts as the top.
+  std::optional<int> drawPilePosition{};
+};
+
+// A card to print: its kind's name, suit and number.
+struct CardFace {
+  std::string name;
+  Suit suit = Suit::NoSuit;
+  int number = 0;
+};
+
+// What checkCardPlaces asks beyond the agreement of lists and records.
+struct CardPlaceCheck {
+  // Every card of the room's enabled packages and every printed card is
+  // placed (a server's room once the draw pile is prepared; not a client,
+  // which sees -1 for hidden cards).
+  bool everyCardPlaced = false;
+};
+
+// Invariant: every placed card id stands in exactly one list, the list of
+// its recorded area (a common pile, or the owner's hand, equip or judge
+// list, or one private pile of the owner), and the recorded area and owner
+// agree with it. A -1 in a list is a card this side cannot identify; it is
+// never recorded. The players' lists live in the players (Player); the
+// manager edits them in place.
+class CardManager : public RoomBase, public EngineRoom, public CardRoom {
+ public:
+  // Empty piles and maps; the first printed card gets -2, the first
+  // virtual card 65536. Needs the ruleset engine.
+  CardManager();
+  ~CardManager() override;
+
+  // ---- common piles ----
+
+  // Top first.
+  const std::vector<int>& draw_pile() const { return drawPile_; }
+  const std::vector<int>& discard_pile() const { return discardPile_; }
+  const std::vector<int>& processing_area() const { return processingArea_; }
+  // Cards out of the game (derived cards, printed cards).
+  const std::vector<int>& void_pile() const { return void_; }
+
+  // ---- places ----
+
+  // Records the area and owner of a card (Unknown forgets it); the card
+  // lists are not touched. An id that is neither a real card of the engine
+  // nor a printed card of this room raises qd::Error.
+  void setCardArea(int cardId, CardArea area, std::optional<int64_t> owner = std::nullopt);
+  // Unknown for an id without a record (also -1, 0, virtual ids).
+  CardArea getCardArea(int cardId) const override;
+  // The one area all the ids share, else Unknown (also for no ids).
+  CardArea getCardArea(std::span<const int> cardIds) const;
+  // A virtual card stands for its sub-cards.
+  CardArea getCardArea(const Card& card) const { return cardAreaOf(card); }
+  bool checkCardInArea(int cardId, std::span<const CardArea> areas) const;
+  bool checkCardInArea(const Card& card, std::span<const CardArea> areas) const;
+  // The ids (a virtual card: its sub-cards) whose area is one of the areas.
+  std::vector<int> filterCardsByArea(std::span<const int> cardIds,
+                                     std::span<const CardArea> areas) const;
+  std::vector<int> filterCardsByArea(const Card& card, std::span<const CardArea> areas) const;
+  // The owner's id, none for a card in a common pile or unplaced.
+  std::optional<int64_t> getCardOwnerId(int cardId) const;
+  // The owner (a virtual card: of its first sub-card), or null.
+  Player* getCardOwner(int cardId) const;
+  Player* getCardOwner(const Card& card) const;
+
+  // A copy of an area's list: a common pile, or the player's hand, equip or
+  // judge list or private pile. A private pile the player lacks reads empty
+  // and is not created. Nullopt for an area that has no list (Unknown); a
+  // player area without a player, or the special area without a pile name,
+  // raises qd::Error.
+  std::optional<std::vector<int>> getCardsByArea(
+      CardArea area, const Player* player = nullptr,
+      std::optional<std::string_view> special_name = std::nullopt) const;
+  // The live list itself, for a caller that changes it in place; a missing
+  // private pile is created empty. Null for an area that has no list.
+  std::vector<int>* liveCardsByArea(CardArea area, Player* player = nullptr,
+                                    std::optional<std::string_view> special_name = std::nullopt);
+
+  // ---- moves ----
+
+  // Applies one moved card: takes it from where it is recorded (whatever
+  // source the record states) and puts it into the target area, at the end
+  // or, in the draw pile, at the record's position. A card this side has
+  // not placed (a -1, or an id that was hidden here) takes the place of a
+  // -1 at the stated source. False, with nothing changed, when the card is
+  // not where it is recorded (or no -1 stands for it). A player area without
+  // a target player, the special area without a pile name, or a target area
+  // that has no list raises qd::Error before anything changes.
+  bool applyMoveInfo(const MoveCardsData& data, const MoveInfo& info);
+
+  // ---- room-local cards ----
+
+  // A copy of the named kind with the suit and number, with the next
+  // printed id (-2, -3 …), put into the void. An unknown name raises the
+  // engine's error before any id is taken.
+  Card& printCard(std::string_view name, Suit suit, int number);
+  // The id a card can be named by in this room: a real or printed card's
+  // own; a virtual card's virt_id, given from 65536 upward on first asking.
+  int getVirtCardId(Card& card);
+  int next_print_card_id() const { return nextPrintCardId_; }
+  int next_virt_card_id() const { return nextVirtCardId_; }
+
+  // ---- draw pile and silent changes ----
+
+  // The game mode of the "gameMode" setting (else "aaa_role_mode", else the
+  // default rule) builds the draw pile and the void from the cards of the
+  // packages enabled in this room; a given pile (the server's shuffled order
+  // on a client, -1 for hidden cards) replaces the built one. Both are
+  // recorded without owners; the discard pile and processing area stay.
+  void prepareDrawPile(std::optional<std::vector<int>> new_draw_pile = std::nullopt);
+  // The draw pile becomes the list as it stands and the discard pile empty.
+  void shuffleDrawPile(std::vector<int> new_draw_pile);
+  // The real ids behind a card (its sub-cards, or its own id) that lie in
+  // one of the areas; all of them without areas.
+  std::vector<int> getSubcardsByRule(const Card& card,
+                                     std::span<const CardArea> fromAreas = {}) const;
+  // Moves cards among the draw pile, the discard pile and the void with no
+  // move event: each id is taken from its list and recorded in the target,
+  // whose list then becomes areaCards (the caller's list with the cards in
+  // their new places). Cards elsewhere, or another target, raise qd::Error
+  // before anything changes. Returns the target's list.
+  const std::vector<int>& changeCardArea(std::span<const int> cards, CardArea area,
+                                         std::vector<int> areaCards);
+
+  // Cards printed once per room and remembered in the banner `name`: the
+  // banner's ids when it holds a list, else the faces printed in order.
+  std::vector<int> prepareDeriveCards(std::span<const CardFace> cardDic, std::string_view name);
+  // One printed card ([name, NoSuit, 0]) per distinct basic or trick name
+  // of the enabled cards, under the banner "universal_cards".
+  std::vector<int> prepareUniversalCards();
+  // The universal cards, not derived, that are basic ("b" in guhuo_type),
+  // delayed tricks ("d") or other tricks ("t"); with true_name only the
+  // first of each true name.
+  std::vector<int> getUniversalCards(std::string_view guhuo_type, bool true_name = false) const;
+
+  // ---- marks ----
+
+  ValueMap& cardMarks(int cardId) override { return cardMarks_[cardId]; }
+  const std::map<int, ValueMap>& card_marks() const { return cardMarks_; }
+
+  // ---- players ----
+
+  // The seat as a card-game player; anything else raises qd::Error.
+  Player* asPlayer(PlayerBase* player) const;
+  // The card-game player of the id, or null.
+  Player* playerById(int64_t id) const;
+  std::optional<std::string_view> getPileNameOfId(const PlayerBase& player,
+                                                  int cardId) const override;
+
+  // ---- checks ----
+
+  // Whether the id is a real card of the engine or a printed card here.
+  bool isKnownCardId(int cardId) const;
+  // Raises qd::Error naming the first card whose lists and records
+  // disagree (see the invariant above).
+  void checkCardPlaces(CardPlaceCheck check = {}) const;
+
+  // ---- snapshot layer ----
+
+  // {draw_pile, discard_pile, processing_area, void, printed_cards
+  // ([name, suit, number] for -2, -3 …), card_marks (CBOR bytes of id to
+  // marks, only when some card has marks)}. Under a card mask, hidden ids
+  // are written -1 (lists keep their lengths) and card_marks holds only the
+  // ids written as they are.
+  Value serializeCardManager() const;
+  // Reads the layer into a manager that has printed nothing yet: prints the
+  // cards again (so they get the same ids), takes the four lists and
+  // records them without owners (every earlier record is forgotten), then
+  // sets the card marks. Players' cards are placed afterwards by the room.
+  // Card tags in the marks resolve through the current room, which must be
+  // this one. Raises qd::Error on a malformed layer.
+  void deserializeCardManager(const Value& layer);
+
+ protected:
+  Engine& engine() const { return engine_; }
+  // The real or printed card of an id, filters ignored; null when unknown.
+  Card* realCard(int cardId) const;
+  // The enabled card ids of this room, in id order.
+  std::vector<int> enabledCardIds() const;
+
+ private:
+  struct CardPlace {
+    CardArea area = CardArea::Unknown;
+    std::optional<int64_t> owner;
+  };
+  const CardPlace* findPlace(int cardId) const;
+  std::vector<int>* commonPile(CardArea area);
+  const std::vector<int>* commonPile(CardArea area) const;
+  // The list of a place as recorded; null when it does not exist (a missing
+  // owner or pile).
+  std::vector<int>* listOf(CardArea area, Player* owner, std::optional<std::string_view> pile);
+  std::string describePlace(CardArea area, std::optional<int64_t> owner,
+                            std::optional<std::string_view> pile) const;
+
+  Engine& engine_;
+  std::vector<int> drawPile_;
+  std::vector<int> discardPile_;
+  std::vector<int> processingArea_;
+  std::vector<int> void_;
+  // Places of real cards by id - 1 and of printed cards by -id - 2.
+  std::vector<CardPlace> realPlaces_;
+  std::vector<CardPlace> printedPlaces_;
+  int nextPrintCardId_ = -2;
+  int nextVirtCardId_ = 65536;
+  std::map<int, ValueMap> cardMarks_;
+};
+
+}  // namespace qd

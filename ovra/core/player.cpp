@@ -1,0 +1,255 @@
+// Player: initial values, synced properties by name, the state queries on
+// hit points, gender, friends and the states kept in marks.
+#include "ovra/core/player.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "framework/core/error.h"
+#include "framework/core/game_mode.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/engine.h"
+#include "ovra/server/enums.h"
+
+namespace qd {
+
+namespace {
+
+constexpr std::array<std::string_view, 19> kPropertyKeys = {
+    "seat",    "role",       "general",     "deputyGeneral", "maxHp",      "hp",    "shield",
+    "gender",  "kingdom",    "dead",        "role_shown",    "rest",       "phase", "faceup",
+    "chained", "equipSlots", "sealedSlots", "skins",         "surrendered"};
+
+int intIn(const Value& v, int64_t lo, int64_t hi, std::string_view key) {
+  int64_t n = v.asInt();
+  if (n < lo || n > hi) throw Error(fmt::format("{} {} out of range", key, n));
+  return static_cast<int>(n);
+}
+
+constexpr int64_t kIntMin = std::numeric_limits<int>::min();
+constexpr int64_t kIntMax = std::numeric_limits<int>::max();
+
+Value textList(const std::vector<std::string>& items) {
+  ValueList out;
+  out.reserve(items.size());
+  for (const std::string& s : items) out.push_back(Value(s));
+  return Value(std::move(out));
+}
+
+std::vector<std::string> readTextList(const Value& v, std::string_view key) {
+  if (!v.isList()) throw Error(fmt::format("{} is not a list", key));
+  std::vector<std::string> out;
+  out.reserve(v.size());
+  for (const Value& e : v.asList()) {
+    if (!e.isText()) throw Error(fmt::format("{} holds a value that is not a text", key));
+    out.push_back(e.asText());
+  }
+  return out;
+}
+
+std::optional<bool> optionalBool(const Value& v) {
+  if (v.isNil()) return std::nullopt;
+  return v.asBool();
+}
+
+const GameMode* roomGameMode() {
+  const AbstractRoom* room = currentAbstractRoom();
+  return room ? room->getGameMode() : nullptr;
+}
+
+AbstractRoom& requireRoom(std::string_view what) {
+  AbstractRoom* room = currentAbstractRoom();
+  if (!room) throw Error(fmt::format("{} needs a current card-game room", what));
+  return *room;
+}
+
+}  // namespace
+
+std::optional<PlayerCardArea> toPlayerArea(CardArea area) {
+  switch (area) {
+    case CardArea::PlayerHand:
+    case CardArea::PlayerEquip:
+    case CardArea::PlayerJudge:
+    case CardArea::PlayerSpecial:
+      return static_cast<PlayerCardArea>(area);
+    default:
+      return std::nullopt;
+  }
+}
+
+Player::Player()
+    : equipSlots{std::string(WeaponSlot), std::string(ArmorSlot), std::string(OffensiveRideSlot),
+                 std::string(DefensiveRideSlot), std::string(TreasureSlot)} {}
+
+Player::~Player() = default;
+
+// ---- synced properties ----
+
+std::span<const std::string_view> Player::property_keys() const { return kPropertyKeys; }
+
+Value Player::property(std::string_view key) const {
+  if (key == "general") return Value(general);
+  if (key == "deputyGeneral") return Value(deputyGeneral);
+  if (key == "maxHp") return Value(maxHp);
+  if (key == "hp") return Value(hp);
+  if (key == "shield") return Value(shield);
+  if (key == "gender") return Value(static_cast<int>(gender));
+  if (key == "kingdom") return Value(kingdom);
+  if (key == "dead") return Value(dead);
+  if (key == "role_shown") return role_shown ? Value(*role_shown) : Value();
+  if (key == "rest") return Value(rest);
+  if (key == "phase") return Value(static_cast<int>(phase));
+  if (key == "faceup") return Value(faceup);
+  if (key == "chained") return Value(chained);
+  if (key == "equipSlots") return textList(equipSlots);
+  if (key == "sealedSlots") return textList(sealedSlots);
+  if (key == "skins") return skins;
+  if (key == "surrendered") return surrendered ? Value(*surrendered) : Value();
+  return PlayerBase::property(key);
+}
+
+bool Player::setProperty(std::string_view key, const Value& value) {
+  if (key == "general") {
+    general = value.asText();
+  } else if (key == "deputyGeneral") {
+    deputyGeneral = value.asText();
+  } else if (key == "maxHp") {
+    maxHp = intIn(value, kIntMin, kIntMax, key);
+  } else if (key == "hp") {
+    hp = intIn(value, kIntMin, kIntMax, key);
+  } else if (key == "shield") {
+    shield = intIn(value, kIntMin, kIntMax, key);
+  } else if (key == "gender") {
+    gender = static_cast<Gender>(intIn(value, 1, 4, key));
+  } else if (key == "kingdom") {
+    kingdom = value.asText();
+  } else if (key == "dead") {
+    dead = value.asBool();
+  } else if (key == "role_shown") {
+    role_shown = optionalBool(value);
+  } else if (key == "rest") {
+    rest = intIn(value, kIntMin, kIntMax, key);
+  } else if (key == "phase") {
+    phase = static_cast<Phase>(intIn(value, 1, 9, key));
+  } else if (key == "faceup") {
+    faceup = value.asBool();
+  } else if (key == "chained") {
+    chained = value.asBool();
+  } else if (key == "equipSlots") {
+    equipSlots = readTextList(value, key);
+  } else if (key == "sealedSlots") {
+    sealedSlots = readTextList(value, key);
+  } else if (key == "skins") {
+    if (!value.isMap()) throw Error("skins are not a map");
+    skins = value;
+  } else if (key == "surrendered") {
+    surrendered = optionalBool(value);
+  } else {
+    return PlayerBase::setProperty(key, value);
+  }
+  return true;
+}
+
+// ---- hit points, shield, gender ----
+
+int Player::getLostHp() const {
+  int64_t lost = int64_t{maxHp} - hp;
+  return static_cast<int>(std::min<int64_t>(lost, maxHp));
+}
+
+int Player::getMaxShield() const {
+  int64_t changed = getMark(MarkEnum::MaxShieldChanged).intOr(0);
+  return static_cast<int>(std::clamp<int64_t>(5 + changed, 0, kIntMax));
+}
+
+int Player::getGeneralMaxHp() const {
+  const Engine& engine = rulesetEngine();
+  Value hegMain = getMark("__heg_general");
+  Value hegDeputy = getMark("__heg_deputy");
+  const std::string& mainName = hegMain.isText() ? hegMain.asText() : general;
+  const std::string& deputyName = hegDeputy.isText() ? hegDeputy.asText() : deputyGeneral;
+  const General* main = engine.getGeneral(mainName);
+  if (!main) throw Error(fmt::format("general {} is not registered", mainName));
+  const General* deputy = engine.getGeneral(deputyName);
+  int64_t total = int64_t{main->maxHp} + main->mainMaxHpAdjustedValue;
+  if (!deputy) return static_cast<int>(total);
+  total += int64_t{deputy->maxHp} + deputy->deputyMaxHpAdjustedValue;
+  // Rounded down, also for a negative sum.
+  return static_cast<int>(total >= 0 ? total / 2 : -((-total + 1) / 2));
+}
+
+bool Player::compareGenderWith(const Player& other, bool diff) const {
+  if (&other == this) return !diff;
+  if (gender == Gender::Agender || other.gender == Gender::Agender) return false;
+  if (gender == Gender::Bigender || other.gender == Gender::Bigender) return true;
+  return diff ? gender != other.gender : gender == other.gender;
+}
+
+// ---- friends and enemies ----
+
+bool Player::isFriend(const Player& to) const {
+  if (const GameMode* mode = roomGameMode()) return mode->friendEnemyJudge(*this, to);
+  static const GameMode kNoMode("", 1, 1);
+  return GameMode::defaultFriendEnemyJudge(kNoMode, *this, to);
+}
+
+bool Player::isEnemy(const Player& to) const { return !isFriend(to); }
+
+std::vector<Player*> Player::getFriends(bool include_self, bool include_dead) const {
+  AbstractRoom& room = requireRoom("getFriends");
+  std::vector<Player*> out;
+  for (PlayerBase* base : include_dead ? room.players() : room.alive_players()) {
+    Player* p = room.asPlayer(base);
+    if (p == this && !include_self) continue;
+    if (isFriend(*p)) out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<Player*> Player::getEnemies(bool include_dead) const {
+  AbstractRoom& room = requireRoom("getEnemies");
+  std::vector<Player*> out;
+  for (PlayerBase* base : include_dead ? room.players() : room.alive_players()) {
+    Player* p = room.asPlayer(base);
+    if (isEnemy(*p)) out.push_back(p);
+  }
+  return out;
+}
+
+// ---- states kept in marks ----
+
+int Player::getSwitchSkillState(std::string_view skillName, bool afterUse) const {
+  Value mark = getMark(std::string(MarkEnum::SwithSkillPreName) + std::string(skillName));
+  bool yang = mark.numberOr(0) < 1;
+  if (afterUse) yang = !yang;
+  return yang ? SwitchYang : SwitchYin;
+}
+
+std::string_view Player::getSwitchSkillStateText(std::string_view skillName, bool afterUse) const {
+  return getSwitchSkillState(skillName, afterUse) == SwitchYang ? "yang" : "yin";
+}
+
+std::optional<std::string> Player::getQuestSkillState(std::string_view skillName) const {
+  Value mark = getMark(std::string(MarkEnum::QuestSkillPreName) + std::string(skillName));
+  if (!mark.isText()) return std::nullopt;
+  return mark.asText();
+}
+
+std::string Player::getCurrentExtraTurnReason() const {
+  Value reasons = getMark("_extra_turn_count");
+  if (!reasons.isList() || reasons.size() == 0) return "game_rule";
+  Value last = reasons.at(reasons.size() - 1);
+  return last.isText() ? last.asText() : "game_rule";
+}
+
+bool Player::insideExtraTurn() const { return getCurrentExtraTurnReason() != "game_rule"; }
+
+void Player::setSkin(const Value& newSkins) { skins = newSkins.isMap() ? newSkins : Value::map(); }
+
+std::string Player::toString() const {
+  return fmt::format("<{} {}>", id < 0 ? "Bot" : "Player", id < 0 ? -id : id);
+}
+
+}  // namespace qd
