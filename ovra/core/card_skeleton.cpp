@@ -1,4 +1,4 @@
-// The card skeleton: the class choice and the spec-record readers that build a
+// The card skeleton: the class choice and the readers of spec records that build a
 // kind's prototype.
 #include "ovra/core/card_skeleton.h"
 
@@ -92,7 +92,7 @@ void readCardSpecToCard(Card& card, const CardSkelSpec& spec) {
   card.multiple_targets = spec.multiple_targets;
   card.stackable_delayed = spec.stackable_delayed;
   card.is_passive = spec.is_passive;
-  // A copy: the prototype's data is not the spec record's.
+  // A copy: the prototype's data is not its spec record's.
   card.extra_data = spec.extra_data.deepCopy();
   card.dynamicDesc = spec.dynamic_desc;
   card.dynamicName = spec.dynamic_name;

@@ -60,7 +60,7 @@ class CardSkeleton {
   explicit CardSkeleton(CardSkelSpec spec) : spec(std::move(spec)) {}
 
   // The kind's prototype: the class that type and sub-type choose, built
-  // from the spec record, whose missing name or class_name first takes the other's
+  // from its spec record, whose missing name or class_name first takes the other's
   // value. Raises qd::Error for a spec without a name or with a
   // skill that is not a card skill; a named skill that nobody registered
   // gives "default_card_skill" ("default_equip_skill" for equipment). Logs
@@ -71,7 +71,7 @@ class CardSkeleton {
   CardSkelSpec spec;
 };
 
-// Wraps the spec record; nothing is checked or built until the engine asks.
+// Wraps a spec record; nothing is checked or built until the engine asks.
 std::unique_ptr<CardSkeleton> CreateCard(CardSkelSpec spec);
 
 }  // namespace qd

@@ -72,7 +72,7 @@ class EngineRegistryPostLoad : public EngineRegistry {
     extra.push_back(cardKind("dismantlement", CardType::TypeTrick));
     extra.push_back(cardKind("fire__slash", CardType::TypeBasic));
     more.loadCardSkels(std::move(extra));
-    // Added directly: stands before the spec-record cards of its package.
+    // Added directly: stands before its package's spec-record cards.
     more.addCard(std::make_shared<BasicCard>("peach", Suit::Heart, 9));
     more.addCardSpec("fire__slash", Suit::Diamond, 4);
     more.addCardSpec("slash", Suit::Spade, 8);
