@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "framework/core/error.h"
-#include "framework/core/seat_array.h"
 #include "framework/host/host_services.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card_types.h"
@@ -22,24 +21,31 @@ AbstractRoom& requireRoom(AbstractRoom* room, std::string_view what) {
   return *room;
 }
 
-// The status skills of a kind, as their class.
+// The status skills of a kind present when the walk starts, as their
+// class. By position: a hook may add skills to the room (the list only
+// grows, and may move) while the walk runs.
 template <typename T>
 auto skillsOf(const AbstractRoom* room, StatusSkillKind kind) {
   struct Range {
-    std::span<StatusSkill* const> list;
+    const AbstractRoom* room;
+    StatusSkillKind kind;
+    size_t count;
     struct It {
-      StatusSkill* const* p;
-      const T* operator*() const { return static_cast<const T*>(*p); }
+      const Range* range;
+      size_t i;
+      const T* operator*() const {
+        return static_cast<const T*>(range->room->statusSkills(range->kind)[i]);
+      }
       It& operator++() {
-        ++p;
+        ++i;
         return *this;
       }
-      bool operator!=(const It& o) const { return p != o.p; }
+      bool operator!=(const It& o) const { return i != o.i; }
     };
-    It begin() const { return {list.data()}; }
-    It end() const { return {list.data() + list.size()}; }
+    It begin() const { return {this, 0}; }
+    It end() const { return {this, count}; }
   };
-  return Range{room ? room->statusSkills(kind) : std::span<StatusSkill* const>{}};
+  return Range{room, kind, room ? room->statusSkills(kind).size() : 0};
 }
 
 bool excluded(const std::vector<std::string>& names, const Skill* skill) {

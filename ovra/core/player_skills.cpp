@@ -250,7 +250,10 @@ bool Player::hasSkill(const Skill& asked, SkillQuery query) const {
   const Skill& main = mainSkillOf(asked);
   if (!query.ignoreNullified && !main.isEffectable(this)) return false;
   if (const AbstractRoom* room = ownRoom()) {
-    for (const StatusSkill* s : room->statusSkills(StatusSkillKind::Filter)) {
+    // By position: a filter's hook may add skills to the room's lists.
+    const size_t filters = room->statusSkills(StatusSkillKind::Filter).size();
+    for (size_t i = 0; i < filters; ++i) {
+      const StatusSkill* s = room->statusSkills(StatusSkillKind::Filter)[i];
       if (s == &main) continue;
       const std::vector<std::string> granted =
           static_cast<const FilterSkill*>(s)->skillFilter(this);
