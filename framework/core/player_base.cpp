@@ -110,11 +110,17 @@ std::optional<PlayerBase::FoundMark> PlayerBase::hasMark(
 Value PlayerBase::serialize() const {
   ValueMap properties;
   for (std::string_view key : property_keys()) properties.set(key, property(key));
+  ValueMap marks;
+  marks.reserve(mark_.size());
+  for (const auto& [key, value] : mark_)
+    if (!key.isText() || markInSnapshot(key.asText())) marks.set(key, value);
   return Value::map({
       {"properties", Value(std::move(properties))},
-      {"mark", Value::bytes(encodeCbor(Value(ValueMap(mark_))))},
+      {"mark", Value::bytes(encodeCbor(Value(std::move(marks))))},
   });
 }
+
+bool PlayerBase::markInSnapshot(std::string_view) const { return true; }
 
 void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {
   if (!snapshot.isMap()) malformed(id, "not a map");

@@ -103,6 +103,12 @@ class PlayerBase : public Object {
   Value cborContent() const override { return Value(id); }
   std::string toString() const override;
 
+ protected:
+  // Whether serialize writes the mark of that name into the snapshot being
+  // written: every mark in the base record; a derived record leaves out
+  // marks the view it is written for may not know.
+  virtual bool markInSnapshot(std::string_view name) const;
+
  private:
   ValueMap mark_;
 };

@@ -102,6 +102,27 @@ bool InvaliditySkill::getInvalidityAttackRange(const PlayerBase&, const Card&) c
   return false;
 }
 
+std::vector<std::string> FilterSkill::skillFilter(const PlayerBase*) const { return {}; }
+
+int AttackRangeSkill::getCorrect(const Player&, const Player*) const { return 0; }
+std::optional<int> AttackRangeSkill::getFixed(const Player&) const { return std::nullopt; }
+std::optional<int> AttackRangeSkill::getFinal(const Player&) const { return std::nullopt; }
+bool AttackRangeSkill::withinAttackRange(const Player&, const Player&) const { return false; }
+bool AttackRangeSkill::withoutAttackRange(const Player&, const Player&) const { return false; }
+std::optional<int> AttackRangeSkill::getVirtualWeaponAttackRange(const Player&) const {
+  return std::nullopt;
+}
+
+int DistanceSkill::getCorrect(const Player&, const Player&, const Card*) const { return 0; }
+std::optional<int> DistanceSkill::getFixed(const Player&, const Player&, const Card*) const {
+  return std::nullopt;
+}
+
+std::optional<int> MaxCardsSkill::getFixed(const Player&) const { return std::nullopt; }
+int MaxCardsSkill::getCorrect(const Player&) const { return 0; }
+
+bool TargetModSkill::isRemoved(const Player&) const { return false; }
+
 std::string_view statusSkillKindName(StatusSkillKind kind) {
   switch (kind) {
     case StatusSkillKind::AttackRange:

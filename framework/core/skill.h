@@ -60,6 +60,12 @@ class SkillSkeleton {
   // The equipment card kind whose skill this is; it stays while the owner
   // keeps another equipment of that name.
   std::optional<std::string> attached_equip;
+  // The kingdoms whose players may hold the skill; empty for any.
+  std::vector<std::string> attached_kingdom;
+  // The names the uses of the skill's effects are counted under: the main
+  // effect's "#" + name + "_main_skill", then each other effect's own name
+  // ("#" + name + "_" + position + "_" + kind).
+  std::vector<std::string> effect_names;
 
  protected:
   // Takes a created skill into the skeleton's keeping and points it back.
@@ -200,13 +206,69 @@ class StatusSkill : public Skill {
     using StatusSkill::StatusSkill;                                         \
     StatusSkillKind kind() const override { return StatusSkillKind::Kind; } \
   };
-QD_STATUS_SKILL_KIND_(AttackRangeSkill, AttackRange)
-QD_STATUS_SKILL_KIND_(DistanceSkill, Distance)
-QD_STATUS_SKILL_KIND_(MaxCardsSkill, MaxCards)
 QD_STATUS_SKILL_KIND_(ProhibitSkill, Prohibit)
-QD_STATUS_SKILL_KIND_(TargetModSkill, TargetMod)
 QD_STATUS_SKILL_KIND_(VisibilitySkill, Visibility)
 #undef QD_STATUS_SKILL_KIND_
+
+// Widens, narrows or fixes attack ranges. The player's range and range
+// tests ask every skill of the room's list; each decides whom it affects.
+class AttackRangeSkill : public StatusSkill {
+ public:
+  using StatusSkill::StatusSkill;
+  StatusSkillKind kind() const override { return StatusSkillKind::AttackRange; }
+
+  // Added to the range; `to` is null when the range is asked without a
+  // target. 0 by default.
+  virtual int getCorrect(const Player& from, const Player* to) const;
+  // A floor the range rises to (the largest of all skills counts), or none.
+  virtual std::optional<int> getFixed(const Player& from) const;
+  // The range itself, whatever else applies (never below 0), or none.
+  virtual std::optional<int> getFinal(const Player& from) const;
+  // `to` counts as in range / out of range whatever the distance. Being out
+  // of range wins.
+  virtual bool withinAttackRange(const Player& from, const Player& to) const;
+  virtual bool withoutAttackRange(const Player& from, const Player& to) const;
+  // The range of a weapon the player counts as holding, or none.
+  virtual std::optional<int> getVirtualWeaponAttackRange(const Player& player) const;
+};
+
+// Corrects or fixes the distance between two players; `card` is the card
+// about to be used, or null.
+class DistanceSkill : public StatusSkill {
+ public:
+  using StatusSkill::StatusSkill;
+  StatusSkillKind kind() const override { return StatusSkillKind::Distance; }
+
+  // 0 by default.
+  virtual int getCorrect(const Player& from, const Player& to, const Card* card) const;
+  // The distance itself, or none; the first skill that fixes it ends the
+  // walk over the list.
+  virtual std::optional<int> getFixed(const Player& from, const Player& to, const Card* card) const;
+};
+
+// Fixes or corrects the number of hand cards a player keeps.
+class MaxCardsSkill : public StatusSkill {
+ public:
+  using StatusSkill::StatusSkill;
+  StatusSkillKind kind() const override { return StatusSkillKind::MaxCards; }
+
+  // A limit in place of the hit points (the largest of all skills counts),
+  // or none.
+  virtual std::optional<int> getFixed(const Player& player) const;
+  // 0 by default.
+  virtual int getCorrect(const Player& player) const;
+};
+
+// Changes what cards may target; here only the seat removal the distance
+// and seat walks read.
+class TargetModSkill : public StatusSkill {
+ public:
+  using StatusSkill::StatusSkill;
+  StatusSkillKind kind() const override { return StatusSkillKind::TargetMod; }
+
+  // The player is out of the seating (counts for no distance or seat walk).
+  virtual bool isRemoved(const Player& player) const;
+};
 
 // Changes how cards look for players. The hooks cards consult; the answers
 // default to "no opinion".
@@ -227,6 +289,8 @@ class FilterSkill : public StatusSkill {
   virtual std::optional<std::string> cardPicFilter(const Card& card) const;
   // Ids the player may use or play as if they were hand cards.
   virtual std::vector<int> handlyCardsFilter(const PlayerBase* player) const;
+  // Names of skills the player counts as holding without owning them.
+  virtual std::vector<std::string> skillFilter(const PlayerBase* player) const;
 };
 
 // Makes skills or weapon ranges void for players.

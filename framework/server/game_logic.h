@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/history_scope.h"
 #include "framework/core/util.h"
 #include "framework/core/value.h"
 #include "framework/server/event_room.h"
@@ -31,15 +32,6 @@ struct HistoryEntry {
   GameEvent* event = nullptr;         // null at an end id
   const EventClass* endOf = nullptr;  // set at an end id only
   bool isEndMarker() const { return event == nullptr; }
-};
-
-// The spans of play that histories count over; the numbers are the
-// player's history scope values.
-enum class HistoryScope : int {
-  Phase = 1,
-  Turn = 2,
-  Round = 3,
-  Game = 4,
 };
 
 // How a timing point is fired.

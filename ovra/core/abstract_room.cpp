@@ -117,6 +117,8 @@ void AbstractRoom::addStatusSkill(StatusSkill* skill) {
   if (std::find(list.begin(), list.end(), skill) == list.end()) list.push_back(skill);
 }
 
+void AbstractRoom::addTriggerSkill(const TriggerSkill&) {}
+
 // ---- turn ----
 
 Player* AbstractRoom::getCurrent() const {
@@ -203,8 +205,9 @@ Value AbstractRoom::serialize() const {
   return out;
 }
 
-Value AbstractRoom::serializeFor(const CardVisibility& visible) const {
-  CardMaskGuard mask(visible);
+Value AbstractRoom::serializeFor(const CardVisibility& visible,
+                                 std::optional<int64_t> viewer) const {
+  CardMaskGuard mask(visible, viewer);
   return serialize();
 }
 

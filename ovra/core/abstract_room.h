@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,16 @@ class AbstractRoom : public CardManager {
   // Skill name -> the cost data its cost step chose.
   std::map<std::string, Value, std::less<>> skill_costs;
 
+  // ---- what the server room adds ----
+
+  // Whether this is the server's room, the authority, rather than a
+  // client's copy. False here; the server room answers true.
+  virtual bool isServerRoom() const { return false; }
+  // Called for each trigger skill a player of this room gains: the server
+  // room hooks it in its game logic's trigger tables (GameLogic::
+  // addTriggerSkill). A client has no logic; nothing happens here.
+  virtual void addTriggerSkill(const TriggerSkill& skill);
+
   // ---- turn ----
 
   // The current player while its phase is not NotActive; null otherwise
@@ -104,8 +115,11 @@ class AbstractRoom : public CardManager {
   // The base layer with "card_manager" added. The card mask in force
   // applies to every layer.
   Value serialize() const override;
-  // Written for one view: ids the predicate refuses are -1 in every layer.
-  Value serializeFor(const CardVisibility& visible) const;
+  // Written for one view: ids the predicate refuses are -1 in every layer,
+  // and what went to one seat alone appears only when `viewer` is that
+  // seat's player id (none: the public view).
+  Value serializeFor(const CardVisibility& visible,
+                     std::optional<int64_t> viewer = std::nullopt) const;
   // Reads the card-manager layer first, then the base layer (the players'
   // snapshots included), then records where every player's cards lie and
   // recomputes the living players. The room must be the current room (card

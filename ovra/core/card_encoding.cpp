@@ -18,6 +18,8 @@ namespace qd {
 namespace {
 
 const CardVisibility* gMask = nullptr;
+// The seat the mask's view sees from; none for the public view.
+std::optional<int64_t> gViewer;
 
 bool visibleInMask(int cardId) { return !gMask || (*gMask)(cardId); }
 
@@ -34,13 +36,19 @@ constexpr int64_t kIntMin = std::numeric_limits<int>::min();
 
 // ---- mask ----
 
-CardMaskGuard::CardMaskGuard(CardVisibility visible)
-    : visible_(std::move(visible)), previous_(gMask) {
+CardMaskGuard::CardMaskGuard(CardVisibility visible, std::optional<int64_t> viewer)
+    : visible_(std::move(visible)), previous_(gMask), previousViewer_(gViewer) {
   gMask = &visible_;
+  gViewer = viewer;
 }
-CardMaskGuard::~CardMaskGuard() { gMask = previous_; }
+CardMaskGuard::~CardMaskGuard() {
+  gMask = previous_;
+  gViewer = previousViewer_;
+}
 
 const CardVisibility* currentCardMask() { return gMask; }
+
+bool maskShowsSecretsOf(int64_t playerId) { return !gMask || gViewer == playerId; }
 
 int maskCardId(int cardId) { return visibleInMask(cardId) ? cardId : -1; }
 
@@ -48,9 +56,14 @@ std::string encodeCborFor(const Value& value, const CardVisibility& visible) {
   // The caller's predicate lives through the call: no copy needed.
   struct Restore {
     const CardVisibility* previous;
-    ~Restore() { gMask = previous; }
-  } restore{gMask};
+    std::optional<int64_t> previousViewer;
+    ~Restore() {
+      gMask = previous;
+      gViewer = previousViewer;
+    }
+  } restore{gMask, gViewer};
   gMask = &visible;
+  gViewer.reset();
   return encodeCbor(value);
 }
 

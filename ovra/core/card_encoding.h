@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/core/codec.h"
@@ -29,11 +30,13 @@ using CardVisibility = std::function<bool(int cardId)>;
 // While it lives, cards are encoded for one view: a card with an id that
 // the view may not see is written as tag 33002 with -1, and a virtual card
 // writes -1 for each such sub-card and leaves out the face those sub-cards
-// gave it (the unknown suit and colour, no number). Without a guard the
-// unmasked form is written. Guards nest; the previous mask comes back.
+// gave it (the unknown suit and colour, no number). The view sees from the
+// seat of the player id `viewer`, or from none (the public view): what went
+// to one seat alone is written only for that seat's view. Without a guard
+// the unmasked form is written. Guards nest; the previous mask comes back.
 class CardMaskGuard {
  public:
-  explicit CardMaskGuard(CardVisibility visible);
+  explicit CardMaskGuard(CardVisibility visible, std::optional<int64_t> viewer = std::nullopt);
   ~CardMaskGuard();
   CardMaskGuard(const CardMaskGuard&) = delete;
   CardMaskGuard& operator=(const CardMaskGuard&) = delete;
@@ -42,16 +45,21 @@ class CardMaskGuard {
   // Held here, so that a temporary predicate outlives the encoding.
   CardVisibility visible_;
   const CardVisibility* previous_;
+  std::optional<int64_t> previousViewer_;
 };
 
 // The mask in force, or null.
 const CardVisibility* currentCardMask();
+// Whether what only the seat of this player id may know may be written:
+// always without a mask, else only when the mask's view is that seat.
+bool maskShowsSecretsOf(int64_t playerId);
 // The id as the mask in force lets it be written: itself when the view may
 // see it (or no mask is in force), else -1. Writers of id lists use it so
 // that lists keep their lengths.
 int maskCardId(int cardId);
 
-// The CBOR form of a value as one view may see it.
+// The CBOR form of a value as one view may see it (the public view: what
+// went to one seat alone is left out).
 std::string encodeCborFor(const Value& value, const CardVisibility& visible);
 
 // The content of tag 33003: an integer-keyed map with 2 name, 3 suit, 4

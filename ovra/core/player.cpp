@@ -248,8 +248,4 @@ bool Player::insideExtraTurn() const { return getCurrentExtraTurnReason() != "ga
 
 void Player::setSkin(const Value& newSkins) { skins = newSkins.isMap() ? newSkins : Value::map(); }
 
-std::string Player::toString() const {
-  return fmt::format("<{} {}>", id < 0 ? "Bot" : "Player", id < 0 ? -id : id);
-}
-
 }  // namespace qd

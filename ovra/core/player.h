@@ -1,6 +1,8 @@
 // Player: the card game's record of one seat (generals, hit points, kingdom,
 // gender, phase, flags, skins), its synced property keys, the plain state
-// queries, and its card areas, equipment slots and private piles.
+// queries, its card areas, equipment slots and private piles, its use
+// histories and skills, the seat walks, distance, attack range and hand
+// limit, and its snapshot and text forms.
 #pragma once
 
 #include <array>
@@ -14,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/history_scope.h"
 #include "framework/core/player_base.h"
+#include "framework/core/skill.h"
 #include "framework/core/value.h"
 #include "ovra/core/card.h"
 #include "ovra/core/general.h"
@@ -39,17 +43,63 @@ enum class Phase : int {
 // A player's card areas; the numbers equal CardArea::PlayerHand … PlayerSpecial.
 enum class PlayerCardArea : int { Hand = 1, Equip = 2, Judge = 3, Special = 4 };
 
-// The scopes of the use histories; each history record holds one count per
-// scope.
-enum class HistoryScope : int {
-  HistoryPhase = 1,
-  HistoryTurn = 2,
-  HistoryRound = 3,
-  HistoryGame = 4
-};
+// The history scopes in order.
 inline constexpr std::array<HistoryScope, 4> HistoryTable = {
-    HistoryScope::HistoryPhase, HistoryScope::HistoryTurn, HistoryScope::HistoryRound,
-    HistoryScope::HistoryGame};
+    HistoryScope::Phase, HistoryScope::Turn, HistoryScope::Round, HistoryScope::Game};
+
+// The four counts of one history record, one per scope, at the scope's
+// number - 1. An addition raises all four; the end of a phase, turn or
+// round sets that one to 0.
+using HistoryRecord = std::array<int, 4>;
+// Card or skill name -> its record.
+using HistoryMap = std::map<std::string, HistoryRecord, std::less<>>;
+// Skill name -> branch name -> its record.
+using BranchHistoryMap = std::map<std::string, HistoryMap, std::less<>>;
+
+// How hasSkill asks.
+struct SkillQuery {
+  // Invalidity skills and marks do not count.
+  bool ignoreNullified = false;
+  // A dead player holds its skills too.
+  bool ignoreAlive = false;
+};
+
+// Who a player mark went to: every client, or the seat's own connections
+// alone (what the seat may know and others not).
+enum class MarkAudience { Everyone, Owner };
+
+// Which seats a seat walk counts as present; by default the living seats
+// that are not removed.
+struct SeatWalk {
+  // Removed seats count like the others.
+  bool ignoreRemoved = false;
+  // The walk goes this many present seats; 0 or less gives the start.
+  int num = 1;
+  // A dead player who rests counts as present.
+  bool ignoreRest = false;
+};
+
+enum class DistanceMode { Left, Right, Both };
+
+// What the distance and attack-range queries leave out and pass on.
+struct RangeQuery {
+  // Equipment ids of this player to disregard (an equipped card used as,
+  // or as part of, the card being played).
+  std::span<const int> excludeIds = {};
+  // Names of status skills to pass over. The query adds the equipment
+  // skills of excludeIds to it, each once, so a caller's list is extended
+  // in place; null: a list of the query's own.
+  std::vector<std::string>* excludeSkills = nullptr;
+  // The card about to be used, passed to the distance skills; may be null.
+  const Card* cardForUsing = nullptr;
+};
+
+struct DistanceQuery {
+  DistanceMode mode = DistanceMode::Both;
+  // Dead seats count as if they were alive.
+  bool ignore_dead = false;
+  RangeQuery range = {};
+};
 
 // The states of a switch skill.
 inline constexpr int SwitchYang = 0;
@@ -61,6 +111,11 @@ inline CardArea toCardArea(PlayerCardArea area) { return static_cast<CardArea>(a
 
 class Player : public PlayerBase {
  public:
+  static constexpr HistoryScope HistoryPhase = HistoryScope::Phase;
+  static constexpr HistoryScope HistoryTurn = HistoryScope::Turn;
+  static constexpr HistoryScope HistoryRound = HistoryScope::Round;
+  static constexpr HistoryScope HistoryGame = HistoryScope::Game;
+
   // Slot names. The five equipment slots match the equipment sub-types one
   // to one; "HandSlot" and "JudgeSlot" are only ever sealed.
   static constexpr std::string_view WeaponSlot = "WeaponSlot";
@@ -273,26 +328,228 @@ class Player : public PlayerBase {
   bool isHandAreaSealed() const;
   bool isJudgeAreaSealed() const;
 
-  // ---- snapshot ----
-  // The card layer adds "player_cards" ({1: hand, 2: equip, 3: judge}) and
-  // "special_cards" (pile name to ids, empty piles included) to the base
-  // layer; ids the current card mask hides are written -1. Reading takes
-  // the lists as they stand; the room then records where each card lies.
+  // ---- use histories ----
+  // The server's player replaces the six operations that change counts and
+  // tells every client; the operations here call each other through them,
+  // so nested changes are told too, inner ones first.
+
+  // Adds num (not 0; negative lowers) to all four counts of the card's
+  // record, creating it.
+  virtual void addCardUseHistory(std::string_view cardName, int num = 1);
+  // With the empty name and neither num nor scope the card history becomes
+  // empty; otherwise a scope is required (qd::Error) and count `scope` of
+  // the name's record, or of every record for the empty name, becomes num
+  // (0 by default). A name without a record stays without one.
+  virtual void setCardUseHistory(std::string_view cardName = {},
+                                 std::optional<int> num = std::nullopt,
+                                 std::optional<HistoryScope> scope = std::nullopt);
+  // 0 when the card has no record.
+  int usedCardTimes(std::string_view cardName, HistoryScope scope = HistoryScope::Turn) const;
+
+  // As addCardUseHistory, on the skill history.
+  virtual void addSkillUseHistory(std::string_view skill_name, int num = 1);
+  // Adds num to all four counts of the branch of the skill, creating both.
+  virtual void addSkillBranchUseHistory(std::string_view skill_name, std::string_view branch,
+                                        int num = 1);
+  // Without num and scope, a reset: a name's record becomes zeros (created
+  // when absent) and its branches are cleared; the empty name empties the
+  // skill history and every branch. Otherwise a scope is required and
+  // count `scope` becomes num (0 by default): of every record for the empty
+  // name; else of the name's record (created when absent) and, for the name
+  // of a skill skeleton, also of the record under its main-effect name.
+  virtual void setSkillUseHistory(std::string_view skill_name = {},
+                                  std::optional<int> num = std::nullopt,
+                                  std::optional<HistoryScope> scope = std::nullopt);
+  // Without num and scope, a reset: the empty skill name clears every
+  // branch of every skill; a skill and a branch make that branch zeros
+  // (created); a skill and the empty branch empty that skill's branch map
+  // (which stays). Otherwise a scope is required and count `scope` becomes
+  // num (0 by default) in the skill's branch map (created) or, for the
+  // empty skill name, in every existing one: of the branch (created) or,
+  // for the empty branch name, of every branch.
+  virtual void setSkillBranchUseHistory(std::string_view skill_name = {},
+                                        std::string_view branch = {},
+                                        std::optional<int> num = std::nullopt,
+                                        std::optional<HistoryScope> scope = std::nullopt);
+  // For the main skill of a skeleton, each of the skeleton's effect names
+  // first, in order; then the name itself. With a scope that count becomes
+  // 0, without one the full reset of setSkillUseHistory.
+  void clearSkillHistory(std::string_view skill_name,
+                         std::optional<HistoryScope> scope = std::nullopt);
+  // The skill's count (every effect's uses), or the branch's; 0 when the
+  // skill has no record, also for a branch.
+  int usedSkillTimes(std::string_view skill_name, HistoryScope scope = HistoryScope::Turn,
+                     std::optional<std::string_view> branch = std::nullopt) const;
+  // The uses of one effect: for the main skill of a skeleton those of its
+  // main effect, else the name's own count; 0 when the name has no record.
+  int usedEffectTimes(std::string_view skill_name, HistoryScope scope = HistoryScope::Turn) const;
+
+  const HistoryMap& cardUsedHistory() const { return cardUsedHistory_; }
+  const HistoryMap& skillUsedHistory() const { return skillUsedHistory_; }
+  const BranchHistoryMap& skillBranchUsedHistory() const { return skillBranchUsedHistory_; }
+
+  // ---- skills ----
+  // A name is looked up among the engine's skills. Gaining and losing
+  // ordinary skills is told to clients by the room's skill actions.
+
+  // Gains the skill, as a derivative of source_skill when one is given, and
+  // its related skills as its own derivatives; returns the skills the
+  // player did not hold before, related ones first, the skill last. Each
+  // of those that is a trigger skill goes to the room's game logic, each
+  // status skill into the room's list of its kind (on a client too). An
+  // unregistered name raises qd::Error.
+  std::vector<Skill*> addSkill(Skill& skill, Skill* source_skill = nullptr);
+  // The empty source name is none.
+  std::vector<Skill*> addSkill(std::string_view skill, std::string_view source_skill = {});
+  // Loses the skill (only its holding under source_skill when one is given)
+  // and its derivatives; returns those the player no longer holds at all,
+  // derivatives first. The room's lists and tables keep every skill.
+  std::vector<Skill*> loseSkill(Skill& skill, Skill* source_skill = nullptr);
+  std::vector<Skill*> loseSkill(std::string_view skill, std::string_view source_skill = {});
+  // Whether the player holds the skill now: ownership of its main skill, a
+  // filter skill's grant, or (on the server) a pre-shown hidden skill. The
+  // status effects of a hidden skill count only once it is no longer
+  // hidden. False for an unregistered name.
+  bool hasSkill(const Skill& skill, SkillQuery query = {}) const;
+  bool hasSkill(std::string_view skill, SkillQuery query = {}) const;
+  // hasSkill, and the skill exactly as passed is not hidden (server) or is
+  // owned or a derivative (client).
+  bool hasShownSkill(const Skill& skill, SkillQuery query = {}) const;
+  bool hasShownSkill(std::string_view skill, SkillQuery query = {}) const;
+  bool holdsSkill(const Skill& skill) const override { return hasSkill(skill); }
+
+  // Appends a hidden skill and then each of its related skills; returns the
+  // skill, or null when it is hidden already. The server's player replaces
+  // it to tell the owner (a derived class that overrides it brings the
+  // name overload back with a using-declaration).
+  virtual Skill* addFakeSkill(Skill& skill);
+  // An unregistered name raises "Skill not found".
+  Skill* addFakeSkill(std::string_view skill);
+  // Removes the hidden skill and one entry of each related skill; returns
+  // the skill, or null when it was not hidden.
+  virtual Skill* loseFakeSkill(Skill& skill);
+  Skill* loseFakeSkill(std::string_view skill);
+  bool isFakeSkill(const Skill& skill) const;
+  // An unregistered name raises qd::Error.
+  bool isFakeSkill(std::string_view skill) const;
+  // Whether the skill is a hidden skill this player has pre-shown. The
+  // server's player keeps that list; here (and on a client) false.
+  virtual bool isPrelighted(const Skill& skill) const;
+
+  // player_skills in order, then the skills of the derivative lists not
+  // yet listed.
+  std::vector<Skill*> getAllSkills() const;
+  // The skeleton names of the owned skills that are general skills: no "#"
+  // effects, "&" attached skills or equipment skills; each once.
+  std::vector<std::string> getSkillNameList() const;
+  // Whether the player may receive the skill when generals are set: lord
+  // skills need a shown lord in a role mode, kingdom-bound skills the
+  // kingdom, place-bound skills their place ("m" main, "d" deputy) when a
+  // place is given. False for an unregistered name.
+  bool canAttachSkill(std::string_view skill,
+                      std::optional<std::string_view> relate_to_place = std::nullopt) const;
+
+  // Owned in their own right, in the order gained, each once.
+  std::span<Skill* const> player_skills() const { return playerSkills_; }
+  // Source skill -> the skills held because of it, in the order sources
+  // were first given.
+  const std::vector<std::pair<Skill*, std::vector<Skill*>>>& derivative_skills() const {
+    return derivativeSkills_;
+  }
+  std::span<Skill* const> fake_skills() const { return fakeSkills_; }
+
+  // ---- seat order, distance, attack range, hand limit ----
+  // Every status skill of the room's list of the kind is asked, in list
+  // order; each decides whom it affects.
+
+  // A mark "PlayerRemoved" (or a temporary variant of it) or a target-mod
+  // skill takes the player out of the seating.
+  bool isRemoved() const;
+  // 0 to itself, -1 when there is none (a dead `other` unless dead seats
+  // count, a removed end), else at least 1.
+  int distanceTo(const Player& other, const DistanceQuery& query = {}) const;
+  // distanceTo(other) against num by ">", "<", "==", ">=", "<=" or "~="
+  // (not equal); false when either is negative or for another operator.
+  bool compareDistance(const Player& other, int num, std::string_view op) const;
+  // At least 0.
+  int getAttackRange(const RangeQuery& query = {}) const;
+  // fixLimit widens the range for this question only.
+  bool inMyAttackRange(const Player& other, int fixLimit = 0, const RangeQuery& query = {}) const;
+  // The hand limit, at least 0.
+  int getMaxCards() const;
+  // The walk.num-th following (preceding) seat that counts as present.
+  Player* getNextAlive(const SeatWalk& walk = {}) const;
+  Player* getLastAlive(const SeatWalk& walk = {}) const;
+
+  // ---- marks that went to the owner alone ----
+
+  // Marks set to go to the owner alone are left out of the snapshot written
+  // for any other view. Everyone by default; the setting stays with the
+  // name until changed.
+  void setMarkAudience(std::string_view name, MarkAudience audience);
+  MarkAudience markAudience(std::string_view name) const;
+
+  // ---- snapshot and text forms ----
+  // Beside the base layer: "card_history", "skill_history", "skills" (the
+  // owned skills' names), "player_cards" ({1: hand, 2: equip, 3: judge}),
+  // "special_cards" (pile name to ids, empty piles included),
+  // "buddy_list", "virtual_equips" (virtual cards) and
+  // "skill_branch_history". Ids the card mask in force hides are -1;
+  // marks that went to the owner alone are written only for its view.
 
   Value serialize() const override;
+  // Reads the base layer, the histories, gains each owned skill again
+  // (rebuilding derivatives and the room's status skills), then takes the
+  // card lists, buddies and virtual cards; the room then records where each
+  // card lies. A malformed record raises qd::Error before anything changes.
   void deserialize(const Value& snapshot, const RoomBase& room) override;
 
+  // The translated general, with "/" and the translated deputy; when
+  // another player of the room gives the same text, the translation of
+  // "seat#" and the seat number instead.
+  std::string toLogString() const;
+  std::string toUIString() const { return toLogString(); }
+  // The description of the UI component that shows the player, with the
+  // avatar and screen name of the client's native player.
+  Value toQml(std::string_view avatar, std::string_view screenName) const;
+  // "<Player 5>", "<Bot 2>".
   std::string toString() const override;
+
+ protected:
+  // The room the player sits in: the current card-game room. The server's
+  // player answers its own room.
+  virtual AbstractRoom* ownRoom() const;
+  bool markInSnapshot(std::string_view name) const override;
 
  private:
   const std::vector<int>& hand() const { return playerCards_[0]; }
   const std::vector<int>& equips() const { return playerCards_[1]; }
   const std::vector<int>& judges() const { return playerCards_[2]; }
 
+  std::vector<Skill*>* derivativesOf(const Skill& source);
+  const std::vector<Skill*>* derivativesOf(const Skill& source) const;
+  // The names to pass over: the caller's list or `own`, extended with the
+  // equipment skills of the excluded ids.
+  std::vector<std::string>& exclusions(const RangeQuery& query,
+                                       std::vector<std::string>& own) const;
+  void addEquipSkillExclusions(std::span<const int> excludeIds,
+                               std::vector<std::string>& names) const;
+  bool countsAsPresent(const SeatWalk& walk) const;
+
   std::array<std::vector<int>, 3> playerCards_;
   // A map: its lists stay where they are when other piles are added.
   std::map<std::string, std::vector<int>, std::less<>> specialCards_;
   std::vector<std::shared_ptr<Card>> virtualEquips_;
+
+  HistoryMap cardUsedHistory_;
+  HistoryMap skillUsedHistory_;
+  BranchHistoryMap skillBranchUsedHistory_;
+
+  std::vector<Skill*> playerSkills_;
+  std::vector<std::pair<Skill*, std::vector<Skill*>>> derivativeSkills_;
+  std::vector<Skill*> fakeSkills_;
+
+  std::vector<std::string> ownerOnlyMarks_;
 };
 
 }  // namespace qd

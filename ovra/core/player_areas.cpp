@@ -1,14 +1,11 @@
 // Player: the hand, equip and judge areas, private piles, virtual cards in
-// the equip and judge areas, equipment slots and sealing, and the card
-// layer of the player snapshot.
+// the equip and judge areas, equipment slots and sealing.
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <limits>
 
 #include "framework/core/error.h"
 #include "framework/core/util.h"
-#include "ovra/core/card_encoding.h"
 #include "ovra/core/card_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
@@ -34,30 +31,6 @@ bool contains(const std::vector<int>& list, int id) {
 
 std::optional<std::string_view> slotOf(CardSubtype subtype) {
   return Util::convertSubtypeAndEquipSlot(static_cast<int>(subtype));
-}
-
-Value maskedList(const std::vector<int>& ids) {
-  ValueList out;
-  out.reserve(ids.size());
-  for (int id : ids) out.push_back(Value(maskCardId(id)));
-  return Value(std::move(out));
-}
-
-[[noreturn]] void malformed(int64_t id, std::string_view what) {
-  throw Error(fmt::format("malformed snapshot of player {}: {}", id, what));
-}
-
-std::vector<int> readIdList(const Value& list, int64_t player, std::string_view what) {
-  if (!list.isList()) malformed(player, fmt::format("{} is not a list", what));
-  std::vector<int> out;
-  out.reserve(list.size());
-  for (const Value& e : list.asList()) {
-    if (!e.isInt() || e.asInt() < std::numeric_limits<int>::min() ||
-        e.asInt() > std::numeric_limits<int>::max())
-      malformed(player, fmt::format("{} holds something that is no card id", what));
-    out.push_back(static_cast<int>(e.asInt()));
-  }
-  return out;
 }
 
 }  // namespace
@@ -299,45 +272,6 @@ bool Player::isHandAreaSealed() const {
 
 bool Player::isJudgeAreaSealed() const {
   return std::find(sealedSlots.begin(), sealedSlots.end(), JudgeSlot) != sealedSlots.end();
-}
-
-// ---- snapshot ----
-
-Value Player::serialize() const {
-  Value out = PlayerBase::serialize();
-  ValueMap& layer = out.asMap();
-  layer.set(
-      "player_cards",
-      Value::map({{1, maskedList(hand())}, {2, maskedList(equips())}, {3, maskedList(judges())}}));
-  ValueMap piles;
-  for (const auto& [name, ids] : specialCards_) piles.set(name, maskedList(ids));
-  layer.set("special_cards", Value(std::move(piles)));
-  return out;
-}
-
-void Player::deserialize(const Value& snapshot, const RoomBase& room) {
-  if (!snapshot.isMap()) malformed(id, "not a map");
-  // Read the card layer first, so that a malformed one leaves the player as
-  // it was.
-  Value areas = snapshot.get("player_cards");
-  if (!areas.isMap()) malformed(id, "player_cards are not a map");
-  std::array<std::vector<int>, 3> cards;
-  for (const auto& [key, list] : areas.asMap()) {
-    if (!key.isInt() || key.asInt() < 1 || key.asInt() > 3)
-      malformed(id, fmt::format("player_cards name no area {}", key.toString()));
-    cards[key.asInt() - 1] = readIdList(list, id, "an area");
-  }
-  Value piles = snapshot.get("special_cards");
-  if (!piles.isMap()) malformed(id, "special_cards are not a map");
-  std::map<std::string, std::vector<int>, std::less<>> special;
-  for (const auto& [key, list] : piles.asMap()) {
-    if (!key.isText()) malformed(id, fmt::format("pile name {} is not a text", key.toString()));
-    special.emplace(key.asText(), readIdList(list, id, "a private pile"));
-  }
-
-  PlayerBase::deserialize(snapshot, room);
-  playerCards_ = std::move(cards);
-  specialCards_ = std::move(special);
 }
 
 }  // namespace qd
