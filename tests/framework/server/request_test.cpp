@@ -453,3 +453,30 @@ TEST(Request, TheAIBaseCancelsCommandsWithoutAHandler) {
 
 }  // namespace
 }  // namespace qd
+
+namespace qd {
+namespace {
+
+TEST(Request, ATestBreakpointHoldsThePollOnceForItsSeatCommandAndPayload) {
+  RequestFixture f;
+  FakeRoom& native = f.begin(1, [&](ServerTestRoom& room) {
+    auto bp = std::make_shared<RequestBreakpoint>([](const Value& p) { return p == Value(7); });
+    room.setTag("__test_breakpoints", Value::list({Value::list({1, "PlayCard", Value(bp)})}));
+    Request req(room.seat(0), "PlayCard");
+    req.setData(room.seat(0), 7);
+    req.ask();
+    f.note("answered " + req.result[1].asText());
+    f.note("entries " + std::to_string(room.getTag("__test_breakpoints").size()));
+  });
+  f.player(native, 0).addReply(cbor("go"));
+  f.start(1);
+  EXPECT_TRUE(f.trace.empty());
+  EXPECT_EQ(f.player(native, 0).polls(), 0);
+  (void)f.scheduler.resumeRoom(1);
+  ASSERT_GE(f.trace.size(), 2u);
+  EXPECT_EQ(f.trace[0], "answered go");
+  EXPECT_EQ(f.trace[1], "entries 0");
+}
+
+}  // namespace
+}  // namespace qd
