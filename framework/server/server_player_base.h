@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "framework/core/player_base.h"
 #include "framework/core/value.h"
 #include "framework/host/server_host.h"
+#include "framework/server/ai_base.h"
 
 namespace qd {
 
@@ -73,6 +75,9 @@ class ServerPlayerBase : public PlayerBase {
   int64_t _timewaste_count = 0;
   // Set by the room that made the seat.
   ServerRoomBase* room = nullptr;
+  // The seat's computer player; answers once no online human is left to
+  // wait for. Null: the seat takes its default replies.
+  std::unique_ptr<AI> ai;
 
   // The connection that controlled the seat when it was made: the own native
   // player here; the ruleset's seat answers the first of its controllers.

@@ -30,6 +30,7 @@
 namespace qd {
 
 class GameMode;
+class Request;
 class ServerRoomBase;
 class Skill;
 class StatusSkill;
@@ -105,6 +106,10 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // Whole seconds of the wall clock when play started.
   int64_t start_time = 0;
   bool hasSurrendered = false;
+  // The request being asked, and the last one finished; a request clears
+  // them when it goes away.
+  Request* current_request = nullptr;
+  Request* last_request = nullptr;
   // Test harness only: delay() asks the host but does not wait.
   bool _test_disable_delay = false;
   // The room's seed, drawn from the process-wide generator at creation, and
@@ -363,7 +368,7 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // for `viewed` (the seat the reconnecting connection was viewing), the
   // connection is still marked thinking and that seat has no result, the
   // request sends that seat's packet again ("ChangeSelf" first when it is
-  // another seat). Nothing here.
+  // another seat).
   virtual void resendRequestAfterReconnect(ServerPlayerBase& seat, ServerPlayerBase& viewed);
   // The ruleset's part of game over after the roles are shown and every
   // connection is back at its own seat: the generals' win rates and the

@@ -11,6 +11,7 @@
 #include "framework/core/error.h"
 #include "framework/core/skill.h"
 #include "framework/host/host_services.h"
+#include "framework/server/request.h"
 #include "framework/server/server_room_base.h"
 
 namespace qd {
@@ -316,7 +317,13 @@ bool ServerRoomBase::hasTriggerSkill(const TriggerSkill& skill) const {
   }
   return false;
 }
-void ServerRoomBase::resendRequestAfterReconnect(ServerPlayerBase&, ServerPlayerBase&) {}
+void ServerRoomBase::resendRequestAfterReconnect(ServerPlayerBase& seat, ServerPlayerBase& viewed) {
+  Request* request = current_request;
+  if (!request || !request->waitsFor(viewed) || !seat._splayer->thinking()) return;
+  // The new client has nothing to answer until the packet comes again.
+  seat._splayer->setThinking(false);
+  request->_sendPacket(viewed);
+}
 void ServerRoomBase::summarizeGame(std::string_view) {}
 
 }  // namespace qd
