@@ -1,6 +1,7 @@
 // The quendrel program: one binary, one subcommand per way of running the game.
 // Without a subcommand it starts an instance on the local host and prints the
-// start-up log; `selftest` runs the skills' self-tests.
+// start-up log; `selftest` runs the skills' self-tests; `rpc` serves the
+// native server as its child process.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -9,6 +10,7 @@
 
 #include "framework/host/local_host_services.h"
 #include "framework/host/self_test.h"
+#include "framework/server/rpc/rpc_main.h"
 #include "framework/startup.h"
 #include "ovra/init.h"
 
@@ -46,8 +48,11 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("quendrel ") + QD_VERSION);
   app.require_subcommand(0, 1);
   CLI::App* selftest = app.add_subcommand("selftest", "run the self-tests that skills carry");
+  CLI::App* rpc = app.add_subcommand(
+      "rpc", "serve JSON-RPC on standard input and output as a child of the native server");
   CLI11_PARSE(app, argc, argv);
   if (selftest->parsed()) return runSelfTests();
+  if (rpc->parsed()) return qd::rpc::runRpcChild(qd::withRuleset({}));
   if (app.get_subcommands().empty()) return runStartup();
   return 0;
 }

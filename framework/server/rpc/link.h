@@ -1,0 +1,97 @@
+// The child's end of the link: reads inbound messages in either framing,
+// serves them against the method table, and makes the blocking outbound
+// calls that keep serving nested inbound messages while they wait.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/codec.h"
+#include "framework/core/value.h"
+#include "framework/server/rpc/json_rpc.h"
+#include "framework/server/rpc/transport.h"
+
+namespace qd::rpc {
+
+// What the proxies call the parent through.
+class Caller {
+ public:
+  virtual ~Caller() = default;
+  // The call's result, or nullopt when the call failed (an error answer, the
+  // end of the input, "bye").
+  virtual std::optional<Value> call(std::string_view method, ValueList params) = 0;
+  virtual Framing framing() const = 0;
+};
+
+class Link final : public Caller {
+ public:
+  // The transport must outlive the link.
+  Link(Framing framing, Transport& transport);
+
+  // The inbound methods; handlers may make outbound calls.
+  MethodTable& methods() { return methods_; }
+  const JsonRpc& rpc() const { return rpc_; }
+  Framing framing() const override { return rpc_.framing(); }
+
+  // Sends one message in the framing (a JSON line, or one CBOR item).
+  void send(const Value& message);
+  void notify(std::string_view method, ValueList params);
+
+  // The blocking call. Only the answer with its own id ends it; an answer
+  // (or error answer) to an outer call that is still waiting is kept for
+  // that call; error answers of unknown ids are logged at critical level;
+  // everything else is served as an inbound message.
+  std::optional<Value> call(std::string_view method, ValueList params) override;
+
+  // Serves inbound messages until the end of input or "bye".
+  void serve();
+
+  // Set by "bye": no further input is read.
+  bool finished() const { return finished_; }
+  void finish() { finished_ = true; }
+  // The input ended, or a CBOR item could not be delimited and the stream
+  // could not be resynchronised: the child exits non-zero in that case.
+  bool inputEnded() const { return inputEnded_; }
+  bool broken() const { return broken_; }
+
+  // Log lines of the link itself, sent as calls ("qWarning", "qCritical").
+  // A failure while such a line is being sent goes to standard error, so an
+  // error answer to a log call cannot report itself without end.
+  void logWarning(std::string text) { logLine("qWarning", std::move(text)); }
+  void logCritical(std::string text) { logLine("qCritical", std::move(text)); }
+
+ private:
+  struct Pending {
+    int64_t id;
+    std::string method;
+    const Value* params;
+    std::optional<Value> kept{};  // an answer that arrived inside a nested call
+  };
+
+  // The next decoded inbound message, or nullopt at the end of input (or
+  // once finished). Lines that are not JSON and delimited CBOR items that do
+  // not decode are answered with parse_error here.
+  std::optional<Value> readMessage();
+  bool fill();
+  // Whether the message is an answer (success or error) to some call.
+  std::optional<int64_t> answerId(const Value& message) const;
+  std::optional<Value> finishCall(const Pending& call, const Value& answer);
+  std::string errorText(const Pending& call, const Value& error) const;
+  void logLine(std::string_view method, std::string text);
+
+  JsonRpc rpc_;
+  Transport* transport_;
+  MethodTable methods_;
+  std::string lineBuffer_;
+  CborStreamReader cbor_;
+  std::vector<Pending*> pending_;  // innermost last
+  bool finished_ = false;
+  bool inputEnded_ = false;
+  bool broken_ = false;
+  bool logging_ = false;
+};
+
+}  // namespace qd::rpc
