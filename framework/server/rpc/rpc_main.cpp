@@ -181,6 +181,10 @@ int runRpcChild(StartupOptions options) {
   // A parent that closed its end makes writes fail rather than end the child.
   ::signal(SIGPIPE, SIG_IGN);
   FdTransport transport(STDIN_FILENO, takeStandardOutput());
+  return serveChild(std::move(options), transport, framing);
+}
+
+int serveChild(StartupOptions options, Transport& transport, Framing framing) {
   Link link(framing, transport);
   ChildHostServices host(link);
   ScopedHostServices hostGuard(host);

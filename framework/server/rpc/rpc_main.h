@@ -69,5 +69,7 @@ class Dispatchers {
 // be resynchronised.
 // options: how to start the system (its host is set here).
 int runRpcChild(StartupOptions options);
+// The same over a given transport and framing, standard output untouched.
+int serveChild(StartupOptions options, Transport& transport, Framing framing);
 
 }  // namespace qd::rpc
