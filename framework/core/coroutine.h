@@ -61,6 +61,7 @@ class Coroutine {
   enum class SafePoint : uint8_t {
     Resume,  // in resume(), in the resumer, before the switch into `co`
     Yield,   // in yield(), inside `co`, before the switch out of it
+    Check,   // from safePoint(), inside the running coroutine `co`
   };
   // Safe-point hook for a watchdog: called on every resume() and every
   // yield() (not on close(), and not from a yield in a coroutine being
@@ -112,6 +113,14 @@ class Coroutine {
 
   static void setSafePointHook(SafePointHook hook);
   static SafePointHook safePointHook();
+  // Calls the hook for the running coroutine, if there are both: the places
+  // that may run long between resumes (event push, trigger dispatch, notify,
+  // request polling) call it, so a watchdog can stop a runaway coroutine.
+  static void safePoint() {
+    if (SafePointHook hook = safePointHook()) {
+      if (Coroutine* co = running()) hook(*co, SafePoint::Check);
+    }
+  }
 
  private:
   // Enters the coroutine and returns when it yields or ends, keeping the

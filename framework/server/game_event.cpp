@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include "framework/core/coroutine.h"
 #include "framework/core/pcall.h"
 #include "framework/core/player_base.h"
 #include "framework/core/room_base.h"
@@ -241,6 +242,7 @@ std::vector<GameEvent*> GameEvent::searchEvents(const EventClass& eventType, int
 }
 
 ExecResult GameEvent::exec() {
+  Coroutine::safePoint();
   if (status_ != EventStatus::Ready) return {true, {}};
   GameLogic& logic = *logic_;
   const GameLogic::Frame caller = logic.frame_;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "framework/core/coroutine.h"
 #include "framework/core/codec.h"
 #include "framework/core/error.h"
 #include "framework/core/pcall.h"
@@ -208,6 +209,7 @@ void Request::validate(ServerPlayerBase& seat, Poll& poll) const {
 }
 
 Request::Poll Request::checkReply(ServerPlayerBase& seat, bool useAi) {
+  Coroutine::safePoint();
   testBreakpoints(seat);
   NativeServerPlayer* connection = seat.serverplayer;
   Poll poll;

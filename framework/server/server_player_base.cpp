@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/core/coroutine.h"
 #include "framework/core/codec.h"
 #include "framework/server/server_room_base.h"
 #include "framework/server/stored_state.h"
@@ -55,6 +56,7 @@ void ServerPlayerBase::doNotify(std::string_view command, const Value& data) {
 }
 
 void ServerPlayerBase::notifyEncoded(std::string_view command, std::string_view data) {
+  Coroutine::safePoint();
   auto same = [data] { return data; };
   fanOut(command, same, same);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "framework/core/coroutine.h"
 #include "framework/core/error.h"
 #include "framework/core/player_base.h"
 #include "framework/core/room_base.h"
@@ -220,6 +221,7 @@ int TriggerEvent::invokedTimes(std::string_view skillName) const {
 // read again after every hook call; nothing holds an element across one.
 
 bool TriggerEvent::exec() {
+  Coroutine::safePoint();
   const TriggerHookList* list = logic_->triggerHooks(*klass_);
   if (!list) return false;
   hooks_ = list;

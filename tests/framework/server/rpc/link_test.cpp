@@ -402,6 +402,26 @@ TEST(Watchdog, StopsACoroutine15To16SecondsAfterItsLatestResume) {
   EXPECT_NO_THROW(Watchdog::safePoint());
 }
 
+// Event push, trigger dispatch, notify and request polling call the
+// coroutines' safe point; the watchdog answers it.
+TEST(Watchdog, CoroutineSafePointsReachTheWatchdog) {
+  FakeClock time;
+  Watchdog watchdog(time.clock());
+  int checks = 0;
+  Coroutine co([&](ValueList) {
+    for (;;) {
+      time.micros += 1'000'000;
+      ++checks;
+      Coroutine::safePoint();
+    }
+    return ValueList{};
+  });
+  EXPECT_THROW(co.resume(), Error);
+  EXPECT_GE(checks, 15);
+  EXPECT_LE(checks, 17);
+  EXPECT_NO_THROW(Coroutine::safePoint());
+}
+
 TEST(Watchdog, NeverFiresWhileTheCoroutineKeepsYielding) {
   FakeClock time;
   Watchdog watchdog(time.clock());
