@@ -50,8 +50,8 @@ class CardSkill : public Skill {
 struct ViewAsPattern {
   int min_num = 0;
   int max_num = 0;
-  std::string pattern;
-  std::optional<std::vector<int>> subcards;
+  std::string pattern{};
+  std::optional<std::vector<int>> subcards{};
 };
 
 class ViewAsSkill : public Skill {
