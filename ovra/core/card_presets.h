@@ -25,7 +25,7 @@ class Skill;
 struct CardEffectData {
   Player* from = nullptr;
   Player* to = nullptr;
-  std::shared_ptr<Card> card;
+  std::shared_ptr<Card> card{};
   // A map: prompt (the text of the offset request), players (ids of the
   // players asked for a nullification), and what the card adds.
   Value extra_data = Value::map();
@@ -35,21 +35,21 @@ struct CardEffectData {
 // One use of a card, as far as the presets read and fill it.
 struct CardUseData {
   Player* from = nullptr;
-  std::shared_ptr<Card> card;
-  std::vector<Player*> tos;
+  std::shared_ptr<Card> card{};
+  std::vector<Player*> tos{};
   // The card a nullification answers, and the effect it answers.
-  std::shared_ptr<Card> toCard;
+  std::shared_ptr<Card> toCard{};
   CardEffectData* responseToEvent = nullptr;
 
   void addTarget(Player& target) { tos.push_back(&target); }
 };
 
 struct AskToUseCardParams {
-  std::string skill_name;
-  std::string pattern;
-  std::string prompt;
+  std::string skill_name{};
+  std::string pattern{};
+  std::string prompt{};
   bool cancelable = true;
-  Value extra_data;
+  Value extra_data{};
   CardEffectData* event_data = nullptr;
 };
 
