@@ -122,6 +122,28 @@ std::optional<int> MaxCardsSkill::getFixed(const Player&) const { return std::nu
 int MaxCardsSkill::getCorrect(const Player&) const { return 0; }
 
 bool TargetModSkill::isRemoved(const Player&) const { return false; }
+std::optional<std::vector<int64_t>> TargetModSkill::getFixedTargets(const Player&, const Skill&,
+                                                                    const Card&,
+                                                                    const Value&) const {
+  return std::nullopt;
+}
+
+bool ProhibitSkill::isProhibited(const Player*, const Player&, const Card&) const { return false; }
+bool ProhibitSkill::prohibitUse(const Player&, const Card&) const { return false; }
+bool ProhibitSkill::prohibitResponse(const Player&, const Card&) const { return false; }
+bool ProhibitSkill::prohibitDiscard(const Player&, const Card&) const { return false; }
+bool ProhibitSkill::prohibitPindian(const Player&, const Player&) const { return false; }
+
+std::optional<bool> VisibilitySkill::moveVisible(const Player*, const MoveInfo&,
+                                                 const MoveCardsData&) const {
+  return std::nullopt;
+}
+std::optional<bool> VisibilitySkill::cardVisible(const Player&, const Card&, bool) const {
+  return std::nullopt;
+}
+std::optional<bool> VisibilitySkill::roleVisible(const Player&, const Player&) const {
+  return std::nullopt;
+}
 
 std::string_view statusSkillKindName(StatusSkillKind kind) {
   switch (kind) {

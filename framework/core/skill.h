@@ -200,15 +200,45 @@ class StatusSkill : public Skill {
   virtual StatusSkillKind kind() const = 0;
 };
 
-#define QD_STATUS_SKILL_KIND_(Class, Kind)                                  \
-  class Class : public StatusSkill {                                        \
-   public:                                                                  \
-    using StatusSkill::StatusSkill;                                         \
-    StatusSkillKind kind() const override { return StatusSkillKind::Kind; } \
-  };
-QD_STATUS_SKILL_KIND_(ProhibitSkill, Prohibit)
-QD_STATUS_SKILL_KIND_(VisibilitySkill, Visibility)
-#undef QD_STATUS_SKILL_KIND_
+// Forbids uses, answers, discards, targets and point fights. Every hook
+// answers "not forbidden" by default; the first skill of the room's list
+// that forbids decides.
+class ProhibitSkill : public StatusSkill {
+ public:
+  using StatusSkill::StatusSkill;
+  StatusSkillKind kind() const override { return StatusSkillKind::Prohibit; }
+
+  // `from` may not use the card on `to`; `from` is null for a card that
+  // arrives without a user (moved on the board).
+  virtual bool isProhibited(const Player* from, const Player& to, const Card& card) const;
+  virtual bool prohibitUse(const Player& player, const Card& card) const;
+  // Playing the card in answer to a request.
+  virtual bool prohibitResponse(const Player& player, const Card& card) const;
+  virtual bool prohibitDiscard(const Player& player, const Card& card) const;
+  virtual bool prohibitPindian(const Player& from, const Player& to) const;
+};
+
+struct MoveInfo;
+struct MoveCardsData;
+
+// Shows or hides cards and roles. Each hook answers true (visible), false
+// (hidden) or none (no opinion); the first answer of the room's list
+// decides.
+class VisibilitySkill : public StatusSkill {
+ public:
+  using StatusSkill::StatusSkill;
+  StatusSkillKind kind() const override { return StatusSkillKind::Visibility; }
+
+  // A card of a move; `player` is null for the view of an outside observer
+  // that sees no seat's cards.
+  virtual std::optional<bool> moveVisible(const Player* player, const MoveInfo& info,
+                                          const MoveCardsData& move) const;
+  // A card where it lies; toChoose: the answer decides whether the card may
+  // be picked.
+  virtual std::optional<bool> cardVisible(const Player& player, const Card& card,
+                                          bool toChoose) const;
+  virtual std::optional<bool> roleVisible(const Player& player, const Player& target) const;
+};
 
 // Widens, narrows or fixes attack ranges. The player's range and range
 // tests ask every skill of the room's list; each decides whom it affects.
@@ -259,8 +289,8 @@ class MaxCardsSkill : public StatusSkill {
   virtual int getCorrect(const Player& player) const;
 };
 
-// Changes what cards may target; here only the seat removal the distance
-// and seat walks read.
+// Changes what cards may target: the seat removal the distance and seat
+// walks read, and targets fixed whoever the user would choose.
 class TargetModSkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
@@ -268,6 +298,12 @@ class TargetModSkill : public StatusSkill {
 
   // The player is out of the seating (counts for no distance or seat walk).
   virtual bool isRemoved(const Player& player) const;
+  // The ids of the players the card is aimed at, whoever the user would
+  // choose, or none. `skill` is the card's effect skill for the user.
+  virtual std::optional<std::vector<int64_t>> getFixedTargets(const Player& player,
+                                                              const Skill& skill,
+                                                              const Card& card,
+                                                              const Value& extraData) const;
 };
 
 // Changes how cards look for players. The hooks cards consult; the answers

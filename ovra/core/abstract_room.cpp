@@ -119,6 +119,10 @@ void AbstractRoom::addStatusSkill(StatusSkill* skill) {
 
 void AbstractRoom::addTriggerSkill(const TriggerSkill&) {}
 
+const CardRequestView* AbstractRoom::currentCardRequest() const {
+  return dynamic_cast<const CardRequestView*>(current_request_handler());
+}
+
 // ---- turn ----
 
 Player* AbstractRoom::getCurrent() const {

@@ -35,6 +35,17 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kC
         {"PlayCard", "ReqPlayCard"},
     }};
 
+// What the use checks read of the request a player is answering now:
+// whether it asks for a card played in answer (a response) rather than a
+// use, and its extra data. The request layer's handlers provide it.
+class CardRequestView {
+ public:
+  virtual ~CardRequestView() = default;
+  virtual bool isResponseRequest() const = 0;
+  // A map, or nil.
+  virtual Value requestExtraData() const = 0;
+};
+
 class AbstractRoom : public CardManager {
  public:
   // The card manager empty, no living players, the engine's global status
@@ -66,6 +77,20 @@ class AbstractRoom : public CardManager {
 
   // Skill name -> the cost data its cost step chose.
   std::map<std::string, Value, std::less<>> skill_costs;
+
+  // ---- viewing ----
+
+  // A client that watches a game without a seat, a client that plays a
+  // replay, a replay that shows every card and role. The client sets them;
+  // a server room never does.
+  bool observing = false;
+  bool replaying = false;
+  bool replaying_show = false;
+
+  // The request being answered in this room, or null: by default the
+  // current request handler when it provides the view. A server room that
+  // checks a reply gives the view of the request it asked.
+  virtual const CardRequestView* currentCardRequest() const;
 
   // ---- what the server room adds ----
 

@@ -20,6 +20,7 @@ namespace qd {
 class Card;
 class CardSkill;
 class PackageBase;
+class Player;
 class PlayerBase;
 
 // Numbers of the enumerations travel in snapshots and notifications, so any
@@ -273,6 +274,35 @@ class Card : public Object {
   CardSkill* getSkill(const PlayerBase* player = nullptr) const;
   // The picture that the first answering filter skill gives, or none.
   std::optional<std::string> getPicName() const;
+
+  // ---- targets and view-as pattern ----
+  // Extra data is the use's extra data (a map or nil): fix_targets,
+  // exclusive_targets, must_targets, include_targets hold player ids.
+  // Players are those of the current card-game room.
+
+  // The players the card is aimed at without a choice, or none when the
+  // user chooses: fix_targets, else the first target-modifying skill that
+  // fixes them, else the card skill's fixTargets, else (needing no target
+  // and not passive) every living player the skill accepts for a card with
+  // multiple_targets, or the user alone.
+  std::optional<std::vector<Player*>> getFixedTargets(const Player& player,
+                                                      const Value& extra_data = {}) const;
+  // Every player a use of the card could be aimed at first; empty when the
+  // user may not use it.
+  std::vector<Player*> getAvailableTargets(const Player& player,
+                                           const Value& extra_data = {}) const;
+  // One complete legal aim, or empty.
+  std::vector<Player*> getDefaultTarget(const Player& player, const Value& extra_data = {}) const;
+  // Stores, as the mark "Global_VS_Pattern", a pattern covering every card
+  // the conversion by skillName could make of this card (or the given
+  // pattern with the true name fixed to this card's). Without a pattern,
+  // skillName must name a registered skill (else qd::Error).
+  void setVSPattern(std::optional<std::string_view> skillName, const Player* player = nullptr,
+                    std::optional<std::string_view> pattern = std::nullopt);
+  std::optional<std::string> getVSPattern() const;
+  // Against the stored view-as pattern when there is one (can both be
+  // satisfied), else whether the card matches.
+  bool matchVSPattern(std::string_view pattern) const;
 
   // ---- live-object forms ----
 

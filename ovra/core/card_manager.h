@@ -42,6 +42,15 @@ struct MoveCardsData {
   // 1 the top (the default), -1 the bottom; anything else outside 1 … the
   // pile's length + 1 counts as the top.
   std::optional<int> drawPilePosition{};
+  // Who sees the cards as they move: everybody (true), nobody beyond the
+  // usual (false, and then the discard pile and processing area count as
+  // unseen too), or the usual rules (none).
+  std::optional<bool> moveVisible{};
+  // Cards put on a private pile are shown to everybody.
+  bool specialVisible = false;
+  // Ids of the players (and of whoever may see their hands) who see the
+  // cards; empty for nobody in particular.
+  std::vector<int64_t> visiblePlayers{};
 };
 
 // A card to print: its kind's name, suit and number.

@@ -11,6 +11,7 @@
 #include "framework/core/game_mode.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/known_cards.h"
 #include "ovra/server/enums.h"
 
 namespace qd {
@@ -81,7 +82,8 @@ std::optional<PlayerCardArea> toPlayerArea(CardArea area) {
 
 Player::Player()
     : equipSlots{std::string(WeaponSlot), std::string(ArmorSlot), std::string(OffensiveRideSlot),
-                 std::string(DefensiveRideSlot), std::string(TreasureSlot)} {}
+                 std::string(DefensiveRideSlot), std::string(TreasureSlot)},
+      tracker_(std::make_unique<KnownCardTracker>(*this)) {}
 
 Player::~Player() = default;
 

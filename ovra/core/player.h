@@ -26,6 +26,8 @@
 namespace qd {
 
 class AbstractRoom;
+class KnownCardTracker;
+struct MoveCardsData;
 
 // The phases of a turn. RoundStart is reserved and never a phase of its own.
 enum class Phase : int {
@@ -489,6 +491,88 @@ class Player : public PlayerBase {
   void setMarkAudience(std::string_view name, MarkAudience audience);
   MarkAudience markAudience(std::string_view name) const;
 
+  // ---- use, prohibition and visibility checks ----
+  // Prohibit and visibility skills are asked in the order of the room's
+  // lists; the first that forbids (or, for visibility, answers) decides.
+  // Extra data is a map or nil (counted as an empty map).
+
+  // Not prohibited from using the card, and its effect skill for this
+  // player allows it.
+  bool canUse(const Card& card, const Value& extra_data = {}) const;
+  // Not prohibited from using the card, nor from using it on `to`; then
+  // canUse with the targets fixed to `to` and the card-target filter for
+  // `to` with nothing selected yet.
+  bool canUseTo(const Card& card, const Player& to, const Value& extra_data = {}) const;
+  // Usable in the request being answered: without a response pattern, as
+  // canUse; a card that does not match it, never; one that matches, while a
+  // request is being answered here, when it is not prohibited from being
+  // played (a response) or used (with the card skill's own answer unless the
+  // card is passive and the extra data does not say not_passive); with no
+  // request answered here, always.
+  bool canUseOrResponseInCurrent(const Card& card, const Value& extra_data = {}) const;
+  // Of card_names, in order, those a virtual card of that name could be now
+  // (canUseOrResponseInCurrent): with subcards, made of them under the skill
+  // name; without, with the view-as pattern of skill_name. Names whose card
+  // has its name or true name in ban_cards are left out.
+  std::vector<std::string> getViewAsCardNames(
+      std::string_view skill_name, std::span<const std::string> card_names,
+      std::optional<std::span<const int>> subcards = std::nullopt,
+      std::span<const std::string> ban_cards = {}, const Value& extra_data = {},
+      std::optional<std::string_view> vs_pattern = std::nullopt) const;
+
+  // This player may not use the card on `to`: no available slot of an
+  // equipment's sub-type, a sealed judge area or a delayed trick of that
+  // name already there, or a prohibit skill forbids.
+  bool isProhibited(const Player& to, const Card& card) const;
+  // This player may not receive the card without a user: the same tests,
+  // except that a stackable delayed trick may join one of its name.
+  bool isProhibitedTarget(const Card& card) const;
+  bool prohibitUse(const Card& card) const;
+  bool prohibitResponse(const Card& card) const;
+  bool prohibitDiscard(const Card& card) const;
+  // The engine's card of the id (filters applied); an unknown id is not
+  // prohibited.
+  bool prohibitDiscard(int cardId) const;
+  bool canPindian(const Player& to, bool ignoreFromKong = false, bool ignoreToKong = false) const;
+  // Whether a mark "RevealProhibited" (or one suffixed with a scope:
+  // "-phase", "-turn", "-round", "-noclear") lists the place, "d" for the
+  // deputy and "m" for the main general.
+  bool prohibitReveal(bool isDeputy = false) const;
+  // False with a mark "SortProhibited" or "SortProhibited-" anything.
+  bool canSortHandcards() const;
+
+  // ---- moving cards on the board ----
+
+  // Whether the card can go into this player's equip area; convert: an
+  // equipped card of the same sub-type may be replaced.
+  bool canMoveCardIntoEquip(int cardId, bool convert = true) const;
+  bool canMoveCardIntoEquip(const Card& card, bool convert = true) const;
+  // Whether this player's equip or judge card of the id may move to `to`. A
+  // card that is neither equipment nor a delayed trick raises qd::Error.
+  bool canMoveCardInBoardTo(const Player& to, int id) const;
+  // flag: none, "e", "j", "ej" or "je" (else qd::Error); true when some id
+  // of those areas, not excluded, may move to `to`.
+  bool canMoveCardsInBoardTo(const Player& to, std::optional<std::string_view> flag = std::nullopt,
+                             std::span<const int> excludeIds = {}) const;
+
+  // ---- buddies and visibility ----
+
+  void addBuddy(const Player& other);
+  // Removes one occurrence.
+  void removeBuddy(const Player& other);
+  // Whether this player may see the hand of `other` (null: a player who
+  // left): itself or a buddy, except for an observer's client that may not
+  // see the watched seat's cards.
+  bool isBuddy(const Player* other) const;
+  bool isBuddy(int64_t otherId) const;
+  // Whether this player may see the card, optionally while it takes part in
+  // the move. -1 is never visible.
+  bool cardVisible(int cardId, const MoveCardsData* move = nullptr, bool toChoose = false) const;
+  bool roleVisible(const Player& target) const;
+
+  // What this player knows of every card.
+  KnownCardTracker& knownCards() const { return *tracker_; }
+
   // ---- snapshot and text forms ----
   // Beside the base layer: "card_history", "skill_history", "skills" (the
   // owned skills' names), "player_cards" ({1: hand, 2: equip, 3: judge}),
@@ -550,6 +634,15 @@ class Player : public PlayerBase {
   std::vector<Skill*> fakeSkills_;
 
   std::vector<std::string> ownerOnlyMarks_;
+  std::unique_ptr<KnownCardTracker> tracker_;
 };
+
+// Whether the viewer may see the card, optionally while it takes part in
+// the move, judged in `room`: the rule the server uses for what each
+// recipient may be sent. A null viewer is the view of an outside observer
+// who sees no seat's cards: no buddies, no card-visibility skills (the
+// move-visibility skills are still asked). -1 is never visible.
+bool cardVisibleFor(const AbstractRoom& room, const Player* viewer, int cardId,
+                    const MoveCardsData* move = nullptr, bool toChoose = false);
 
 }  // namespace qd

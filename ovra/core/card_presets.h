@@ -1,0 +1,101 @@
+// The ready-made card hooks most cards share: the standard target filter,
+// the usability tests of cards aimed at everybody or at fixed targets, the
+// targets of a use that affects everybody, and the slash and trick offsets
+// asked through the room's card requests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/core/value.h"
+
+namespace qd {
+
+class Card;
+class CardSkill;
+class Player;
+class Skill;
+
+// One effect of a card on one player; the jink's and nullification's
+// effects set isCancellOut on the effect they answer.
+struct CardEffectData {
+  Player* from = nullptr;
+  Player* to = nullptr;
+  std::shared_ptr<Card> card{};
+  // A map: prompt (the text of the offset request), players (ids of the
+  // players asked for a nullification), and what the card adds.
+  Value extra_data = Value::map();
+  bool isCancellOut = false;
+};
+
+// One use of a card, as far as the presets read and fill it.
+struct CardUseData {
+  Player* from = nullptr;
+  std::shared_ptr<Card> card{};
+  std::vector<Player*> tos{};
+  // The card a nullification answers, and the effect it answers.
+  std::shared_ptr<Card> toCard{};
+  CardEffectData* responseToEvent = nullptr;
+
+  void addTarget(Player& target) { tos.push_back(&target); }
+};
+
+struct AskToUseCardParams {
+  std::string skill_name{};
+  std::string pattern{};
+  std::string prompt{};
+  bool cancelable = true;
+  Value extra_data{};
+  CardEffectData* event_data = nullptr;
+};
+
+// The card requests and the card use of the room that the offsets need;
+// the server room provides them.
+class CardRequestActions {
+ public:
+  virtual ~CardRequestActions() = default;
+  // The use the player chose, or none when it declined.
+  virtual std::optional<CardUseData> askToUseCard(Player& player,
+                                                  const AskToUseCardParams& params) = 0;
+  // Asks the players at once; the first use, or none.
+  virtual std::optional<CardUseData> askToNullification(std::span<Player* const> players,
+                                                        const AskToUseCardParams& params) = 0;
+  virtual void useCard(CardUseData& use) = 0;
+};
+
+namespace util {
+
+// Whether to_select may be added to the selected targets: the card skill's
+// modTargetFilter, then its maximum (above 0) not yet reached, then the
+// user not prohibited, then must_targets, include_targets and
+// exclusive_targets of the extra data. selected_cards is not read.
+bool CardTargetFilter(const CardSkill& skill, const Player& player, const Player& to_select,
+                      std::span<const int64_t> selected, std::span<const int> selected_cards,
+                      const Card& card, const Value& extra_data = {});
+// Some living player, the user included, is not prohibited for the user as
+// a target of the card; without a card, a living player exists.
+bool GlobalCanUse(const Skill& skill, const Player& player, const Card* card);
+// The same over the living players other than the user.
+bool AoeCanUse(const Skill& skill, const Player& player, const Card* card);
+// One of the card's fixed targets is not prohibited and passes the target
+// filter with nothing selected; no fixed targets: false.
+bool CanUseToSelf(const Skill& skill, const Player& player, const Card& card,
+                  const Value& extra_data = {});
+bool CanUseFixedTarget(const Skill& skill, const Player& player, const Card& card,
+                       const Value& extra_data = {});
+// A use without targets gets every living player (the user only with
+// include_self) that the user is not prohibited from targeting.
+void AoeCardOnUse(const Skill& skill, const Player& player, CardUseData& use,
+                  bool include_self = false);
+// Asks the effect's target for a jink; whether the effect ended cancelled.
+bool SlashOffsetFunc(CardRequestActions& room, CardEffectData& effect);
+// Asks the players of the extra data's players for a nullification;
+// whether the effect ended cancelled.
+bool TrickOffsetFunc(CardRequestActions& room, CardEffectData& effect);
+
+}  // namespace util
+}  // namespace qd

@@ -1,0 +1,183 @@
+// The known-card tracker: updates a viewer's knowledge of every area after
+// each batch of moves and when cards are shown.
+#include "ovra/core/known_cards.h"
+
+#include <algorithm>
+
+#include "framework/core/error.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/card_manager.h"
+#include "ovra/core/player.h"
+
+namespace qd {
+
+namespace {
+
+bool contains(const std::vector<int>& list, int id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+void addOnce(std::vector<int>& list, int id) {
+  if (!contains(list, id)) list.push_back(id);
+}
+
+void removeAll(std::vector<int>& list, int id) { std::erase(list, id); }
+
+// A side key: the area's player, area and pile.
+struct SideKey {
+  Player* player;
+  CardArea area;
+  std::optional<std::string> pile;
+  bool operator==(const SideKey&) const = default;
+};
+
+TrackerMoveInfo& sideFor(std::vector<TrackerMoveInfo>& sides, const SideKey& key) {
+  for (TrackerMoveInfo& s : sides)
+    if (s.player == key.player && s.area == key.area && s.specialName == key.pile) return s;
+  sides.push_back(TrackerMoveInfo{.player = key.player, .area = key.area, .specialName = key.pile});
+  return sides.back();
+}
+
+}  // namespace
+
+AbstractRoom& KnownCardTracker::room() const {
+  AbstractRoom* r = currentAbstractRoom();
+  if (!r) throw Error("the known-card tracker needs a current card-game room");
+  return *r;
+}
+
+KnownCards* KnownCardTracker::getKnownCardsByArea(CardArea area, const Player* owner,
+                                                  std::optional<std::string_view> special_name) {
+  switch (area) {
+    case CardArea::Processing:
+      return &processing_area;
+    case CardArea::DrawPile:
+      return &draw_pile;
+    case CardArea::DiscardPile:
+      return &discard_pile;
+    case CardArea::Void:
+      return &void_pile;
+    case CardArea::PlayerHand:
+    case CardArea::PlayerEquip:
+    case CardArea::PlayerJudge:
+    case CardArea::PlayerSpecial: {
+      if (!owner) throw Error("getKnownCardsByArea: a player area needs a player");
+      if (area == CardArea::PlayerSpecial && !special_name)
+        throw Error("getKnownCardsByArea: the special area needs a pile name");
+      const KnownCardsKey key = area == CardArea::PlayerSpecial
+                                    ? KnownCardsKey(std::string(*special_name))
+                                    : KnownCardsKey(static_cast<int>(area));
+      return &player_cards[owner->id][key];
+    }
+    default:
+      return nullptr;
+  }
+}
+
+KnownCards KnownCardTracker::getPlayerKnownCards(
+    const Player& to, CardArea area, std::optional<std::string_view> specialName) const {
+  auto p = player_cards.find(to.id);
+  if (p == player_cards.end()) return {};
+  const KnownCardsKey key = area == CardArea::PlayerSpecial
+                                ? KnownCardsKey(std::string(specialName.value_or("")))
+                                : KnownCardsKey(static_cast<int>(area));
+  auto r = p->second.find(key);
+  return r == p->second.end() ? KnownCards{} : r->second;
+}
+
+void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves) {
+  AbstractRoom& r = room();
+  std::vector<TrackerMoveInfo> loses, adds;
+  std::optional<int> direction;  // 1 top, -1 bottom
+  for (const MoveCardsData& move : moves) {
+    if (move.drawPilePosition == -1)
+      direction = -1;
+    else if (move.drawPilePosition == 1 ||
+             (!move.drawPilePosition && move.toArea == CardArea::DrawPile))
+      direction = 1;
+    for (const MoveInfo& info : move.moveInfo) {
+      // Visibility is judged against the room after the batch.
+      bool seen = cardVisibleFor(r, &player, info.cardId, &move);
+      TrackerMoveInfo& lose = sideFor(loses, {move.from, info.fromArea, info.fromSpecialName});
+      TrackerMoveInfo& add = sideFor(adds, {move.to, move.toArea, move.specialName});
+      if (info.fromArea == CardArea::DrawPile && !move.drawPilePosition) direction = 1;
+      if (direction && contains(draw_pile_order, info.cardId)) seen = true;
+      for (TrackerMoveInfo* side : {&lose, &add}) {
+        side->ids.push_back(info.cardId);
+        (seen ? side->visible_ids : side->unknown_ids).push_back(info.cardId);
+      }
+    }
+  }
+  for (const TrackerMoveInfo& side : loses) applyLose(side, direction.has_value());
+  for (const TrackerMoveInfo& side : adds) applyAdd(side, direction);
+}
+
+void KnownCardTracker::applyLose(const TrackerMoveInfo& side, bool directionSet) {
+  AbstractRoom& r = room();
+  KnownCards* record = getKnownCardsByArea(side.area, side.player, side.specialName);
+  if (!record) return;
+  const std::vector<int> now =
+      r.getCardsByArea(side.area, side.player, side.specialName).value_or(std::vector<int>{});
+  for (int id : side.visible_ids) {
+    removeAll(record->known_cards, id);
+    removeAll(record->uncertain_cards, id);
+  }
+  if (!side.unknown_ids.empty()) {
+    std::vector<int> visibleNow;
+    for (int id : now)
+      if (cardVisibleFor(r, &player, id)) visibleNow.push_back(id);
+    for (int id : record->known_cards)
+      if (!contains(visibleNow, id)) addOnce(record->uncertain_cards, id);
+    record->known_cards = visibleNow;
+  }
+  if (record->known_cards.size() == now.size()) record->uncertain_cards.clear();
+  if (side.area != CardArea::DrawPile) return;
+  if (directionSet || side.unknown_ids.empty()) {
+    std::vector<int> order;
+    for (int id : r.draw_pile()) order.push_back(contains(draw_pile_order, id) ? id : -1);
+    draw_pile_order = std::move(order);
+  } else {
+    draw_pile_order.assign(r.draw_pile().size(), -1);
+  }
+}
+
+void KnownCardTracker::applyAdd(const TrackerMoveInfo& side, std::optional<int> direction) {
+  AbstractRoom& r = room();
+  KnownCards* record = getKnownCardsByArea(side.area, side.player, side.specialName);
+  if (!record) return;
+  for (int id : side.visible_ids) record->known_cards.push_back(id);
+  if (side.area != CardArea::DrawPile) return;
+  const std::vector<int>& pile = r.draw_pile();
+  if (draw_pile_order.size() + side.ids.size() != pile.size() || !direction) {
+    draw_pile_order.assign(pile.size(), -1);
+  } else if (*direction == 1) {
+    draw_pile_order.insert(draw_pile_order.begin(), side.ids.size(), -1);
+  } else {
+    draw_pile_order.insert(draw_pile_order.end(), side.ids.size(), -1);
+  }
+  if (!direction) return;
+  for (int id : side.visible_ids) {
+    auto it = std::find(pile.begin(), pile.end(), id);
+    if (it != pile.end()) draw_pile_order[static_cast<size_t>(it - pile.begin())] = id;
+  }
+}
+
+void KnownCardTracker::setCardKnown(int cardId, const Player* owner, CardArea area,
+                                    std::optional<std::string_view> specialName) {
+  KnownCards* record = getKnownCardsByArea(area, owner, specialName);
+  if (!record) return;
+  const std::vector<int> now =
+      room().getCardsByArea(area, owner, specialName).value_or(std::vector<int>{});
+  if (!contains(now, cardId)) return;
+  addOnce(record->known_cards, cardId);
+  removeAll(record->uncertain_cards, cardId);
+  if (record->known_cards.size() == now.size()) record->uncertain_cards.clear();
+}
+
+void showCardsToAll(AbstractRoom& room, const Player& owner, std::span<const int> ids) {
+  for (PlayerBase* base : room.players())
+    for (int id : ids)
+      room.asPlayer(base)->knownCards().setCardKnown(id, &owner, CardArea::PlayerHand);
+}
+
+}  // namespace qd
