@@ -111,6 +111,23 @@ std::optional<Value> Link::finishCall(const Pending& call, const Value& answer) 
   return answer.get(rpc_.keyResult());
 }
 
+bool Link::claimAnswer(const Pending& me, const Value& message) {
+  const std::optional<int64_t> id = answerId(message);
+  if (!id) return false;
+  // The waiting call of that id, innermost first; an outer one keeps its
+  // answer until the calls nested in it have returned.
+  for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+    if ((*it)->id == *id && !(*it)->kept) {
+      (*it)->kept = message;
+      return true;
+    }
+  }
+  const Value error = message.get(rpc_.keyError());
+  if (error.isNil()) return false;
+  logCritical("RPC call error, but id is not same: " + errorText(me, error));
+  return true;
+}
+
 std::optional<Value> Link::call(std::string_view method, ValueList params) {
   // After "bye" nothing is read, so no call could get its answer.
   if (finished_) return std::nullopt;
@@ -128,22 +145,17 @@ std::optional<Value> Link::call(std::string_view method, ValueList params) {
     if (me.kept) return finishCall(me, *me.kept);
     std::optional<Value> message = readMessage();
     if (!message) return std::nullopt;
-    if (const std::optional<int64_t> id = answerId(*message)) {
-      if (*id == me.id) return finishCall(me, *message);
-      // An answer to an outer call that still waits: keep it for that call.
-      Pending* outer = nullptr;
-      for (Pending* p : pending_) {
-        if (p->id == *id) outer = p;
+    if (message->isList() && message->size() > 0) {
+      // A batch may carry answers to waiting calls among its requests: those
+      // go to their calls, the rest is served as a batch.
+      ValueList rest;
+      for (const Value& element : message->asList()) {
+        if (!claimAnswer(me, element)) rest.push_back(element);
       }
-      if (outer && !outer->kept) {
-        outer->kept = std::move(*message);
-        continue;
-      }
-      const Value error = message->get(rpc_.keyError());
-      if (!error.isNil()) {
-        logCritical("RPC call error, but id is not same: " + errorText(me, error));
-        continue;
-      }
+      if (rest.empty()) continue;
+      *message = Value(std::move(rest));
+    } else if (claimAnswer(me, *message)) {
+      continue;
     }
     if (std::optional<Value> answer = rpc_.serverResponse(methods_, *message)) send(*answer);
   }

@@ -43,7 +43,9 @@ class Link final : public Caller {
   // The blocking call. Only the answer with its own id ends it; an answer
   // (or error answer) to an outer call that is still waiting is kept for
   // that call; error answers of unknown ids are logged at critical level;
-  // everything else is served as an inbound message.
+  // everything else is served as an inbound message. The same holds for
+  // each element of a batch: answers in it go to their calls and the other
+  // elements are served as a batch.
   std::optional<Value> call(std::string_view method, ValueList params) override;
 
   // Serves inbound messages until the end of input or "bye".
@@ -78,6 +80,10 @@ class Link final : public Caller {
   bool fill();
   // Whether the message is an answer (success or error) to some call.
   std::optional<int64_t> answerId(const Value& message) const;
+  // Files an answer with the waiting call of its id, or logs an error
+  // answer that no call waits for; false when the message is neither and is
+  // to be served. `me` is the innermost call, named in the log line.
+  bool claimAnswer(const Pending& me, const Value& message);
   std::optional<Value> finishCall(const Pending& call, const Value& answer);
   std::string errorText(const Pending& call, const Value& error) const;
   void logLine(std::string_view method, std::string text);

@@ -4,6 +4,7 @@
 #include "framework/server/rpc/link.h"
 
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ std::string answer(int64_t id, std::string_view resultJson) {
 std::string errorAnswer(int64_t id) {
   return line("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) +
               ",\"error\":{\"code\":-32000,\"message\":\"Server error\"}}");
+}
+
+// One line holding the messages of these lines as a batch.
+std::string batch(std::initializer_list<std::string> lines) {
+  std::string out = "[";
+  for (const std::string& l : lines) {
+    if (out.size() > 1) out += ',';
+    out.append(l, 0, l.size() - 1);
+  }
+  return out + "]\n";
 }
 
 const std::string kPing = line(R"({"jsonrpc":"2.0","method":"ping","id":100})");
@@ -104,6 +115,50 @@ TEST(RpcLink, AnswerToAnOuterCallArrivingInsideANestedCallIsKept) {
   const Value nestAnswer = writtenJson(f.transport, 2);
   EXPECT_EQ(nestAnswer.get("id").asInt(), 50);
   EXPECT_EQ(nestAnswer.get("result").asText(), "inner");
+}
+
+TEST(RpcLink, AnswersInABatchGoToTheirCallsAndTheRestIsServed) {
+  LinkFixture f;
+  const int64_t outer = f.nextId();
+  const int64_t inner = outer + 1;
+  const int64_t critical = outer + 2;
+  f.link.methods()["nest"] = [&](const Value&) {
+    std::optional<Value> answer = f.link.call("inner", {});
+    return ValueList{answer ? *answer : Value("failed")};
+  };
+  // One batch answers both waiting calls, outer first, around a request, an
+  // answer that no call waits for and an error answer of an unknown id.
+  f.transport.input = {
+      line(R"({"jsonrpc":"2.0","method":"nest","id":50})"),
+      batch({answer(outer, "\"outer\""), kPing, answer(9999, "\"stray\""), errorAnswer(9998),
+             answer(inner, "\"inner\"")}),
+      answer(critical, "null")};
+  const std::optional<Value> result = f.link.call("outer", {});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->asText(), "outer");
+  // outer request, inner request, the critical line, the batch's answer, the
+  // answer to "nest".
+  ASSERT_EQ(f.transport.written.size(), 5u);
+  EXPECT_EQ(writtenJson(f.transport, 2).get("method").asText(), "qCritical");
+  const Value batch = writtenJson(f.transport, 3);
+  ASSERT_TRUE(batch.isList());
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_EQ(batch.at(0).get("result").asText(), "PONG");
+  EXPECT_EQ(batch.at(1).get("error").get("code").asInt(), -32600);  // the stray answer
+  const Value nestAnswer = writtenJson(f.transport, 4);
+  EXPECT_EQ(nestAnswer.get("id").asInt(), 50);
+  EXPECT_EQ(nestAnswer.get("result").asText(), "inner");
+  EXPECT_TRUE(f.transport.input.empty());
+}
+
+TEST(RpcLink, BatchOfOnlyAnswersGetsNoAnswer) {
+  LinkFixture f;
+  const int64_t id = f.nextId();
+  f.transport.input = {batch({answer(id, "7")})};
+  const std::optional<Value> result = f.link.call("Room_getSessionId", {Value(1)});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->asInt(), 7);
+  EXPECT_EQ(f.transport.written.size(), 1u);
 }
 
 TEST(RpcLink, ByeDuringAWaitIsAnsweredAndNothingMoreIsRead) {
