@@ -1,0 +1,234 @@
+// The program's child-process mode end to end: `quendrel rpc` run over real
+// pipes, in both framings, with a bounded wait that kills a child that hangs.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/core/codec.h"
+
+extern char** environ;
+
+namespace qd {
+namespace {
+
+struct ChildRun {
+  std::string out;
+  std::string err;
+  // The exit status, or nullopt when the child did not end normally (killed
+  // on the deadline, or by a signal).
+  std::optional<int> status;
+  bool timedOut = false;
+};
+
+// Runs the program with the arguments and the extra environment variables
+// (which replace inherited ones of the same name), writes the input to its
+// standard input and closes it, and collects both output streams until it
+// ends. Past the deadline the child is killed.
+ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  const std::string& input,
+                  std::chrono::seconds deadline = std::chrono::seconds(30)) {
+  ChildRun run;
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool replaced = false;
+    for (const std::string& mine : env) {
+      if (entry.rfind(mine.substr(0, mine.find('=') + 1), 0) == 0) replaced = true;
+    }
+    if (!replaced) envText.push_back(entry);
+  }
+  envText.insert(envText.end(), env.begin(), env.end());
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(spawned);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(err[0]);
+    return run;
+  }
+  // A child that stops reading must not end the test with SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  size_t written = 0;
+  int inFd = in[1], outFd = out[0], errFd = err[0];
+  if (input.empty()) {
+    ::close(inFd);
+    inFd = -1;
+  }
+  while (outFd >= 0 || errFd >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.timedOut = true;
+      break;
+    }
+    pollfd fds[3] = {{inFd, POLLOUT, 0}, {outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    if (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (inFd >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) written = input.size();
+      if (written == input.size()) {
+        ::close(inFd);
+        inFd = -1;
+      }
+    }
+    for (auto [fd, into, slot] : {std::tuple{&outFd, &run.out, 1}, std::tuple{&errFd, &run.err, 2}}) {
+      if (*fd < 0 || !(fds[slot].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(*fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ::close(*fd);
+        *fd = -1;
+      }
+    }
+  }
+  for (int fd : {inFd, outFd, errFd}) {
+    if (fd >= 0) ::close(fd);
+  }
+
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return run;
+    if (run.timedOut || std::chrono::steady_clock::now() >= end) {
+      run.timedOut = true;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return run;
+    }
+    ::usleep(10'000);
+  }
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+// The messages written in the JSON line framing: every line must be a JSON
+// object and end with its line break.
+std::vector<Value> jsonMessages(const std::string& out) {
+  std::vector<Value> messages;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "last line without its line break: " << out.substr(start);
+      break;
+    }
+    const std::string line = out.substr(start, end - start);
+    std::optional<Value> v = parseJson(line);
+    if (v && v->isMap()) {
+      messages.push_back(std::move(*v));
+    } else {
+      ADD_FAILURE() << "not a JSON object on standard output: " << line;
+    }
+    start = end + 1;
+  }
+  return messages;
+}
+
+// The messages written in the CBOR framing: whole items, nothing left over.
+std::vector<Value> cborMessages(const std::string& out) {
+  std::vector<Value> messages;
+  CborStreamReader reader;
+  reader.feed(out);
+  Value item;
+  for (;;) {
+    const CborStreamReader::Status status = reader.next(&item);
+    if (status != CborStreamReader::Status::Item) {
+      EXPECT_EQ(status, CborStreamReader::Status::NeedMore) << "undecodable CBOR on standard output";
+      break;
+    }
+    EXPECT_TRUE(item.isMap());
+    messages.push_back(item);
+  }
+  EXPECT_EQ(reader.buffered(), 0u) << "a CBOR item cut short";
+  return messages;
+}
+
+TEST(RpcLink, ProgramAnswersPingAndByeOverRealPipesInBothFramings) {
+  struct Keys {
+    MapKey method, params, id, result;
+  };
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::string input;
+    std::vector<Value> (*decode)(const std::string&);
+    Keys keys;
+  };
+  auto cbor = [](int id, const char* method) {
+    return encodeCbor(Value::map({{100, "2.0"}, {101, method}, {104, id}}));
+  };
+  const Case cases[] = {
+      {"json lines", "json",
+       "{\"jsonrpc\":\"2.0\",\"method\":\"ping\",\"id\":1}\n"
+       "{\"jsonrpc\":\"2.0\",\"method\":\"bye\",\"id\":2}\n",
+       jsonMessages, Keys{"method", "params", "id", "result"}},
+      {"cbor", "cbor", cbor(1, "ping") + cbor(2, "bye"), cborMessages, Keys{101, 102, 104, 105}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildRun run =
+        runChild({QD_PROGRAM, "rpc"}, {std::string("QD_RPC_MODE=") + c.mode}, c.input);
+    ASSERT_FALSE(run.timedOut) << "the child hung and was killed; standard error:\n" << run.err;
+    EXPECT_EQ(run.status, std::optional<int>(0)) << run.err;
+    const std::vector<Value> messages = c.decode(run.out);
+    int hello = 0;
+    std::optional<Value> pong, goodbye;
+    for (const Value& m : messages) {
+      const Value method = m.get(c.keys.method);
+      if (method.isText() && method.asText() == "hello") {
+        ++hello;
+        EXPECT_EQ(toJson(m.get(c.keys.params)), R"(["world"])");
+        EXPECT_TRUE(m.get(c.keys.id).isNil());
+      }
+      if (method.isNil() && m.get(c.keys.id) == Value(1)) pong = m.get(c.keys.result);
+      if (method.isNil() && m.get(c.keys.id) == Value(2)) goodbye = m.get(c.keys.result);
+    }
+    EXPECT_EQ(hello, 1);
+    EXPECT_EQ(pong, std::optional<Value>(Value("PONG")));
+    EXPECT_EQ(goodbye, std::optional<Value>(Value("Goodbye")));
+  }
+}
+
+}  // namespace
+}  // namespace qd
