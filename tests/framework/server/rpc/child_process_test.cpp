@@ -1,6 +1,7 @@
 // The program's child-process mode end to end: `quendrel rpc` run over real
 // pipes, in both framings, with a bounded wait that kills a child that hangs.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,8 +14,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/codec.h"
 
@@ -109,7 +108,8 @@ ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::s
         inFd = -1;
       }
     }
-    for (auto [fd, into, slot] : {std::tuple{&outFd, &run.out, 1}, std::tuple{&errFd, &run.err, 2}}) {
+    for (auto [fd, into, slot] :
+         {std::tuple{&outFd, &run.out, 1}, std::tuple{&errFd, &run.err, 2}}) {
       if (*fd < 0 || !(fds[slot].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
       const ssize_t n = ::read(*fd, buffer, sizeof buffer);
@@ -174,7 +174,8 @@ std::vector<Value> cborMessages(const std::string& out) {
   for (;;) {
     const CborStreamReader::Status status = reader.next(&item);
     if (status != CborStreamReader::Status::Item) {
-      EXPECT_EQ(status, CborStreamReader::Status::NeedMore) << "undecodable CBOR on standard output";
+      EXPECT_EQ(status, CborStreamReader::Status::NeedMore)
+          << "undecodable CBOR on standard output";
       break;
     }
     EXPECT_TRUE(item.isMap());

@@ -2,13 +2,13 @@
 // reached through the host proxies, the inbound methods drive them, and a
 // scripted parent on the other end of an in-memory transport answers the
 // child's calls and sends nested messages while a room waits for one.
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/codec.h"
 #include "framework/core/current_room.h"
@@ -26,7 +26,8 @@ using testing::ServerTestRoom;
 std::string message(const Value& v) { return toJson(v) + "\n"; }
 
 std::string requestLine(int64_t id, std::string_view method, const Value& params) {
-  return message(Value::map({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}, {"id", id}}));
+  return message(
+      Value::map({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}, {"id", id}}));
 }
 
 std::string answerLine(int64_t id, const Value& result) {
@@ -74,14 +75,19 @@ class ScriptedParent final : public Transport {
 
 // A room record with one online human whose connection id is 10 + room id.
 Value roomRecord(int id) {
-  const Value player = Value::map({{"connId", 10 + id}, {"id", 1}, {"screenName", "p"},
-                                   {"avatar", "a"}, {"totalGameTime", 0}, {"state", 1},
+  const Value player = Value::map({{"connId", 10 + id},
+                                   {"id", 1},
+                                   {"screenName", "p"},
+                                   {"avatar", "a"},
+                                   {"totalGameTime", 0},
+                                   {"state", 1},
                                    {"gameData", Value::list({0, 0, 0})}});
-  return Value::map({{"id", id},
-                     {"players", Value::list({player})},
-                     {"ownerId", 1},
-                     {"timeout", 15},
-                     {"settings", Value::bytes(encodeCbor(Value::map({{"gameMode", "test_mode"}})))}});
+  return Value::map(
+      {{"id", id},
+       {"players", Value::list({player})},
+       {"ownerId", 1},
+       {"timeout", 15},
+       {"settings", Value::bytes(encodeCbor(Value::map({{"gameMode", "test_mode"}})))}});
 }
 
 // The link, its proxies and inbound methods, and the test rooms on the
@@ -142,8 +148,7 @@ TEST(RpcLink, NestedResumeRoomInsideADoNotifyCallKeepsTheOuterRoomCurrent) {
     room.seat(0).doNotify("Tick", Value(1));
     r.f.note("A notified, in " + std::to_string(r.currentRoomId()));
     const std::optional<std::string> reason = room.yield();
-    r.f.note("A resumed with " + reason.value_or("-") + " in " +
-             std::to_string(r.currentRoomId()));
+    r.f.note("A resumed with " + reason.value_or("-") + " in " + std::to_string(r.currentRoomId()));
     room.yield();
   };
   // While A's notify waits for its answer, the parent resumes A again and
