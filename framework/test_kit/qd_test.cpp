@@ -62,7 +62,8 @@ QdTest::QdTest(Options options)
     FakeServerPlayer& player = native_.createPlayer(i, fmt::format("p{}", i));
     if (i == options_.watched) player.setRouter(&client_);
   }
-  room_ = options_.makeRoom ? options_.makeRoom(native_) : std::make_unique<ServerRoomBase>(native_);
+  room_ =
+      options_.makeRoom ? options_.makeRoom(native_) : std::make_unique<ServerRoomBase>(native_);
   QD_CHECK(room_ != nullptr);
   room_->logic_klass = [this](ServerRoomBase& r) { return std::make_unique<SceneLogic>(r, *this); };
 }
@@ -161,8 +162,7 @@ void QdTest::setNextReplies(ServerPlayerBase& seat, std::vector<Value> replies) 
   setNextReplies(*seat.serverplayer, std::move(replies));
 }
 
-std::unique_ptr<FakePlayer> QdTest::createFakePlayer(int id, std::string name,
-                                                     std::string avatar) {
+std::unique_ptr<FakePlayer> QdTest::createFakePlayer(int id, std::string name, std::string avatar) {
   return std::make_unique<FakePlayer>(id, std::move(name), std::move(avatar));
 }
 

@@ -87,8 +87,7 @@ class QdTest {
   static void setNextReplies(NativeServerPlayer& connection, std::vector<Value> replies);
   static void setNextReplies(ServerPlayerBase& seat, std::vector<Value> replies);
 
-  static std::unique_ptr<FakePlayer> createFakePlayer(int id, std::string name,
-                                                      std::string avatar);
+  static std::unique_ptr<FakePlayer> createFakePlayer(int id, std::string name, std::string avatar);
   template <typename T>
   static FakeQList<T> createFakeQList(std::vector<T> list) {
     return FakeQList<T>(std::move(list));

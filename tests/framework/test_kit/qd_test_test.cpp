@@ -57,9 +57,8 @@ TEST(SelfTestKit, PreparedRepliesComeOldestFirstThenCancel) {
   // A new list replaces the old one.
   QdTest::setNextReplies(watched, {1, "__cancel", QdTest::ReplyCard(3, {2})});
   EXPECT_EQ(t.client()._reply_list.size(), 3u);
-  EXPECT_EQ(poll(watched, 5),
-            (Texts{cbor(1), cbor("__cancel"), cbor(QdTest::ReplyCard(3, {2})), "__cancel",
-                   "__cancel"}));
+  EXPECT_EQ(poll(watched, 5), (Texts{cbor(1), cbor("__cancel"), cbor(QdTest::ReplyCard(3, {2})),
+                                     "__cancel", "__cancel"}));
 
   // A seat nobody watches answers from its own queue, then cancels too.
   EXPECT_EQ(unwatched.waitForReply(0), "__cancel");
@@ -94,8 +93,8 @@ TEST(SelfTestKit, NotificationsReachOnlyTheClientWhoseOwnPlayerIsTheTarget) {
   EXPECT_EQ(b.getSelf(), nullptr);
   p1.doNotify("Lost", "");
   p1.doRequest("StillAsked", "", 15, 0);
-  EXPECT_EQ(received(b), (Texts{"AskOne/request", "ToTwo/notify", "ToOneNow/notify",
-                                "StillAsked/request"}));
+  EXPECT_EQ(received(b),
+            (Texts{"AskOne/request", "ToTwo/notify", "ToOneNow/notify", "StillAsked/request"}));
   // The server side keeps its own record of everything.
   EXPECT_EQ(p1.notifiedCommands(), (Texts{"ToOne", "ToOneNow", "Lost"}));
 }
@@ -109,8 +108,7 @@ TEST(SelfTestKit, ClientRunsWithoutTheServerRoomAsClientSelfAndBothComeBackAfter
     PlayerBase* self;
   };
   std::vector<Seen> seen;
-  ClientEntryGuard entry([&](FakeClient&, std::string_view command, std::string_view,
-                             bool) {
+  ClientEntryGuard entry([&](FakeClient&, std::string_view command, std::string_view, bool) {
     seen.push_back({std::string(command), RoomInstance(), Self()});
     if (command == "Boom") throw std::runtime_error("client broke");
   });
@@ -151,8 +149,8 @@ TEST(SelfTestKit, ClientRunsWithoutTheServerRoomAsClientSelfAndBothComeBackAfter
 TEST(SelfTestKit, ReplyRecords) {
   const auto ids = [](std::initializer_list<Value> v) { return Value::list(v); };
   const auto skill = [&](const char* name, Value targets, Value cards) {
-    return Value::map({{"card", Value::map({{"skill", name}, {"subcards", cards}})},
-                       {"targets", targets}});
+    return Value::map(
+        {{"card", Value::map({{"skill", name}, {"subcards", cards}})}, {"targets", targets}});
   };
   struct Case {
     const char* name;
@@ -165,8 +163,7 @@ TEST(SelfTestKit, ReplyRecords) {
        Value::map({{"card", 12}, {"targets", ids({})}})},
       {"skill", QdTest::ReplyUseSkill("steady_hand", {3}, {40, 41}),
        skill("steady_hand", ids({3}), ids({40, 41}))},
-      {"skill alone", QdTest::ReplyUseSkill("steady_hand"),
-       skill("steady_hand", ids({}), ids({}))},
+      {"skill alone", QdTest::ReplyUseSkill("steady_hand"), skill("steady_hand", ids({}), ids({}))},
       {"players", QdTest::ReplyChoosePlayer({2, 4}),
        skill("choose_players_skill", ids({2, 4}), ids({}))},
       {"cards", QdTest::ReplyChooseCards({7}), skill("choose_cards_skill", ids({}), ids({7}))},
@@ -276,6 +273,29 @@ TEST(SelfTestKit, BreakpointStopsBeforeTheNthMatchingRequestSoTheTestCanAnswerIt
   // A breakpoint stops once; the third request found nothing queued.
   EXPECT_EQ(results, (std::vector<Value>{Value("r1"), Value("r2"), Value("none")}));
   EXPECT_EQ(requestsSent(), 3);
+}
+
+TEST(SelfTestKit, HarnessDroppedAtABreakpointUnwindsTheScene) {
+  struct Mark {
+    bool* unwound;
+    ~Mark() { *unwound = true; }
+  };
+  bool unwound = false;
+  bool ranOn = false;
+  {
+    QdTest t;
+    t.setRoomBreakpoint(1, "PlayCard");
+    ASSERT_EQ(t.runInRoom([&](ServerRoomBase& room) {
+      Mark mark{&unwound};
+      Request ask(room.seat(0), "PlayCard");
+      ask.ask();
+      ranOn = true;
+    }),
+              QdTest::RunState::Stopped);
+    EXPECT_FALSE(unwound);
+  }
+  EXPECT_TRUE(unwound);
+  EXPECT_FALSE(ranOn);
 }
 
 TEST(SelfTestKit, SceneFailureEndsThePlayAndIsRaised) {
