@@ -82,9 +82,10 @@ class FakeStore {
 class PacketRouter {
  public:
   virtual ~PacketRouter() = default;
-  // The id of the client's own player. Notifications reach a router only
-  // from the server player of this id; requests always do.
-  virtual int selfId() const = 0;
+  // The id of the client's own player, nullopt while it has none.
+  // Notifications reach a router only from the server player of this id;
+  // requests always do.
+  virtual std::optional<int> selfId() const = 0;
   virtual void onRequest(NativeServerPlayer& player, std::string_view command,
                          std::string_view data) = 0;
   virtual void onNotify(NativeServerPlayer& player, std::string_view command,
@@ -105,7 +106,7 @@ class RecordingRouter : public PacketRouter {
 
   explicit RecordingRouter(int selfId) : selfId_(selfId) {}
 
-  int selfId() const override { return selfId_; }
+  std::optional<int> selfId() const override { return selfId_; }
   void setSelfId(int id) { selfId_ = id; }
   void onRequest(NativeServerPlayer& player, std::string_view command,
                  std::string_view data) override;
