@@ -296,6 +296,17 @@ class TargetModSkill : public StatusSkill {
   using StatusSkill::StatusSkill;
   StatusSkillKind kind() const override { return StatusSkillKind::TargetMod; }
 
+  // The use of the card (or non-card effect `cardSkill`) within `scope` is
+  // not limited by its times for the player; false by default.
+  virtual bool bypassTimesCheck(const Player& player, const Skill& cardSkill, int scope,
+                                const Card* card, const Player* to) const;
+  // Extra uses within `scope`; 0 by default.
+  virtual int getResidueNum(const Player& player, const Skill& cardSkill, int scope,
+                            const Card* card, const Player* to) const;
+  // The use limit within `scope` in place of the skill's own, or none.
+  virtual std::optional<int> getFixedNum(const Player& player, const Skill& cardSkill, int scope,
+                                         const Card* card, const Player* to) const;
+
   // The player is out of the seating (counts for no distance or seat walk).
   virtual bool isRemoved(const Player& player) const;
   // The ids of the players the card is aimed at, whoever the user would
@@ -312,6 +323,10 @@ class FilterSkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
   StatusSkillKind kind() const override { return StatusSkillKind::Filter; }
+
+  // Whether the equipment skill takes effect for the player: true or false
+  // decides, none leaves it to the other skills; none by default.
+  virtual std::optional<bool> equipSkillFilter(const Skill& skill, const Player* player) const;
 
   // Whether the skill changes how this card looks for the player.
   virtual bool cardFilter(const Card& card, const PlayerBase* player, bool isJudgeEvent) const;
@@ -334,6 +349,12 @@ class InvaliditySkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
   StatusSkillKind kind() const override { return StatusSkillKind::Invalidity; }
+
+  // True when `skill` is void for `from`; false by default.
+  virtual bool getInvalidity(const Player* from, const Skill& skill) const;
+  // The rule asks about other skills' effectiveness, so it must run with
+  // the recheck guard of isEffectable.
+  bool recheck_invalidity = false;
 
   // True when the weapon's attack range does not count for the player.
   virtual bool getInvalidityAttackRange(const PlayerBase& player, const Card& weapon) const;
