@@ -126,6 +126,7 @@ std::optional<int> DistanceSkill::getFixed(const Player&, const Player&, const C
 
 std::optional<int> MaxCardsSkill::getFixed(const Player&) const { return std::nullopt; }
 int MaxCardsSkill::getCorrect(const Player&) const { return 0; }
+bool MaxCardsSkill::excludeFrom(const Player&, const Card&) const { return false; }
 
 bool TargetModSkill::bypassTimesCheck(const Player&, const Skill&, int, const Card*,
                                       const Player*) const {
@@ -140,6 +141,24 @@ std::optional<int> TargetModSkill::getFixedNum(const Player&, const Skill&, int,
   return std::nullopt;
 }
 bool TargetModSkill::isRemoved(const Player&) const { return false; }
+bool TargetModSkill::bypassDistancesCheck(const Player&, const Skill&, const Card*,
+                                          const Player&) const {
+  return false;
+}
+int TargetModSkill::getDistanceLimit(const Player&, const Skill&, const Card*,
+                                     const Player&) const {
+  return 0;
+}
+int TargetModSkill::getExtraTargetNum(const Player&, const Skill&, const Card*) const { return 0; }
+Value TargetModSkill::getCardTip(const Player&, int, std::span<const int>,
+                                 std::span<PlayerBase* const>, const Card*, bool,
+                                 const Value&) const {
+  return Value();
+}
+Value TargetModSkill::getTargetTip(const Player&, const PlayerBase&, std::span<PlayerBase* const>,
+                                   std::span<const int>, const Card*, bool, const Value&) const {
+  return Value();
+}
 std::optional<std::vector<int64_t>> TargetModSkill::getFixedTargets(const Player&, const Skill&,
                                                                     const Card&,
                                                                     const Value&) const {
