@@ -326,7 +326,8 @@ class TargetModSkill : public StatusSkill {
   // The ids of the players the card is aimed at, whoever the user would
   // choose, or none. `skill` is the card's effect skill for the user.
   virtual std::optional<std::vector<int64_t>> getFixedTargets(const Player& player,
-                                                              const Skill& skill, const Card& card,
+                                                              const Skill& skill,
+                                                              const Card& card,
                                                               const Value& extraData) const;
 
   // The hooks below concern the use of `card` through the card effect
