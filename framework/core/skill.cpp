@@ -98,6 +98,12 @@ std::optional<std::string> FilterSkill::cardPicFilter(const Card&) const { retur
 
 std::vector<int> FilterSkill::handlyCardsFilter(const PlayerBase*) const { return {}; }
 
+bool InvaliditySkill::getInvalidity(const Player*, const Skill&) const { return false; }
+
+std::optional<bool> FilterSkill::equipSkillFilter(const Skill&, const Player*) const {
+  return std::nullopt;
+}
+
 bool InvaliditySkill::getInvalidityAttackRange(const PlayerBase&, const Card&) const {
   return false;
 }
@@ -120,8 +126,39 @@ std::optional<int> DistanceSkill::getFixed(const Player&, const Player&, const C
 
 std::optional<int> MaxCardsSkill::getFixed(const Player&) const { return std::nullopt; }
 int MaxCardsSkill::getCorrect(const Player&) const { return 0; }
+bool MaxCardsSkill::excludeFrom(const Player&, const Card&) const { return false; }
 
+bool TargetModSkill::bypassTimesCheck(const Player&, const Skill&, int, const Card*,
+                                      const Player*) const {
+  return false;
+}
+int TargetModSkill::getResidueNum(const Player&, const Skill&, int, const Card*,
+                                  const Player*) const {
+  return 0;
+}
+std::optional<int> TargetModSkill::getFixedNum(const Player&, const Skill&, int, const Card*,
+                                               const Player*) const {
+  return std::nullopt;
+}
 bool TargetModSkill::isRemoved(const Player&) const { return false; }
+bool TargetModSkill::bypassDistancesCheck(const Player&, const Skill&, const Card*,
+                                          const Player&) const {
+  return false;
+}
+int TargetModSkill::getDistanceLimit(const Player&, const Skill&, const Card*,
+                                     const Player&) const {
+  return 0;
+}
+int TargetModSkill::getExtraTargetNum(const Player&, const Skill&, const Card*) const { return 0; }
+Value TargetModSkill::getCardTip(const Player&, int, std::span<const int>,
+                                 std::span<PlayerBase* const>, const Card*, bool,
+                                 const Value&) const {
+  return Value();
+}
+Value TargetModSkill::getTargetTip(const Player&, const PlayerBase&, std::span<PlayerBase* const>,
+                                   std::span<const int>, const Card*, bool, const Value&) const {
+  return Value();
+}
 std::optional<std::vector<int64_t>> TargetModSkill::getFixedTargets(const Player&, const Skill&,
                                                                     const Card&,
                                                                     const Value&) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -193,10 +194,13 @@ enum class StatusSkillKind : uint8_t {
 
 std::string_view statusSkillKindName(StatusSkillKind kind);
 
-// A skill that answers the rule queries of its kind.
+// A skill that answers the rule queries of its kind without being used.
+// Each kind's hooks answer neutrally by default; the rule queries walk the
+// room's list of the kind in order and combine the answers. Status skills
+// are not global unless their declaration says so.
 class StatusSkill : public Skill {
  public:
-  using Skill::Skill;
+  explicit StatusSkill(std::string name) : Skill(std::move(name)) { global = false; }
   virtual StatusSkillKind kind() const = 0;
 };
 
@@ -206,7 +210,8 @@ class StatusSkill : public Skill {
 class ProhibitSkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
-  StatusSkillKind kind() const override { return StatusSkillKind::Prohibit; }
+  static constexpr StatusSkillKind kKind = StatusSkillKind::Prohibit;
+  StatusSkillKind kind() const override { return kKind; }
 
   // `from` may not use the card on `to`; `from` is null for a card that
   // arrives without a user (moved on the board).
@@ -227,7 +232,8 @@ struct MoveCardsData;
 class VisibilitySkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
-  StatusSkillKind kind() const override { return StatusSkillKind::Visibility; }
+  static constexpr StatusSkillKind kKind = StatusSkillKind::Visibility;
+  StatusSkillKind kind() const override { return kKind; }
 
   // A card of a move; `player` is null for the view of an outside observer
   // that sees no seat's cards.
@@ -245,7 +251,8 @@ class VisibilitySkill : public StatusSkill {
 class AttackRangeSkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
-  StatusSkillKind kind() const override { return StatusSkillKind::AttackRange; }
+  static constexpr StatusSkillKind kKind = StatusSkillKind::AttackRange;
+  StatusSkillKind kind() const override { return kKind; }
 
   // Added to the range; `to` is null when the range is asked without a
   // target. 0 by default.
@@ -267,7 +274,8 @@ class AttackRangeSkill : public StatusSkill {
 class DistanceSkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
-  StatusSkillKind kind() const override { return StatusSkillKind::Distance; }
+  static constexpr StatusSkillKind kKind = StatusSkillKind::Distance;
+  StatusSkillKind kind() const override { return kKind; }
 
   // 0 by default.
   virtual int getCorrect(const Player& from, const Player& to, const Card* card) const;
@@ -280,13 +288,18 @@ class DistanceSkill : public StatusSkill {
 class MaxCardsSkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
-  StatusSkillKind kind() const override { return StatusSkillKind::MaxCards; }
+  static constexpr StatusSkillKind kKind = StatusSkillKind::MaxCards;
+  StatusSkillKind kind() const override { return kKind; }
 
   // A limit in place of the hit points (the largest of all skills counts),
   // or none.
   virtual std::optional<int> getFixed(const Player& player) const;
   // 0 by default.
   virtual int getCorrect(const Player& player) const;
+  // The card does not count against the player's hand limit: it need not be
+  // discarded for the limit, and such a discard may not take it. False by
+  // default.
+  virtual bool excludeFrom(const Player& player, const Card& card) const;
 };
 
 // Changes what cards may target: the seat removal the distance and seat
@@ -294,7 +307,19 @@ class MaxCardsSkill : public StatusSkill {
 class TargetModSkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
-  StatusSkillKind kind() const override { return StatusSkillKind::TargetMod; }
+  static constexpr StatusSkillKind kKind = StatusSkillKind::TargetMod;
+  StatusSkillKind kind() const override { return kKind; }
+
+  // The use of the card (or non-card effect `cardSkill`) within `scope` is
+  // not limited by its times for the player; false by default.
+  virtual bool bypassTimesCheck(const Player& player, const Skill& cardSkill, int scope,
+                                const Card* card, const Player* to) const;
+  // Extra uses within `scope`; 0 by default.
+  virtual int getResidueNum(const Player& player, const Skill& cardSkill, int scope,
+                            const Card* card, const Player* to) const;
+  // The use limit within `scope` in place of the skill's own, or none.
+  virtual std::optional<int> getFixedNum(const Player& player, const Skill& cardSkill, int scope,
+                                         const Card* card, const Player* to) const;
 
   // The player is out of the seating (counts for no distance or seat walk).
   virtual bool isRemoved(const Player& player) const;
@@ -304,6 +329,32 @@ class TargetModSkill : public StatusSkill {
                                                               const Skill& skill,
                                                               const Card& card,
                                                               const Value& extraData) const;
+
+  // The hooks below concern the use of `card` through the card effect
+  // `cardSkill`; `card` is null when the reach of the effect is asked
+  // without a card.
+  // The distance limit does not hold towards `to`; false by default.
+  virtual bool bypassDistancesCheck(const Player& player, const Skill& cardSkill, const Card* card,
+                                    const Player& to) const;
+  // Added to the effect's distance limit towards `to`; 0 by default.
+  virtual int getDistanceLimit(const Player& player, const Skill& cardSkill, const Card* card,
+                               const Player& to) const;
+  // Added to the effect's maximum number of targets; 0 by default.
+  virtual int getExtraTargetNum(const Player& player, const Skill& cardSkill,
+                                const Card* card) const;
+  // The tip shown on the card `to_select` while a card or skill is being
+  // chosen: a text, or a list of records {content, type "normal" or
+  // "warning"}; nil (the default) shows none. `card` is the card being
+  // used, when there is one.
+  virtual Value getCardTip(const Player& player, int to_select, std::span<const int> selected,
+                           std::span<PlayerBase* const> selected_targets, const Card* card,
+                           bool selectable, const Value& extra_data) const;
+  // The tip shown on the player `to_select`, in the same form; nil by
+  // default.
+  virtual Value getTargetTip(const Player& player, const PlayerBase& to_select,
+                             std::span<PlayerBase* const> selected,
+                             std::span<const int> selected_cards, const Card* card, bool selectable,
+                             const Value& extra_data) const;
 };
 
 // Changes how cards look for players. The hooks cards consult; the answers
@@ -311,11 +362,19 @@ class TargetModSkill : public StatusSkill {
 class FilterSkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
-  StatusSkillKind kind() const override { return StatusSkillKind::Filter; }
+  static constexpr StatusSkillKind kKind = StatusSkillKind::Filter;
+  StatusSkillKind kind() const override { return kKind; }
+
+  // Whether the equipment skill takes effect for the player: true or false
+  // decides, none leaves it to the other skills; none by default.
+  virtual std::optional<bool> equipSkillFilter(const Skill& skill, const Player* player) const;
 
   // Whether the skill changes how this card looks for the player.
   virtual bool cardFilter(const Card& card, const PlayerBase* player, bool isJudgeEvent) const;
-  // The card this one is seen as for the player, or null for none.
+  // The card this one is seen as for the player. Null (the default) leaves
+  // the card as it is, the same as answering the card itself; the room
+  // gives a new card the original's id and the skill's name, and each
+  // filter that applies sees the previous one's result.
   virtual std::shared_ptr<Card> viewAs(const PlayerBase* player, const Card& card) const;
   // The name of a skill that replaces the card's effect skill for the
   // player, or nullopt.
@@ -333,7 +392,14 @@ class FilterSkill : public StatusSkill {
 class InvaliditySkill : public StatusSkill {
  public:
   using StatusSkill::StatusSkill;
-  StatusSkillKind kind() const override { return StatusSkillKind::Invalidity; }
+  static constexpr StatusSkillKind kKind = StatusSkillKind::Invalidity;
+  StatusSkillKind kind() const override { return kKind; }
+
+  // True when `skill` is void for `from`; false by default.
+  virtual bool getInvalidity(const Player* from, const Skill& skill) const;
+  // The rule asks about other skills' effectiveness, so it must run with
+  // the recheck guard of isEffectable.
+  bool recheck_invalidity = false;
 
   // True when the weapon's attack range does not count for the player.
   virtual bool getInvalidityAttackRange(const PlayerBase& player, const Card& weapon) const;

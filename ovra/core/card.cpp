@@ -14,6 +14,7 @@
 #include "ovra/core/exppattern.h"
 #include "ovra/core/ruleset_registry.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/status_walk.h"
 
 namespace qd {
 
@@ -498,31 +499,29 @@ bool Card::matchPattern(std::string_view pattern) const {
 
 CardSkill* Card::getSkill(const PlayerBase* player) const {
   CardSkill* result = skill;
-  if (CardRoom* room = currentCardRoom()) {
-    for (StatusSkill* s : room->statusSkills(StatusSkillKind::Filter)) {
-      std::optional<std::string> replacement =
-          static_cast<const FilterSkill*>(s)->cardSkillFilter(*this, player);
-      if (!replacement) continue;
-      auto it = Qd().skills.find(*replacement);
-      CardSkill* found = it == Qd().skills.end() ? nullptr : dynamic_cast<CardSkill*>(it->second);
-      if (!found)
-        throw Error(fmt::format("filter {} gives card {} the skill {}, which is no card skill",
-                                s->name, name, *replacement));
-      result = found;
-    }
-  }
+  // Every filter is asked; the last answer wins.
+  forEachStatusSkill<FilterSkill>(currentCardRoom(), [&](const FilterSkill& s) {
+    std::optional<std::string> replacement = s.cardSkillFilter(*this, player);
+    if (!replacement) return;
+    auto it = Qd().skills.find(*replacement);
+    CardSkill* found = it == Qd().skills.end() ? nullptr : dynamic_cast<CardSkill*>(it->second);
+    if (!found)
+      throw Error(fmt::format("filter {} gives card {} the skill {}, which is no card skill",
+                              s.name, name, *replacement));
+    result = found;
+  });
   if (!result) throw Error(fmt::format("card {} has no skill", name));
   return result;
 }
 
 std::optional<std::string> Card::getPicName() const {
-  CardRoom* room = currentCardRoom();
-  if (!room) return std::nullopt;
-  for (StatusSkill* s : room->statusSkills(StatusSkillKind::Filter)) {
-    std::optional<std::string> pic = static_cast<const FilterSkill*>(s)->cardPicFilter(*this);
-    if (pic) return pic;
-  }
-  return std::nullopt;
+  // The first answer wins.
+  std::optional<std::string> pic;
+  anyStatusSkill<FilterSkill>(currentCardRoom(), [&](const FilterSkill& s) {
+    pic = s.cardPicFilter(*this);
+    return pic.has_value();
+  });
+  return pic;
 }
 
 }  // namespace qd

@@ -16,6 +16,7 @@
 #include "ovra/core/exppattern.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/status_walk.h"
 
 namespace qd {
 
@@ -72,12 +73,13 @@ std::optional<std::vector<Player*>> Card::getFixedTargets(const Player& player,
   const Value fix = extra_data.get("fix_targets");
   if (fix.isList()) return playersOf(room, idsOfValue(fix));
   const CardSkill& skill = *getSkill(&player);
-  for (size_t i = 0; i < room.statusSkills(StatusSkillKind::TargetMod).size(); ++i) {
-    const auto* s =
-        static_cast<const TargetModSkill*>(room.statusSkills(StatusSkillKind::TargetMod)[i]);
-    if (auto ids = s->getFixedTargets(player, skill, *this, extra_data))
-      return playersOf(room, *ids);
-  }
+  // The first target-mod skill with an answer wins.
+  std::optional<std::vector<int64_t>> modFixed;
+  anyStatusSkill<TargetModSkill>(&room, [&](const TargetModSkill& s) {
+    modFixed = s.getFixedTargets(player, skill, *this, extra_data);
+    return modFixed.has_value();
+  });
+  if (modFixed) return playersOf(room, *modFixed);
   if (auto ids = skill.fixTargets(player, {}, *this, extra_data)) return playersOf(room, *ids);
   if (skill.getMinTargetNum(player) == 0 && !is_passive) {
     if (!multiple_targets) return std::vector<Player*>{const_cast<Player*>(&player)};

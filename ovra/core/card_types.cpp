@@ -6,6 +6,7 @@
 
 #include "framework/core/skill.h"
 #include "ovra/core/card_room.h"
+#include "ovra/core/status_walk.h"
 
 namespace qd {
 
@@ -155,13 +156,9 @@ int Weapon::getAttackRange(const PlayerBase* player) const {
 }
 
 bool Weapon::AvailableAttackRange(const PlayerBase& player) const {
-  CardRoom* room = currentCardRoom();
-  if (!room) return true;
-  for (StatusSkill* s : room->statusSkills(StatusSkillKind::Invalidity)) {
-    if (static_cast<const InvaliditySkill*>(s)->getInvalidityAttackRange(player, *this))
-      return false;
-  }
-  return true;
+  return !anyStatusSkill<InvaliditySkill>(currentCardRoom(), [&](const InvaliditySkill& s) {
+    return s.getInvalidityAttackRange(player, *this);
+  });
 }
 
 }  // namespace qd

@@ -17,6 +17,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/engine_room.h"
 #include "ovra/core/general.h"
+#include "ovra/core/status_walk.h"
 
 namespace qd {
 namespace {
@@ -288,24 +289,22 @@ void Engine::filterCard(int id, const PlayerBase* player) {
     return;
   }
   const Card* present = getCardById(id, /*ignoreFilter=*/true);
-  CardRoom* cardRoom = currentCardRoom();
-  std::span<StatusSkill* const> filters =
-      cardRoom ? cardRoom->statusSkills(StatusSkillKind::Filter) : std::span<StatusSkill* const>{};
   bool replaced = false;
-  for (StatusSkill* s : filters) {
-    if (!present) break;
-    const auto* filter = static_cast<const FilterSkill*>(s);
-    if (!filter->cardFilter(*present, player, /*isJudgeEvent=*/false)) continue;
-    std::shared_ptr<Card> card = filter->viewAs(player, *present);
-    if (!card) continue;
+  // Each filter that applies sees the previous one's result.
+  anyStatusSkill<FilterSkill>(currentCardRoom(), [&](const FilterSkill& filter) {
+    if (!present) return true;
+    if (!filter.cardFilter(*present, player, /*isJudgeEvent=*/false)) return false;
+    std::shared_ptr<Card> card = filter.viewAs(player, *present);
+    if (!card) return false;
     card->id = id;
-    card->setSkillName(filter->name);
-    const SkillSkeleton* skel = filter->getSkeleton();
-    card->setSkillName(skel ? skel->name : filter->name);
+    card->setSkillName(filter.name);
+    const SkillSkeleton* skel = filter.getSkeleton();
+    card->setSkillName(skel ? skel->name : filter.name);
     present = card.get();
     room.filtered_cards.insert_or_assign(id, std::move(card));
     replaced = true;
-  }
+    return false;
+  });
   if (!replaced) room.filtered_cards.erase(id);
 }
 

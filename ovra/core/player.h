@@ -479,6 +479,12 @@ class Player : public PlayerBase {
   bool inMyAttackRange(const Player& other, int fixLimit = 0, const RangeQuery& query = {}) const;
   // The hand limit, at least 0.
   int getMaxCards() const;
+  // Whether a hand-limit skill leaves the card out of the count against the
+  // limit: the discard for the limit neither needs nor may choose it.
+  bool isExcludedFromMaxCards(const Card& card) const;
+  // The hand cards that count against the hand limit (hidden ones count);
+  // the discard for the limit takes the excess over getMaxCards().
+  int getMaxCardsCountedNum() const;
   // The walk.num-th following (preceding) seat that counts as present.
   Player* getNextAlive(const SeatWalk& walk = {}) const;
   Player* getLastAlive(const SeatWalk& walk = {}) const;

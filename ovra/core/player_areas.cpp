@@ -9,6 +9,7 @@
 #include "ovra/core/card_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
+#include "ovra/core/status_walk.h"
 
 namespace qd {
 
@@ -156,12 +157,10 @@ std::vector<int> Player::getHandlyIds(bool include_hand) const {
     for (int id : hand())
       if (!contains(out, id)) out.push_back(id);
   }
-  const CardRoom* room = currentCardRoom();
-  if (!room) return out;
-  for (const StatusSkill* s : room->statusSkills(StatusSkillKind::Filter)) {
-    for (int id : static_cast<const FilterSkill*>(s)->handlyCardsFilter(this))
+  forEachStatusSkill<FilterSkill>(currentCardRoom(), [&](const FilterSkill& s) {
+    for (int id : s.handlyCardsFilter(this))
       if (!contains(out, id)) out.push_back(id);
-  }
+  });
   return out;
 }
 

@@ -15,25 +15,16 @@
 #include "ovra/core/known_cards.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/status_walk.h"
 
 namespace qd {
 
 namespace {
 
-// The status skills of a kind, walked by position: a hook may add skills to
-// the room while the walk runs.
-template <typename T, typename F>
-bool anySkill(const AbstractRoom* room, StatusSkillKind kind, F&& pred) {
-  if (!room) return false;
-  for (size_t i = 0; i < room->statusSkills(kind).size(); ++i)
-    if (pred(*static_cast<const T*>(room->statusSkills(kind)[i]))) return true;
-  return false;
-}
-
 template <typename F>
 std::optional<bool> firstVisibilityAnswer(const AbstractRoom& room, F&& ask) {
   std::optional<bool> answer;
-  anySkill<VisibilitySkill>(&room, StatusSkillKind::Visibility, [&](const VisibilitySkill& s) {
+  anyStatusSkill<VisibilitySkill>(&room, [&](const VisibilitySkill& s) {
     answer = ask(s);
     return answer.has_value();
   });
@@ -155,34 +146,29 @@ std::vector<std::string> Player::getViewAsCardNames(
 
 bool Player::isProhibited(const Player& to, const Card& card) const {
   if (boardRefuses(to, card, false)) return true;
-  return anySkill<ProhibitSkill>(ownRoom(), StatusSkillKind::Prohibit, [&](const ProhibitSkill& s) {
-    return s.isProhibited(this, to, card);
-  });
+  return anyStatusSkill<ProhibitSkill>(
+      ownRoom(), [&](const ProhibitSkill& s) { return s.isProhibited(this, to, card); });
 }
 
 bool Player::isProhibitedTarget(const Card& card) const {
   if (boardRefuses(*this, card, true)) return true;
-  return anySkill<ProhibitSkill>(ownRoom(), StatusSkillKind::Prohibit, [&](const ProhibitSkill& s) {
-    return s.isProhibited(nullptr, *this, card);
-  });
+  return anyStatusSkill<ProhibitSkill>(
+      ownRoom(), [&](const ProhibitSkill& s) { return s.isProhibited(nullptr, *this, card); });
 }
 
 bool Player::prohibitUse(const Card& card) const {
-  return anySkill<ProhibitSkill>(ownRoom(), StatusSkillKind::Prohibit, [&](const ProhibitSkill& s) {
-    return s.prohibitUse(*this, card);
-  });
+  return anyStatusSkill<ProhibitSkill>(
+      ownRoom(), [&](const ProhibitSkill& s) { return s.prohibitUse(*this, card); });
 }
 
 bool Player::prohibitResponse(const Card& card) const {
-  return anySkill<ProhibitSkill>(ownRoom(), StatusSkillKind::Prohibit, [&](const ProhibitSkill& s) {
-    return s.prohibitResponse(*this, card);
-  });
+  return anyStatusSkill<ProhibitSkill>(
+      ownRoom(), [&](const ProhibitSkill& s) { return s.prohibitResponse(*this, card); });
 }
 
 bool Player::prohibitDiscard(const Card& card) const {
-  return anySkill<ProhibitSkill>(ownRoom(), StatusSkillKind::Prohibit, [&](const ProhibitSkill& s) {
-    return s.prohibitDiscard(*this, card);
-  });
+  return anyStatusSkill<ProhibitSkill>(
+      ownRoom(), [&](const ProhibitSkill& s) { return s.prohibitDiscard(*this, card); });
 }
 
 bool Player::prohibitDiscard(int cardId) const {
@@ -194,9 +180,8 @@ bool Player::canPindian(const Player& to, bool ignoreFromKong, bool ignoreToKong
   if (&to == this) return false;
   if (isKongcheng() && !ignoreFromKong) return false;
   if (to.isKongcheng() && !ignoreToKong) return false;
-  return !anySkill<ProhibitSkill>(
-      ownRoom(), StatusSkillKind::Prohibit,
-      [&](const ProhibitSkill& s) { return s.prohibitPindian(*this, to); });
+  return !anyStatusSkill<ProhibitSkill>(
+      ownRoom(), [&](const ProhibitSkill& s) { return s.prohibitPindian(*this, to); });
 }
 
 bool Player::prohibitReveal(bool isDeputy) const {

@@ -10,6 +10,7 @@
 #include "ovra/core/card_types.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
+#include "ovra/core/status_walk.h"
 #include "ovra/server/enums.h"
 
 namespace qd {
@@ -21,35 +22,8 @@ AbstractRoom& requireRoom(AbstractRoom* room, std::string_view what) {
   return *room;
 }
 
-// The status skills of a kind present when the walk starts, as their
-// class. By position: a hook may add skills to the room (the list only
-// grows, and may move) while the walk runs.
-template <typename T>
-auto skillsOf(const AbstractRoom* room, StatusSkillKind kind) {
-  struct Range {
-    const AbstractRoom* room;
-    StatusSkillKind kind;
-    size_t count;
-    struct It {
-      const Range* range;
-      size_t i;
-      const T* operator*() const {
-        return static_cast<const T*>(range->room->statusSkills(range->kind)[i]);
-      }
-      It& operator++() {
-        ++i;
-        return *this;
-      }
-      bool operator!=(const It& o) const { return i != o.i; }
-    };
-    It begin() const { return {this, 0}; }
-    It end() const { return {this, count}; }
-  };
-  return Range{room, kind, room ? room->statusSkills(kind).size() : 0};
-}
-
-bool excluded(const std::vector<std::string>& names, const Skill* skill) {
-  return std::find(names.begin(), names.end(), skill->name) != names.end();
+bool excluded(const std::vector<std::string>& names, const Skill& skill) {
+  return std::find(names.begin(), names.end(), skill.name) != names.end();
 }
 
 Player* nextOf(const Player* p) {
@@ -64,9 +38,8 @@ AbstractRoom* Player::ownRoom() const { return currentAbstractRoom(); }
 
 bool Player::isRemoved() const {
   if (hasMark(MarkEnum::PlayerRemoved)) return true;
-  for (const TargetModSkill* s : skillsOf<TargetModSkill>(ownRoom(), StatusSkillKind::TargetMod))
-    if (s->isRemoved(*this)) return true;
-  return false;
+  return anyStatusSkill<TargetModSkill>(
+      ownRoom(), [&](const TargetModSkill& s) { return s.isRemoved(*this); });
 }
 
 // ---- exclusions ----
@@ -126,16 +99,18 @@ int Player::distanceTo(const Player& other, const DistanceQuery& query) const {
   int distance = query.mode == DistanceMode::Left    ? left
                  : query.mode == DistanceMode::Right ? right
                                                      : std::min(left, right);
-  for (const DistanceSkill* s : skillsOf<DistanceSkill>(&room, StatusSkillKind::Distance)) {
-    if (excluded(skip, s)) continue;
-    std::optional<int> fixed = s->getFixed(*this, other, query.range.cardForUsing);
-    int correct = s->getCorrect(*this, other, query.range.cardForUsing);
-    if (fixed) {
+  // The first fixed distance ends the walk and replaces the corrections
+  // summed before it.
+  const Card* card = query.range.cardForUsing;
+  anyStatusSkill<DistanceSkill>(&room, [&](const DistanceSkill& s) {
+    if (excluded(skip, s)) return false;
+    if (std::optional<int> fixed = s.getFixed(*this, other, card)) {
       distance = *fixed;
-      break;
+      return true;
     }
-    distance += correct;
-  }
+    distance += s.getCorrect(*this, other, card);
+    return false;
+  });
   return std::max(distance, 1);
 }
 
@@ -169,21 +144,25 @@ int Player::getAttackRange(const RangeQuery& query) const {
   }
   if (weaponRange) base = *weaponRange;
 
-  const auto skills = skillsOf<AttackRangeSkill>(room, StatusSkillKind::AttackRange);
-  for (const AttackRangeSkill* s : skills) {
-    if (excluded(skip, s)) continue;
-    base = std::max(base, s->getVirtualWeaponAttackRange(*this).value_or(0));
-  }
+  forEachStatusSkill<AttackRangeSkill>(room, [&](const AttackRangeSkill& s) {
+    if (!excluded(skip, s)) base = std::max(base, s.getVirtualWeaponAttackRange(*this).value_or(0));
+  });
 
   // Only now: a virtual weapon range stays even when its equipment is used.
   addEquipSkillExclusions(query.excludeIds, skip);
+  // The first final range decides alone; otherwise the largest fixed value
+  // is a floor under the base before the corrections are added.
+  std::optional<int> final;
   int fixed = 0, corrections = 0;
-  for (const AttackRangeSkill* s : skills) {
-    if (excluded(skip, s)) continue;
-    if (std::optional<int> final = s->getFinal(*this)) return std::max(*final, 0);
-    if (std::optional<int> f = s->getFixed(*this)) fixed = std::max(fixed, *f);
-    corrections += s->getCorrect(*this, nullptr);
-  }
+  anyStatusSkill<AttackRangeSkill>(room, [&](const AttackRangeSkill& s) {
+    if (excluded(skip, s)) return false;
+    final = s.getFinal(*this);
+    if (final) return true;
+    if (std::optional<int> f = s.getFixed(*this)) fixed = std::max(fixed, *f);
+    corrections += s.getCorrect(*this, nullptr);
+    return false;
+  });
+  if (final) return std::max(*final, 0);
   return std::max(std::max(base, fixed) + corrections, 0);
 }
 
@@ -191,11 +170,16 @@ bool Player::inMyAttackRange(const Player& other, int fixLimit, const RangeQuery
   if (&other == this || other.dead || other.isRemoved() || isRemoved()) return false;
   std::vector<std::string> own;
   std::vector<std::string>& skip = exclusions(query, own);
-  const auto skills = skillsOf<AttackRangeSkill>(ownRoom(), StatusSkillKind::AttackRange);
-  for (const AttackRangeSkill* s : skills)
-    if (!excluded(skip, s) && s->withoutAttackRange(*this, other)) return false;
-  for (const AttackRangeSkill* s : skills)
-    if (!excluded(skip, s) && s->withinAttackRange(*this, other)) return true;
+  // Out of range is asked of every skill before in range.
+  const AbstractRoom* room = ownRoom();
+  if (anyStatusSkill<AttackRangeSkill>(room, [&](const AttackRangeSkill& s) {
+        return !excluded(skip, s) && s.withoutAttackRange(*this, other);
+      }))
+    return false;
+  if (anyStatusSkill<AttackRangeSkill>(room, [&](const AttackRangeSkill& s) {
+        return !excluded(skip, s) && s.withinAttackRange(*this, other);
+      }))
+    return true;
   const RangeQuery passed{
       .excludeIds = query.excludeIds, .excludeSkills = &skip, .cardForUsing = query.cardForUsing};
   const int distance = distanceTo(other, {.range = passed});
@@ -205,15 +189,31 @@ bool Player::inMyAttackRange(const Player& other, int fixLimit, const RangeQuery
 // ---- hand limit ----
 
 int Player::getMaxCards() const {
+  // The largest fixed value replaces the hit points as the base.
+  const AbstractRoom* room = ownRoom();
   int base = std::max(hp, 0);
   std::optional<int> fixed;
-  const auto skills = skillsOf<MaxCardsSkill>(ownRoom(), StatusSkillKind::MaxCards);
-  for (const MaxCardsSkill* s : skills) {
-    if (std::optional<int> f = s->getFixed(*this)) fixed = std::max(fixed.value_or(*f), *f);
-  }
+  forEachStatusSkill<MaxCardsSkill>(room, [&](const MaxCardsSkill& s) {
+    if (std::optional<int> f = s.getFixed(*this)) fixed = std::max(fixed.value_or(*f), *f);
+  });
   if (fixed) base = std::max(*fixed, 0);
-  for (const MaxCardsSkill* s : skills) base += s->getCorrect(*this);
+  forEachStatusSkill<MaxCardsSkill>(room,
+                                    [&](const MaxCardsSkill& s) { base += s.getCorrect(*this); });
   return std::max(base, 0);
+}
+
+bool Player::isExcludedFromMaxCards(const Card& card) const {
+  return anyStatusSkill<MaxCardsSkill>(
+      ownRoom(), [&](const MaxCardsSkill& s) { return s.excludeFrom(*this, card); });
+}
+
+int Player::getMaxCardsCountedNum() const {
+  int counted = 0;
+  for (int id : hand()) {
+    const Card* card = id == -1 ? nullptr : rulesetEngine().getCardById(id);
+    if (!card || !isExcludedFromMaxCards(*card)) ++counted;
+  }
+  return counted;
 }
 
 // ---- seat walks ----

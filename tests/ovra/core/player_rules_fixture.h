@@ -105,8 +105,12 @@ class TestMaxCards : public MaxCardsSkill {
     return fixed ? fixed(player) : std::nullopt;
   }
   int getCorrect(const Player& player) const override { return correct ? correct(player) : 0; }
+  bool excludeFrom(const Player& player, const Card& card) const override {
+    return exclude && exclude(player, card);
+  }
   std::function<std::optional<int>(const Player&)> fixed;
   std::function<int(const Player&)> correct;
+  std::function<bool(const Player&, const Card&)> exclude;
 };
 
 class TestTargetMod : public TargetModSkill {
@@ -122,7 +126,28 @@ class TestFilter : public FilterSkill {
   std::vector<std::string> skillFilter(const PlayerBase* player) const override {
     return grants ? grants(player) : std::vector<std::string>{};
   }
+  bool cardFilter(const Card& card, const PlayerBase* player, bool isJudgeEvent) const override {
+    return turns && turns(card, player, isJudgeEvent);
+  }
+  std::shared_ptr<Card> viewAs(const PlayerBase* player, const Card& card) const override {
+    return view ? view(player, card) : nullptr;
+  }
+  std::optional<std::string> cardSkillFilter(const Card& card,
+                                             const PlayerBase* player) const override {
+    return cardSkill ? cardSkill(card, player) : std::nullopt;
+  }
+  std::optional<std::string> cardPicFilter(const Card& card) const override {
+    return pic ? pic(card) : std::nullopt;
+  }
+  std::vector<int> handlyCardsFilter(const PlayerBase* player) const override {
+    return handly ? handly(player) : std::vector<int>{};
+  }
   std::function<std::vector<std::string>(const PlayerBase*)> grants;
+  std::function<bool(const Card&, const PlayerBase*, bool)> turns;
+  std::function<std::shared_ptr<Card>(const PlayerBase*, const Card&)> view;
+  std::function<std::optional<std::string>(const Card&, const PlayerBase*)> cardSkill;
+  std::function<std::optional<std::string>(const Card&)> pic;
+  std::function<std::vector<int>(const PlayerBase*)> handly;
 };
 
 class TestInvalidity : public InvaliditySkill {
