@@ -23,9 +23,6 @@ class CardSkill : public ButtonSkill {
   using ButtonSkill::getMaxTargetNum;
   using ButtonSkill::targetFilter;
 
-  // A card's effect is never a player's own skill.
-  bool isPlayerSkill(const PlayerBase&, PlayerSkillQuery) const override { return false; }
-
   // Whether the player may use the card now; true by default.
   virtual bool canUse(const Player& player, const Card& card, const Value& extraData) const;
   // The ids of the players the card is aimed at without a choice, or none
