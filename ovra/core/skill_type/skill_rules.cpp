@@ -84,22 +84,29 @@ bool Skill::isEffectable(const Player* player) const {
   if (dynamic_cast<const CardSkill*>(this) || hasTag(Permanent)) return true;
 
   if (AbstractRoom* room = currentAbstractRoom()) {
-    std::vector<const InvaliditySkill*> recheck;
-    // Copied: a rule may add status skills to the room while it is asked.
-    const std::span<StatusSkill* const> listed = room->statusSkills(StatusSkillKind::Invalidity);
-    const std::vector<StatusSkill*> rules(listed.begin(), listed.end());
-    for (const StatusSkill* s : rules) {
-      const auto* rule = static_cast<const InvaliditySkill*>(s);
+    // By position, the span read afresh: a rule may add status skills to
+    // the room while it is asked (lists only grow).
+    auto ruleAt = [room](size_t i) {
+      return static_cast<const InvaliditySkill*>(
+          room->statusSkills(StatusSkillKind::Invalidity)[i]);
+    };
+    const bool rechecking = room->invalidity_rechecking;
+    bool putAside = false;
+    size_t seen = 0;
+    for (; seen < room->statusSkills(StatusSkillKind::Invalidity).size(); ++seen) {
+      const InvaliditySkill* rule = ruleAt(seen);
       if (rule->recheck_invalidity) {
-        if (!room->invalidity_rechecking) recheck.push_back(rule);
+        putAside = putAside || !rechecking;
         continue;
       }
       if (rule->getInvalidity(player, *this)) return false;
     }
-    if (!recheck.empty()) {
+    if (putAside) {
       RecheckGuard guard(*room);
-      for (const InvaliditySkill* rule : recheck)
-        if (rule->getInvalidity(player, *this)) return false;
+      for (size_t i = 0; i < seen; ++i) {
+        const InvaliditySkill* rule = ruleAt(i);
+        if (rule->recheck_invalidity && rule->getInvalidity(player, *this)) return false;
+      }
     }
   }
 
