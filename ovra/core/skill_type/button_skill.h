@@ -93,7 +93,8 @@ class ButtonSkill : public UsableSkill {
   // The cost data chosen before the use: a map, or anything else for none.
   // Nil by default.
   virtual Value onCost(Player& player, const SkillUseData& use_spec, const Value& extra_data) const;
-  // The use record of a reply: the spec with the cost data of onCost (a map,
+  // The use record of a reply: `use_spec` (the reply's user, cards,
+  // targets and widget value) with the cost data of onCost (a map,
   // empty when onCost gave none), whose from, cards, tos, interaction_data
   // and extra_data replace the record's, and with the effect's history
   // branch in the cost data when the cost step set none. `extra_data` is

@@ -72,12 +72,12 @@ TEST_F(SkillBaseButtons, CountsDecideFeasibilityAndTheCardFilter) {
 
 TEST_F(SkillBaseButtons, CostDataCompletesTheUseRecord) {
   CostedSkill& s = skill<CostedSkill>("costed");
-  SkillUseData spec{.from = &player(1), .tos = {&player(2)}, .cards = {1}};
+  SkillUseData reply{.from = &player(1), .tos = {&player(2)}, .cards = {1}};
   const Value request = Value::map({{"pattern", "slash"}});
 
   for (Value notATable : {Value(), Value(3)}) {
     s.cost = notATable;
-    SkillUseData use = s.handleCostData(player(1), spec, request);
+    SkillUseData use = s.handleCostData(player(1), reply, request);
     ASSERT_TRUE(use.cost_data.isMap());
     EXPECT_TRUE(use.cost_data.asMap().empty());
     EXPECT_EQ(use.tos, std::vector<Player*>{&player(2)});
@@ -86,12 +86,12 @@ TEST_F(SkillBaseButtons, CostDataCompletesTheUseRecord) {
   s.cost = Value::map({{"tos", Value::list({Value::ref(&player(3)), Value(1)})},
                        {"cards", Value::list({Value(5), Value(6)})},
                        {"interaction_data", "fire"}});
-  SkillUseData use = s.handleCostData(player(1), spec, request);
+  SkillUseData use = s.handleCostData(player(1), reply, request);
   EXPECT_EQ(use.tos, (std::vector<Player*>{&player(3), &player(1)})) << "objects and ids";
   EXPECT_EQ(use.cards, (std::vector<int>{5, 6}));
   EXPECT_EQ(use.interaction_data, Value("fire"));
   EXPECT_EQ(use.from, &player(1));
-  EXPECT_EQ(spec.cards, std::vector<int>{1}) << "the spec stays as it was";
+  EXPECT_EQ(reply.cards, std::vector<int>{1}) << "the reply stays as it was";
 
   // The effect's branch, computed for the record and the request's extra
   // data, unless the cost step chose one.
@@ -100,10 +100,10 @@ TEST_F(SkillBaseButtons, CostDataCompletesTheUseRecord) {
         return std::optional<std::string>(extra.asMap().get("pattern").asText() +
                                           std::to_string(u.cards.size()));
       });
-  use = s.handleCostData(player(1), spec, request);
+  use = s.handleCostData(player(1), reply, request);
   EXPECT_EQ(use.cost_data.asMap().get("history_branch"), Value("slash2"));
   s.cost = Value::map({{"history_branch", "own"}});
-  use = s.handleCostData(player(1), spec, request);
+  use = s.handleCostData(player(1), reply, request);
   EXPECT_EQ(use.cost_data.asMap().get("history_branch"), Value("own"));
 }
 
