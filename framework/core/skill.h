@@ -1,7 +1,8 @@
 // The skill objects as the framework's registries see them: a skill effect
-// with its name, owning package, related effects and skeleton; the trigger
-// kind; and the eight status kinds, each filed under its own kind. The skill
-// classes of the ruleset derive from these and add their hooks.
+// with its name, tags, owning package, related effects and skeleton; the
+// usable effects with their use limits, the trigger kind built on them; and
+// the eight status kinds, each filed under its own kind. The ruleset's skill
+// classes derive from these; their room-dependent answers live in ovra.
 #pragma once
 
 #include <array>
