@@ -16,7 +16,9 @@ namespace {
 EngineBase* gEngine = nullptr;
 
 std::string packageNameOf(const Skill* skill) {
-  return skill->package ? skill->package->name : std::string("unknown_pack");
+  return skill->package && skill->package != &Skill::placeholderPackage()
+             ? skill->package->name
+             : std::string("unknown_pack");
 }
 
 template <typename T>
@@ -76,7 +78,7 @@ void EngineBase::registerSkill(Skill* skill, std::vector<Skill*>& chain) {
   skills[skill->name] = skill;
 
   auto fileGlobal = [this](Skill* s) {
-    if (!s->global) return;
+    if (!s->isGlobal()) return;
     if (auto* trigger = dynamic_cast<TriggerSkill*>(s)) {
       appendOnce(global_trigger, trigger);
     } else if (auto* status = dynamic_cast<StatusSkill*>(s)) {

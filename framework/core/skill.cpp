@@ -1,9 +1,13 @@
 // Skill objects: defaults of the hooks the registries call.
 #include "framework/core/skill.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "framework/core/engine_base.h"
+#include "framework/core/error.h"
+#include "framework/core/package_base.h"
 #include "framework/core/player_base.h"
 #include "framework/server/trigger_event.h"
 
@@ -35,7 +39,63 @@ Skill* SkillSkeleton::own(std::unique_ptr<Skill> skill) {
   return ownedSkills_.back().get();
 }
 
-Skill::Skill(std::string n) : name(std::move(n)), visible(name.empty() || name[0] != '#') {}
+namespace {
+
+std::string trueNameOf(const std::string& name) {
+  const size_t cut = name.rfind("__");
+  return cut == std::string::npos ? name : name.substr(cut + 2);
+}
+
+}  // namespace
+
+int evalSkillNumber(const SkillNumber& number, const Skill& skill, const Player& player) {
+  if (const int* n = std::get_if<int>(&number)) return *n;
+  return std::get<1>(number)(skill, player);
+}
+
+PackageBase& Skill::placeholderPackage() {
+  static PackageBase* placeholder = [] {
+    static PackageBase p{""};
+    p.extensionName = "standard";
+    return &p;
+  }();
+  return *placeholder;
+}
+
+Skill::Skill(std::string n)
+    : name(std::move(n)),
+      trueName(trueNameOf(name)),
+      package(&placeholderPackage()),
+      visible(name.empty() || name[0] != '#') {}
+
+std::string Skill::toString() const { return fmt::format("<Skill {}>", name); }
+
+std::string Skill::toUIString() const { return Qd().translate(name); }
+
+Value Skill::toQml() const {
+  Value prop = Value::map({{"isActive", false}, {"origName", name}, {"name", toUIString()}});
+  return Value::map({
+      {"uri", "SennOvra.Components"},
+      {"name", "SkillButton"},
+      {"model", Value::map({{"uri", "SennOvra.Models"}, {"name", "SkillModel"}, {"prop", prop}})},
+  });
+}
+
+int Skill::getTimes(const Player& player) const {
+  return times ? evalSkillNumber(*times, *this, player) : -1;
+}
+
+std::optional<UseLimit>& UsableSkill::maxUseTime(HistoryScope scope) {
+  const int i = static_cast<int>(scope);
+  QD_CHECK(i >= 1 && i <= 4);
+  return maxUseTime_[static_cast<size_t>(i - 1)];
+}
+
+const std::optional<UseLimit>& UsableSkill::maxUseTime(HistoryScope scope) const {
+  return const_cast<UsableSkill*>(this)->maxUseTime(scope);
+}
+
+StatusSkill::StatusSkill(std::string n) : Skill(std::move(n)) { global = false; }
 
 void Skill::addRelatedSkill(Skill* skill) {
   QD_CHECK(skill != nullptr);
@@ -43,23 +103,13 @@ void Skill::addRelatedSkill(Skill* skill) {
   Qd().related_skills[name].push_back(skill);
 }
 
-bool Skill::isEffectable(const Player*) const { return true; }
-
-std::optional<std::string> Skill::getDynamicDescription(const Player*, std::string_view) const {
-  return std::nullopt;
-}
-
 bool FilterSkill::cardFilter(const Card&, const PlayerBase*, bool) const { return false; }
 
 std::shared_ptr<Card> FilterSkill::viewAs(const PlayerBase*, const Card&) const { return nullptr; }
-bool Skill::isPlayerSkill(const PlayerBase&, PlayerSkillQuery) const {
-  if (!skeleton || skeleton->attached_equip) return false;
-  if (name.ends_with('&')) return false;
-  return name != "recast";
-}
+TriggerSkill::TriggerSkill(std::string name) : UsableSkill(std::move(name)) { global = false; }
 
 TriggerSkill::TriggerSkill(std::string name, const TriggerEventClass& event, double priority)
-    : Skill(std::move(name)) {
+    : TriggerSkill(std::move(name)) {
   events.push_back(TriggerHook{.event = &event, .priority = priority});
 }
 
@@ -75,7 +125,7 @@ int TriggerSkill::triggerableTimes(TriggerEvent&, PlayerBase*, PlayerBase&, Valu
 
 bool TriggerSkill::triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& player,
                                Value&) const {
-  return target == &player && (global || player.holdsSkill(*this));
+  return target == &player && (isGlobal() || player.holdsSkill(*this));
 }
 
 bool TriggerSkill::trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,

@@ -1,17 +1,22 @@
 // The skill objects as the framework's registries see them: a skill effect
-// with its name, owning package, related effects and skeleton; the trigger
-// kind; and the eight status kinds, each filed under its own kind. The skill
-// classes of the ruleset derive from these and add their hooks.
+// with its name, tags, owning package, related effects and skeleton; the
+// usable effects with their use limits, the trigger kind built on them; and
+// the eight status kinds, each filed under its own kind. The ruleset's skill
+// classes derive from these; their room-dependent answers live in ovra.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "framework/core/history_scope.h"
 #include "framework/core/value.h"
 
 namespace qd {
@@ -63,6 +68,8 @@ class SkillSkeleton {
   std::optional<std::string> attached_equip;
   // The kingdoms whose players may hold the skill; empty for any.
   std::vector<std::string> attached_kingdom;
+  // A game mode's skill: not a player's own unless mode skills are asked.
+  bool mode_skill = false;
   // The names the uses of the skill's effects are counted under: the main
   // effect's "#" + name + "_main_skill", then each other effect's own name
   // ("#" + name + "_" + position + "_" + kind).
@@ -82,48 +89,194 @@ struct PlayerSkillQuery {
   bool includeModeSkill = false;
 };
 
+// A count a skill gives: a whole number, or computed for the skill and the
+// player asking.
+using SkillNumber = std::variant<int, std::function<int(const Skill&, const Player&)>>;
+
+// The value of a count for the player.
+int evalSkillNumber(const SkillNumber& number, const Skill& skill, const Player& player);
+
 // A skill effect object. The engine keys skills by name; a name may not
-// contain ":".
+// contain ":". One object serves every room: what a game changes lives in
+// the room (cost data, recheck flag) or in the request being answered
+// (extra data).
+//
+// Name markers: a name beginning "#" is a hidden effect (not shown), one
+// ending "&" an attached skill handed out to other players (never a
+// player's own), and the part after the last "__" the true name that
+// variants of one skill share.
 class Skill : public Object {
  public:
   // Skills travel in CBOR as this tag with their name.
   static constexpr uint64_t kCborTag = 33004;
 
+  // The tags a skeleton may carry; each constant is its own name.
+  static constexpr std::string_view Lord = "Lord";
+  static constexpr std::string_view Compulsory = "Compulsory";
+  static constexpr std::string_view Limited = "Limited";
+  static constexpr std::string_view Wake = "Wake";
+  static constexpr std::string_view Switch = "Switch";
+  static constexpr std::string_view Quest = "Quest";
+  static constexpr std::string_view Permanent = "Permanent";
+  static constexpr std::string_view MainPlace = "MainPlace";
+  static constexpr std::string_view DeputyPlace = "DeputyPlace";
+  static constexpr std::string_view Hidden = "Hidden";
+  static constexpr std::string_view AttachedKingdom = "AttachedKingdom";
+  static constexpr std::string_view Charge = "Charge";
+  static constexpr std::string_view Family = "Family";
+  static constexpr std::string_view Combo = "Combo";
+  static constexpr std::string_view Rhyme = "Rhyme";
+  static constexpr std::string_view Force = "Force";
+  static constexpr std::string_view Spirited = "Spirited";
+  static constexpr std::string_view Ambition = "Ambition";
+  static constexpr std::string_view GrowUp = "GrowUp";
+  static constexpr std::string_view Contract = "Contract";
+
   explicit Skill(std::string name);
 
-  std::string toString() const override { return name; }
+  // "<Skill name>".
+  std::string toString() const override;
   uint64_t cborTag() const override { return kCborTag; }
   Value cborContent() const override { return Value(name); }
+  // The translated name.
+  std::string toUIString() const;
+  // The skill button the UI front-end shows for the skill.
+  Value toQml() const;
 
   // The skeleton that built the skill, or null.
   SkillSkeleton* getSkeleton() const { return skeleton; }
   // Appends to related_skills and to the engine's related_skills under this
   // skill's name.
   void addRelatedSkill(Skill* skill);
-  // Whether the skill takes effect for the player now.
+
+  // Whether the skeleton carries the tag. With compulsory_expand (the
+  // default) "Compulsory" also holds for "Wake" and, when the player's
+  // "contracted_skills" lists the skeleton, for "Contract"; "Limited" also
+  // holds for "Wake". A skill without a skeleton has no tags.
+  bool hasTag(std::string_view tag, bool compulsory_expand = true,
+              const Player* player = nullptr) const;
+  // An equipment's skill: some filter skill of the current room says so for
+  // the player, or the skeleton is tied to an equipment card.
+  bool isEquipmentSkill(const Player* player = nullptr) const;
+  // Whether the skill takes effect for the player now: always for a card's
+  // skill or a "Permanent" one; otherwise not while an invalidity skill of
+  // the current room or an "InvalidSkills" mark of the player voids it.
   virtual bool isEffectable(const Player* player) const;
-  // The description key and arguments (":"-separated) for the player now,
-  // or nullopt.
+  // Whether the skill is one of the player's own character skills: false
+  // for a skill without a skeleton, a card's skill, an equipment skill for
+  // that player, an attached skill (name ending "&"), "recast", and, unless
+  // asked to include them, a game mode's skill.
+  virtual bool isPlayerSkill(const PlayerBase& player, PlayerSkillQuery query = {}) const;
+  // The number shown on the skill's button; -1 when the skill sets none.
+  int getTimes(const Player& player) const;
+  // For a "Switch" skill, the translation of ":" + skeleton name + "_yang"
+  // or "_yin" by the player's switch state, when that translation exists;
+  // otherwise nullopt.
   virtual std::optional<std::string> getDynamicDescription(const Player* player,
                                                            std::string_view lang) const;
 
-  // Whether the skill is one of the player's own character skills: false for
-  // a skill without a skeleton, an equipment skill (its skeleton is tied to
-  // an equipment card), an attached skill (name ending "&") and "recast".
-  // Card skills answer false; the ruleset's player adds the equipment skills
-  // that a filter makes and, unless asked to include them, mode skills.
-  virtual bool isPlayerSkill(const PlayerBase& player, PlayerSkillQuery query = {}) const;
+  // The request's extra data the skill answers for (a map); the request
+  // layer replaces it for each request and empties it afterwards.
+  const Value& extraData() const { return extraData_; }
+  void setExtraData(Value data) { extraData_ = std::move(data); }
+  // A field the skill object does not hold: "cost_data" reads the current
+  // room's cost data of the skill, any other key the extra data's entry;
+  // nil when absent or outside any request.
+  Value extraField(std::string_view key) const;
+  // The cost data the current room keeps for the skill; nil when none or
+  // without a current card-game room. Writing without such a room raises
+  // qd::Error. Nil removes the entry.
+  Value costData() const;
+  void setCostData(Value data) const;
 
   std::string name;
-  // The package that claimed the skill, or null while none has.
-  PackageBase* package = nullptr;
-  // The skill acts for every seat, whoever owns it.
-  bool global = false;
+  // The part of the name after its last "__"; the whole name without one.
+  std::string trueName;
+  // The package that claimed the skill; until one does, a shared placeholder
+  // whose extension is "standard" (placeholderPackage()).
+  PackageBase* package;
   // False for names beginning "#" (hidden effects).
   bool visible = true;
+  // Using the skill plays no voice line and shows no animation.
+  bool mute = false;
+  // No indicator line from the user to the targets.
+  bool no_indicate = false;
+  // The skill acts in every room without any player holding it. Not set on
+  // a plain skill; trigger and status skills start false.
+  std::optional<bool> global;
+  bool isGlobal() const { return global.value_or(false); }
+  // The animation shown at use: a built-in animation type or any text.
+  std::string anim_type;
+  // "m": a skill of the main general only; "d": of the deputy only.
+  std::optional<std::string> relate_to_place;
+  // The count getTimes reports; a negative number stands for none.
+  std::optional<SkillNumber> times;
+  // On every effect but the main one that is not delayed: the main effect.
+  Skill* main_skill = nullptr;
+  // A delayed effect: not tied to the main effect, its use neither counts
+  // for the skill nor reveals the general nor flips a switch state.
+  bool is_delay_effect = false;
+  // Which voice line to play: nil by default, 0 none, a list one of its
+  // entries at random.
+  Value audio_index;
+  // The skill of a card: its use reveals nothing, plays no voice line, draws
+  // no indicator and is not counted in the skill histories.
+  bool cardSkill = false;
   // The further effect objects of the same skill, in order; not owned.
   std::vector<Skill*> related_skills;
   SkillSkeleton* skeleton = nullptr;
+
+  // The record skills point to until a package claims them.
+  static PackageBase& placeholderPackage();
+
+ private:
+  Value extraData_ = Value::map();
+};
+
+struct SkillUseData;
+
+// A use limit of an effect: a whole number, or computed for the effect and
+// the player, where none means no limit.
+using UseLimit = std::variant<int, std::function<std::optional<int>(const Skill&, const Player&)>>;
+
+// The branch under which a use is also counted: a text, or computed for
+// (effect, player, the use, the request's extra data), none for no branch.
+using HistoryBranch =
+    std::variant<std::string, std::function<std::optional<std::string>(
+                                  const Skill&, const Player&, const SkillUseData&, const Value&)>>;
+
+// A skill effect that a player uses and whose uses are counted: trigger
+// effects and button effects. It carries the effect's own use limits per
+// history scope; the skill's own limits are its skeleton's.
+class UsableSkill : public Skill {
+ public:
+  using Skill::Skill;
+
+  // The effect's own limit in the scope; absent means none.
+  std::optional<UseLimit>& maxUseTime(HistoryScope scope);
+  const std::optional<UseLimit>& maxUseTime(HistoryScope scope) const;
+
+  // The effect's limit in the scope, or none for no limit. With a card, the
+  // target-mod skills of the current room correct it in their order: the
+  // first that fixes a number gives the limit (residues added so far are
+  // dropped), the others add their residues.
+  std::optional<int> getMaxUseTime(const Player& player, HistoryScope scope = HistoryScope::Turn,
+                                   const Card* card = nullptr, const Player* to = nullptr) const;
+  // Whether the player may still use the effect in the scope. A card
+  // effect ("…_skill" naming a registered card kind, or asked with a card or
+  // a card name) counts every use of cards of that name and may be freed by
+  // a target-mod skill or a bypass mark on the card, the user or `to`; any
+  // other effect counts its own uses and is never freed. A dead `to`: false.
+  bool withinTimesLimit(const Player& player, HistoryScope scope = HistoryScope::Turn,
+                        const Card* card = nullptr,
+                        std::optional<std::string_view> card_name = std::nullopt,
+                        const Player* to = nullptr) const;
+
+  std::optional<HistoryBranch> history_branch;
+
+ private:
+  // Phase, turn, round, game.
+  std::array<std::optional<UseLimit>, 4> maxUseTime_{};
 };
 
 // A timing point that a trigger skill hooks, with the priority the skill
@@ -138,9 +291,9 @@ struct TriggerHook {
 // under consideration, the timing's data). Hooks are const: a skill object
 // is shared by every room, so what one game changes lives in the room or in
 // the trigger event.
-class TriggerSkill : public Skill {
+class TriggerSkill : public UsableSkill {
  public:
-  using Skill::Skill;
+  explicit TriggerSkill(std::string name);
   TriggerSkill(std::string name, const TriggerEventClass& event, double priority = 1);
 
   // The timing points hooked, in order; the game logic files the skill under
@@ -200,7 +353,7 @@ std::string_view statusSkillKindName(StatusSkillKind kind);
 // are not global unless their declaration says so.
 class StatusSkill : public Skill {
  public:
-  explicit StatusSkill(std::string name) : Skill(std::move(name)) { global = false; }
+  explicit StatusSkill(std::string name);
   virtual StatusSkillKind kind() const = 0;
 };
 
@@ -326,8 +479,7 @@ class TargetModSkill : public StatusSkill {
   // The ids of the players the card is aimed at, whoever the user would
   // choose, or none. `skill` is the card's effect skill for the user.
   virtual std::optional<std::vector<int64_t>> getFixedTargets(const Player& player,
-                                                              const Skill& skill,
-                                                              const Card& card,
+                                                              const Skill& skill, const Card& card,
                                                               const Value& extraData) const;
 
   // The hooks below concern the use of `card` through the card effect
@@ -365,8 +517,8 @@ class FilterSkill : public StatusSkill {
   static constexpr StatusSkillKind kKind = StatusSkillKind::Filter;
   StatusSkillKind kind() const override { return kKind; }
 
-  // Whether the equipment skill takes effect for the player: true or false
-  // decides, none leaves it to the other skills; none by default.
+  // True makes `skill` an equipment skill for the player; false and none
+  // leave it to the other filters and the skeleton. None by default.
   virtual std::optional<bool> equipSkillFilter(const Skill& skill, const Player* player) const;
 
   // Whether the skill changes how this card looks for the player.

@@ -77,6 +77,9 @@ class AbstractRoom : public CardManager {
 
   // Skill name -> the cost data its cost step chose.
   std::map<std::string, Value, std::less<>> skill_costs;
+  // Set while the invalidity skills marked for rechecking are asked, so
+  // that those rules, asking about other skills, ignore every recheck rule.
+  bool invalidity_rechecking = false;
 
   // ---- viewing ----
 

@@ -1,7 +1,7 @@
 // CardSkill: the skill that carries a card's effect, with the hooks the use
 // checks and target rules ask; ViewAsSkill: a skill that turns cards into
-// another card, as far as the view-as pattern needs it. The skill layer
-// fills both from their specs.
+// another card, as far as the view-as pattern needs it. Both are button
+// effects; the skill layer fills them from their specs.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +13,15 @@
 
 #include "framework/core/skill.h"
 #include "framework/core/value.h"
+#include "ovra/core/skill_type/button_skill.h"
 
 namespace qd {
 
-class CardSkill : public Skill {
+class CardSkill : public ButtonSkill {
  public:
-  using Skill::Skill;
-
-  // A card's effect is never a player's own skill.
-  bool isPlayerSkill(const PlayerBase&, PlayerSkillQuery) const override { return false; }
+  explicit CardSkill(std::string name);
+  using ButtonSkill::getMaxTargetNum;
+  using ButtonSkill::targetFilter;
 
   // Whether the player may use the card now; true by default.
   virtual bool canUse(const Player& player, const Card& card, const Value& extraData) const;
@@ -31,8 +31,6 @@ class CardSkill : public Skill {
                                                          std::span<const int> selectedCards,
                                                          const Card& card,
                                                          const Value& extraData) const;
-  // 0 by default.
-  virtual int getMinTargetNum(const Player& player) const;
   // 0 (no limit) by default.
   virtual int getMaxTargetNum(const Player& player, const Card& card) const;
   // The lenient rule whether `to` may be a target; false by default.
@@ -43,6 +41,10 @@ class CardSkill : public Skill {
   virtual bool targetFilter(const Player& player, const Player& to,
                             std::span<const int64_t> selected, std::span<const int> selectedCards,
                             const Card& card, const Value& extraData) const;
+  // The button form asks the card form; false without a card.
+  bool targetFilter(const Player& player, const Player& to, std::span<const int64_t> selected,
+                    std::span<const int> selectedCards, const Card* card,
+                    const Value& extraData) const override;
 };
 
 // What a conversion takes: between min_num and max_num cards, each matching
@@ -54,9 +56,9 @@ struct ViewAsPattern {
   std::optional<std::vector<int>> subcards{};
 };
 
-class ViewAsSkill : public Skill {
+class ViewAsSkill : public ButtonSkill {
  public:
-  using Skill::Skill;
+  using ButtonSkill::ButtonSkill;
 
   // The cards the skill can turn into, as a pattern text ("" for any).
   std::string pattern;

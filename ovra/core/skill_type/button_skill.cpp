@@ -1,0 +1,128 @@
+// The defaults of button effects and the cost-data and pile rules.
+#include "ovra/core/skill_type/button_skill.h"
+
+#include "framework/core/current_room.h"
+#include "framework/core/room_base.h"
+#include "ovra/core/player.h"
+
+namespace qd {
+namespace {
+
+// A player given in cost data: the object itself, or its id in the current
+// room.
+Player* playerOf(const Value& v) {
+  if (v.isObject()) return dynamic_cast<Player*>(v.asObject());
+  if (v.isInt()) {
+    RoomBase* room = currentRoom();
+    return room ? dynamic_cast<Player*>(room->getPlayerById(v.asInt())) : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ButtonSkill::cardFilter(const Player& player, int, std::span<const int>,
+                             std::span<const int64_t>) const {
+  return getMaxCardNum(player) > 0;
+}
+
+bool ButtonSkill::targetFilter(const Player&, const Player&, std::span<const int64_t>,
+                               std::span<const int>, const Card*, const Value&) const {
+  return false;
+}
+
+int ButtonSkill::getMinTargetNum(const Player& player) const {
+  return evalSkillNumber(target_num ? *target_num : min_target_num, *this, player);
+}
+
+int ButtonSkill::getMaxTargetNum(const Player& player) const {
+  return evalSkillNumber(target_num ? *target_num : max_target_num, *this, player);
+}
+
+int ButtonSkill::getMinCardNum(const Player& player) const {
+  return evalSkillNumber(card_num ? *card_num : min_card_num, *this, player);
+}
+
+int ButtonSkill::getMaxCardNum(const Player& player) const {
+  return evalSkillNumber(card_num ? *card_num : max_card_num, *this, player);
+}
+
+bool ButtonSkill::feasible(const Player& player, std::span<const int64_t> selected,
+                           std::span<const int> selected_cards) const {
+  if (interaction_helper && (!interaction || interaction->data.isNil())) return false;
+  const auto targets = static_cast<int64_t>(selected.size());
+  const auto cards = static_cast<int64_t>(selected_cards.size());
+  return targets >= getMinTargetNum(player) && targets <= getMaxTargetNum(player) &&
+         cards >= getMinCardNum(player) && cards <= getMaxCardNum(player);
+}
+
+std::string ButtonSkill::prompt(const Player&, std::span<const int>, std::span<const int64_t>,
+                                const Value&) const {
+  return prompt_text.value_or(std::string());
+}
+
+void ButtonSkill::onUse(AbstractRoom&, SkillUseData&) const {}
+
+Value ButtonSkill::onCost(Player&, const SkillUseData&, const Value&) const { return Value(); }
+
+SkillUseData ButtonSkill::handleCostData(Player& player, const SkillUseData& use_spec,
+                                         const Value& extra_data) const {
+  SkillUseData use = use_spec;
+  Value cost = onCost(player, use_spec, extra_data);
+  if (!cost.isMap()) cost = Value::map();
+  use.cost_data = cost;
+  const ValueMap& fields = cost.asMap();
+
+  if (const Value* from = fields.find("from")) {
+    if (Player* p = playerOf(*from)) use.from = p;
+  }
+  if (const Value* cards = fields.find("cards"); cards && cards->isList()) {
+    use.cards.clear();
+    for (const Value& id : cards->asList())
+      if (id.isInt()) use.cards.push_back(static_cast<int>(id.asInt()));
+  }
+  if (const Value* tos = fields.find("tos"); tos && tos->isList()) {
+    use.tos.clear();
+    for (const Value& to : tos->asList())
+      if (Player* p = playerOf(to)) use.tos.push_back(p);
+  }
+  if (const Value* data = fields.find("interaction_data")) use.interaction_data = *data;
+  if (const Value* data = fields.find("extra_data")) use.extra_data = *data;
+
+  if (!fields.contains("history_branch") && history_branch) {
+    std::optional<std::string> branch;
+    if (const std::string* text = std::get_if<std::string>(&*history_branch)) {
+      branch = *text;
+    } else {
+      branch = std::get<1>(*history_branch)(*this, player, use, extra_data);
+    }
+    if (branch) use.cost_data.asMap().set("history_branch", *branch);
+  }
+  return use;
+}
+
+std::vector<int> ButtonSkill::getPile(const Player* player) const {
+  if (!player || !expand_pile) return {};
+  PileRef pile;
+  if (const auto* fn = std::get_if<2>(&*expand_pile)) {
+    pile = (*fn)(*this, *player);
+  } else if (const auto* text = std::get_if<0>(&*expand_pile)) {
+    pile = *text;
+  } else {
+    pile = std::get<1>(*expand_pile);
+  }
+  if (const std::string* text = std::get_if<std::string>(&pile)) return player->getPile(*text);
+  return std::get<std::vector<int>>(pile);
+}
+
+Value ButtonSkill::cardTip(const Player&, int, std::span<const int>, std::span<const int64_t>,
+                           const Card*, bool, const Value&) const {
+  return Value();
+}
+
+Value ButtonSkill::targetTip(const Player&, const Player&, std::span<const int64_t>,
+                             std::span<const int>, const Card*, bool, const Value&) const {
+  return Value();
+}
+
+}  // namespace qd

@@ -1,0 +1,84 @@
+// The use limits of usable effects: the effect's own limit per scope with the
+// target-mod corrections, and the test whether a player is still within it.
+#include "framework/core/skill.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/player.h"
+#include "ovra/server/enums.h"
+
+namespace qd {
+namespace {
+
+std::span<StatusSkill* const> targetModSkills() {
+  const AbstractRoom* room = currentAbstractRoom();
+  return room ? room->statusSkills(StatusSkillKind::TargetMod) : std::span<StatusSkill* const>{};
+}
+
+constexpr std::string_view kCardSkillSuffix = "_skill";
+
+}  // namespace
+
+std::optional<int> UsableSkill::getMaxUseTime(const Player& player, HistoryScope scope,
+                                              const Card* card, const Player* to) const {
+  const std::optional<UseLimit>& limit = maxUseTime(scope);
+  if (!limit) return std::nullopt;
+  std::optional<int> base;
+  if (const int* n = std::get_if<int>(&*limit)) {
+    base = *n;
+  } else {
+    base = std::get<1>(*limit)(*this, player);
+  }
+  if (!base || !card) return base;
+  int result = *base;
+  const int s = static_cast<int>(scope);
+  for (const StatusSkill* skill : targetModSkills()) {
+    const auto* mod = static_cast<const TargetModSkill*>(skill);
+    if (std::optional<int> fixed = mod->getFixedNum(player, *this, s, card, to)) return *fixed;
+    result += mod->getResidueNum(player, *this, s, card, to);
+  }
+  return result;
+}
+
+bool UsableSkill::withinTimesLimit(const Player& player, HistoryScope scope, const Card* card,
+                                   std::optional<std::string_view> card_name,
+                                   const Player* to) const {
+  if (to && to->dead) return false;
+  std::shared_ptr<Card> standIn;
+  if (!card) {
+    const Engine& engine = rulesetEngine();
+    if (card_name) {
+      standIn = engine.cloneCard(*card_name, std::nullopt, std::nullopt);
+    } else if (name.ends_with(kCardSkillSuffix)) {
+      // An effect named like a card's skill whose card kind is not
+      // registered ("discard_skill") is no card's effect.
+      const std::string_view kind =
+          std::string_view(name).substr(0, name.size() - kCardSkillSuffix.size());
+      if (engine.hasCardKind(kind)) standIn = engine.cloneCard(kind, std::nullopt, std::nullopt);
+    }
+    card = standIn.get();
+  }
+
+  const std::optional<int> limit = getMaxUseTime(player, scope, card, to);
+  if (!limit) return true;
+
+  std::string counted;
+  if (card_name) {
+    counted = *card_name;
+  } else if (card) {
+    counted = card->trueName;
+  } else {
+    return player.usedEffectTimes(name, scope) < *limit;
+  }
+
+  const int s = static_cast<int>(scope);
+  for (const StatusSkill* skill : targetModSkills())
+    if (static_cast<const TargetModSkill*>(skill)->bypassTimesCheck(player, *this, s, card, to))
+      return true;
+
+  return player.usedCardTimes(counted, scope) < *limit ||
+         (card && card->hasMark(MarkEnum::BypassTimesLimit)) ||
+         player.hasMark(MarkEnum::BypassTimesLimit) ||
+         (to && to->hasMark(MarkEnum::BypassTimesLimitTo));
+}
+
+}  // namespace qd
