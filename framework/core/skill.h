@@ -175,10 +175,12 @@ class Skill : public Object {
   virtual std::optional<std::string> getDynamicDescription(const Player* player,
                                                            std::string_view lang) const;
 
-  // The request's extra data the skill answers for (a map); the request
-  // layer replaces it for each request and empties it afterwards.
-  const Value& extraData() const { return extraData_; }
-  void setExtraData(Value data) { extraData_ = std::move(data); }
+  // The extra data (a map) of the request the skill answers for in the
+  // current room; the request layer replaces it for each request and
+  // empties it afterwards. An empty map outside any card-game room; writing
+  // there raises qd::Error.
+  Value extraData() const;
+  void setExtraData(Value data) const;
   // A field the skill object does not hold: "cost_data" reads the current
   // room's cost data of the skill, any other key the extra data's entry;
   // nil when absent or outside any request.
@@ -228,9 +230,6 @@ class Skill : public Object {
 
   // The record skills point to until a package claims them.
   static PackageBase& placeholderPackage();
-
- private:
-  Value extraData_ = Value::map();
 };
 
 struct SkillUseData;

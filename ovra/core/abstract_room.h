@@ -77,6 +77,16 @@ class AbstractRoom : public CardManager {
 
   // Skill name -> the cost data its cost step chose.
   std::map<std::string, Value, std::less<>> skill_costs;
+  // What the request being answered puts on a skill, by skill name: its
+  // extra data (a map), and its widget's current value and the copy of the
+  // widget spec the request handler keeps. Skill objects are shared by every
+  // room, so these live here.
+  struct SkillRequestState {
+    Value extra_data = Value::map();
+    Value interaction_data{};
+    Value interaction_spec{};
+  };
+  std::map<std::string, SkillRequestState, std::less<>> skill_request_states;
   // Set while the invalidity skills marked for rechecking are asked, so
   // that those rules, asking about other skills, ignore every recheck rule.
   bool invalidity_rechecking = false;

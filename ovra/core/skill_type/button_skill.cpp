@@ -3,6 +3,7 @@
 
 #include "framework/core/current_room.h"
 #include "framework/core/room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/player.h"
 
 namespace qd {
@@ -49,7 +50,7 @@ int ButtonSkill::getMaxCardNum(const Player& player) const {
 
 bool ButtonSkill::feasible(const Player& player, std::span<const int64_t> selected,
                            std::span<const int> selected_cards) const {
-  if (interaction_helper && (!interaction || interaction->data.isNil())) return false;
+  if (interaction_helper && interactionData().isNil()) return false;
   const auto targets = static_cast<int64_t>(selected.size());
   const auto cards = static_cast<int64_t>(selected_cards.size());
   return targets >= getMinTargetNum(player) && targets <= getMaxTargetNum(player) &&
@@ -59,6 +60,32 @@ bool ButtonSkill::feasible(const Player& player, std::span<const int64_t> select
 std::string ButtonSkill::prompt(const Player&, std::span<const int>, std::span<const int64_t>,
                                 const Value&) const {
   return prompt_text.value_or(std::string());
+}
+
+Value ButtonSkill::interactionData() const {
+  const AbstractRoom* room = currentAbstractRoom();
+  if (!room) return Value();
+  auto it = room->skill_request_states.find(name);
+  return it == room->skill_request_states.end() ? Value() : it->second.interaction_data;
+}
+
+void ButtonSkill::setInteractionData(Value data) const {
+  AbstractRoom* room = currentAbstractRoom();
+  QD_CHECK(room != nullptr);
+  room->skill_request_states[name].interaction_data = std::move(data);
+}
+
+Value ButtonSkill::interactionSpec() const {
+  const AbstractRoom* room = currentAbstractRoom();
+  if (!room) return Value();
+  auto it = room->skill_request_states.find(name);
+  return it == room->skill_request_states.end() ? Value() : it->second.interaction_spec;
+}
+
+void ButtonSkill::setInteractionSpec(Value spec) const {
+  AbstractRoom* room = currentAbstractRoom();
+  QD_CHECK(room != nullptr);
+  room->skill_request_states[name].interaction_spec = std::move(spec);
 }
 
 void ButtonSkill::onUse(AbstractRoom&, SkillUseData&) const {}

@@ -27,13 +27,8 @@ using PileRef = std::variant<std::string, std::vector<int>>;
 using PileSource = std::variant<std::string, std::vector<int>,
                                 std::function<PileRef(const Skill&, const Player&)>>;
 
-// The widget of a skill as the request being answered holds it.
-struct SkillInteraction {
-  // The widget's current value; nil while nothing is chosen.
-  Value data{};
-  // The copy of the widget spec that the request handler keeps.
-  Value spec{};
-};
+// Makes the widget spec of a skill's widget for the player.
+using InteractionMaker = std::function<Value(const Skill&, const Player&)>;
 
 // A ready-made widget spec for (skill, player, selected card ids, selected
 // target ids, extra data).
@@ -52,7 +47,16 @@ class ButtonSkill : public UsableSkill {
   SkillNumber max_card_num = 999;
   std::optional<SkillNumber> card_num;
 
-  std::optional<SkillInteraction> interaction;
+  // The skill's widget, when it has one.
+  InteractionMaker interaction;
+  // The widget's current value (nil while nothing is chosen) and the copy
+  // of its spec that the request handler keeps, for the request being
+  // answered in the current room. Outside a card-game room they read nil;
+  // writing there raises qd::Error.
+  Value interactionData() const;
+  void setInteractionData(Value data) const;
+  Value interactionSpec() const;
+  void setInteractionSpec(Value spec) const;
   InteractionHelper interaction_helper;
   // A fixed prompt; prompt() answers it when set.
   std::optional<std::string> prompt_text;

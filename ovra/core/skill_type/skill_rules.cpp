@@ -130,10 +130,24 @@ std::optional<std::string> Skill::getDynamicDescription(const Player* player,
   return text;
 }
 
+Value Skill::extraData() const {
+  const AbstractRoom* room = currentAbstractRoom();
+  if (!room) return Value::map();
+  auto it = room->skill_request_states.find(name);
+  return it == room->skill_request_states.end() ? Value::map() : it->second.extra_data;
+}
+
+void Skill::setExtraData(Value data) const {
+  AbstractRoom* room = currentAbstractRoom();
+  QD_CHECK(room != nullptr);
+  room->skill_request_states[name].extra_data = std::move(data);
+}
+
 Value Skill::extraField(std::string_view key) const {
   if (key == "cost_data") return costData();
-  if (!extraData_.isMap()) return Value();
-  const Value* v = extraData_.asMap().find(key);
+  const Value extra = extraData();
+  if (!extra.isMap()) return Value();
+  const Value* v = extra.asMap().find(key);
   return v ? *v : Value();
 }
 

@@ -64,10 +64,16 @@ TEST_F(SkillBaseButtons, CountsDecideFeasibilityAndTheCardFilter) {
   ButtonSkill& widget = skill<ButtonSkill>("widget");
   widget.interaction_helper = [](const Skill&, const Player&, std::span<const int>,
                                  std::span<const int64_t>, const Value&) { return Value(); };
-  widget.interaction = SkillInteraction{};
+  widget.interaction = [](const Skill&, const Player&) { return Value::map(); };
   EXPECT_FALSE(widget.feasible(p, {}, {}));
-  widget.interaction->data = Value("choice");
+  widget.setInteractionData(Value("choice"));
   EXPECT_TRUE(widget.feasible(p, {}, {}));
+  {
+    // The value chosen in one room is not another room's.
+    std::unique_ptr<AbstractRoom> other = makeRoom(2);
+    RoomInstanceGuard inOther(other.get());
+    EXPECT_FALSE(widget.feasible(p, {}, {}));
+  }
 }
 
 TEST_F(SkillBaseButtons, CostDataCompletesTheUseRecord) {

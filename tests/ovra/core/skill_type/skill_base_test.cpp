@@ -212,8 +212,9 @@ TEST_F(SkillBase, CostDataBelongsToTheCurrentRoom) {
     EXPECT_TRUE(s.costData().isNil());
     EXPECT_TRUE(s.extraField("cost_data").isNil());
     s.setCostData(Value("other's"));
-    EXPECT_EQ(s.extraField("num"), Value(2)) << "extra data is the request's, not the room's";
+    EXPECT_TRUE(s.extraField("num").isNil()) << "the extra data of another room's request";
   }
+  EXPECT_EQ(s.extraField("num"), Value(2));
   ASSERT_TRUE(s.costData().isMap());
   EXPECT_EQ(s.extraField("cost_data").asMap().get("cards"), Value::list({Value(1)}));
   {
