@@ -244,4 +244,22 @@ void AbstractRoom::deserialize(const Value& snapshot) {
 
 AbstractRoom* currentAbstractRoom() { return dynamic_cast<AbstractRoom*>(currentRoom()); }
 
+const AbstractRoom::SkillRequestState* currentSkillRequestState(std::string_view skill) {
+  const AbstractRoom* room = currentAbstractRoom();
+  if (!room) return nullptr;
+  auto it = room->skill_request_states.find(skill);
+  return it == room->skill_request_states.end() ? nullptr : &it->second;
+}
+
+AbstractRoom::SkillRequestState& currentSkillRequestStateForWrite(std::string_view skill) {
+  AbstractRoom* room = currentAbstractRoom();
+  QD_CHECK(room != nullptr);
+  auto it = room->skill_request_states.find(skill);
+  if (it == room->skill_request_states.end()) {
+    it = room->skill_request_states.emplace(std::string(skill), AbstractRoom::SkillRequestState{})
+             .first;
+  }
+  return it->second;
+}
+
 }  // namespace qd

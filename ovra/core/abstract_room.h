@@ -179,5 +179,10 @@ class AbstractRoom : public CardManager {
 
 // The current room as a card-game room, or null.
 AbstractRoom* currentAbstractRoom();
+// The request state of the named skill in the current room: null when there
+// is no current card-game room or the skill has none; the mutable form
+// makes it, and raises qd::Error without a current room.
+const AbstractRoom::SkillRequestState* currentSkillRequestState(std::string_view skill);
+AbstractRoom::SkillRequestState& currentSkillRequestStateForWrite(std::string_view skill);
 
 }  // namespace qd

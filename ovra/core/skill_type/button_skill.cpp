@@ -63,29 +63,21 @@ std::string ButtonSkill::prompt(const Player&, std::span<const int>, std::span<c
 }
 
 Value ButtonSkill::interactionData() const {
-  const AbstractRoom* room = currentAbstractRoom();
-  if (!room) return Value();
-  auto it = room->skill_request_states.find(name);
-  return it == room->skill_request_states.end() ? Value() : it->second.interaction_data;
+  const AbstractRoom::SkillRequestState* state = currentSkillRequestState(name);
+  return state ? state->interaction_data : Value();
 }
 
 void ButtonSkill::setInteractionData(Value data) const {
-  AbstractRoom* room = currentAbstractRoom();
-  QD_CHECK(room != nullptr);
-  room->skill_request_states[name].interaction_data = std::move(data);
+  currentSkillRequestStateForWrite(name).interaction_data = std::move(data);
 }
 
 Value ButtonSkill::interactionSpec() const {
-  const AbstractRoom* room = currentAbstractRoom();
-  if (!room) return Value();
-  auto it = room->skill_request_states.find(name);
-  return it == room->skill_request_states.end() ? Value() : it->second.interaction_spec;
+  const AbstractRoom::SkillRequestState* state = currentSkillRequestState(name);
+  return state ? state->interaction_spec : Value();
 }
 
 void ButtonSkill::setInteractionSpec(Value spec) const {
-  AbstractRoom* room = currentAbstractRoom();
-  QD_CHECK(room != nullptr);
-  room->skill_request_states[name].interaction_spec = std::move(spec);
+  currentSkillRequestStateForWrite(name).interaction_spec = std::move(spec);
 }
 
 void ButtonSkill::onUse(AbstractRoom&, SkillUseData&) const {}

@@ -131,16 +131,12 @@ std::optional<std::string> Skill::getDynamicDescription(const Player* player,
 }
 
 Value Skill::extraData() const {
-  const AbstractRoom* room = currentAbstractRoom();
-  if (!room) return Value::map();
-  auto it = room->skill_request_states.find(name);
-  return it == room->skill_request_states.end() ? Value::map() : it->second.extra_data;
+  const AbstractRoom::SkillRequestState* state = currentSkillRequestState(name);
+  return state ? state->extra_data : Value::map();
 }
 
 void Skill::setExtraData(Value data) const {
-  AbstractRoom* room = currentAbstractRoom();
-  QD_CHECK(room != nullptr);
-  room->skill_request_states[name].extra_data = std::move(data);
+  currentSkillRequestStateForWrite(name).extra_data = std::move(data);
 }
 
 Value Skill::extraField(std::string_view key) const {
