@@ -51,6 +51,16 @@ class NodeBuilder {
   bool hasFunction_ = false;
 };
 
+// The fields every settings row has, in the order rows show them.
+template <typename RowSpec>
+void rowHeader(NodeBuilder& b, const RowSpec& spec) {
+  b.field("title", spec.title);
+  b.field("subTitle", spec.subTitle);
+  b.settingsKey(spec._settingsKey);
+  b.field("enabled", spec.enabled);
+  b.function("value", spec.value);
+}
+
 Value evaluate(const Value& form, const Value& settings, int depth) {
   if (depth > kMaxValueDepth) throw ValueDepthError();
   if (form.isList() && form.size() > 0) {
@@ -95,22 +105,14 @@ Value PreferenceGroup(PreferenceGroupSpec spec, std::vector<Value> children) {
 
 Value SwitchRow(SwitchRowSpec spec) {
   NodeBuilder b("SwitchRow");
-  b.field("title", spec.title);
-  b.field("subTitle", spec.subTitle);
-  b.settingsKey(spec._settingsKey);
-  b.field("enabled", spec.enabled);
-  b.function("value", spec.value);
+  rowHeader(b, spec);
   b.extra(spec.extra);
   return b.finish({});
 }
 
 Value ComboRow(ComboRowSpec spec) {
   NodeBuilder b("TranslatedComboRow");
-  b.field("title", spec.title);
-  b.field("subTitle", spec.subTitle);
-  b.settingsKey(spec._settingsKey);
-  b.field("enabled", spec.enabled);
-  b.function("value", spec.value);
+  rowHeader(b, spec);
   b.field("model", spec.model);
   b.extra(spec.extra);
   return b.finish({});
@@ -118,11 +120,7 @@ Value ComboRow(ComboRowSpec spec) {
 
 Value SpinRow(SpinRowSpec spec) {
   NodeBuilder b("SpinRow");
-  b.field("title", spec.title);
-  b.field("subTitle", spec.subTitle);
-  b.settingsKey(spec._settingsKey);
-  b.field("enabled", spec.enabled);
-  b.function("value", spec.value);
+  rowHeader(b, spec);
   b.field("from", spec.from);
   b.field("to", spec.to);
   b.extra(spec.extra);
@@ -131,11 +129,7 @@ Value SpinRow(SpinRowSpec spec) {
 
 Value EntryRow(EntryRowSpec spec) {
   NodeBuilder b("EntryRow");
-  b.field("title", spec.title);
-  b.field("subTitle", spec.subTitle);
-  b.settingsKey(spec._settingsKey);
-  b.field("enabled", spec.enabled);
-  b.function("value", spec.value);
+  rowHeader(b, spec);
   b.extra(spec.extra);
   return b.finish({});
 }
