@@ -57,14 +57,7 @@ class RoomBase : public RoomTest {
 
   // The snapshot through its CBOR form into a fresh room of the same seats.
   std::unique_ptr<AbstractRoom> readBack(const Value& snapshot) {
-    auto fresh = makeRoom(3);
-    RoomInstanceGuard guard(fresh.get());
-    CborDecodeOptions options;
-    options.tags = &fresh->cborTags();
-    std::optional<Value> decoded = decodeCbor(encodeCbor(snapshot), options);
-    EXPECT_TRUE(decoded);
-    fresh->deserialize(decoded ? *decoded : Value());
-    return fresh;
+    return readSnapshotInto(makeRoom(3), snapshot);
   }
 };
 

@@ -69,14 +69,7 @@ class PlayerSnapshot : public PlayerRulesTest {
 
   // The snapshot through its CBOR form into a fresh ring of five.
   std::unique_ptr<RulesRoom> readBack(const Value& snapshot) {
-    auto fresh = makeRing(5);
-    RoomInstanceGuard guard(fresh.get());
-    CborDecodeOptions options;
-    options.tags = &fresh->cborTags();
-    std::optional<Value> decoded = decodeCbor(encodeCbor(snapshot), options);
-    EXPECT_TRUE(decoded);
-    fresh->deserialize(decoded ? *decoded : Value());
-    return fresh;
+    return readSnapshotInto(makeRing(5), snapshot);
   }
 
   Value marksOf(const Value& record) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/core/codec.h"
 #include "framework/core/current_room.h"
 #include "framework/core/error.h"
 #include "framework/host/memory_host_services.h"
@@ -33,6 +35,19 @@ inline std::unique_ptr<AbstractRoom> makeRoom(int seats) {
   }
   room->recomputeAlivePlayers();
   return room;
+}
+
+// Reads a room snapshot into `fresh` after a trip through its CBOR form,
+// decoded with the fresh room's tags, and returns the room.
+template <typename Room>
+std::unique_ptr<Room> readSnapshotInto(std::unique_ptr<Room> fresh, const Value& snapshot) {
+  RoomInstanceGuard guard(fresh.get());
+  CborDecodeOptions options;
+  options.tags = &fresh->cborTags();
+  std::optional<Value> decoded = decodeCbor(encodeCbor(snapshot), options);
+  EXPECT_TRUE(decoded);
+  fresh->deserialize(decoded ? *decoded : Value());
+  return fresh;
 }
 
 inline std::string errorOf(auto&& f) {
