@@ -44,6 +44,16 @@ PlayerBase& RoomBase::addPlayer(std::unique_ptr<PlayerBase> player) {
   PlayerBase& added = *player;
   ownedPlayers_.push_back(std::move(player));
   players_.push_back(&added);
+  try {
+    seatsChanged();
+  } catch (...) {
+    // A derived room refused the seat: take it back so the typed seat
+    // lists never disagree with this one.
+    players_.pop_back();
+    ownedPlayers_.pop_back();
+    seatsChanged();
+    throw;
+  }
   return added;
 }
 
@@ -54,7 +64,10 @@ void RoomBase::setPlayerOrder(std::span<PlayerBase* const> order) {
     QD_CHECK(std::find(players_.begin(), players_.end(), p) != players_.end());
   }
   std::copy(order.begin(), order.end(), players_.begin());
+  seatsChanged();
 }
+
+void RoomBase::seatsChanged() {}
 
 PlayerBase* RoomBase::getPlayerById(int64_t id) const {
   for (PlayerBase* p : players_)

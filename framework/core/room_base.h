@@ -137,6 +137,12 @@ class RoomBase {
   virtual void deserialize(const Value& snapshot);
 
  protected:
+  // Called after a seat was added or the seats were reordered. A derived
+  // room keeps its typed view of the seats in step here (each layer of a
+  // joined room calls its bases' versions); raising refuses a new seat,
+  // which is then taken back.
+  virtual void seatsChanged();
+
   CborTagTable& mutableCborTags() { return tags_; }
   // Called by a tag decoder that cannot resolve its id.
   void noteUnresolvedTag() const { ++unresolvedTags_; }

@@ -43,6 +43,10 @@ class SeatArray {
     QD_CHECK_LT(size_, capacity());
     items_[size_++] = std::move(item);
   }
+  void pop_back() {
+    QD_CHECK_LT(0u, size_);
+    items_[--size_] = T();
+  }
   void clear() {
     for (size_t i = 0; i < size_; ++i) items_[i] = T();
     size_ = 0;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -57,8 +58,9 @@ bool isCancelReply(std::string_view reply) {
   return reply == kCancel || reply == encoded;
 }
 
-Request::Request(std::vector<ServerPlayerBase*> seats, std::string cmd, std::optional<int> count)
-    : players(std::move(seats)), command(std::move(cmd)) {
+Request::Request(std::span<ServerPlayerBase* const> seats, std::string cmd,
+                 std::optional<int> count)
+    : players(seats.begin(), seats.end()), command(std::move(cmd)) {
   QD_CHECK(!players.empty());
   for (ServerPlayerBase* p : players) QD_CHECK(p != nullptr && p->room != nullptr);
   room = players.front()->room;
@@ -69,7 +71,7 @@ Request::Request(std::vector<ServerPlayerBase*> seats, std::string cmd, std::opt
 }
 
 Request::Request(ServerPlayerBase& player, std::string cmd, std::optional<int> count)
-    : Request(std::vector<ServerPlayerBase*>{&player}, std::move(cmd), count) {}
+    : Request(std::span<ServerPlayerBase* const>(std::array{&player}), std::move(cmd), count) {}
 
 Request::~Request() {
   if (room->current_request == this) room->current_request = nullptr;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ class Request : public Object {
 
   // `players` must not be empty; n defaults to their count. The room is
   // the first seat's; the time-out the room's.
-  Request(std::vector<ServerPlayerBase*> players, std::string command,
+  Request(std::span<ServerPlayerBase* const> players, std::string command,
           std::optional<int> n = std::nullopt);
   Request(ServerPlayerBase& player, std::string command, std::optional<int> n = std::nullopt);
   ~Request() override;

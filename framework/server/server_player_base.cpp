@@ -97,7 +97,7 @@ void ServerPlayerBase::reconnect() {
   room->resendRequestAfterReconnect(*this, viewed ? *viewed : *this);
 }
 
-void ServerPlayerBase::addFakeSkill(Skill&) {}
+Skill* ServerPlayerBase::addFakeSkill(Skill&) { return nullptr; }
 
 Value ServerPlayerBase::serialize() const {
   Value out = PlayerBase::serialize();

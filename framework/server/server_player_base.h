@@ -57,7 +57,7 @@ class NotifyPayloads {
   std::deque<std::pair<int64_t, std::string>> encoded_;
 };
 
-class ServerPlayerBase : public PlayerBase {
+class ServerPlayerBase : public virtual PlayerBase {
  public:
   // Binds the seat to its own native player, which must outlive the seat;
   // it controls the seat and views the game from it at first.
@@ -107,8 +107,8 @@ class ServerPlayerBase : public PlayerBase {
   virtual void reconnect();
 
   // Gives the seat a pre-lit skill; the ruleset's seat records it and tells
-  // its owner. Nothing here.
-  virtual void addFakeSkill(Skill& skill);
+  // its owner, giving the skill recorded. Nothing here: null.
+  virtual Skill* addFakeSkill(Skill& skill);
 
   // The player snapshot with `setup_data` = [id, screen name, avatar,
   // false, total game time] of the own native player.

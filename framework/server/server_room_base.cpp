@@ -208,8 +208,8 @@ std::string ServerRoomBase::waitForStoredValue() {
 
 bool ServerRoomBase::checkNoHuman(bool chkOnly) {
   if (players().empty()) return false;
-  for (PlayerBase* p : players()) {
-    const PlayerState state = static_cast<ServerPlayerBase*>(p)->serverplayer->getState();
+  for (ServerPlayerBase* p : seats_) {
+    const PlayerState state = p->serverplayer->getState();
     if (state == Player_Online || state == Player_Trust) return false;
   }
   if (!chkOnly) gameOver("");
@@ -227,7 +227,6 @@ void ServerRoomBase::run() {
   for (auto [i, native] : qlist(room->getPlayers())) {
     std::unique_ptr<ServerPlayerBase> player = serverplayer_klass(*native);
     QD_CHECK(player != nullptr);
-    player->room = this;
     addPlayer(std::move(player));
   }
 
@@ -253,15 +252,26 @@ void ServerRoomBase::run() {
 // ---- seats and notifications ----
 
 ServerPlayerBase& ServerRoomBase::seat(size_t i) const {
-  QD_CHECK_LT(i, players().size());
-  return *static_cast<ServerPlayerBase*>(players()[i]);
+  QD_CHECK_LT(i, seats_.size());
+  return *seats_[i];
 }
 
-std::vector<ServerPlayerBase*> ServerRoomBase::serverPlayers() const {
-  std::vector<ServerPlayerBase*> out;
-  out.reserve(players().size());
-  for (PlayerBase* p : players()) out.push_back(static_cast<ServerPlayerBase*>(p));
-  return out;
+void ServerRoomBase::seatsChanged() {
+  SeatArray<ServerPlayerBase*> typed;
+  for (PlayerBase* p : players()) {
+    auto* seat = dynamic_cast<ServerPlayerBase*>(p);
+    if (!seat) throw Error(fmt::format("{} is not a server seat", p->toString()));
+    typed.push_back(seat);
+  }
+  seats_ = typed;
+  for (ServerPlayerBase* seat : seats_) seat->room = this;
+}
+
+ServerPlayerBase* ServerRoomBase::toSeat(const PlayerBase* player) const {
+  if (!player) return nullptr;
+  for (ServerPlayerBase* seat : seats_)
+    if (static_cast<const PlayerBase*>(seat) == player) return seat;
+  throw Error(fmt::format("{} is no seat of this room", player->toString()));
 }
 
 void ServerRoomBase::guardNotifyFlood() {
@@ -280,7 +290,7 @@ void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& da
   // A copy: a notify may pause the room, and the seats may change meanwhile.
   SeatArray<ServerPlayerBase*> seats;
   if (to.empty()) {
-    for (PlayerBase* p : players()) seats.push_back(static_cast<ServerPlayerBase*>(p));
+    seats = seats_;
   } else {
     for (ServerPlayerBase* p : to) seats.push_back(p);
   }
@@ -291,7 +301,7 @@ void ServerRoomBase::doBroadcastNotify(std::string_view command, NotifyPayloads&
                                        std::span<ServerPlayerBase* const> to) {
   SeatArray<ServerPlayerBase*> seats;
   if (to.empty()) {
-    for (PlayerBase* p : players()) seats.push_back(static_cast<ServerPlayerBase*>(p));
+    seats = seats_;
   } else {
     for (ServerPlayerBase* p : to) seats.push_back(p);
   }

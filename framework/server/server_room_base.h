@@ -70,7 +70,7 @@ class NativeObserver final : public ObserverConnection {
 //
 // Resume reasons are texts of the host, or none (std::nullopt): a plain
 // wake-up that every wait accepts.
-class ServerRoomBase : public RoomBase, public EventRoom {
+class ServerRoomBase : public virtual RoomBase, public EventRoom {
  public:
   // Handles a room message: the sender's player id and the message's fields
   // after the room id (sender id text, command, further fields).
@@ -170,7 +170,11 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // ---- seats and notifications ----
   // The seat at `i` in seat order.
   ServerPlayerBase& seat(size_t i) const;
-  std::vector<ServerPlayerBase*> serverPlayers() const;
+  // The seats as server seats, in the order of players().
+  std::span<ServerPlayerBase* const> serverPlayers() const { return seats_.span(); }
+  // The server seat of one of this room's players; null for null. A player
+  // of another room raises qd::Error.
+  ServerPlayerBase* toSeat(const PlayerBase* player) const;
   // The seat with that id, or null.
   ServerPlayerBase* findSeat(int64_t playerId) const;
   // Counts one packet of a seat notification and pauses the room when the
@@ -390,6 +394,10 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // reason, so that the waiting request stops and checks it.
   virtual void handleSurrender(int64_t playerId, std::span<const std::string> fields);
 
+  // Keeps the typed seat list in step and points each seat at this room;
+  // a seat that is no ServerPlayerBase is refused.
+  void seatsChanged() override;
+
  private:
   // Whether the code running now is the room's main coroutine.
   bool insideMainCoroutine() const;
@@ -401,6 +409,8 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // Shows every role and sends every own connection back to its seat.
   void revealForGameOver();
 
+  // players() as server seats.
+  SeatArray<ServerPlayerBase*> seats_;
   // The adapters of the entries this room put in `observers`.
   std::vector<std::unique_ptr<NativeObserver>> observerLinks_;
   // Set when game over begins: a nested or later call does nothing.

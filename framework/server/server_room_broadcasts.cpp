@@ -44,12 +44,11 @@ Skill* engineSkill(std::string_view name) {
 // ---- seats and notifications ----
 
 ServerPlayerBase* ServerRoomBase::findSeat(int64_t playerId) const {
-  return static_cast<ServerPlayerBase*>(getPlayerById(playerId));
+  return toSeat(getPlayerById(playerId));
 }
 
 ServerPlayerBase* ServerRoomBase::switchView(NativeServerPlayer& connection, ServerPlayerBase& to) {
-  for (PlayerBase* p : players()) {
-    auto* seat = static_cast<ServerPlayerBase*>(p);
+  for (ServerPlayerBase* seat : seats_) {
     auto it = std::find(seat->_observers.begin(), seat->_observers.end(), &connection);
     if (it == seat->_observers.end()) continue;
     if (seat != &to) {

@@ -47,8 +47,8 @@ const GameMode* ServerRoomBase::gameMode() const {
 // ---- game over ----
 
 void ServerRoomBase::revealForGameOver() {
-  SeatArray<ServerPlayerBase*> seats;
-  for (PlayerBase* p : players()) seats.push_back(static_cast<ServerPlayerBase*>(p));
+  // A copy: the notices below may pause the room.
+  const SeatArray<ServerPlayerBase*> seats = seats_;
   for (ServerPlayerBase* seat : seats) {
     // Seats of a board game without hidden roles keep no such property.
     if (seat->setProperty("role_shown", true)) broadcastProperty(*seat, "role_shown");
@@ -137,8 +137,7 @@ GameResult ServerRoomBase::victoryResult(std::string_view winners, int64_t playe
 bool ServerRoomBase::shouldUpdateWinRate() const {
   if (getSettings("enableFreeAssign").truthy()) return false;
   if (nowInSeconds() - start_time < kMinCountedSeconds) return false;
-  for (PlayerBase* p : players()) {
-    const auto* seat = static_cast<const ServerPlayerBase*>(p);
+  for (const ServerPlayerBase* seat : seats_) {
     // A robot playing for itself; a robot summoned by a human counts.
     if (seat->id < 0 && seat->initialController() == seat->_splayer) return false;
   }
@@ -179,9 +178,9 @@ void ServerRoomBase::handleSurrender(int64_t playerId, std::span<const std::stri
 void ServerRoomBase::checkSurrender() {
   if (!hasSurrendered) return;
   ServerPlayerBase* seat = nullptr;
-  for (PlayerBase* p : players()) {
+  for (ServerPlayerBase* p : seats_) {
     if (p->property("surrendered").truthy()) {
-      seat = static_cast<ServerPlayerBase*>(p);
+      seat = p;
       break;
     }
   }
@@ -230,8 +229,8 @@ ServerPlayerBase& ServerRoomBase::addNpc(PlayerBase& nextPlayer) {
   QD_CHECK(native != nullptr);
   std::unique_ptr<ServerPlayerBase> made = serverplayer_klass(*native);
   QD_CHECK(made != nullptr);
-  made->room = this;
-  auto& robot = static_cast<ServerPlayerBase&>(addPlayer(std::move(made)));
+  ServerPlayerBase& robot = *made;
+  addPlayer(std::move(made));
 
   SeatArray<PlayerBase*> order;
   for (PlayerBase* p : players()) {

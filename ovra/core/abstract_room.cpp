@@ -87,7 +87,14 @@ AbstractRoom::~AbstractRoom() = default;
 
 Player& AbstractRoom::addPlayer(std::unique_ptr<Player> player) {
   QD_CHECK(player != nullptr);
-  return static_cast<Player&>(RoomBase::addPlayer(std::move(player)));
+  Player& added = *player;
+  RoomBase::addPlayer(std::move(player));
+  return added;
+}
+
+void AbstractRoom::seatsChanged() {
+  CardManager::seatsChanged();
+  for (Player* p : cardPlayers()) p->room_ = this;
 }
 
 // ---- living players ----

@@ -167,6 +167,9 @@ class AbstractRoom : public CardManager {
   void deserialize(const Value& snapshot) override;
 
  protected:
+  // Seats each card-game player in this room (Player::room()).
+  void seatsChanged() override;
+
   // Called on each filter that applied in filterCard; the server room plays
   // the filter's voice line and animation unless it is mute. A client does
   // nothing.

@@ -462,19 +462,31 @@ std::vector<int> CardManager::getUniversalCards(std::string_view guhuo_type, boo
 
 // ---- players ----
 
-Player* CardManager::asPlayer(PlayerBase* player) const {
+Player* CardManager::asPlayer(const PlayerBase* player) const {
   if (!player) return nullptr;
-  auto* p = dynamic_cast<Player*>(player);
+  for (Player* p : typedPlayers_)
+    if (static_cast<const PlayerBase*>(p) == player) return p;
+  // Not seated here: a player of another room or a loose record.
+  auto* p = dynamic_cast<Player*>(const_cast<PlayerBase*>(player));
   if (!p) throw Error(fmt::format("{} is not a card-game player", player->toString()));
   return p;
+}
+
+void CardManager::seatsChanged() {
+  SeatArray<Player*> typed;
+  for (PlayerBase* base : players()) {
+    auto* p = dynamic_cast<Player*>(base);
+    if (!p) throw Error(fmt::format("{} is not a card-game player", base->toString()));
+    typed.push_back(p);
+  }
+  typedPlayers_ = typed;
 }
 
 Player* CardManager::playerById(int64_t id) const { return asPlayer(getPlayerById(id)); }
 
 std::optional<std::string_view> CardManager::getPileNameOfId(const PlayerBase& player,
                                                              int cardId) const {
-  const auto* p = dynamic_cast<const Player*>(&player);
-  return p ? p->getPileNameOfId(cardId) : std::nullopt;
+  return asPlayer(&player)->getPileNameOfId(cardId);
 }
 
 // ---- checks ----

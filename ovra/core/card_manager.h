@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/core/room_base.h"
+#include "framework/core/seat_array.h"
 #include "framework/core/value.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_room.h"
@@ -74,7 +75,7 @@ struct CardPlaceCheck {
 // agree with it. A -1 in a list is a card this side cannot identify; it is
 // never recorded. The players' lists live in the players (Player); the
 // manager edits them in place.
-class CardManager : public RoomBase, public EngineRoom, public CardRoom {
+class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom {
  public:
   // Empty piles and maps; the first printed card gets -2, the first
   // virtual card 65536. Needs the ruleset engine.
@@ -192,7 +193,9 @@ class CardManager : public RoomBase, public EngineRoom, public CardRoom {
   // ---- players ----
 
   // The seat as a card-game player; anything else raises qd::Error.
-  Player* asPlayer(PlayerBase* player) const;
+  Player* asPlayer(const PlayerBase* player) const;
+  // players() as card-game players, in the same order.
+  std::span<Player* const> cardPlayers() const { return typedPlayers_.span(); }
   // The card-game player of the id, or null.
   Player* playerById(int64_t id) const;
   std::optional<std::string_view> getPileNameOfId(const PlayerBase& player,
@@ -223,6 +226,10 @@ class CardManager : public RoomBase, public EngineRoom, public CardRoom {
   void deserializeCardManager(const Value& layer);
 
  protected:
+  // Keeps the typed seat list in step; a seat that is no card-game Player
+  // is refused.
+  void seatsChanged() override;
+
   Engine& engine() const { return engine_; }
   // The real or printed card of an id, filters ignored; null when unknown.
   Card* realCard(int cardId) const;
@@ -230,6 +237,8 @@ class CardManager : public RoomBase, public EngineRoom, public CardRoom {
   std::vector<int> enabledCardIds() const;
 
  private:
+  SeatArray<Player*> typedPlayers_;
+
   struct CardPlace {
     CardArea area = CardArea::Unknown;
     std::optional<int64_t> owner;

@@ -111,7 +111,7 @@ inline constexpr int SwitchYin = 1;
 std::optional<PlayerCardArea> toPlayerArea(CardArea area);
 inline CardArea toCardArea(PlayerCardArea area) { return static_cast<CardArea>(area); }
 
-class Player : public PlayerBase {
+class Player : public virtual PlayerBase {
  public:
   static constexpr HistoryScope HistoryPhase = HistoryScope::Phase;
   static constexpr HistoryScope HistoryTurn = HistoryScope::Turn;
@@ -605,10 +605,15 @@ class Player : public PlayerBase {
   // "<Player 5>", "<Bot 2>".
   std::string toString() const override;
 
+ public:
+  // The room the player sits in, set when it takes the seat; null for a
+  // player no card-game room has seated. Rule queries ask this room, never
+  // the current one, so a query on one room's player answers that room's
+  // state whichever room is running.
+  AbstractRoom* room() const { return room_; }
+
  protected:
-  // The room the player sits in: the current card-game room. The server's
-  // player answers its own room.
-  virtual AbstractRoom* ownRoom() const;
+  AbstractRoom* ownRoom() const { return room_; }
   bool markInSnapshot(std::string_view name) const override;
 
  private:
@@ -641,6 +646,9 @@ class Player : public PlayerBase {
 
   std::vector<std::string> ownerOnlyMarks_;
   std::unique_ptr<KnownCardTracker> tracker_;
+  AbstractRoom* room_ = nullptr;
+
+  friend class AbstractRoom;
 };
 
 // Whether the viewer may see the card, optionally while it takes part in

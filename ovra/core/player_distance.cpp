@@ -18,7 +18,7 @@ namespace qd {
 namespace {
 
 AbstractRoom& requireRoom(AbstractRoom* room, std::string_view what) {
-  if (!room) throw Error(fmt::format("{} needs a current card-game room", what));
+  if (!room) throw Error(fmt::format("{} needs the player seated in a card-game room", what));
   return *room;
 }
 
@@ -27,14 +27,13 @@ bool excluded(const std::vector<std::string>& names, const Skill& skill) {
 }
 
 Player* nextOf(const Player* p) {
-  Player* next = p->next ? dynamic_cast<Player*>(p->next) : nullptr;
+  const AbstractRoom* room = p->room();
+  Player* next = p->next && room ? room->asPlayer(p->next) : nullptr;
   if (!next) throw Error(fmt::format("the ring of seats is broken after player {}", p->id));
   return next;
 }
 
 }  // namespace
-
-AbstractRoom* Player::ownRoom() const { return currentAbstractRoom(); }
 
 bool Player::isRemoved() const {
   if (hasMark(MarkEnum::PlayerRemoved)) return true;

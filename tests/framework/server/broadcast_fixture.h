@@ -50,7 +50,10 @@ class TestSeat : public ServerPlayerBase {
   NativeServerPlayer* initialController() const override {
     return firstController ? firstController : _splayer;
   }
-  void addFakeSkill(Skill& skill) override { fakeSkills.push_back(skill.name); }
+  Skill* addFakeSkill(Skill& skill) override {
+    fakeSkills.push_back(skill.name);
+    return &skill;
+  }
 
  private:
   static constexpr std::array<std::string_view, 5> kKeys = {"seat", "role", "role_shown",

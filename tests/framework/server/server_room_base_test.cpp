@@ -98,7 +98,7 @@ TEST(ServerRoom, LogicAndRuleSkillComeFromTheGameMode) {
   GameMode& mode = f.modes.at("test_mode");
   mode.rule = "test_rule";
   mode.logic = [](RoomBase& r) {
-    return std::make_unique<ServerTestLogic>(static_cast<ServerTestRoom&>(r), "mode's");
+    return std::make_unique<ServerTestLogic>(dynamic_cast<ServerTestRoom&>(r), "mode's");
   };
   f.flow = [](ServerTestRoom& room) { room.yield(); };
   auto moded = f.makeDirect(f.makeRoom(1));

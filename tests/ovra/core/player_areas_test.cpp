@@ -171,7 +171,7 @@ class StashFilter : public FilterSkill {
  public:
   using FilterSkill::FilterSkill;
   std::vector<int> handlyCardsFilter(const PlayerBase* player) const override {
-    return static_cast<const Player*>(player)->getPile("stash");
+    return dynamic_cast<const Player*>(player)->getPile("stash");
   }
 };
 

@@ -116,7 +116,7 @@ struct LinkedRooms {
     RoomBase* current = RoomInstance();
     if (!current) return 0;
     if (current == &f.scheduler.requestRoom()) return -1;
-    return static_cast<ServerRoomBase*>(current)->id;
+    return dynamic_cast<ServerRoomBase&>(*current).id;
   }
 
   ScriptedParent parent;
