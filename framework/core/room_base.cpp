@@ -25,7 +25,11 @@ std::optional<int64_t> optionalInt(const Value& layer, std::string_view key) {
 
 }  // namespace
 
-RoomBase::RoomBase() {
+namespace {
+uint64_t gNextRoomSerial = 1;
+}  // namespace
+
+RoomBase::RoomBase() : serial_(gNextRoomSerial++) {
   tags_.set(PlayerBase::kCborTag, [this](uint64_t, const Value& content) -> Value {
     PlayerBase* player = content.isInt() ? getPlayerById(content.asInt()) : nullptr;
     if (!player) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/codec.h"
+#include "framework/core/current_room.h"
 #include "framework/core/player_base.h"
 #include "framework/core/seat_array.h"
 #include "framework/core/value.h"
@@ -66,6 +67,10 @@ class RoomBase {
   RoomBase(const RoomBase&) = delete;
   RoomBase& operator=(const RoomBase&) = delete;
   virtual ~RoomBase();
+
+  // A number no other room of the process has had; tells a new room from
+  // an old one that stood at the same address.
+  uint64_t serial() const { return serial_; }
 
   // The number of seats.
   int capacity = 0;
@@ -148,6 +153,7 @@ class RoomBase {
   void noteUnresolvedTag() const { ++unresolvedTags_; }
 
  private:
+  uint64_t serial_;
   SeatArray<PlayerBase*> players_;
   std::vector<std::unique_ptr<PlayerBase>> ownedPlayers_;
   PlayerBase* current_ = nullptr;
@@ -157,5 +163,24 @@ class RoomBase {
   CborTagTable tags_;
   mutable int unresolvedTags_ = 0;
 };
+
+// The current room seen as one of the interfaces a derived room provides,
+// or null when there is none or it does not provide it. The cast is made
+// once per change of the current room, not on every call: rule queries
+// that have no object of their own to ask come through here often.
+template <typename View>
+View* currentRoomAs() {
+  struct Cache {
+    const RoomBase* room = nullptr;
+    uint64_t serial = 0;
+    View* view = nullptr;
+  };
+  static Cache cache;  // one thread runs every room
+  RoomBase* room = currentRoom();
+  if (!room) return nullptr;
+  if (room != cache.room || room->serial() != cache.serial)
+    cache = {room, room->serial(), dynamic_cast<View*>(room)};
+  return cache.view;
+}
 
 }  // namespace qd

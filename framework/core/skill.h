@@ -187,9 +187,12 @@ class Skill : public Object {
   Value extraField(std::string_view key) const;
   // The cost data the current room keeps for the skill; nil when none or
   // without a current card-game room. Writing without such a room raises
-  // qd::Error. Nil removes the entry.
+  // qd::Error. Nil removes the entry. The forms with a player use the room
+  // the player sits in, whichever room is current.
   Value costData() const;
   void setCostData(Value data) const;
+  Value costData(const Player& player) const;
+  void setCostData(const Player& player, Value data) const;
 
   std::string name;
   // The part of the name after its last "__"; the whole name without one.

@@ -101,10 +101,14 @@ Skill* ServerPlayerBase::addFakeSkill(Skill&) { return nullptr; }
 
 Value ServerPlayerBase::serialize() const {
   Value out = PlayerBase::serialize();
-  out.asMap().set("setup_data",
-                  Value::list({_splayer->getId(), _splayer->getScreenName(), _splayer->getAvatar(),
-                               false, _splayer->getTotalGameTime()}));
+  addSetupData(out);
   return out;
+}
+
+void ServerPlayerBase::addSetupData(Value& snapshot) const {
+  snapshot.asMap().set("setup_data", Value::list({_splayer->getId(), _splayer->getScreenName(),
+                                                  _splayer->getAvatar(), false,
+                                                  _splayer->getTotalGameTime()}));
 }
 
 // ---- stored states ----

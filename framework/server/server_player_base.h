@@ -126,6 +126,11 @@ class ServerPlayerBase : public virtual PlayerBase {
   void saveGlobalState(std::string_view key, const Value& data);
   Value getGlobalSaveState(std::string_view key);
 
+ protected:
+  // Adds `setup_data` to a snapshot written by this seat's record; a
+  // joined seat calls it on the snapshot of its other base.
+  void addSetupData(Value& snapshot) const;
+
  private:
   // Sends to the viewers and the observers; the bytes come from the
   // functions, each asked only when a packet needs them.

@@ -113,8 +113,8 @@ class QdTest {
   // Gives the player the named skills ("a|b") through the room's skill gain
   // and loss operation with its defaults (log lines and timing points).
   // Only inside a room's play.
-  template <typename Room>
-  static void RunAddSkills(Room& room, PlayerBase& player, std::string_view skill_names) {
+  template <typename Room, typename Player>
+  static void RunAddSkills(Room& room, Player& player, std::string_view skill_names) {
     if (!RoomInstance()) throw Error("RunAddSkills runs only inside a test room's play");
     const std::vector<std::string> names = skillNames(skill_names);
     room.handleAddLoseSkills(player, std::span<const std::string>(names), {});

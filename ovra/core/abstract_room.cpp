@@ -249,7 +249,7 @@ void AbstractRoom::deserialize(const Value& snapshot) {
   recomputeAlivePlayers();
 }
 
-AbstractRoom* currentAbstractRoom() { return dynamic_cast<AbstractRoom*>(currentRoom()); }
+AbstractRoom* currentAbstractRoom() { return currentRoomAs<AbstractRoom>(); }
 
 const AbstractRoom::SkillRequestState* currentSkillRequestState(std::string_view skill) {
   const AbstractRoom* room = currentAbstractRoom();

@@ -22,6 +22,7 @@
 namespace qd {
 
 class GameMode;
+class RoomActions;
 
 // The request commands of the card game and the handler classes that
 // answer them, in the order the room registers them. The request layer
@@ -110,6 +111,9 @@ class AbstractRoom : public CardManager {
   // Whether this is the server's room, the authority, rather than a
   // client's copy. False here; the server room answers true.
   virtual bool isServerRoom() const { return false; }
+  // The actions that change this room's game, for hooks that act: the
+  // server room itself; null on a client, which only mirrors the game.
+  virtual RoomActions* actions() { return nullptr; }
   // Called for each trigger skill a player of this room gains: the server
   // room hooks it in its game logic's trigger tables (GameLogic::
   // addTriggerSkill). A client has no logic; nothing happens here.

@@ -9,6 +9,7 @@
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
 
 namespace qd::util {
@@ -29,14 +30,15 @@ bool holds(const std::vector<int64_t>& ids, int64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-AbstractRoom& room() {
-  AbstractRoom* r = currentAbstractRoom();
-  if (!r) throw Error("card presets need a current card-game room");
+// The room the player sits in.
+AbstractRoom& roomOf(const Player& player) {
+  AbstractRoom* r = player.room();
+  if (!r) throw Error("card presets need the player seated in a card-game room");
   return *r;
 }
 
 bool someTargetable(const Player& player, const Card* card, bool includeSelf) {
-  AbstractRoom& r = room();
+  AbstractRoom& r = roomOf(player);
   for (PlayerBase* base : r.alive_players()) {
     const Player* p = r.asPlayer(base);
     if (!includeSelf && p == &player) continue;
@@ -91,7 +93,7 @@ bool CanUseFixedTarget(const Skill& skill, const Player& player, const Card& car
 
 void AoeCardOnUse(const Skill&, const Player& player, CardUseData& use, bool include_self) {
   if (!use.tos.empty()) return;
-  AbstractRoom& r = room();
+  AbstractRoom& r = roomOf(player);
   for (PlayerBase* base : r.alive_players()) {
     Player* p = r.asPlayer(base);
     if (!include_self && p == &player) continue;
@@ -112,7 +114,7 @@ AskToUseCardParams offsetParams(std::string_view name, const CardEffectData& eff
 
 }  // namespace
 
-bool SlashOffsetFunc(CardRequestActions& actions, CardEffectData& effect) {
+bool SlashOffsetFunc(RoomActions& actions, CardEffectData& effect) {
   if (!effect.to) return false;
   AskToUseCardParams params = offsetParams("jink", effect);
   params.event_data = &effect;
@@ -122,8 +124,8 @@ bool SlashOffsetFunc(CardRequestActions& actions, CardEffectData& effect) {
   return effect.isCancellOut;
 }
 
-bool TrickOffsetFunc(CardRequestActions& actions, CardEffectData& effect) {
-  AbstractRoom& r = room();
+bool TrickOffsetFunc(RoomActions& actions, CardEffectData& effect) {
+  const AbstractRoom& r = actions.state();
   std::vector<Player*> players;
   const Value ids = effect.extra_data.get("players");
   if (ids.isList())

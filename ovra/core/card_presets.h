@@ -53,19 +53,7 @@ struct AskToUseCardParams {
   CardEffectData* event_data = nullptr;
 };
 
-// The card requests and the card use of the room that the offsets need;
-// the server room provides them.
-class CardRequestActions {
- public:
-  virtual ~CardRequestActions() = default;
-  // The use the player chose, or none when it declined.
-  virtual std::optional<CardUseData> askToUseCard(Player& player,
-                                                  const AskToUseCardParams& params) = 0;
-  // Asks the players at once; the first use, or none.
-  virtual std::optional<CardUseData> askToNullification(std::span<Player* const> players,
-                                                        const AskToUseCardParams& params) = 0;
-  virtual void useCard(CardUseData& use) = 0;
-};
+class RoomActions;
 
 namespace util {
 
@@ -92,10 +80,10 @@ bool CanUseFixedTarget(const Skill& skill, const Player& player, const Card& car
 void AoeCardOnUse(const Skill& skill, const Player& player, CardUseData& use,
                   bool include_self = false);
 // Asks the effect's target for a jink; whether the effect ended cancelled.
-bool SlashOffsetFunc(CardRequestActions& room, CardEffectData& effect);
+bool SlashOffsetFunc(RoomActions& room, CardEffectData& effect);
 // Asks the players of the extra data's players for a nullification;
 // whether the effect ended cancelled.
-bool TrickOffsetFunc(CardRequestActions& room, CardEffectData& effect);
+bool TrickOffsetFunc(RoomActions& room, CardEffectData& effect);
 
 }  // namespace util
 }  // namespace qd

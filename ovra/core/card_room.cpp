@@ -16,6 +16,6 @@ CardArea CardRoom::cardAreaOf(const Card& card) const {
   return first;
 }
 
-CardRoom* currentCardRoom() { return dynamic_cast<CardRoom*>(currentRoom()); }
+CardRoom* currentCardRoom() { return currentRoomAs<CardRoom>(); }
 
 }  // namespace qd

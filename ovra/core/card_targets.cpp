@@ -24,9 +24,10 @@ namespace {
 
 constexpr std::string_view kVSPatternMark = "Global_VS_Pattern";
 
-AbstractRoom& targetRoom() {
-  AbstractRoom* r = currentAbstractRoom();
-  if (!r) throw Error("card targets need a current card-game room");
+// The room of the card's user.
+AbstractRoom& targetRoom(const Player& user) {
+  AbstractRoom* r = user.room();
+  if (!r) throw Error("card targets need the user seated in a card-game room");
   return *r;
 }
 
@@ -69,7 +70,7 @@ Player* secondTarget(const AbstractRoom& room, const CardSkill& skill, const Pla
 
 std::optional<std::vector<Player*>> Card::getFixedTargets(const Player& player,
                                                           const Value& extra_data) const {
-  AbstractRoom& room = targetRoom();
+  AbstractRoom& room = targetRoom(player);
   const Value fix = extra_data.get("fix_targets");
   if (fix.isList()) return playersOf(room, idsOfValue(fix));
   const CardSkill& skill = *getSkill(&player);
@@ -96,7 +97,7 @@ std::optional<std::vector<Player*>> Card::getFixedTargets(const Player& player,
 std::vector<Player*> Card::getAvailableTargets(const Player& player,
                                                const Value& extra_data) const {
   if (!player.canUse(*this, extra_data) || player.prohibitUse(*this)) return {};
-  AbstractRoom& room = targetRoom();
+  AbstractRoom& room = targetRoom(player);
   std::vector<Player*> list;
   if (auto fixed = getFixedTargets(player, extra_data)) {
     list = *fixed;
@@ -136,7 +137,7 @@ std::vector<Player*> Card::getDefaultTarget(const Player& player, const Value& e
   const int n = skill.getMinTargetNum(player);
   if (n == 0) return available;
   if (n == 2) {
-    AbstractRoom& room = targetRoom();
+    AbstractRoom& room = targetRoom(player);
     for (size_t i = available.size(); i-- > 0;)
       if (Player* q = secondTarget(room, skill, player, *available[i], *this, extra_data))
         return {available[i], q};

@@ -6,6 +6,8 @@
 
 #include "framework/core/skill.h"
 #include "ovra/core/card_room.h"
+#include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/core/status_walk.h"
 
 namespace qd {
@@ -81,21 +83,21 @@ const std::optional<std::string>& attachedEquipOf(const Skill* skill) {
 
 }  // namespace
 
-void EquipCard::onInstall(EquipRoomActions& room, PlayerBase& player) {
+void EquipCard::onInstall(RoomActions& room, Player& player) {
   if (onInstallHook)
     onInstallHook(*this, room, player);
   else
     defaultOnInstall(room, player);
 }
 
-void EquipCard::onUninstall(EquipRoomActions& room, PlayerBase& player) {
+void EquipCard::onUninstall(RoomActions& room, Player& player) {
   if (onUninstallHook)
     onUninstallHook(*this, room, player);
   else
     defaultOnUninstall(room, player);
 }
 
-void EquipCard::defaultOnInstall(EquipRoomActions& room, PlayerBase& player) {
+void EquipCard::defaultOnInstall(RoomActions& room, Player& player) {
   std::vector<Skill*> skills = getEquipSkills(&player);
   std::vector<std::string> attached, others;
   for (Skill* s : skills) {
@@ -108,7 +110,7 @@ void EquipCard::defaultOnInstall(EquipRoomActions& room, PlayerBase& player) {
     room.handleAddLoseSkills(player, others, {.sendlog = false, .no_trigger = false});
 }
 
-void EquipCard::defaultOnUninstall(EquipRoomActions& room, PlayerBase& player) {
+void EquipCard::defaultOnUninstall(RoomActions& room, Player& player) {
   std::vector<Skill*> skills = getEquipSkills(&player);
   if (skills.empty()) return;
   std::vector<const Card*> remaining = room.getEquipCards(player);

@@ -26,19 +26,8 @@ struct AddLoseSkillsOptions {
   bool no_trigger = false;
 };
 
-// What the install steps of equipment ask of the server room. The room's
-// actions interface implements it.
-class EquipRoomActions {
- public:
-  virtual ~EquipRoomActions() = default;
-  // Gives the player each named skill that it lacks and takes each name
-  // with a leading "-" that it has.
-  virtual void handleAddLoseSkills(PlayerBase& player, std::span<const std::string> skill_names,
-                                   const AddLoseSkillsOptions& options) = 0;
-  // The cards of the player's equipment area, each id seen as the virtual
-  // equipment that stands for it when there is one.
-  virtual std::vector<const Card*> getEquipCards(const PlayerBase& player) const = 0;
-};
+class Player;
+class RoomActions;
 
 class BasicCard : public Card {
  public:
@@ -81,7 +70,7 @@ using DynamicEquipSkillsHook =
     std::function<std::vector<Skill*>(const EquipCard& card, const PlayerBase* player)>;
 // A card's own install or uninstall step, in place of the default one.
 using EquipInstallHook =
-    std::function<void(EquipCard& card, EquipRoomActions& room, PlayerBase& player)>;
+    std::function<void(EquipCard& card, RoomActions& room, Player& player)>;
 
 // Only its subclasses are instantiated.
 class EquipCard : public Card {
@@ -98,16 +87,16 @@ class EquipCard : public Card {
 
   // Called after the card entered (left) the equipment area of the player,
   // on the server. The card's own step when it has one, else the default.
-  void onInstall(EquipRoomActions& room, PlayerBase& player);
-  void onUninstall(EquipRoomActions& room, PlayerBase& player);
+  void onInstall(RoomActions& room, Player& player);
+  void onUninstall(RoomActions& room, Player& player);
   // Gives the equip skills: first those attached to an equipment kind,
   // without log line or timing point, then the others with the acquire
   // timing point.
-  void defaultOnInstall(EquipRoomActions& room, PlayerBase& player);
+  void defaultOnInstall(RoomActions& room, Player& player);
   // Takes the equip skills: an attached skill only when no equipment left
   // in the area has its kind's name, without log line or timing point;
   // then the others with the lose timing point. Runs after the card left.
-  void defaultOnUninstall(EquipRoomActions& room, PlayerBase& player);
+  void defaultOnUninstall(RoomActions& room, Player& player);
 
   // The dynamic equip skills when the hook answers some, else equip_skills,
   // else equip_skill, else none.

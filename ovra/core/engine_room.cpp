@@ -19,6 +19,6 @@ bool EngineRoom::isGeneralDisabled(std::string_view name) const {
 
 EngineRoom* asEngineRoom(RoomBase* room) { return dynamic_cast<EngineRoom*>(room); }
 
-EngineRoom* currentEngineRoom() { return asEngineRoom(currentRoom()); }
+EngineRoom* currentEngineRoom() { return currentRoomAs<EngineRoom>(); }
 
 }  // namespace qd

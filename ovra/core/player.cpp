@@ -55,14 +55,14 @@ std::optional<bool> optionalBool(const Value& v) {
   return v.asBool();
 }
 
-const GameMode* roomGameMode() {
-  const AbstractRoom* room = currentAbstractRoom();
+const GameMode* roomGameMode(const Player& player) {
+  const AbstractRoom* room = player.room();
   return room ? room->getGameMode() : nullptr;
 }
 
-AbstractRoom& requireRoom(std::string_view what) {
-  AbstractRoom* room = currentAbstractRoom();
-  if (!room) throw Error(fmt::format("{} needs a current card-game room", what));
+AbstractRoom& requireRoom(const Player& player, std::string_view what) {
+  AbstractRoom* room = player.room();
+  if (!room) throw Error(fmt::format("{} needs the player seated in a card-game room", what));
   return *room;
 }
 
@@ -192,7 +192,7 @@ bool Player::compareGenderWith(const Player& other, bool diff) const {
 // ---- friends and enemies ----
 
 bool Player::isFriend(const Player& to) const {
-  if (const GameMode* mode = roomGameMode()) return mode->friendEnemyJudge(*this, to);
+  if (const GameMode* mode = roomGameMode(*this)) return mode->friendEnemyJudge(*this, to);
   static const GameMode kNoMode("", 1, 1);
   return GameMode::defaultFriendEnemyJudge(kNoMode, *this, to);
 }
@@ -200,7 +200,7 @@ bool Player::isFriend(const Player& to) const {
 bool Player::isEnemy(const Player& to) const { return !isFriend(to); }
 
 std::vector<Player*> Player::getFriends(bool include_self, bool include_dead) const {
-  AbstractRoom& room = requireRoom("getFriends");
+  AbstractRoom& room = requireRoom(*this, "getFriends");
   std::vector<Player*> out;
   for (PlayerBase* base : include_dead ? room.players() : room.alive_players()) {
     Player* p = room.asPlayer(base);
@@ -211,7 +211,7 @@ std::vector<Player*> Player::getFriends(bool include_self, bool include_dead) co
 }
 
 std::vector<Player*> Player::getEnemies(bool include_dead) const {
-  AbstractRoom& room = requireRoom("getEnemies");
+  AbstractRoom& room = requireRoom(*this, "getEnemies");
   std::vector<Player*> out;
   for (PlayerBase* base : include_dead ? room.players() : room.alive_players()) {
     Player* p = room.asPlayer(base);

@@ -6,6 +6,7 @@
 
 #include "framework/core/error.h"
 #include "framework/core/util.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
@@ -157,7 +158,7 @@ std::vector<int> Player::getHandlyIds(bool include_hand) const {
     for (int id : hand())
       if (!contains(out, id)) out.push_back(id);
   }
-  forEachStatusSkill<FilterSkill>(currentCardRoom(), [&](const FilterSkill& s) {
+  forEachStatusSkill<FilterSkill>(ownRoom(), [&](const FilterSkill& s) {
     for (int id : s.handlyCardsFilter(this))
       if (!contains(out, id)) out.push_back(id);
   });

@@ -80,7 +80,7 @@ void ButtonSkill::setInteractionSpec(Value spec) const {
   currentSkillRequestStateForWrite(name).interaction_spec = std::move(spec);
 }
 
-void ButtonSkill::onUse(AbstractRoom&, SkillUseData&) const {}
+void ButtonSkill::onUse(RoomActions&, SkillUseData&) const {}
 
 Value ButtonSkill::onCost(Player&, const SkillUseData&, const Value&) const { return Value(); }
 

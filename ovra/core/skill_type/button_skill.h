@@ -18,6 +18,7 @@
 namespace qd {
 
 class AbstractRoom;
+class RoomActions;
 class Card;
 class Player;
 
@@ -93,7 +94,7 @@ class ButtonSkill : public UsableSkill {
                              std::span<const int64_t> selected_targets,
                              const Value& extra_data) const;
   // The server-side effect of a use; nothing by default.
-  virtual void onUse(AbstractRoom& room, SkillUseData& use) const;
+  virtual void onUse(RoomActions& room, SkillUseData& use) const;
   // The cost data chosen before the use: a map, or anything else for none.
   // Nil by default.
   virtual Value onCost(Player& player, const SkillUseData& use_spec, const Value& extra_data) const;

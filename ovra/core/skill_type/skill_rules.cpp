@@ -9,6 +9,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/status_walk.h"
 #include "ovra/server/enums.h"
 
 namespace qd {
@@ -70,43 +71,36 @@ bool Skill::hasTag(std::string_view tag, bool compulsory_expand, const Player* p
 }
 
 bool Skill::isEquipmentSkill(const Player* player) const {
-  if (player) {
-    if (const AbstractRoom* room = currentAbstractRoom()) {
-      for (const StatusSkill* s : room->statusSkills(StatusSkillKind::Filter))
-        if (static_cast<const FilterSkill*>(s)->equipSkillFilter(*this, player) == true)
-          return true;
-    }
-  }
+  if (player && anyStatusSkill<FilterSkill>(player->room(), [&](const FilterSkill& s) {
+        return s.equipSkillFilter(*this, player) == true;
+      }))
+    return true;
   return skeleton && skeleton->attached_equip.has_value();
 }
 
 bool Skill::isEffectable(const Player* player) const {
   if (dynamic_cast<const CardSkill*>(this) || hasTag(Permanent)) return true;
 
-  if (AbstractRoom* room = currentAbstractRoom()) {
-    // By position, the span read afresh: a rule may add status skills to
-    // the room while it is asked (lists only grow).
-    auto ruleAt = [room](size_t i) {
-      return static_cast<const InvaliditySkill*>(
-          room->statusSkills(StatusSkillKind::Invalidity)[i]);
-    };
+  // The player's room; without a player, the room being run.
+  if (AbstractRoom* room = player ? player->room() : currentAbstractRoom()) {
+    // Like every status walk, over the rules present when it starts: a rule
+    // may add status skills to the room while it is asked.
     const bool rechecking = room->invalidity_rechecking;
     bool putAside = false;
-    size_t seen = 0;
-    for (; seen < room->statusSkills(StatusSkillKind::Invalidity).size(); ++seen) {
-      const InvaliditySkill* rule = ruleAt(seen);
-      if (rule->recheck_invalidity) {
-        putAside = putAside || !rechecking;
-        continue;
-      }
-      if (rule->getInvalidity(player, *this)) return false;
-    }
+    if (anyStatusSkill<InvaliditySkill>(room, [&](const InvaliditySkill& rule) {
+          if (rule.recheck_invalidity) {
+            putAside = putAside || !rechecking;
+            return false;
+          }
+          return rule.getInvalidity(player, *this);
+        }))
+      return false;
     if (putAside) {
       RecheckGuard guard(*room);
-      for (size_t i = 0; i < seen; ++i) {
-        const InvaliditySkill* rule = ruleAt(i);
-        if (rule->recheck_invalidity && rule->getInvalidity(player, *this)) return false;
-      }
+      if (anyStatusSkill<InvaliditySkill>(room, [&](const InvaliditySkill& rule) {
+            return rule.recheck_invalidity && rule.getInvalidity(player, *this);
+          }))
+        return false;
     }
   }
 
@@ -147,21 +141,33 @@ Value Skill::extraField(std::string_view key) const {
   return v ? *v : Value();
 }
 
-Value Skill::costData() const {
-  const AbstractRoom* room = currentAbstractRoom();
+namespace {
+
+Value costDataIn(const AbstractRoom* room, const std::string& name) {
   if (!room) return Value();
   auto it = room->skill_costs.find(name);
   return it == room->skill_costs.end() ? Value() : it->second;
 }
 
-void Skill::setCostData(Value data) const {
-  AbstractRoom* room = currentAbstractRoom();
+void setCostDataIn(AbstractRoom* room, const std::string& name, Value data) {
   QD_CHECK(room != nullptr);
   if (data.isNil()) {
     room->skill_costs.erase(name);
   } else {
     room->skill_costs.insert_or_assign(name, std::move(data));
   }
+}
+
+}  // namespace
+
+Value Skill::costData() const { return costDataIn(currentAbstractRoom(), name); }
+Value Skill::costData(const Player& player) const { return costDataIn(player.room(), name); }
+
+void Skill::setCostData(Value data) const {
+  setCostDataIn(currentAbstractRoom(), name, std::move(data));
+}
+void Skill::setCostData(const Player& player, Value data) const {
+  setCostDataIn(player.room(), name, std::move(data));
 }
 
 }  // namespace qd

@@ -4,15 +4,11 @@
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
+#include "ovra/core/status_walk.h"
 #include "ovra/server/enums.h"
 
 namespace qd {
 namespace {
-
-std::span<StatusSkill* const> targetModSkills() {
-  const AbstractRoom* room = currentAbstractRoom();
-  return room ? room->statusSkills(StatusSkillKind::TargetMod) : std::span<StatusSkill* const>{};
-}
 
 constexpr std::string_view kCardSkillSuffix = "_skill";
 
@@ -31,12 +27,13 @@ std::optional<int> UsableSkill::getMaxUseTime(const Player& player, HistoryScope
   if (!base || !card) return base;
   int result = *base;
   const int s = static_cast<int>(scope);
-  for (const StatusSkill* skill : targetModSkills()) {
-    const auto* mod = static_cast<const TargetModSkill*>(skill);
-    if (std::optional<int> fixed = mod->getFixedNum(player, *this, s, card, to)) return *fixed;
-    result += mod->getResidueNum(player, *this, s, card, to);
-  }
-  return result;
+  std::optional<int> fixed;
+  anyStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
+    fixed = mod.getFixedNum(player, *this, s, card, to);
+    if (!fixed) result += mod.getResidueNum(player, *this, s, card, to);
+    return fixed.has_value();
+  });
+  return fixed ? *fixed : result;
 }
 
 bool UsableSkill::withinTimesLimit(const Player& player, HistoryScope scope, const Card* card,
@@ -71,9 +68,10 @@ bool UsableSkill::withinTimesLimit(const Player& player, HistoryScope scope, con
   }
 
   const int s = static_cast<int>(scope);
-  for (const StatusSkill* skill : targetModSkills())
-    if (static_cast<const TargetModSkill*>(skill)->bypassTimesCheck(player, *this, s, card, to))
-      return true;
+  if (anyStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
+        return mod.bypassTimesCheck(player, *this, s, card, to);
+      }))
+    return true;
 
   return player.usedCardTimes(counted, scope) < *limit ||
          (card && card->hasMark(MarkEnum::BypassTimesLimit)) ||

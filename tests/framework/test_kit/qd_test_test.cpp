@@ -317,14 +317,13 @@ TEST(SelfTestKit, SceneFailureEndsThePlayAndIsRaised) {
 }
 
 // A room whose skill gain and loss records what it is asked.
-class SkillRoom final : public ServerRoomBase, public EquipRoomActions {
+class SkillRoom final : public ServerRoomBase {
  public:
   using ServerRoomBase::ServerRoomBase;
   void handleAddLoseSkills(PlayerBase& player, std::span<const std::string> skill_names,
-                           const AddLoseSkillsOptions& options) override {
+                           const AddLoseSkillsOptions& options) {
     calls.push_back({&player, {skill_names.begin(), skill_names.end()}, options});
   }
-  std::vector<const Card*> getEquipCards(const PlayerBase&) const override { return {}; }
 
   struct Call {
     PlayerBase* player;

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "tests/ovra/core/checks_fixture.h"
+#include "tests/ovra/core/room_actions_double.h"
 
 namespace qd::testing {
 namespace {
@@ -89,8 +90,9 @@ TEST_F(CardPresets, AoeCardOnUse) {
 
 // Answers requests from a queue: each entry declines (none), or gives a use
 // that, when used, cancels the effect out or not.
-class ScriptedRoom : public CardRequestActions {
+class ScriptedRoom : public RoomActionsDouble {
  public:
+  using RoomActionsDouble::RoomActionsDouble;
   struct Reply {
     bool answers;
     bool cancels;
@@ -142,7 +144,7 @@ TEST_F(CardPresets, Offsets) {
       {"cancelled out", {true, true}, true},
   };
   for (const Case& c : cases) {
-    ScriptedRoom scripted;
+    ScriptedRoom scripted(room.get());
     scripted.replies = {c.reply, c.reply};
     CardEffectData slash{.from = &player(1), .to = &player(2)};
     EXPECT_EQ(util::SlashOffsetFunc(scripted, slash), c.cancelled) << c.what;
@@ -158,7 +160,7 @@ TEST_F(CardPresets, Offsets) {
   }
   // A current response pattern replaces the default one.
   engine.setCurrentResponsePattern("jink,peach");
-  ScriptedRoom scripted;
+  ScriptedRoom scripted(room.get());
   scripted.replies = {{false, false}};
   CardEffectData slash{.to = &player(2)};
   util::SlashOffsetFunc(scripted, slash);

@@ -6,14 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "ovra/core/card_skeleton.h"
+#include "ovra/core/player.h"
 #include "tests/ovra/core/card_fixture.h"
+#include "tests/ovra/core/room_actions_double.h"
 
 namespace qd::testing {
 namespace {
 
 // Records what the install steps ask of the room; the equipment area is a
 // list the test fills.
-class FakeEquipRoom : public EquipRoomActions {
+class FakeEquipRoom : public RoomActionsDouble {
  public:
   struct Call {
     std::vector<std::string> names;
@@ -21,11 +23,11 @@ class FakeEquipRoom : public EquipRoomActions {
     bool no_trigger;
     friend bool operator==(const Call&, const Call&) = default;
   };
-  void handleAddLoseSkills(PlayerBase&, std::span<const std::string> names,
+  void handleAddLoseSkills(Player&, std::span<const std::string> names,
                            const AddLoseSkillsOptions& options) override {
     calls.push_back({{names.begin(), names.end()}, options.sendlog, options.no_trigger});
   }
-  std::vector<const Card*> getEquipCards(const PlayerBase&) const override { return equipped; }
+  std::vector<const Card*> getEquipCards(const Player&) const override { return equipped; }
 
   std::vector<Call> calls;
   std::vector<const Card*> equipped;
@@ -54,7 +56,7 @@ class CardTypes : public CardTest {
   Skill* plain = nullptr;
   std::shared_ptr<EquipCard> first, second;
   FakeEquipRoom actions;
-  PlayerBase& owner = *room.players()[0];
+  Player owner;
 };
 
 TEST_F(CardTypes, SkeletonChoosesTheClass) {
@@ -271,12 +273,12 @@ TEST_F(CardTypes, OwnStepsReplaceTheDefaultsAndSurviveClones) {
                   .sub_type = CardSubtype::SubtypeArmor,
                   .equip_skill = plain,
                   .on_install =
-                      [&](EquipCard& card, EquipRoomActions& room, PlayerBase& p) {
+                      [&](EquipCard& card, RoomActions& room, Player& p) {
                         steps.push_back("install " + card.name);
                         card.defaultOnInstall(room, p);
                       },
-                  .on_uninstall = [&](EquipCard& card, EquipRoomActions&,
-                                      PlayerBase&) { steps.push_back("uninstall " + card.name); }});
+                  .on_uninstall = [&](EquipCard& card, RoomActions&,
+                                      Player&) { steps.push_back("uninstall " + card.name); }});
   std::shared_ptr<Card> proto = skel->createCardPrototype();
   auto copy = std::dynamic_pointer_cast<Armor>(proto->clone(Suit::Club, 2));
   ASSERT_NE(copy, nullptr);

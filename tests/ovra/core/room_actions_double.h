@@ -1,0 +1,42 @@
+// A stand-in for the room's actions: every action does nothing and gives an
+// empty result; tests override what they watch.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/error.h"
+#include "ovra/core/room_actions.h"
+
+namespace qd::testing {
+
+class RoomActionsDouble : public RoomActions {
+ public:
+  explicit RoomActionsDouble(const AbstractRoom* room = nullptr) : room_(room) {}
+
+  const AbstractRoom& state() const override {
+    QD_CHECK(room_ != nullptr);
+    return *room_;
+  }
+  void handleAddLoseSkills(Player&, std::span<const std::string>,
+                           const AddLoseSkillsOptions&) override {}
+  std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
+  std::optional<CardUseData> askToUseCard(Player&, const AskToUseCardParams&) override {
+    return std::nullopt;
+  }
+  std::optional<CardUseData> askToNullification(std::span<Player* const>,
+                                                const AskToUseCardParams&) override {
+    return std::nullopt;
+  }
+  void useCard(CardUseData&) override {}
+  void drawCards(PlayerBase&, int, std::string_view) override {}
+  void throwAllCards(PlayerBase&, std::string_view) override {}
+
+ protected:
+  const AbstractRoom* room_;
+};
+
+}  // namespace qd::testing
