@@ -10,6 +10,7 @@
 #include "framework/core/engine_base.h"
 #include "framework/core/error.h"
 #include "framework/core/string_helpers.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_room.h"
 #include "ovra/core/exppattern.h"
 #include "ovra/core/ruleset_registry.h"
@@ -497,10 +498,11 @@ bool Card::matchPattern(std::string_view pattern) const {
 
 // ---- filters ----
 
-CardSkill* Card::getSkill(const PlayerBase* player) const {
+CardSkill* Card::getSkill(const Player* player) const {
   CardSkill* result = skill;
-  // Every filter is asked; the last answer wins.
-  forEachStatusSkill<FilterSkill>(currentCardRoom(), [&](const FilterSkill& s) {
+  // Every filter of the player's room (without a player: of the room being
+  // run) is asked; the last answer wins.
+  forEachStatusSkill<FilterSkill>(cardRoomOf(player), [&](const FilterSkill& s) {
     std::optional<std::string> replacement = s.cardSkillFilter(*this, player);
     if (!replacement) return;
     auto it = Qd().skills.find(*replacement);

@@ -268,10 +268,10 @@ class Card : public Object {
   // ---- filters ----
 
   // The card skill in force for the card and player: the card's skill,
-  // replaced by every answer of the current room's filter skills in order
+  // replaced by every answer of the player's room's filter skills in order
   // (the last answer wins). No skill, or a filter naming a skill that is not
   // a registered card skill, raises qd::Error.
-  CardSkill* getSkill(const PlayerBase* player = nullptr) const;
+  CardSkill* getSkill(const Player* player = nullptr) const;
   // The picture that the first answering filter skill gives, or none.
   std::optional<std::string> getPicName() const;
 

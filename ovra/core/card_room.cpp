@@ -3,7 +3,9 @@
 
 #include "framework/core/current_room.h"
 #include "framework/core/room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
+#include "ovra/core/player.h"
 
 namespace qd {
 
@@ -17,5 +19,10 @@ CardArea CardRoom::cardAreaOf(const Card& card) const {
 }
 
 CardRoom* currentCardRoom() { return currentRoomAs<CardRoom>(); }
+
+CardRoom* cardRoomOf(const Player* player) {
+  if (player && player->room()) return player->room();
+  return currentCardRoom();
+}
 
 }  // namespace qd

@@ -15,6 +15,7 @@
 namespace qd {
 
 class Card;
+class Player;
 class PlayerBase;
 enum class CardArea : int;
 
@@ -48,5 +49,9 @@ class CardRoom {
 // The current room as a card room, or null when there is no current room or
 // it keeps no cards.
 CardRoom* currentCardRoom();
+// The room a rule query about the player asks: the room that seated the
+// player; for a player no card-game room has seated (a loose record), the
+// current room. Null without either.
+CardRoom* cardRoomOf(const Player* player);
 
 }  // namespace qd

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/core/skill.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_room.h"
 #include "ovra/core/player.h"
 #include "ovra/core/room_actions.h"
@@ -157,8 +158,8 @@ int Weapon::getAttackRange(const PlayerBase* player) const {
   return attack_range;
 }
 
-bool Weapon::AvailableAttackRange(const PlayerBase& player) const {
-  return !anyStatusSkill<InvaliditySkill>(currentCardRoom(), [&](const InvaliditySkill& s) {
+bool Weapon::AvailableAttackRange(const Player& player) const {
+  return !anyStatusSkill<InvaliditySkill>(cardRoomOf(&player), [&](const InvaliditySkill& s) {
     return s.getInvalidityAttackRange(player, *this);
   });
 }

@@ -125,9 +125,9 @@ class Weapon : public EquipCard {
 
   // The hook's answer for a given player when it has one, else attack_range.
   int getAttackRange(const PlayerBase* player = nullptr) const;
-  // False when an invalidity skill of the current room voids the weapon's
+  // False when an invalidity skill of the player's room voids the weapon's
   // range for the player.
-  bool AvailableAttackRange(const PlayerBase& player) const;
+  bool AvailableAttackRange(const Player& player) const;
 
  protected:
   std::shared_ptr<Card> newOfSameClass(std::string_view name, std::optional<Suit> suit,

@@ -235,7 +235,7 @@ class Engine : public EngineBase, public RulesetRegistry {
   // Updates the current room's filtered version of the card: each filter
   // skill of the room that accepts the present card replaces it in turn.
   // Without a player the filtered version is dropped.
-  void filterCard(int id, const PlayerBase* player = nullptr);
+  void filterCard(int id, const Player* player = nullptr);
   // A skill's dynamic description for the player, its key translated and
   // "{n}" filled with the translated arguments; else the translation of
   // ":" + name.

@@ -13,7 +13,9 @@
 #include "framework/core/table_helpers.h"
 #include "framework/host/host_services.h"
 #include "framework/lib/rand.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_room.h"
+#include "ovra/core/player.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/engine_room.h"
 #include "ovra/core/general.h"
@@ -282,8 +284,10 @@ std::vector<General*> Engine::getGeneralsRandomly(int num,
   return table::random(eligible, num, gen ? *gen : globalRandom());
 }
 
-void Engine::filterCard(int id, const PlayerBase* player) {
-  EngineRoom& room = requireRoom("filterCard");
+void Engine::filterCard(int id, const Player* player) {
+  // The player's room; without a player, the room being run.
+  AbstractRoom* own = player ? player->room() : nullptr;
+  EngineRoom& room = own ? *own : requireRoom("filterCard");
   if (!player) {
     room.filtered_cards.erase(id);
     return;
@@ -291,7 +295,7 @@ void Engine::filterCard(int id, const PlayerBase* player) {
   const Card* present = getCardById(id, /*ignoreFilter=*/true);
   bool replaced = false;
   // Each filter that applies sees the previous one's result.
-  anyStatusSkill<FilterSkill>(currentCardRoom(), [&](const FilterSkill& filter) {
+  anyStatusSkill<FilterSkill>(cardRoomOf(player), [&](const FilterSkill& filter) {
     if (!present) return true;
     if (!filter.cardFilter(*present, player, /*isJudgeEvent=*/false)) return false;
     std::shared_ptr<Card> card = filter.viewAs(player, *present);

@@ -41,8 +41,8 @@ TrackerMoveInfo& sideFor(std::vector<TrackerMoveInfo>& sides, const SideKey& key
 }  // namespace
 
 AbstractRoom& KnownCardTracker::room() const {
-  AbstractRoom* r = currentAbstractRoom();
-  if (!r) throw Error("the known-card tracker needs a current card-game room");
+  AbstractRoom* r = player.room();
+  if (!r) throw Error("the known-card tracker needs its player seated in a card-game room");
   return *r;
 }
 

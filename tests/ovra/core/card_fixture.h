@@ -18,6 +18,7 @@
 #include "framework/core/current_room.h"
 #include "framework/core/engine_base.h"
 #include "framework/core/room_base.h"
+#include "ovra/core/player.h"
 #include "framework/host/memory_host_services.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_encoding.h"
@@ -32,7 +33,7 @@ class CardTestRoom : public RoomBase, public CardRoom {
  public:
   explicit CardTestRoom(int seats = 2) {
     for (int i = 1; i <= seats; ++i) {
-      auto p = std::make_unique<PlayerBase>();
+      auto p = std::make_unique<Player>();
       p->id = i;
       p->seat = i;
       alive.push_back(p.get());
@@ -40,6 +41,9 @@ class CardTestRoom : public RoomBase, public CardRoom {
     }
     addLiveObjectDecoders(mutableCborTags(), {.onUnresolved = [this] { noteUnresolvedTag(); }});
   }
+
+  // The seat at `i` as the card-game player it is.
+  Player& player(size_t i) const { return dynamic_cast<Player&>(*players()[i]); }
 
   ValueMap& cardMarks(int cardId) override { return marks[cardId]; }
   std::span<StatusSkill* const> statusSkills(StatusSkillKind kind) const override {

@@ -233,9 +233,9 @@ TEST_F(CardTypes, WeaponRange) {
     }
   } voids("voids");
   room.status[StatusSkillKind::Invalidity] = {&voids};
-  EXPECT_TRUE(bow->AvailableAttackRange(*room.players()[0]));
-  EXPECT_FALSE(bow->AvailableAttackRange(*room.players()[1]));
-  EXPECT_TRUE(sword->AvailableAttackRange(*room.players()[1]));
+  EXPECT_TRUE(bow->AvailableAttackRange(room.player(0)));
+  EXPECT_FALSE(bow->AvailableAttackRange(room.player(1)));
+  EXPECT_TRUE(sword->AvailableAttackRange(room.player(1)));
 }
 
 TEST_F(CardTypes, AttachedSkillStaysWhileOneOfItsNameRemains) {

@@ -15,6 +15,7 @@
 #include "framework/core/current_room.h"
 #include "framework/core/error.h"
 #include "framework/core/room_base.h"
+#include "ovra/core/player.h"
 #include "framework/core/skill.h"
 #include "framework/host/memory_host_services.h"
 #include "framework/lib/rand.h"
@@ -36,13 +37,16 @@ class EngineTestRoom : public RoomBase, public CardRoom, public EngineRoom {
   explicit EngineTestRoom(std::optional<int64_t> seed = std::nullopt) {
     if (seed) rand.emplace(*seed);
     for (int i = 1; i <= 2; ++i) {
-      auto p = std::make_unique<PlayerBase>();
+      auto p = std::make_unique<Player>();
       p->id = i;
       p->seat = i;
       addPlayer(std::move(p));
     }
     addLiveObjectDecoders(mutableCborTags(), {.onUnresolved = [] {}});
   }
+
+  // The seat at `i` as the card-game player it is.
+  Player& player(size_t i) const { return dynamic_cast<Player&>(*players()[i]); }
 
   ValueMap& cardMarks(int cardId) override { return marks[cardId]; }
   std::span<StatusSkill* const> statusSkills(StatusSkillKind kind) const override {

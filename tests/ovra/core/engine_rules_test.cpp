@@ -332,7 +332,7 @@ TEST_F(EngineRules, FilterChainActsOnEachOthersResults) {
   RenamingFilter unused("unused", "analeptic", "slash");
   room.status[StatusSkillKind::Filter] = {&unused, &toJink, &toPeach};
   RoomInstanceGuard guard(&room);
-  const PlayerBase* player = room.players()[0];
+  const Player* player = &room.player(0);
 
   engine.filterCard(1, player);
   const Card* seen = engine.getCardById(1);

@@ -174,7 +174,6 @@ TEST_F(StatusSkills, TheFirstVisibilityAnswerDecides) {
 }
 
 TEST_F(StatusSkills, CardFiltersTheLastSkillAndChainedViews) {
-  Player& a = seat(1);
   Card& slash = *engine.getCardById(1, /*ignoreFilter=*/true);
   CardSkill& own = loose<CardSkill>("own_skill");
   CardSkill& early = loose<CardSkill>("early_skill");
@@ -219,7 +218,7 @@ TEST_F(StatusSkills, CardFiltersTheLastSkillAndChainedViews) {
     std::unique_ptr<RulesRoom> r = makeRing(2);
     RoomInstanceGuard guard(r.get());
     for (StatusSkill* s : c.skills) r->addStatusSkill(s);
-    EXPECT_EQ(slash.getSkill(&a), c.skill);
+    EXPECT_EQ(slash.getSkill(&player(*r, 1)), c.skill);
     const Card* seen = r->filterCard(1, &player(*r, 1));
     EXPECT_EQ(seen->name, c.seenAs);
     EXPECT_EQ(seen->id, 1);
