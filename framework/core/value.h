@@ -42,6 +42,9 @@ class Object {
   virtual Value cborContent() const;
   // Text form in logs and dumps.
   virtual std::string toString() const;
+  // The identity of the object's record type, for checked casts that need
+  // no run-time type lookup; null for objects that are no such record.
+  virtual const void* recordType() const { return nullptr; }
 };
 
 // A map key: a whole number or a text.

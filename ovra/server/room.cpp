@@ -37,8 +37,7 @@ std::vector<const Card*> Room::getEquipCards(const Player& player) const {
   return out;
 }
 
-void Room::handleAddLoseSkills(Player&, std::span<const std::string>,
-                               const AddLoseSkillsOptions&) {
+void Room::handleAddLoseSkills(Player&, std::span<const std::string>, const AddLoseSkillsOptions&) {
   notAvailable("handleAddLoseSkills");
 }
 
