@@ -491,6 +491,21 @@ const cbor_callbacks kCallbacks = [] {
   return cb;
 }();
 
+// The length that a definite byte or text string head at data[pos] declares,
+// or nullopt for any other head or one not yet complete.
+std::optional<uint64_t> declaredStringLength(std::string_view data, size_t pos) {
+  const unsigned char head = static_cast<unsigned char>(data[pos]);
+  const int major = head >> 5;
+  const int info = head & 0x1F;
+  if ((major != 2 && major != 3) || info > 27) return std::nullopt;
+  if (info < 24) return info;
+  const size_t size = size_t{1} << (info - 24);
+  if (pos + 1 + size > data.size()) return std::nullopt;
+  uint64_t n = 0;
+  for (size_t i = 0; i < size; ++i) n = (n << 8) | static_cast<unsigned char>(data[pos + 1 + i]);
+  return n;
+}
+
 enum class Step {
   Done,
   NeedMore,   // *needed: the buffer size at which the item can go on
@@ -527,6 +542,13 @@ Step decodeOne(Builder& b, std::string_view data, size_t& pos, size_t* needed) {
       }
       guarded(&b, [](Builder& builder) { builder.scalar(Value()); });
     } else {
+      // A string longer than the limit is refused from its head alone,
+      // before its length reaches any arithmetic.
+      if (const std::optional<uint64_t> length = declaredStringLength(data, pos);
+          length && *length > maxBytes - std::min(maxBytes, b.itemBytes)) {
+        b.inItem = false;
+        return Step::TooLong;
+      }
       b.available = data.size() - pos;
       const cbor_decoder_result r = cbor_stream_decode(
           reinterpret_cast<cbor_data>(data.data() + pos), data.size() - pos, &kCallbacks, &b);

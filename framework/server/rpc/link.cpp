@@ -110,8 +110,11 @@ std::optional<Value> Link::readCborItem() {
       case CborStreamReader::Status::Item:
         return item;
       case CborStreamReader::Status::NeedMore:
-        if (!fill()) return std::nullopt;
-        continue;
+        if (fill()) continue;
+        if (cbor_.buffered() > 0) {
+          send(rpc_.responseError(Value(), kParseError, Value("input ended inside a CBOR item")));
+        }
+        return std::nullopt;
       case CborStreamReader::Status::Error:
         send(rpc_.responseError(Value(), kParseError, Value(std::string(cbor_.errorReason()))));
         if (cbor_.errorResynced()) continue;
