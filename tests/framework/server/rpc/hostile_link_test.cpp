@@ -21,6 +21,7 @@
 #include "framework/core/codec.h"
 #include "framework/core/utf8.h"
 #include "framework/server/rpc/link.h"
+#include "framework/server/rpc/proxies.h"
 
 namespace qd::rpc {
 namespace {
@@ -378,6 +379,29 @@ TEST(HostileLink, AnswerWithAnIntegralFloatIdReachesItsCall) {
     const std::optional<Value> result = f.link.call("Room_getSessionId", {});
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, Value("done"));
+  }
+}
+
+TEST(HostileLink, ParentRecordsOutOfRangeAreRefused) {
+  struct Case {
+    const char* name;
+    Value record;
+    bool valid;
+  };
+  const Case kCases[] = {
+      {"plain player", Value::map({{"id", 1}, {"connId", 2}, {"state", 1}}), true},
+      {"id past int", Value::map({{"id", int64_t{4294967297}}}), false},
+      {"negative id past int", Value::map({{"id", int64_t{-4294967297}}}), false},
+      {"id as text", Value::map({{"id", "1"}}), false},
+      {"state past the states", Value::map({{"id", 1}, {"state", 7}}), false},
+      {"negative state", Value::map({{"id", 1}, {"state", -1}}), false},
+      {"room with a bad player",
+       Value::map({{"id", 1}, {"players", Value::list({Value::map({{"id", int64_t{1} << 40}})})}}),
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decodeRecord(Value::bytes(encodeCbor(c.record)), Framing::Cbor).has_value(), c.valid);
   }
 }
 
