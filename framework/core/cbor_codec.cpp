@@ -112,14 +112,18 @@ void writeCbor(const Value& v, std::string& out, int depth) {
     case ValueKind::Nil: out += '\xF6'; break;
     case ValueKind::Bool: out += v.asBool() ? '\xF5' : '\xF4'; break;
     case ValueKind::Int: writeInt(out, v.asInt()); break;
-    case ValueKind::Number: writeReal(out, v.asNumber()); break;
+    case ValueKind::Number:
+      writeReal(out, v.asNumber());
+      break;
     case ValueKind::Bytes: {
       const std::string& s = v.asText();
       writeHead(out, 2, s.size());
       out += s;
       break;
     }
-    case ValueKind::Text: writeText(out, v.asText()); break;
+    case ValueKind::Text:
+      writeText(out, v.asText());
+      break;
     case ValueKind::List: {
       const ValueList& l = v.asList();
       writeHead(out, 4, l.size());
@@ -188,14 +192,14 @@ struct Frame {
 struct Builder {
   const CborDecodeOptions* options = nullptr;
   std::vector<Frame> stack;
-  bool inItem = false;      // an item is started and not finished
+  bool inItem = false;  // an item is started and not finished
   bool done = false;
   bool malformed = false;   // not well-formed CBOR: the stream cannot go on
   bool refused = false;     // well-formed but refused (depth, item count,
                             // text that is not UTF-8, memory): skipped
   size_t items = 0;
-  size_t itemBytes = 0;     // bytes of the current item consumed so far
-  size_t available = 0;     // bytes at hand after the current head
+  size_t itemBytes = 0;  // bytes of the current item consumed so far
+  size_t available = 0;  // bytes at hand after the current head
   // Member slots reserved and not yet filled, over all open frames: each
   // needs one byte at least, so together they never exceed the bytes at hand.
   uint64_t outstanding = 0;
@@ -418,17 +422,27 @@ void guarded(void* ctx, F&& event) {
   }
 }
 
-void onUint8(void* c, uint8_t v) { guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); }); }
-void onUint16(void* c, uint16_t v) { guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); }); }
-void onUint32(void* c, uint32_t v) { guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); }); }
+void onUint8(void* c, uint8_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); });
+}
+void onUint16(void* c, uint16_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); });
+}
+void onUint32(void* c, uint32_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); });
+}
 void onUint64(void* c, uint64_t v) {
   guarded(c, [&](Builder& b) {
-    if (v > static_cast<uint64_t>(INT64_MAX)) b.scalar(Value(static_cast<double>(v)));
-    else b.scalar(Value(static_cast<int64_t>(v)));
+    if (v > static_cast<uint64_t>(INT64_MAX))
+      b.scalar(Value(static_cast<double>(v)));
+    else
+      b.scalar(Value(static_cast<int64_t>(v)));
   });
 }
 // A negative integer n arrives as -1 - n.
-void onNeg8(void* c, uint8_t v) { guarded(c, [&](Builder& b) { b.scalar(Value(-1 - int64_t{v})); }); }
+void onNeg8(void* c, uint8_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(-1 - int64_t{v})); });
+}
 void onNeg16(void* c, uint16_t v) {
   guarded(c, [&](Builder& b) { b.scalar(Value(-1 - int64_t{v})); });
 }
@@ -437,8 +451,10 @@ void onNeg32(void* c, uint32_t v) {
 }
 void onNeg64(void* c, uint64_t v) {
   guarded(c, [&](Builder& b) {
-    if (v > static_cast<uint64_t>(INT64_MAX)) b.scalar(Value(-1.0 - static_cast<double>(v)));
-    else b.scalar(Value(-1 - static_cast<int64_t>(v)));
+    if (v > static_cast<uint64_t>(INT64_MAX))
+      b.scalar(Value(-1.0 - static_cast<double>(v)));
+    else
+      b.scalar(Value(-1 - static_cast<int64_t>(v)));
   });
 }
 void onBytes(void* c, cbor_data d, size_t n) {
@@ -447,20 +463,42 @@ void onBytes(void* c, cbor_data d, size_t n) {
 void onText(void* c, cbor_data d, size_t n) {
   guarded(c, [&](Builder& b) { b.string(d, n, /*bytes=*/false); });
 }
-void onBytesStart(void* c) { guarded(c, [](Builder& b) { b.open(FrameKind::IndefBytes, 0); }); }
-void onTextStart(void* c) { guarded(c, [](Builder& b) { b.open(FrameKind::IndefText, 0); }); }
-void onArray(void* c, size_t n) { guarded(c, [&](Builder& b) { b.open(FrameKind::Array, n); }); }
-void onIndefArray(void* c) { guarded(c, [](Builder& b) { b.open(FrameKind::IndefArray, 0); }); }
-void onMap(void* c, size_t n) { guarded(c, [&](Builder& b) { b.open(FrameKind::Map, n); }); }
-void onIndefMap(void* c) { guarded(c, [](Builder& b) { b.open(FrameKind::IndefMap, 0); }); }
-void onTag(void* c, uint64_t t) { guarded(c, [&](Builder& b) { b.tag(t); }); }
+void onBytesStart(void* c) {
+  guarded(c, [](Builder& b) { b.open(FrameKind::IndefBytes, 0); });
+}
+void onTextStart(void* c) {
+  guarded(c, [](Builder& b) { b.open(FrameKind::IndefText, 0); });
+}
+void onArray(void* c, size_t n) {
+  guarded(c, [&](Builder& b) { b.open(FrameKind::Array, n); });
+}
+void onIndefArray(void* c) {
+  guarded(c, [](Builder& b) { b.open(FrameKind::IndefArray, 0); });
+}
+void onMap(void* c, size_t n) {
+  guarded(c, [&](Builder& b) { b.open(FrameKind::Map, n); });
+}
+void onIndefMap(void* c) {
+  guarded(c, [](Builder& b) { b.open(FrameKind::IndefMap, 0); });
+}
+void onTag(void* c, uint64_t t) {
+  guarded(c, [&](Builder& b) { b.tag(t); });
+}
 void onFloat(void* c, float f) {
   guarded(c, [&](Builder& b) { b.scalar(Value(static_cast<double>(f))); });
 }
-void onDouble(void* c, double d) { guarded(c, [&](Builder& b) { b.scalar(Value(d)); }); }
-void onNil(void* c) { guarded(c, [](Builder& b) { b.scalar(Value()); }); }
-void onBool(void* c, bool v) { guarded(c, [&](Builder& b) { b.scalar(Value(v)); }); }
-void onBreak(void* c) { guarded(c, [](Builder& b) { b.brk(); }); }
+void onDouble(void* c, double d) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(d)); });
+}
+void onNil(void* c) {
+  guarded(c, [](Builder& b) { b.scalar(Value()); });
+}
+void onBool(void* c, bool v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(v)); });
+}
+void onBreak(void* c) {
+  guarded(c, [](Builder& b) { b.brk(); });
+}
 
 const cbor_callbacks kCallbacks = [] {
   cbor_callbacks cb = cbor_empty_callbacks;

@@ -110,8 +110,8 @@ class Link final : public Caller {
   Transport* transport_;
   MethodTable methods_;
   std::string lineBuffer_;
-  size_t lineStart_ = 0;   // where the next line starts in lineBuffer_
-  size_t scanned_ = 0;     // lineBuffer_ holds no line break before this
+  size_t lineStart_ = 0;       // where the next line starts in lineBuffer_
+  size_t scanned_ = 0;         // lineBuffer_ holds no line break before this
   bool skippingLine_ = false;  // dropping the rest of a line over the limit
   CborStreamReader cbor_;
   std::deque<Value> waiting_;

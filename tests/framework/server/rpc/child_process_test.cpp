@@ -242,7 +242,8 @@ TEST(RpcLink, ProgramAnswersPingAndByeOverRealPipesInBothFramings) {
 // framings: the child serves to "bye", exits 0, and its output stays valid.
 TEST(HostileLink, ProgramSurvivesBurstAmplificationAndHugeBatchInBothFramings) {
   std::string amplification;
-  for (int i = 0; i < 250; ++i) amplification += std::string("\x9b\x00\x00\x00\x01\x00\x00\x00\x00", 9);
+  for (int i = 0; i < 250; ++i)
+    amplification += std::string("\x9b\x00\x00\x00\x01\x00\x00\x00\x00", 9);
   amplification += std::string(1u << 20, '\0');
   constexpr int kBurst = 5000;
   constexpr size_t kBatch = 600'000;
@@ -270,7 +271,8 @@ TEST(HostileLink, ProgramSurvivesBurstAmplificationAndHugeBatchInBothFramings) {
       return c.encode(Value(m));
     };
     std::string input;
-    for (int i = 1; i <= kBurst; ++i) input += request(i, "HandleRequest", Value::list({"-1,5,newroom"}));
+    for (int i = 1; i <= kBurst; ++i)
+      input += request(i, "HandleRequest", Value::list({"-1,5,newroom"}));
     const Value data = json ? Value(bytesToCodePoints(amplification)) : Value::bytes(amplification);
     input += request(kBurst + 1, "AddObserver", Value::list({1, data}));
     ValueList batch(kBatch, Value(1));

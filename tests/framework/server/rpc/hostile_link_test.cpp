@@ -3,6 +3,7 @@
 // oversized lines, items and batches, invalid text, stray bytes, and ids in
 // unusual forms. Memory-heavy cases run in a forked process under an address
 // space limit, so that an overrun fails the case instead of the machine.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/codec.h"
 #include "framework/core/utf8.h"
@@ -63,9 +62,7 @@ class StreamTransport final : public Transport {
     written.emplace_back(bytes);
     writtenBytes += bytes.size();
     if (!answerCalls) return;
-    std::optional<Value> message = framing == Framing::Json
-                                       ? parseJson(bytes)
-                                       : decodeCbor(bytes);
+    std::optional<Value> message = framing == Framing::Json ? parseJson(bytes) : decodeCbor(bytes);
     const Keys& k = keysOf(framing);
     if (!message || !message->get(k.method).isText() || message->get(k.id).isNil()) return;
     ValueMap a;
@@ -220,7 +217,8 @@ TEST(HostileLink, BurstOfNestingRequestsIsServedToTheEndInOrder) {
         constexpr int kBurst = 5000;
         for (int i = 1; i <= kBurst; ++i) f.transport.runs.push_back({f.request(i, "nest")});
         f.link.serve();
-        if (f.deepest > Link::kMaxServeDepth) return "served too deep: " + std::to_string(f.deepest);
+        if (f.deepest > Link::kMaxServeDepth)
+          return "served too deep: " + std::to_string(f.deepest);
         const std::vector<Value> answers = f.answers();
         if (answers.size() != kBurst) return "answers: " + std::to_string(answers.size());
         // Each request once; those that waited in the queue in their order.
@@ -290,8 +288,10 @@ TEST(HostileLink, HugeBatchGetsOneInvalidRequestWithinMemory) {
       f.link.serve();
       const std::vector<Value> answers = f.answers();
       if (answers.size() != 2) return "answers: " + std::to_string(answers.size());
-      if (f.errorCode(answers[0]) != c.code) return "code " + std::to_string(f.errorCode(answers[0]));
-      if (f.transport.writtenBytes > 4096) return "wrote " + std::to_string(f.transport.writtenBytes);
+      if (f.errorCode(answers[0]) != c.code)
+        return "code " + std::to_string(f.errorCode(answers[0]));
+      if (f.transport.writtenBytes > 4096)
+        return "wrote " + std::to_string(f.transport.writtenBytes);
       if (answers[1].get("result") != Value("PONG")) return "the next line was not served";
       return "";
     });
@@ -327,7 +327,8 @@ TEST(HostileLink, LargeInputsParseInLinearTime) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (seconds > 10) return "took " + std::to_string(seconds) + " s";
-    if (peakGrowthMiB(base) > 400) return "peak grew " + std::to_string(peakGrowthMiB(base)) + " MiB";
+    if (peakGrowthMiB(base) > 400)
+      return "peak grew " + std::to_string(peakGrowthMiB(base)) + " MiB";
     return "";
   });
 }
