@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "framework/core/codec.h"
+#include "framework/core/utf8.h"
 
 namespace qd {
 
@@ -92,20 +94,36 @@ void writeReal(std::string& out, double d) {
   for (int s = 56; s >= 0; s -= 8) out += static_cast<char>(bits >> s);
 }
 
+// A text string must hold UTF-8: bad bytes are written as U+FFFD.
+void writeText(std::string& out, std::string_view s) {
+  if (utf8::isValid(s)) {
+    writeHead(out, 3, s.size());
+    out += s;
+    return;
+  }
+  const std::string fixed = utf8::repaired(s);
+  writeHead(out, 3, fixed.size());
+  out += fixed;
+}
+
 void writeCbor(const Value& v, std::string& out, int depth) {
   if (depth > kMaxValueDepth) throw ValueDepthError();
   switch (v.kind()) {
     case ValueKind::Nil: out += '\xF6'; break;
     case ValueKind::Bool: out += v.asBool() ? '\xF5' : '\xF4'; break;
     case ValueKind::Int: writeInt(out, v.asInt()); break;
-    case ValueKind::Number: writeReal(out, v.asNumber()); break;
-    case ValueKind::Text:
+    case ValueKind::Number:
+      writeReal(out, v.asNumber());
+      break;
     case ValueKind::Bytes: {
       const std::string& s = v.asText();
-      writeHead(out, v.isBytes() ? 2 : 3, s.size());
+      writeHead(out, 2, s.size());
       out += s;
       break;
     }
+    case ValueKind::Text:
+      writeText(out, v.asText());
+      break;
     case ValueKind::List: {
       const ValueList& l = v.asList();
       writeHead(out, 4, l.size());
@@ -119,8 +137,7 @@ void writeCbor(const Value& v, std::string& out, int depth) {
         if (k.isInt()) {
           writeInt(out, k.asInt());
         } else {
-          writeHead(out, 3, k.asText().size());
-          out += k.asText();
+          writeText(out, k.asText());
         }
         writeCbor(e, out, depth + 1);
       }
@@ -162,35 +179,57 @@ struct Frame {
   Value container;
   uint64_t tag = 0;
   bool expectKey = true;
-  bool keyValid = false;
   std::optional<MapKey> key;
   std::string chunks;
+  uint64_t unfilled = 0;  // reserved member slots not yet filled
 };
 
-// Receives libcbor's events for one top-level item. Nothing throws out of a
-// callback: problems set a flag that the driving loop checks.
+// Receives libcbor's events for one top-level item, which may arrive over
+// several calls: the frame stack carries the item from one to the next, so
+// no byte is parsed twice. Nothing throws out of a callback: problems set a
+// flag that the driving loop checks, and an allocation failure refuses the
+// item.
 struct Builder {
   const CborDecodeOptions* options = nullptr;
   std::vector<Frame> stack;
+  bool inItem = false;  // an item is started and not finished
   bool done = false;
   bool malformed = false;   // not well-formed CBOR: the stream cannot go on
-  bool overLimit = false;   // well-formed but refused (depth, item count)
+  bool refused = false;     // well-formed but refused (depth, item count,
+                            // text that is not UTF-8, memory): skipped
   size_t items = 0;
-  size_t remainingBytes = 0;  // bytes left in the input, to bound reserve()
+  size_t itemBytes = 0;  // bytes of the current item consumed so far
+  size_t available = 0;  // bytes at hand after the current head
+  // Member slots reserved and not yet filled, over all open frames: each
+  // needs one byte at least, so together they never exceed the bytes at hand.
+  uint64_t outstanding = 0;
   Value result;
 
-  void reset() {
+  void start() {
     stack.clear();
-    done = malformed = overLimit = false;
-    items = 0;
+    done = malformed = refused = false;
+    items = itemBytes = 0;
+    outstanding = 0;
     result = Value();
+    inItem = true;
   }
 
-  bool skipping() const { return overLimit; }
+  bool skipping() const { return refused; }
 
   bool countItem() {
-    if (++items > options->limits.maxItems) overLimit = true;
-    return !overLimit;
+    if (++items > options->limits.maxItems) refused = true;
+    return !refused;
+  }
+
+  void filled(Frame& f) {
+    if (f.unfilled == 0) return;
+    --f.unfilled;
+    --outstanding;
+  }
+
+  void pop() {
+    outstanding -= stack.back().unfilled;
+    stack.pop_back();
   }
 
   // A finished item: attach it to the open frame, closing every frame that
@@ -219,16 +258,18 @@ struct Builder {
               }
             }
           }
-          stack.pop_back();
+          pop();
           v = std::move(decoded);
           continue;  // the tagged item is complete
         }
         case FrameKind::Array:
         case FrameKind::IndefArray:
+          filled(top);
           if (!skipping()) top.container.asList().push_back(std::move(v));
           break;
         case FrameKind::Map:
         case FrameKind::IndefMap:
+          filled(top);
           if (top.expectKey) {
             top.key.reset();
             if (v.isInt()) top.key.emplace(v.asInt());
@@ -246,7 +287,7 @@ struct Builder {
       if (top.kind == FrameKind::Array || top.kind == FrameKind::Map) {
         if (--top.remaining == 0) {
           v = std::move(top.container);
-          stack.pop_back();
+          pop();
           continue;
         }
       }
@@ -259,6 +300,25 @@ struct Builder {
     emit(std::move(v));
   }
 
+  // Past the depth limit the item is refused, and the frames that delimit it
+  // are still kept, up to a bound past which it counts as malformed.
+  bool enter() {
+    const int depth = static_cast<int>(stack.size());
+    if (depth >= options->limits.maxDepth) refused = true;
+    if (depth >= 4 * options->limits.maxDepth) malformed = true;
+    return !malformed;
+  }
+
+  // Slots to reserve for a container declaring `count` members: no more than
+  // the bytes at hand can fill together with what outer frames reserved, nor
+  // than the item count leaves.
+  uint64_t reserveFor(uint64_t count) const {
+    const uint64_t bytes = available > outstanding ? available - outstanding : 0;
+    const size_t maxItems = options->limits.maxItems;
+    const uint64_t itemsLeft = items < maxItems ? maxItems - items : 0;
+    return std::min({count, bytes, itemsLeft});
+  }
+
   void open(FrameKind kind, uint64_t count) {
     countItem();
     const bool definite = kind == FrameKind::Array || kind == FrameKind::Map;
@@ -266,29 +326,36 @@ struct Builder {
       emit(kind == FrameKind::Array ? Value(ValueList()) : Value(ValueMap()));
       return;
     }
-    if (static_cast<int>(stack.size()) >= options->limits.maxDepth) overLimit = true;
-    Frame f;
-    f.kind = kind;
-    f.remaining = kind == FrameKind::Map ? count * 2 : count;
+    if (!enter()) return;
     if (kind == FrameKind::Map && count > UINT64_MAX / 2) {
       malformed = true;
       return;
     }
+    Frame f;
+    f.kind = kind;
+    f.remaining = kind == FrameKind::Map ? count * 2 : count;
     if (!skipping()) {
       if (kind == FrameKind::Array || kind == FrameKind::IndefArray) {
         ValueList l;
-        l.reserve(static_cast<size_t>(std::min<uint64_t>(count, remainingBytes)));
+        f.unfilled = reserveFor(count);
+        l.reserve(static_cast<size_t>(f.unfilled));
         f.container = Value(std::move(l));
       } else if (kind == FrameKind::Map || kind == FrameKind::IndefMap) {
         ValueMap m;
-        m.reserve(static_cast<size_t>(std::min<uint64_t>(count, remainingBytes / 2)));
+        const uint64_t pairs = reserveFor(count * 2) / 2;
+        f.unfilled = pairs * 2;
+        m.reserve(static_cast<size_t>(pairs));
         f.container = Value(std::move(m));
       }
     }
+    outstanding += f.unfilled;
     stack.push_back(std::move(f));
   }
 
   void string(cbor_data data, size_t len, bool bytes) {
+    const std::string_view s(reinterpret_cast<const char*>(data), len);
+    // Text strings, and each chunk of an indefinite one, hold UTF-8.
+    if (!bytes && !utf8::isValid(s)) refused = true;
     if (!stack.empty() &&
         (stack.back().kind == FrameKind::IndefBytes || stack.back().kind == FrameKind::IndefText)) {
       Frame& top = stack.back();
@@ -296,11 +363,14 @@ struct Builder {
         malformed = true;
         return;
       }
-      if (!skipping()) top.chunks.append(reinterpret_cast<const char*>(data), len);
+      if (!skipping()) top.chunks.append(s);
       return;
     }
-    std::string s(reinterpret_cast<const char*>(data), len);
-    scalar(bytes ? Value::bytes(std::move(s)) : Value(std::move(s)));
+    if (skipping()) {
+      scalar(Value());
+      return;
+    }
+    scalar(bytes ? Value::bytes(std::string(s)) : Value(std::string(s)));
   }
 
   void brk() {
@@ -323,51 +393,112 @@ struct Builder {
       case FrameKind::IndefText: v = Value(std::move(top.chunks)); break;
       default: malformed = true; return;
     }
-    stack.pop_back();
+    pop();
     emit(skipping() ? Value() : std::move(v));
+  }
+
+  void tag(uint64_t t) {
+    countItem();
+    if (!enter()) return;
+    Frame f;
+    f.kind = FrameKind::Tag;
+    f.remaining = 1;
+    f.tag = t;
+    stack.push_back(std::move(f));
   }
 };
 
-Builder& self(void* ctx) { return *static_cast<Builder*>(ctx); }
+// Runs one event; an allocation that fails refuses the item (which is then
+// skipped without building anything) instead of leaving the decoder.
+template <typename F>
+void guarded(void* ctx, F&& event) {
+  Builder& b = *static_cast<Builder*>(ctx);
+  try {
+    event(b);
+  } catch (const std::bad_alloc&) {
+    b.refused = true;
+  } catch (const std::length_error&) {
+    b.refused = true;
+  }
+}
 
-void onUint8(void* c, uint8_t v) { self(c).scalar(Value(int64_t{v})); }
-void onUint16(void* c, uint16_t v) { self(c).scalar(Value(int64_t{v})); }
-void onUint32(void* c, uint32_t v) { self(c).scalar(Value(int64_t{v})); }
+void onUint8(void* c, uint8_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); });
+}
+void onUint16(void* c, uint16_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); });
+}
+void onUint32(void* c, uint32_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(int64_t{v})); });
+}
 void onUint64(void* c, uint64_t v) {
-  if (v > static_cast<uint64_t>(INT64_MAX)) self(c).scalar(Value(static_cast<double>(v)));
-  else self(c).scalar(Value(static_cast<int64_t>(v)));
+  guarded(c, [&](Builder& b) {
+    if (v > static_cast<uint64_t>(INT64_MAX))
+      b.scalar(Value(static_cast<double>(v)));
+    else
+      b.scalar(Value(static_cast<int64_t>(v)));
+  });
 }
 // A negative integer n arrives as -1 - n.
-void onNeg8(void* c, uint8_t v) { self(c).scalar(Value(-1 - int64_t{v})); }
-void onNeg16(void* c, uint16_t v) { self(c).scalar(Value(-1 - int64_t{v})); }
-void onNeg32(void* c, uint32_t v) { self(c).scalar(Value(-1 - int64_t{v})); }
+void onNeg8(void* c, uint8_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(-1 - int64_t{v})); });
+}
+void onNeg16(void* c, uint16_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(-1 - int64_t{v})); });
+}
+void onNeg32(void* c, uint32_t v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(-1 - int64_t{v})); });
+}
 void onNeg64(void* c, uint64_t v) {
-  if (v > static_cast<uint64_t>(INT64_MAX)) self(c).scalar(Value(-1.0 - static_cast<double>(v)));
-  else self(c).scalar(Value(-1 - static_cast<int64_t>(v)));
+  guarded(c, [&](Builder& b) {
+    if (v > static_cast<uint64_t>(INT64_MAX))
+      b.scalar(Value(-1.0 - static_cast<double>(v)));
+    else
+      b.scalar(Value(-1 - static_cast<int64_t>(v)));
+  });
 }
-void onBytes(void* c, cbor_data d, size_t n) { self(c).string(d, n, /*bytes=*/true); }
-void onText(void* c, cbor_data d, size_t n) { self(c).string(d, n, /*bytes=*/false); }
-void onBytesStart(void* c) { self(c).open(FrameKind::IndefBytes, 0); }
-void onTextStart(void* c) { self(c).open(FrameKind::IndefText, 0); }
-void onArray(void* c, size_t n) { self(c).open(FrameKind::Array, n); }
-void onIndefArray(void* c) { self(c).open(FrameKind::IndefArray, 0); }
-void onMap(void* c, size_t n) { self(c).open(FrameKind::Map, n); }
-void onIndefMap(void* c) { self(c).open(FrameKind::IndefMap, 0); }
-void onTag(void* c, uint64_t tag) {
-  Builder& b = self(c);
-  b.countItem();
-  if (static_cast<int>(b.stack.size()) >= b.options->limits.maxDepth) b.overLimit = true;
-  Frame f;
-  f.kind = FrameKind::Tag;
-  f.remaining = 1;
-  f.tag = tag;
-  b.stack.push_back(std::move(f));
+void onBytes(void* c, cbor_data d, size_t n) {
+  guarded(c, [&](Builder& b) { b.string(d, n, /*bytes=*/true); });
 }
-void onFloat(void* c, float f) { self(c).scalar(Value(static_cast<double>(f))); }
-void onDouble(void* c, double d) { self(c).scalar(Value(d)); }
-void onNil(void* c) { self(c).scalar(Value()); }
-void onBool(void* c, bool b) { self(c).scalar(Value(b)); }
-void onBreak(void* c) { self(c).brk(); }
+void onText(void* c, cbor_data d, size_t n) {
+  guarded(c, [&](Builder& b) { b.string(d, n, /*bytes=*/false); });
+}
+void onBytesStart(void* c) {
+  guarded(c, [](Builder& b) { b.open(FrameKind::IndefBytes, 0); });
+}
+void onTextStart(void* c) {
+  guarded(c, [](Builder& b) { b.open(FrameKind::IndefText, 0); });
+}
+void onArray(void* c, size_t n) {
+  guarded(c, [&](Builder& b) { b.open(FrameKind::Array, n); });
+}
+void onIndefArray(void* c) {
+  guarded(c, [](Builder& b) { b.open(FrameKind::IndefArray, 0); });
+}
+void onMap(void* c, size_t n) {
+  guarded(c, [&](Builder& b) { b.open(FrameKind::Map, n); });
+}
+void onIndefMap(void* c) {
+  guarded(c, [](Builder& b) { b.open(FrameKind::IndefMap, 0); });
+}
+void onTag(void* c, uint64_t t) {
+  guarded(c, [&](Builder& b) { b.tag(t); });
+}
+void onFloat(void* c, float f) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(static_cast<double>(f))); });
+}
+void onDouble(void* c, double d) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(d)); });
+}
+void onNil(void* c) {
+  guarded(c, [](Builder& b) { b.scalar(Value()); });
+}
+void onBool(void* c, bool v) {
+  guarded(c, [&](Builder& b) { b.scalar(Value(v)); });
+}
+void onBreak(void* c) {
+  guarded(c, [](Builder& b) { b.brk(); });
+}
 
 const cbor_callbacks kCallbacks = [] {
   cbor_callbacks cb = cbor_empty_callbacks;
@@ -398,45 +529,98 @@ const cbor_callbacks kCallbacks = [] {
   return cb;
 }();
 
-enum class Step { Done, NeedMore, Malformed, OverLimit };
+// The length that a definite byte or text string head at data[pos] declares,
+// or nullopt for any other head or one not yet complete.
+std::optional<uint64_t> declaredStringLength(std::string_view data, size_t pos) {
+  const unsigned char head = static_cast<unsigned char>(data[pos]);
+  const int major = head >> 5;
+  const int info = head & 0x1F;
+  if ((major != 2 && major != 3) || info > 27) return std::nullopt;
+  if (info < 24) return info;
+  const size_t size = size_t{1} << (info - 24);
+  if (pos + 1 + size > data.size()) return std::nullopt;
+  uint64_t n = 0;
+  for (size_t i = 0; i < size; ++i) n = (n << 8) | static_cast<unsigned char>(data[pos + 1 + i]);
+  return n;
+}
 
-// Decodes one item from data[pos...]; on Done, pos is past the item.
+enum class Step {
+  Done,
+  NeedMore,   // *needed: the buffer size at which the item can go on
+  Refused,    // delimited and skipped
+  StrayHead,  // the item's first head cannot start an item: skipped alone
+  TooLong,    // longer than the byte limit
+  Malformed,
+};
+
+// Decodes one item from data[pos...], or goes on with the item that an
+// earlier call left unfinished; pos moves past every byte consumed.
 Step decodeOne(Builder& b, std::string_view data, size_t& pos, size_t* needed) {
-  b.reset();
-  const size_t start = pos;
-  size_t at = pos;
+  if (!b.inItem) b.start();
+  const size_t maxBytes = b.options->limits.maxBytes;
   while (!b.done) {
-    if (at - start > b.options->limits.maxBytes) return Step::Malformed;
-    if (at >= data.size()) {
-      if (needed) *needed = at + 1;
+    if (b.itemBytes > maxBytes) {
+      b.inItem = false;
+      return Step::TooLong;
+    }
+    if (pos >= data.size()) {
+      if (needed) *needed = pos + 1;
       return Step::NeedMore;
     }
-    const unsigned char head = static_cast<unsigned char>(data[at]);
+    const bool first = b.itemBytes == 0;
+    const unsigned char head = static_cast<unsigned char>(data[pos]);
+    size_t read = 0;
     // Simple values other than false, true, null and undefined: libcbor has
     // no event for them, and they carry nothing a value can hold.
     if ((head >= 0xE0 && head <= 0xF3) || head == 0xF8) {
-      const size_t len = head == 0xF8 ? 2 : 1;
-      if (at + len > data.size()) {
-        if (needed) *needed = at + len;
+      read = head == 0xF8 ? 2 : 1;
+      if (pos + read > data.size()) {
+        if (needed) *needed = pos + read;
         return Step::NeedMore;
       }
-      at += len;
-      b.scalar(Value());
+      guarded(&b, [](Builder& builder) { builder.scalar(Value()); });
     } else {
-      b.remainingBytes = data.size() - at;
-      cbor_decoder_result r = cbor_stream_decode(
-          reinterpret_cast<cbor_data>(data.data() + at), data.size() - at, &kCallbacks, &b);
+      // A string longer than the limit is refused from its head alone,
+      // before its length reaches any arithmetic.
+      if (const std::optional<uint64_t> length = declaredStringLength(data, pos);
+          length && *length > maxBytes - std::min(maxBytes, b.itemBytes)) {
+        b.inItem = false;
+        return Step::TooLong;
+      }
+      b.available = data.size() - pos;
+      const cbor_decoder_result r = cbor_stream_decode(
+          reinterpret_cast<cbor_data>(data.data() + pos), data.size() - pos, &kCallbacks, &b);
       if (r.status == CBOR_DECODER_NEDATA) {
-        if (needed) *needed = at + std::max<size_t>(r.required, 1);
+        // The head and, for a definite string, its whole content. The sum
+        // that libcbor reports wraps for a length near 2^64, so it is
+        // compared with the limit before it is trusted.
+        const size_t required = std::max<size_t>(r.required, 1);
+        if (r.required > maxBytes || required > maxBytes - std::min(maxBytes, b.itemBytes)) {
+          b.inItem = false;
+          return Step::TooLong;
+        }
+        if (needed) *needed = pos + required;
         return Step::NeedMore;
       }
-      if (r.status == CBOR_DECODER_ERROR || r.read == 0) return Step::Malformed;
-      at += r.read;
+      if (r.status == CBOR_DECODER_ERROR || r.read == 0) {
+        b.inItem = false;
+        if (first) {
+          pos += 1;
+          return Step::StrayHead;
+        }
+        return Step::Malformed;
+      }
+      read = r.read;
     }
-    if (b.malformed) return Step::Malformed;
+    pos += read;
+    b.itemBytes += read;
+    if (b.malformed) {
+      b.inItem = false;
+      return first && b.stack.empty() ? Step::StrayHead : Step::Malformed;
+    }
   }
-  pos = at;
-  return b.overLimit ? Step::OverLimit : Step::Done;
+  b.inItem = false;
+  return b.refused ? Step::Refused : Step::Done;
 }
 
 }  // namespace
@@ -459,7 +643,8 @@ CborStreamReader::CborStreamReader(CborDecodeOptions options)
 CborStreamReader::~CborStreamReader() = default;
 
 void CborStreamReader::feed(std::string_view bytes) {
-  // Drop what earlier items consumed before the buffer grows.
+  // Drop what was consumed before the buffer grows. The item in progress
+  // keeps what it needs in its frames, so its consumed bytes go too.
   if (offset_ > 0 && offset_ * 2 >= buffer_.size()) {
     buffer_.erase(0, offset_);
     needed_ -= std::min(needed_, offset_);
@@ -468,32 +653,39 @@ void CborStreamReader::feed(std::string_view bytes) {
   buffer_.append(bytes);
 }
 
+size_t CborStreamReader::buffered() const {
+  return buffer_.size() - offset_ + (builder_->inItem ? builder_->itemBytes : 0);
+}
+
 CborStreamReader::Status CborStreamReader::next(Value* out) {
   resynced_ = false;
+  error_ = {};
   if (buffer_.size() < needed_) return Status::NeedMore;
-  size_t pos = offset_;
   size_t needed = 0;
-  switch (decodeOne(*builder_, buffer_, pos, &needed)) {
+  const Step step = decodeOne(*builder_, buffer_, offset_, &needed);
+  needed_ = step == Step::NeedMore ? needed : 0;
+  switch (step) {
     case Step::Done:
-      offset_ = pos;
-      needed_ = 0;
       *out = std::move(builder_->result);
       return Status::Item;
     case Step::NeedMore:
-      needed_ = needed;
-      if (needed_ - offset_ > options_.limits.maxBytes) {
-        // An item larger than the limit: it cannot be skipped without
-        // buffering it, so the stream is lost.
-        return Status::Error;
-      }
       return Status::NeedMore;
-    case Step::OverLimit:
-      // Well-formed but refused: skip it and go on with the next item.
-      offset_ = pos;
-      needed_ = 0;
+    case Step::Refused:
+      // Well-formed but refused: skipped, the next item follows.
       resynced_ = true;
+      error_ = "CBOR item refused (too deep, too many items or text not UTF-8)";
+      return Status::Error;
+    case Step::StrayHead:
+      resynced_ = true;
+      error_ = "CBOR byte that cannot start an item";
+      return Status::Error;
+    case Step::TooLong:
+      // It cannot be skipped without reading all of it, so the stream is
+      // lost.
+      error_ = "CBOR item longer than the limit";
       return Status::Error;
     case Step::Malformed:
+      error_ = "malformed CBOR item";
       return Status::Error;
   }
   return Status::Error;

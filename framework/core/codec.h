@@ -25,10 +25,12 @@ std::string toJson(const Value& value);
 struct JsonLimits {
   int maxDepth = kMaxValueDepth;
   size_t maxBytes = 64u << 20;
+  // Values (scalars and containers) in one text.
+  size_t maxItems = 1u << 20;
 };
 
 // Parses one JSON text (surrounding white space allowed); nullopt when it is
-// not JSON, too deep or too large. Numbers without fraction or exponent that
+// not JSON, too deep, too large or holds too many values. Numbers without fraction or exponent that
 // fit 64 bits become integers, others reals.
 std::optional<Value> parseJson(std::string_view text, const JsonLimits& limits = {});
 
@@ -91,7 +93,8 @@ struct CborDecodeOptions {
 // bytes are malformed, truncated, followed by more bytes or past the limits.
 // Undefined and unassigned simple values, unsupported map keys and tags
 // without a decoder decode to nil (a map entry with an unsupported key is
-// dropped); integers beyond 64 signed bits become reals.
+// dropped); integers beyond 64 signed bits become reals. A text string that
+// is not UTF-8 is refused.
 std::optional<Value> decodeCbor(std::string_view bytes, const CborDecodeOptions& options = {});
 
 // Reads a CBOR sequence item by item from a byte stream that arrives in
@@ -112,8 +115,10 @@ class CborStreamReader {
   // (the bad item was delimited) so that next() can go on.
   Status next(Value* out);
   bool errorResynced() const { return resynced_; }
-  // Bytes received and not yet consumed by a returned item.
-  size_t buffered() const { return buffer_.size() - offset_; }
+  // Why the last next() gave Error.
+  std::string_view errorReason() const { return error_; }
+  // Bytes received and not yet part of a returned or skipped item.
+  size_t buffered() const;
 
  private:
   struct Builder;
@@ -122,6 +127,7 @@ class CborStreamReader {
   size_t offset_ = 0;
   size_t needed_ = 0;  // buffer size below which next() cannot progress
   bool resynced_ = false;
+  std::string_view error_;
   std::unique_ptr<Builder> builder_;
 };
 

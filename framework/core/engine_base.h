@@ -134,9 +134,9 @@ class EngineBase {
   // by default); a later entry for a source text replaces the earlier one.
   void loadTranslationTable(const Value& table,
                             std::optional<std::string_view> lang = std::nullopt);
-  void loadTranslationTable(
-      std::initializer_list<std::pair<std::string_view, std::string_view>> table,
-      std::optional<std::string_view> lang = std::nullopt);
+  using TranslationEntries = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+  void loadTranslationTable(TranslationEntries table,
+                            std::optional<std::string_view> lang = std::nullopt);
   // The translation of src in `lang` (the configured language by default;
   // a language without a table falls back to "zh_CN"), else src itself.
   std::string translate(std::string_view src,

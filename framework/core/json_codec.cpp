@@ -104,18 +104,22 @@ void writeJson(const Value& v, std::string& out, int depth) {
 // Builds a value from SAX events; refuses input nested deeper than the limit.
 class ValueSax : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit ValueSax(int maxDepth) : maxDepth_(maxDepth) {}
+  explicit ValueSax(const JsonLimits& limits)
+      : maxDepth_(limits.maxDepth), maxItems_(limits.maxItems) {}
 
-  bool null() override { return put(Value()); }
-  bool boolean(bool b) override { return put(Value(b)); }
-  bool number_integer(number_integer_t i) override { return put(Value(int64_t{i})); }
+  bool null() override { return counted() && put(Value()); }
+  bool boolean(bool b) override { return counted() && put(Value(b)); }
+  bool number_integer(number_integer_t i) override { return counted() && put(Value(int64_t{i})); }
   bool number_unsigned(number_unsigned_t u) override {
+    if (!counted()) return false;
     if (u > static_cast<uint64_t>(INT64_MAX)) return put(Value(static_cast<double>(u)));
     return put(Value(static_cast<int64_t>(u)));
   }
-  bool number_float(number_float_t d, const string_t&) override { return put(Value(d)); }
-  bool string(string_t& s) override { return put(Value(std::move(s))); }
-  bool binary(binary_t&) override { return put(Value()); }
+  bool number_float(number_float_t d, const string_t&) override {
+    return counted() && put(Value(d));
+  }
+  bool string(string_t& s) override { return counted() && put(Value(std::move(s))); }
+  bool binary(binary_t&) override { return counted() && put(Value()); }
 
   bool start_object(std::size_t) override { return open(Value(ValueMap())); }
   bool key(string_t& k) override {
@@ -135,6 +139,11 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   std::string error;
 
  private:
+  bool counted() {
+    if (++items_ <= maxItems_) return true;
+    error = fmt::format("more than {} values", maxItems_);
+    return false;
+  }
   bool put(Value v) {
     if (stack_.empty()) {
       result = std::move(v);
@@ -146,6 +155,7 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool open(Value container) {
+    if (!counted()) return false;
     if (static_cast<int>(stack_.size()) >= maxDepth_) {
       error = fmt::format("nested deeper than {} levels", maxDepth_);
       return false;
@@ -162,6 +172,8 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   }
 
   int maxDepth_;
+  size_t maxItems_;
+  size_t items_ = 0;
   std::vector<Value> stack_;
   std::vector<std::string> keys_;
 };
@@ -182,7 +194,7 @@ JsonParse parseJsonReporting(std::string_view text, const JsonLimits& limits) {
   if (text.size() > limits.maxBytes) {
     return {std::nullopt, fmt::format("text longer than {} bytes", limits.maxBytes)};
   }
-  ValueSax sax(limits.maxDepth);
+  ValueSax sax(limits);
   try {
     if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax)) {
       return {std::nullopt, sax.error.empty() ? std::string("not JSON") : std::move(sax.error)};

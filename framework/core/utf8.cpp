@@ -48,6 +48,24 @@ bool isValid(std::string_view s) {
   return true;
 }
 
+std::string repaired(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t pos = 0;
+  char32_t cp;
+  while (pos < s.size()) {
+    const size_t n = static_cast<unsigned char>(s[pos]) < 0x80 ? 1 : decode(s, pos, &cp);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++pos;
+    } else {
+      out.append(s.substr(pos, n));
+      pos += n;
+    }
+  }
+  return out;
+}
+
 void append(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -17,6 +17,10 @@ size_t decode(std::string_view s, size_t pos, char32_t* codePoint);
 // Whether the whole text is valid UTF-8.
 bool isValid(std::string_view s);
 
+// The text with every byte that does not start a valid character replaced by
+// U+FFFD; valid text comes back unchanged.
+std::string repaired(std::string_view s);
+
 // Appends the UTF-8 form of a code point (which must be at most U+10FFFF).
 void append(std::string& out, char32_t codePoint);
 

@@ -73,7 +73,9 @@ AbstractRoom::AbstractRoom() {
     for (StatusSkill* s : skills)
       if (s && std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
   }
-  for (const auto& [command, className] : kCardRequestHandlers) {
+  for (const auto& [command, handlerClass] : kCardRequestHandlers) {
+    // A named copy: clang 14 cannot capture a structured binding.
+    const auto className = handlerClass;
     addRequestHandler(command, [className](RoomBase& room, PlayerBase& player, const Value& data) {
       const RequestHandlerFactory* make = rulesetEngine().getRequestHandlerClass(className);
       if (!make || !*make)

@@ -21,17 +21,29 @@ namespace {
 // this budget is left out so that the answer always encodes.
 constexpr int kQuoteNestingBudget = kMaxValueDepth - 4;
 
-bool nestsWithin(const Value& v, int budget) {
+// Whether the value nests within `depth` levels and its content (texts, and
+// eight bytes for each other value) fits the byte budget, which it uses up.
+bool fitsQuote(const Value& v, int depth, size_t& bytes) {
+  const size_t own = v.isText() ? v.asText().size() + 2 : 8;
+  if (own > bytes) return false;
+  bytes -= own;
   if (v.isList()) {
-    if (budget <= 0) return false;
+    if (depth <= 0) return false;
     for (const Value& e : v.asList())
-      if (!nestsWithin(e, budget - 1)) return false;
+      if (!fitsQuote(e, depth - 1, bytes)) return false;
   } else if (v.isMap()) {
-    if (budget <= 0) return false;
+    if (depth <= 0) return false;
     for (const auto& [k, e] : v.asMap())
-      if (!nestsWithin(e, budget - 1)) return false;
+      if (!fitsQuote(e, depth - 1, bytes)) return false;
   }
   return true;
+}
+
+// The offending message as an invalid-request answer quotes it: itself when
+// small and shallow enough, else nothing.
+Value quoted(const Value& message) {
+  size_t bytes = kMaxQuoteBytes;
+  return fitsQuote(message, kQuoteNestingBudget, bytes) ? message : Value();
 }
 
 // Finds why a text is not JSON, for the parse error's data. It only scans
@@ -283,6 +295,10 @@ std::optional<Value> JsonRpc::serverResponseText(const MethodTable& methods,
 std::optional<Value> JsonRpc::serverResponse(const MethodTable& methods,
                                              const Value& message) const {
   if (!message.isList() || message.asList().empty()) return answerOne(methods, message);
+  if (message.size() > kMaxBatchSize) {
+    return errorAnswer({}, kInvalidRequest,
+                       Value(fmt::format("batch of more than {} messages", kMaxBatchSize)));
+  }
   ValueList answers;
   for (const Value& element : message.asList())
     if (std::optional<Value> answer = answerOne(methods, element))
@@ -314,8 +330,7 @@ std::optional<Value> JsonRpc::answerOne(const MethodTable& methods, const Value&
   const Value* params = m ? m->find(keys_->params) : nullptr;
   if (!m || !version || !isVersion(*version) || !method || !method->isText() ||
       (id && !isPositiveNumber(*id)) || (params && !params->isList() && !params->isMap())) {
-    return errorAnswer({}, kInvalidRequest,
-                       nestsWithin(message, kQuoteNestingBudget) ? message : Value());
+    return errorAnswer({}, kInvalidRequest, quoted(message));
   }
   Value idValue = id ? *id : Value();
 

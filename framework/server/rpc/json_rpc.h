@@ -37,6 +37,13 @@ const Keys& keysOf(Framing framing);
 
 inline constexpr std::string_view kVersion = "2.0";
 
+// Elements of one inbound batch; a larger batch is answered with a single
+// invalid_request error and none of it is served.
+inline constexpr size_t kMaxBatchSize = 1024;
+// Invalid-request answers quote the offending message only up to about this
+// many bytes of content; a larger message is not quoted.
+inline constexpr size_t kMaxQuoteBytes = 1024;
+
 // The standard error names; they can be neither replaced nor removed.
 inline constexpr std::string_view kParseError = "parse_error";
 inline constexpr std::string_view kInvalidRequest = "invalid_request";

@@ -4,12 +4,24 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
 namespace qd::rpc {
 
-Link::Link(Framing framing, Transport& transport) : rpc_(framing), transport_(&transport) {}
+namespace {
+
+CborDecodeOptions linkCborOptions() {
+  CborDecodeOptions options;
+  options.limits.maxBytes = Link::kFrameLimit;
+  return options;
+}
+
+}  // namespace
+
+Link::Link(Framing framing, Transport& transport)
+    : rpc_(framing), transport_(&transport), cbor_(linkCborOptions()) {}
 
 void Link::send(const Value& message) {
   std::string bytes = rpc_.encode(message);
@@ -29,6 +41,12 @@ bool Link::fill() {
     return false;
   }
   if (rpc_.framing() == Framing::Json) {
+    // Drop the lines already read before the buffer grows.
+    if (lineStart_ > 0 && lineStart_ * 2 >= lineBuffer_.size()) {
+      lineBuffer_.erase(0, lineStart_);
+      scanned_ -= lineStart_;
+      lineStart_ = 0;
+    }
     lineBuffer_ += *bytes;
   } else {
     cbor_.feed(*bytes);
@@ -37,47 +55,81 @@ bool Link::fill() {
 }
 
 std::optional<Value> Link::readMessage() {
-  for (;;) {
-    if (finished_) return std::nullopt;
-    if (rpc_.framing() == Framing::Json) {
-      const size_t end = lineBuffer_.find('\n');
-      if (end == std::string::npos) {
-        if (fill()) continue;
-        // A last line without its line break still counts.
-        if (lineBuffer_.empty()) return std::nullopt;
-        lineBuffer_ += '\n';
-        continue;
+  if (finished_) return std::nullopt;
+  return rpc_.framing() == Framing::Json ? readLine() : readCborItem();
+}
+
+std::optional<Value> Link::readLine() {
+  const JsonLimits limits{.maxBytes = kFrameLimit};
+  auto refuseLong = [&] {
+    send(rpc_.responseError(Value(), kParseError,
+                            Value(fmt::format("line longer than {} bytes", kFrameLimit))));
+  };
+  while (!finished_) {
+    // Only the bytes that arrived since the last look are searched.
+    const size_t end = lineBuffer_.find('\n', scanned_);
+    if (end == std::string::npos) {
+      scanned_ = lineBuffer_.size();
+      if (!skippingLine_ && scanned_ - lineStart_ > kFrameLimit) {
+        refuseLong();
+        skippingLine_ = true;
       }
-      std::string line = lineBuffer_.substr(0, end);
-      lineBuffer_.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      JsonParse parsed = parseJsonReporting(line);
-      if (parsed.value) return std::move(parsed.value);
-      send(rpc_.responseError(Value(), kParseError, Value(parsed.error)));
+      // The start of an over-long line is not kept.
+      if (skippingLine_) {
+        lineBuffer_.clear();
+        lineStart_ = scanned_ = 0;
+      }
+      if (fill()) continue;
+      // A last line without its line break still counts.
+      if (lineStart_ == lineBuffer_.size()) return std::nullopt;
+      lineBuffer_ += '\n';
       continue;
     }
+    std::string_view line(lineBuffer_.data() + lineStart_, end - lineStart_);
+    lineStart_ = scanned_ = end + 1;
+    if (skippingLine_) {
+      skippingLine_ = false;
+      continue;
+    }
+    if (line.size() > kFrameLimit) {
+      refuseLong();
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    JsonParse parsed = parseJsonReporting(line, limits);
+    if (parsed.value) return std::move(parsed.value);
+    send(rpc_.responseError(Value(), kParseError, Value(parsed.error)));
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> Link::readCborItem() {
+  while (!finished_) {
     Value item;
     switch (cbor_.next(&item)) {
       case CborStreamReader::Status::Item:
         return item;
       case CborStreamReader::Status::NeedMore:
-        if (!fill()) return std::nullopt;
-        continue;
-      case CborStreamReader::Status::Error:
-        if (cbor_.errorResynced()) {
-          send(rpc_.responseError(Value(), kParseError, Value("undecodable CBOR item")));
-          continue;
+        if (fill()) continue;
+        if (cbor_.buffered() > 0) {
+          send(rpc_.responseError(Value(), kParseError, Value("input ended inside a CBOR item")));
         }
+        return std::nullopt;
+      case CborStreamReader::Status::Error:
+        send(rpc_.responseError(Value(), kParseError, Value(std::string(cbor_.errorReason()))));
+        if (cbor_.errorResynced()) continue;
         // No way to find the next message: stop reading for good. The
         // parent cannot answer a log call any more, so the line goes to
         // standard error.
-        std::fprintf(stderr, "[RPC] malformed CBOR input, the stream cannot be resynchronised\n");
+        std::fprintf(stderr, "[RPC] %.*s, the stream cannot be resynchronised\n",
+                     static_cast<int>(cbor_.errorReason().size()), cbor_.errorReason().data());
         broken_ = true;
         inputEnded_ = true;
         finished_ = true;
         return std::nullopt;
     }
   }
+  return std::nullopt;
 }
 
 std::optional<int64_t> Link::answerId(const Value& message) const {
@@ -85,9 +137,15 @@ std::optional<int64_t> Link::answerId(const Value& message) const {
   const Value version = message.get(rpc_.keyJsonrpc());
   if (!version.isText() || version.asText() != kVersion) return std::nullopt;
   if (message.get(rpc_.keyMethod()).isText()) return std::nullopt;
+  // Ids are compared by value: an integral real (a CBOR float 1.0) is the
+  // integer.
   const Value id = message.get(rpc_.keyId());
-  if (!id.isInt()) return std::nullopt;
-  return id.asInt();
+  if (id.isInt()) return id.asInt();
+  if (!id.isNumber()) return std::nullopt;
+  const double d = id.asNumber();
+  if (!(d >= 1 && d <= static_cast<double>(IdCounter::kMaxId)) || std::floor(d) != d)
+    return std::nullopt;
+  return static_cast<int64_t>(d);
 }
 
 std::string Link::errorText(const Pending& call, const Value& error) const {
@@ -143,6 +201,14 @@ std::optional<Value> Link::call(std::string_view method, ValueList params) {
   send(request);
   for (;;) {
     if (me.kept) return finishCall(me, *me.kept);
+    if (finished_) return std::nullopt;
+    if (!waiting_.empty() && serving_ < kMaxServeDepth) {
+      // Messages that arrived while the stack was full come first.
+      const Value next = std::move(waiting_.front());
+      waiting_.pop_front();
+      serveOne(next);
+      continue;
+    }
     std::optional<Value> message = readMessage();
     if (!message) return std::nullopt;
     if (message->isList() && message->size() > 0) {
@@ -157,15 +223,34 @@ std::optional<Value> Link::call(std::string_view method, ValueList params) {
     } else if (claimAnswer(me, *message)) {
       continue;
     }
-    if (std::optional<Value> answer = rpc_.serverResponse(methods_, *message)) send(*answer);
+    if (serving_ >= kMaxServeDepth || !waiting_.empty()) {
+      waiting_.push_back(std::move(*message));
+      continue;
+    }
+    serveOne(*message);
   }
+}
+
+void Link::serveOne(const Value& message) {
+  ++serving_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{serving_};
+  if (std::optional<Value> answer = rpc_.serverResponse(methods_, message)) send(*answer);
 }
 
 void Link::serve() {
   while (!finished_) {
+    if (!waiting_.empty()) {
+      const Value next = std::move(waiting_.front());
+      waiting_.pop_front();
+      serveOne(next);
+      continue;
+    }
     std::optional<Value> message = readMessage();
     if (!message) return;
-    if (std::optional<Value> answer = rpc_.serverResponse(methods_, *message)) send(*answer);
+    serveOne(*message);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,16 @@ class Caller {
 
 class Link final : public Caller {
  public:
+  // Bytes of one inbound JSON line or CBOR item. A longer line is answered
+  // with parse_error as soon as the limit is passed and skipped to its line
+  // break; a longer CBOR item is answered with parse_error and ends the link,
+  // since the stream cannot be resynchronised without reading all of it.
+  static constexpr size_t kFrameLimit = size_t{16} << 20;
+  // Inbound messages served inside one another while calls wait for their
+  // answers. Past it, inbound messages wait in arrival order and are served
+  // as the nested calls return; answers still reach their calls at once.
+  static constexpr int kMaxServeDepth = 16;
+
   // The transport must outlive the link.
   Link(Framing framing, Transport& transport);
 
@@ -50,6 +61,9 @@ class Link final : public Caller {
 
   // Serves inbound messages until the end of input or "bye".
   void serve();
+
+  // Inbound messages read and waiting for the nested serving to unwind.
+  size_t waiting() const { return waiting_.size(); }
 
   // Set by "bye": no further input is read.
   bool finished() const { return finished_; }
@@ -77,7 +91,11 @@ class Link final : public Caller {
   // once finished). Lines that are not JSON and delimited CBOR items that do
   // not decode are answered with parse_error here.
   std::optional<Value> readMessage();
+  std::optional<Value> readLine();
+  std::optional<Value> readCborItem();
   bool fill();
+  // Answers one inbound message or batch, one serving level deeper.
+  void serveOne(const Value& message);
   // Whether the message is an answer (success or error) to some call.
   std::optional<int64_t> answerId(const Value& message) const;
   // Files an answer with the waiting call of its id, or logs an error
@@ -92,7 +110,12 @@ class Link final : public Caller {
   Transport* transport_;
   MethodTable methods_;
   std::string lineBuffer_;
+  size_t lineStart_ = 0;       // where the next line starts in lineBuffer_
+  size_t scanned_ = 0;         // lineBuffer_ holds no line break before this
+  bool skippingLine_ = false;  // dropping the rest of a line over the limit
   CborStreamReader cbor_;
+  std::deque<Value> waiting_;
+  int serving_ = 0;
   std::vector<Pending*> pending_;  // innermost last
   bool finished_ = false;
   bool inputEnded_ = false;

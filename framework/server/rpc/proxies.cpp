@@ -2,6 +2,8 @@
 // outbound calls.
 #include "framework/server/rpc/proxies.h"
 
+#include <limits>
+
 #include "framework/core/codec.h"
 
 namespace qd::rpc {
@@ -14,16 +16,45 @@ std::optional<std::string> dataFromWire(const Value& value, Framing framing) {
 
 Value dataToWire(std::string_view bytes) { return Value::bytes(std::string(bytes)); }
 
+namespace {
+
+bool fitsInt(const Value& v) {
+  return v.isInt() && v.asInt() >= std::numeric_limits<int>::min() &&
+         v.asInt() <= std::numeric_limits<int>::max();
+}
+
+// The integer fields that records carry hold ints, and a state names one of
+// the player states; the players and observers of a room record likewise.
+bool fieldsInRange(const Value& record) {
+  for (const char* key : {"connId", "id", "ownerId", "timeout", "state"}) {
+    const Value v = record.get(key);
+    if (!v.isNil() && !fitsInt(v)) return false;
+  }
+  const Value state = record.get("state");
+  if (!state.isNil() && (state.asInt() < Player_Invalid || state.asInt() > Player_Offline))
+    return false;
+  for (const char* key : {"players", "observers"}) {
+    const Value list = record.get(key);
+    if (!list.isList()) continue;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list.at(i).isMap() && !fieldsInRange(list.at(i))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<Value> decodeRecord(const Value& text, Framing framing) {
   const std::optional<std::string> bytes = dataFromWire(text, framing);
   if (!bytes) return std::nullopt;
   std::optional<Value> record = decodeCbor(*bytes);
-  if (!record || !record->isMap()) return std::nullopt;
+  if (!record || !record->isMap() || !fieldsInRange(*record)) return std::nullopt;
   return record;
 }
 
 namespace {
 
+// decodeRecord has checked the range.
 int intField(const Value& record, const char* key) {
   return static_cast<int>(record.get(key).intOr(0));
 }

@@ -21,7 +21,9 @@ std::optional<std::string> dataFromWire(const Value& value, Framing framing);
 // A data text as the parent expects it: a byte string, which the JSON
 // framing writes with one code point per byte.
 Value dataToWire(std::string_view bytes);
-// A record text decoded as a CBOR map; nullopt when it is not one.
+// A record text decoded as a CBOR map; nullopt when it is not one, or when
+// an id, connId, ownerId or timeout (its own or a listed player's) is not an
+// int, or a state is no player state.
 std::optional<Value> decodeRecord(const Value& text, Framing framing);
 
 template <typename T, typename Item>

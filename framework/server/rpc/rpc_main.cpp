@@ -127,6 +127,7 @@ Dispatchers::Dispatchers(Link& link) : link_(&link) {
     const int roomId = intParam(params, 0);
     const int playerId = intParam(params, 1);
     const int state = intParam(params, 2);
+    if (state < Player_Invalid || state > Player_Offline) throw MethodFailure();
     PlayerProxy* player = hostRoom(roomId).findPlayer(playerId);
     if (!player) throw MethodFailure(std::string(kInternalError), Value("Player not found"));
     player->setState(static_cast<PlayerState>(state));

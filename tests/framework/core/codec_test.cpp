@@ -171,8 +171,9 @@ TEST(Cbor, StreamReaderSkipsRefusedItemsButNotMalformedOnes) {
   ASSERT_EQ(reader.next(&v), CborStreamReader::Status::Item);
   EXPECT_EQ(v, 7);
 
+  // A reserved head inside an array: the array's end cannot be found.
   CborStreamReader broken;
-  broken.feed(fromHex("1c07"));
+  broken.feed(fromHex("821c07"));
   EXPECT_EQ(broken.next(&v), CborStreamReader::Status::Error);
   EXPECT_FALSE(broken.errorResynced());
 }

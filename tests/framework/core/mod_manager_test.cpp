@@ -283,7 +283,7 @@ TEST_F(ModManager, TranslationFallbacks) {
   EngineBase engine;
   EXPECT_EQ(engine.translate("slash"), "slash");  // no tables at all
   engine.loadTranslationTable({{"slash", "杀"}, {"jink", "闪"}});
-  engine.loadTranslationTable({{"slash", "Slash"}}, "en_US");
+  engine.loadTranslationTable(EngineBase::TranslationEntries{{"slash", "Slash"}}, "en_US");
   engine.loadTranslationTable(Value::map({{"slash", "Strike"}}), "en_US");
   struct Case {
     std::string_view src;

@@ -216,7 +216,8 @@ TEST(Util, EngineMappers) {
   EngineBase engine;
   Skill skill("steady_hand");
   engine.addSkill(&skill);
-  engine.loadTranslationTable({{"steady_hand", "Steady Hand"}}, "en_US");
+  engine.loadTranslationTable(EngineBase::TranslationEntries{{"steady_hand", "Steady Hand"}},
+                              "en_US");
   EXPECT_EQ(Util::Name2SkillMapper("steady_hand"), &skill);
   EXPECT_EQ(Util::Name2SkillMapper("nothing"), nullptr);
   EXPECT_EQ(Util::TranslateMapper("steady_hand"), "steady_hand");  // the language is zh_CN

@@ -295,7 +295,7 @@ TEST_F(CardEncoding, SkillNameOnARealCardIsReported) {
 }
 
 TEST_F(CardEncoding, ComponentDescription) {
-  engine.loadTranslationTable({{"@a", "Mark A"}});
+  engine.loadTranslationTable(EngineBase::TranslationEntries{{"@a", "Mark A"}});
   Card& card = real(2);
   card.setMark("@a", 2);
   card.setMark("@@b", Value::list({Value(1), Value("x")}));

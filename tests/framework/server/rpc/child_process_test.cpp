@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ struct ChildRun {
   // on the deadline, or by a signal).
   std::optional<int> status;
   bool timedOut = false;
+  size_t peakKiB = 0;  // the child's peak resident memory
 };
 
 // Runs the program with the arguments and the extra environment variables
@@ -127,8 +129,12 @@ ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::s
 
   int status = 0;
   for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
+    rusage usage{};
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) {
+      run.peakKiB = static_cast<size_t>(usage.ru_maxrss);
+      break;
+    }
     if (done < 0 && errno != EINTR) return run;
     if (run.timedOut || std::chrono::steady_clock::now() >= end) {
       run.timedOut = true;
@@ -226,6 +232,75 @@ TEST(RpcLink, ProgramAnswersPingAndByeOverRealPipesInBothFramings) {
       if (method.isNil() && m.get(c.keys.id) == Value(2)) goodbye = m.get(c.keys.result);
     }
     EXPECT_EQ(hello, 1);
+    EXPECT_EQ(pong, std::optional<Value>(Value("PONG")));
+    EXPECT_EQ(goodbye, std::optional<Value>(Value("Goodbye")));
+  }
+}
+
+// A burst of requests whose handlers call the parent, a CBOR payload that
+// declares huge nested arrays, and a batch far over the limit, in both
+// framings: the child serves to "bye", exits 0, and its output stays valid.
+TEST(HostileLink, ProgramSurvivesBurstAmplificationAndHugeBatchInBothFramings) {
+  std::string amplification;
+  for (int i = 0; i < 250; ++i)
+    amplification += std::string("\x9b\x00\x00\x00\x01\x00\x00\x00\x00", 9);
+  amplification += std::string(1u << 20, '\0');
+  constexpr int kBurst = 5000;
+  constexpr size_t kBatch = 600'000;
+
+  struct Case {
+    const char* mode;
+    MapKey method, id, result, error;
+    std::string (*encode)(const Value&);
+    std::vector<Value> (*decode)(const std::string&);
+  };
+  const Case cases[] = {
+      {"json", "method", "id", "result", "error", [](const Value& v) { return toJson(v) + "\n"; },
+       jsonMessages},
+      {"cbor", 101, 104, 105, 103, [](const Value& v) { return encodeCbor(v); }, cborMessages},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const bool json = std::string_view(c.mode) == "json";
+    auto request = [&](int64_t id, const char* method, Value params) {
+      ValueMap m;
+      m.set(json ? MapKey("jsonrpc") : MapKey(100), "2.0");
+      m.set(c.method, method);
+      m.set(json ? MapKey("params") : MapKey(102), std::move(params));
+      m.set(c.id, id);
+      return c.encode(Value(m));
+    };
+    std::string input;
+    for (int i = 1; i <= kBurst; ++i)
+      input += request(i, "HandleRequest", Value::list({"-1,5,newroom"}));
+    const Value data = json ? Value(bytesToCodePoints(amplification)) : Value::bytes(amplification);
+    input += request(kBurst + 1, "AddObserver", Value::list({1, data}));
+    ValueList batch(kBatch, Value(1));
+    input += c.encode(Value(std::move(batch)));
+    input += request(kBurst + 2, "ping", Value::list());
+    input += request(kBurst + 3, "bye", Value::list());
+
+    const ChildRun run = runChild({QD_PROGRAM, "rpc"}, {std::string("QD_RPC_MODE=") + c.mode},
+                                  input, std::chrono::seconds(60));
+    ASSERT_FALSE(run.timedOut) << "the child hung and was killed";
+    EXPECT_EQ(run.status, std::optional<int>(0)) << run.err.substr(0, 2000);
+    EXPECT_LT(run.peakKiB, size_t{1} << 20) << "the child took 1 GiB or more";
+    int burstAnswers = 0;
+    std::optional<int64_t> observerError, batchError;
+    std::optional<Value> pong, goodbye;
+    for (const Value& m : c.decode(run.out)) {
+      if (!m.get(c.method).isNil()) continue;
+      const Value id = m.get(c.id);
+      const int64_t code = m.get(c.error).get(json ? MapKey("code") : MapKey(200)).intOr(0);
+      if (id.isInt() && id.asInt() >= 1 && id.asInt() <= kBurst) ++burstAnswers;
+      if (id == Value(kBurst + 1)) observerError = code;
+      if (id.isNil() && code == -32600) batchError = code;
+      if (id == Value(kBurst + 2)) pong = m.get(c.result);
+      if (id == Value(kBurst + 3)) goodbye = m.get(c.result);
+    }
+    EXPECT_EQ(burstAnswers, kBurst);
+    EXPECT_EQ(observerError, std::optional<int64_t>(-32602));
+    EXPECT_TRUE(batchError);
     EXPECT_EQ(pong, std::optional<Value>(Value("PONG")));
     EXPECT_EQ(goodbye, std::optional<Value>(Value("Goodbye")));
   }

@@ -248,11 +248,15 @@ TEST(RpcLink, CborItemsSplitAcrossReads) {
 
 TEST(RpcLink, CborStreamThatCannotBeResynchronisedEndsTheChild) {
   LinkFixture f(Framing::Cbor);
-  // Additional information 28 is reserved: the item has no known length.
-  f.transport.input = {std::string("\x1c", 1) + cborPing(1)};
+  // Additional information 28 is reserved: the array that holds it has no
+  // known end. The parent is told once, and nothing after it is served.
+  f.transport.input = {std::string("\x82\x1c", 2) + cborPing(1)};
   f.link.serve();
   EXPECT_TRUE(f.link.broken());
-  EXPECT_TRUE(f.transport.written.empty());
+  ASSERT_EQ(f.transport.written.size(), 1u);
+  const std::optional<Value> error = decodeCbor(f.transport.written[0]);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->get(103).get(200), Value(-32700));
 }
 
 TEST(RpcLink, DataTextsTravelAsCodePointsInJsonAndAsBytesInCbor) {

@@ -192,7 +192,7 @@ TEST_F(SkillBase, RecheckRulesDoNotRecurseAndClearTheirFlag) {
 }
 
 TEST_F(SkillBase, SwitchDescriptionFollowsTheStateWhenTranslated) {
-  engine.loadTranslationTable({{":zhuanhuan_yang", "yang text"}});
+  engine.loadTranslationTable(EngineBase::TranslationEntries{{":zhuanhuan_yang", "yang text"}});
   Skill& s = skill("zhuanhuan", Tags{"Switch"});
   Player& p = player(1);
   EXPECT_EQ(s.getDynamicDescription(&p, "zh_CN"), "yang text");
