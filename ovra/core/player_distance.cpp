@@ -11,7 +11,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/status_walk.h"
-#include "ovra/server/enums.h"
+#include "ovra/core/mark_enum.h"
 
 namespace qd {
 

@@ -9,7 +9,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/server/enums.h"
+#include "ovra/core/mark_enum.h"
 
 namespace qd {
 namespace {
