@@ -6,6 +6,7 @@
 
 #include "framework/core/skill.h"
 #include "ovra/core/card_room.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
 
 namespace qd {

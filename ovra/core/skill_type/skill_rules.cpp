@@ -1,15 +1,18 @@
 // What skill objects answer from the card game's rooms and players: tags,
 // equipment skills, effectiveness, own skills, switch descriptions and the
 // per-room cost data.
+#include "ovra/core/skill_type/skill_rules.h"
+
 #include <algorithm>
 
 #include "framework/core/error.h"
 #include "framework/core/skill.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/mark_enum.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/core/mark_enum.h"
+#include "ovra/core/skill_type/status_skills.h"
 
 namespace qd {
 namespace {
@@ -53,35 +56,43 @@ bool invalidatedByMark(const Player& player, std::string_view name) {
 
 }  // namespace
 
-bool Skill::hasTag(std::string_view tag, bool compulsory_expand, const Player* player) const {
+const RulesetSkillRules& rulesetSkillRules() {
+  static const RulesetSkillRules rules;
+  return rules;
+}
+
+bool RulesetSkillRules::hasTag(const Skill& skill, std::string_view tag, bool compulsory_expand,
+                               const Player* player) const {
+  const SkillSkeleton* skeleton = skill.skeleton;
   if (!skeleton) return false;
   if (compulsory_expand) {
-    if (tag == Compulsory) {
-      if (skeleton->hasTag(Compulsory) || skeleton->hasTag(Wake)) return true;
-      if (!player || !skeleton->hasTag(Contract)) return false;
+    if (tag == Skill::Compulsory) {
+      if (skeleton->hasTag(Skill::Compulsory) || skeleton->hasTag(Skill::Wake)) return true;
+      if (!player || !skeleton->hasTag(Skill::Contract)) return false;
       const Value contracted = player->getTableMark("contracted_skills");
       for (const Value& v : contracted.asList())
         if (v.isText() && v.asText() == skeleton->name) return true;
       return false;
     }
-    if (tag == Limited) return skeleton->hasTag(Limited) || skeleton->hasTag(Wake);
+    if (tag == Skill::Limited)
+      return skeleton->hasTag(Skill::Limited) || skeleton->hasTag(Skill::Wake);
   }
   return skeleton->hasTag(tag);
 }
 
-bool Skill::isEquipmentSkill(const Player* player) const {
+bool RulesetSkillRules::isEquipmentSkill(const Skill& skill, const Player* player) const {
   if (player) {
     if (const AbstractRoom* room = currentAbstractRoom()) {
       for (const StatusSkill* s : room->statusSkills(StatusSkillKind::Filter))
-        if (static_cast<const FilterSkill*>(s)->equipSkillFilter(*this, player) == true)
+        if (static_cast<const FilterSkill*>(s)->equipSkillFilter(skill, player) == true)
           return true;
     }
   }
-  return skeleton && skeleton->attached_equip.has_value();
+  return skill.skeleton && skill.skeleton->attached_equip.has_value();
 }
 
-bool Skill::isEffectable(const Player* player) const {
-  if (dynamic_cast<const CardSkill*>(this) || hasTag(Permanent)) return true;
+bool RulesetSkillRules::isEffectable(const Skill& skill, const Player* player) const {
+  if (dynamic_cast<const CardSkill*>(&skill) || skill.hasTag(Skill::Permanent)) return true;
 
   if (AbstractRoom* room = currentAbstractRoom()) {
     // By position, the span read afresh: a rule may add status skills to
@@ -99,30 +110,35 @@ bool Skill::isEffectable(const Player* player) const {
         putAside = putAside || !rechecking;
         continue;
       }
-      if (rule->getInvalidity(player, *this)) return false;
+      if (rule->getInvalidity(player, skill)) return false;
     }
     if (putAside) {
       RecheckGuard guard(*room);
       for (size_t i = 0; i < seen; ++i) {
         const InvaliditySkill* rule = ruleAt(i);
-        if (rule->recheck_invalidity && rule->getInvalidity(player, *this)) return false;
+        if (rule->recheck_invalidity && rule->getInvalidity(player, skill)) return false;
       }
     }
   }
 
-  return !(player && invalidatedByMark(*player, name));
+  return !(player && invalidatedByMark(*player, skill.name));
 }
 
-bool Skill::isPlayerSkill(const PlayerBase& player, PlayerSkillQuery query) const {
-  if (!skeleton || dynamic_cast<const CardSkill*>(this)) return false;
-  if (isEquipmentSkill(dynamic_cast<const Player*>(&player))) return false;
+bool RulesetSkillRules::isPlayerSkill(const Skill& skill, const PlayerBase& player,
+                                      PlayerSkillQuery query) const {
+  const SkillSkeleton* skeleton = skill.skeleton;
+  const std::string& name = skill.name;
+  if (!skeleton || dynamic_cast<const CardSkill*>(&skill)) return false;
+  if (skill.isEquipmentSkill(dynamic_cast<const Player*>(&player))) return false;
   if (name.ends_with('&') || name == "recast") return false;
   return query.includeModeSkill || !skeleton->mode_skill;
 }
 
-std::optional<std::string> Skill::getDynamicDescription(const Player* player,
-                                                        std::string_view lang) const {
-  if (!player || !skeleton || !skeleton->hasTag(Switch)) return std::nullopt;
+std::optional<std::string> RulesetSkillRules::getDynamicDescription(const Skill& skill,
+                                                                    const Player* player,
+                                                                    std::string_view lang) const {
+  const SkillSkeleton* skeleton = skill.skeleton;
+  if (!player || !skeleton || !skeleton->hasTag(Skill::Switch)) return std::nullopt;
   const std::string key =
       ":" + skeleton->name + (player->getSwitchSkillState(skeleton->name) == 0 ? "_yang" : "_yin");
   std::string text = Qd().translate(key, lang);
@@ -130,37 +146,29 @@ std::optional<std::string> Skill::getDynamicDescription(const Player* player,
   return text;
 }
 
-Value Skill::extraData() const {
-  const AbstractRoom::SkillRequestState* state = currentSkillRequestState(name);
+Value RulesetSkillRules::extraData(const Skill& skill) const {
+  const AbstractRoom::SkillRequestState* state = currentSkillRequestState(skill.name);
   return state ? state->extra_data : Value::map();
 }
 
-void Skill::setExtraData(Value data) const {
-  currentSkillRequestStateForWrite(name).extra_data = std::move(data);
+void RulesetSkillRules::setExtraData(const Skill& skill, Value data) const {
+  currentSkillRequestStateForWrite(skill.name).extra_data = std::move(data);
 }
 
-Value Skill::extraField(std::string_view key) const {
-  if (key == "cost_data") return costData();
-  const Value extra = extraData();
-  if (!extra.isMap()) return Value();
-  const Value* v = extra.asMap().find(key);
-  return v ? *v : Value();
-}
-
-Value Skill::costData() const {
+Value RulesetSkillRules::costData(const Skill& skill) const {
   const AbstractRoom* room = currentAbstractRoom();
   if (!room) return Value();
-  auto it = room->skill_costs.find(name);
+  auto it = room->skill_costs.find(skill.name);
   return it == room->skill_costs.end() ? Value() : it->second;
 }
 
-void Skill::setCostData(Value data) const {
+void RulesetSkillRules::setCostData(const Skill& skill, Value data) const {
   AbstractRoom* room = currentAbstractRoom();
   QD_CHECK(room != nullptr);
   if (data.isNil()) {
-    room->skill_costs.erase(name);
+    room->skill_costs.erase(skill.name);
   } else {
-    room->skill_costs.insert_or_assign(name, std::move(data));
+    room->skill_costs.insert_or_assign(skill.name, std::move(data));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/core/error.h"
 #include "framework/core/plugin_loader.h"
 #include "framework/host/memory_host_services.h"
+#include "ovra/core/skill_type/status_skills.h"
 
 namespace qd {
 namespace {

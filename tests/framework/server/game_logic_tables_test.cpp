@@ -10,6 +10,7 @@
 
 #include "framework/core/skill.h"
 #include "framework/server/game_logic.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/framework/server/trigger_fixture.h"
 
 namespace qd {

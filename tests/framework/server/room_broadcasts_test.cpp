@@ -10,6 +10,7 @@
 #include "framework/core/skill.h"
 #include "framework/server/server_room_base.h"
 #include "framework/server/trigger_event.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/framework/server/broadcast_fixture.h"
 
 namespace qd {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ovra/core/card_skeleton.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/card_fixture.h"
 
 namespace qd::testing {
