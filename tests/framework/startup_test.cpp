@@ -41,6 +41,16 @@ TEST_F(Startup, LogsEveryStepInOrder) {
   EXPECT_NE(&hostServices(), &host_);
 }
 
+// The framework holds no content of its own: only the program's list loads
+// any, even with the built-in folders on disk.
+TEST_F(Startup, WithoutPackagesLoadsNoContent) {
+  host_.addDir("packages/standard");
+  auto instance = startup({.host = &host_});
+  EXPECT_EQ(host_.logsAt(LogLevel::Info),
+            (Names{"[Core] Loaded 0 boardgame(s).", "[Core] Loaded 0 game mode(s)."}));
+  EXPECT_TRUE(instance->engine().packages.empty());
+}
+
 TEST_F(Startup, ConfigurationFileByLayout) {
   struct Case {
     std::string_view workingDirectory, configAt, language;
