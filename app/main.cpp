@@ -13,13 +13,19 @@
 #include "framework/server/rpc/rpc_main.h"
 #include "framework/startup.h"
 #include "ovra/init.h"
+#include "packages/builtin_packages.h"
 
 namespace {
+
+// The ruleset with the content folders this program is built with.
+qd::StartupOptions programOptions(qd::HostServices* host) {
+  return qd::withRuleset({.host = host, .packages = &qd::builtinPackageRegistry()});
+}
 
 int runStartup() {
   qd::LocalHostServices host(qd::LocalHostOptions{.log = stdout});
   try {
-    auto instance = qd::startup(qd::withRuleset({.host = &host}));
+    auto instance = qd::startup(programOptions(&host));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quendrel: start-up failed: %s\n", e.what());
     return 1;
@@ -33,7 +39,7 @@ int runSelfTests() {
   qd::LocalHostServices host(qd::LocalHostOptions{.log = stderr});
   std::unique_ptr<qd::Instance> instance;
   try {
-    instance = qd::startup(qd::withRuleset({.host = &host}));
+    instance = qd::startup(programOptions(&host));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quendrel: start-up failed: %s\n", e.what());
     return 1;
@@ -52,7 +58,7 @@ int main(int argc, char** argv) {
       "rpc", "serve JSON-RPC on standard input and output as a child of the native server");
   CLI11_PARSE(app, argc, argv);
   if (selftest->parsed()) return runSelfTests();
-  if (rpc->parsed()) return qd::rpc::runRpcChild(qd::withRuleset({}));
+  if (rpc->parsed()) return qd::rpc::runRpcChild(programOptions(nullptr));
   if (app.get_subcommands().empty()) return runStartup();
   return 0;
 }

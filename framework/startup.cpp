@@ -10,7 +10,6 @@
 #include "framework/core/error.h"
 #include "framework/core/string_helpers.h"
 #include "framework/lib/rand.h"
-#include "packages/builtin_packages.h"
 
 namespace qd {
 namespace {
@@ -65,7 +64,7 @@ std::unique_ptr<Instance> startup(StartupOptions options) {
     engine.quickStartConfig = std::move(*quick);
   }
 
-  engine.loadPackages(options.packages ? *options.packages : builtinPackageRegistry());
+  if (options.packages) engine.loadPackages(*options.packages);
 
   // Once per distinct engine: board games sharing the engine would otherwise
   // give out card ids twice.

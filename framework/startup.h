@@ -33,7 +33,9 @@ struct StartupOptions {
   // Registers the board games on the new engine (the ruleset registers
   // "sennovra"); nothing when empty.
   std::function<void(EngineBase&)> registerBoardGames{};
-  // The compiled content folders; the built-in ones when null.
+  // The compiled content folders, handed over by the program, which links
+  // them; they must hold the built-in folders. Null loads no content at all
+  // (neither built-in nor plugin folders).
   const PackageRegistry* packages = nullptr;
 };
 

@@ -1,4 +1,5 @@
-// Skill objects: defaults of the hooks the registries call.
+// Skill objects: defaults of the hooks the registries call, and the rule
+// queries, which ask the installed skill rules.
 #include "framework/core/skill.h"
 
 #include <fmt/format.h>
@@ -9,7 +10,7 @@
 #include "framework/core/error.h"
 #include "framework/core/package_base.h"
 #include "framework/core/player_base.h"
-#include "framework/server/trigger_event.h"
+#include "framework/core/skill_rules.h"
 
 namespace qd {
 
@@ -85,6 +86,49 @@ int Skill::getTimes(const Player& player) const {
   return times ? evalSkillNumber(*times, *this, player) : -1;
 }
 
+bool Skill::hasTag(std::string_view tag, bool compulsory_expand, const Player* player) const {
+  return skillRules().hasTag(*this, tag, compulsory_expand, player);
+}
+
+bool Skill::isEquipmentSkill(const Player* player) const {
+  return skillRules().isEquipmentSkill(*this, player);
+}
+
+bool Skill::isEffectable(const Player* player) const {
+  return skillRules().isEffectable(*this, player);
+}
+
+bool Skill::isPlayerSkill(const PlayerBase& player, PlayerSkillQuery query) const {
+  return skillRules().isPlayerSkill(*this, player, query);
+}
+
+std::optional<std::string> Skill::getDynamicDescription(const Player* player,
+                                                        std::string_view lang) const {
+  return skillRules().getDynamicDescription(*this, player, lang);
+}
+
+Value Skill::extraData() const { return skillRules().extraData(*this); }
+
+void Skill::setExtraData(Value data) const { skillRules().setExtraData(*this, std::move(data)); }
+
+Value Skill::extraField(std::string_view key) const {
+  if (key == "cost_data") return costData();
+  const Value extra = extraData();
+  if (!extra.isMap()) return Value();
+  const Value* v = extra.asMap().find(key);
+  return v ? *v : Value();
+}
+
+Value Skill::costData() const { return skillRules().costData(*this, nullptr); }
+Value Skill::costData(const Player& player) const { return skillRules().costData(*this, &player); }
+
+void Skill::setCostData(Value data) const {
+  skillRules().setCostData(*this, nullptr, std::move(data));
+}
+void Skill::setCostData(const Player& player, Value data) const {
+  skillRules().setCostData(*this, &player, std::move(data));
+}
+
 std::optional<UseLimit>& UsableSkill::maxUseTime(HistoryScope scope) {
   const int i = static_cast<int>(scope);
   QD_CHECK(i >= 1 && i <= 4);
@@ -95,6 +139,17 @@ const std::optional<UseLimit>& UsableSkill::maxUseTime(HistoryScope scope) const
   return const_cast<UsableSkill*>(this)->maxUseTime(scope);
 }
 
+std::optional<int> UsableSkill::getMaxUseTime(const Player& player, HistoryScope scope,
+                                              const Card* card, const Player* to) const {
+  return skillRules().getMaxUseTime(*this, player, scope, card, to);
+}
+
+bool UsableSkill::withinTimesLimit(const Player& player, HistoryScope scope, const Card* card,
+                                   std::optional<std::string_view> card_name,
+                                   const Player* to) const {
+  return skillRules().withinTimesLimit(*this, player, scope, card, card_name, to);
+}
+
 StatusSkill::StatusSkill(std::string n) : Skill(std::move(n)) { global = false; }
 
 void Skill::addRelatedSkill(Skill* skill) {
@@ -103,9 +158,6 @@ void Skill::addRelatedSkill(Skill* skill) {
   Qd().related_skills[name].push_back(skill);
 }
 
-bool FilterSkill::cardFilter(const Card&, const PlayerBase*, bool) const { return false; }
-
-std::shared_ptr<Card> FilterSkill::viewAs(const PlayerBase*, const Card&) const { return nullptr; }
 TriggerSkill::TriggerSkill(std::string name) : UsableSkill(std::move(name)) { global = false; }
 
 TriggerSkill::TriggerSkill(std::string name, const TriggerEventClass& event, double priority)
@@ -128,109 +180,24 @@ bool TriggerSkill::triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& pl
   return target == &player && (isGlobal() || player.holdsSkill(*this));
 }
 
+namespace {
+TriggerSkillDataSetter gSetTriggerSkillData = nullptr;
+}  // namespace
+
+void installTriggerSkillDataSetter(TriggerSkillDataSetter setter) { gSetTriggerSkillData = setter; }
+
 bool TriggerSkill::trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                            Value& data) const {
-  event.setSkillData(*this, "cancel_cost", false);
+  QD_DCHECK(gSetTriggerSkillData != nullptr);
+  gSetTriggerSkillData(event, *this, "cancel_cost", false);
   if (cost(event, target, player, data)) return effect(event, target, player, data);
-  event.setSkillData(*this, "cancel_cost", true);
+  gSetTriggerSkillData(event, *this, "cancel_cost", true);
   return false;
 }
 
 bool TriggerSkill::cost(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const { return true; }
 
 bool TriggerSkill::effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const { return false; }
-
-std::optional<std::string> FilterSkill::cardSkillFilter(const Card&, const PlayerBase*) const {
-  return std::nullopt;
-}
-
-std::optional<std::string> FilterSkill::cardPicFilter(const Card&) const { return std::nullopt; }
-
-std::vector<int> FilterSkill::handlyCardsFilter(const PlayerBase*) const { return {}; }
-
-bool InvaliditySkill::getInvalidity(const Player*, const Skill&) const { return false; }
-
-std::optional<bool> FilterSkill::equipSkillFilter(const Skill&, const Player*) const {
-  return std::nullopt;
-}
-
-bool InvaliditySkill::getInvalidityAttackRange(const PlayerBase&, const Card&) const {
-  return false;
-}
-
-std::vector<std::string> FilterSkill::skillFilter(const PlayerBase*) const { return {}; }
-
-int AttackRangeSkill::getCorrect(const Player&, const Player*) const { return 0; }
-std::optional<int> AttackRangeSkill::getFixed(const Player&) const { return std::nullopt; }
-std::optional<int> AttackRangeSkill::getFinal(const Player&) const { return std::nullopt; }
-bool AttackRangeSkill::withinAttackRange(const Player&, const Player&) const { return false; }
-bool AttackRangeSkill::withoutAttackRange(const Player&, const Player&) const { return false; }
-std::optional<int> AttackRangeSkill::getVirtualWeaponAttackRange(const Player&) const {
-  return std::nullopt;
-}
-
-int DistanceSkill::getCorrect(const Player&, const Player&, const Card*) const { return 0; }
-std::optional<int> DistanceSkill::getFixed(const Player&, const Player&, const Card*) const {
-  return std::nullopt;
-}
-
-std::optional<int> MaxCardsSkill::getFixed(const Player&) const { return std::nullopt; }
-int MaxCardsSkill::getCorrect(const Player&) const { return 0; }
-bool MaxCardsSkill::excludeFrom(const Player&, const Card&) const { return false; }
-
-bool TargetModSkill::bypassTimesCheck(const Player&, const Skill&, int, const Card*,
-                                      const Player*) const {
-  return false;
-}
-int TargetModSkill::getResidueNum(const Player&, const Skill&, int, const Card*,
-                                  const Player*) const {
-  return 0;
-}
-std::optional<int> TargetModSkill::getFixedNum(const Player&, const Skill&, int, const Card*,
-                                               const Player*) const {
-  return std::nullopt;
-}
-bool TargetModSkill::isRemoved(const Player&) const { return false; }
-bool TargetModSkill::bypassDistancesCheck(const Player&, const Skill&, const Card*,
-                                          const Player&) const {
-  return false;
-}
-int TargetModSkill::getDistanceLimit(const Player&, const Skill&, const Card*,
-                                     const Player&) const {
-  return 0;
-}
-int TargetModSkill::getExtraTargetNum(const Player&, const Skill&, const Card*) const { return 0; }
-Value TargetModSkill::getCardTip(const Player&, int, std::span<const int>,
-                                 std::span<PlayerBase* const>, const Card*, bool,
-                                 const Value&) const {
-  return Value();
-}
-Value TargetModSkill::getTargetTip(const Player&, const PlayerBase&, std::span<PlayerBase* const>,
-                                   std::span<const int>, const Card*, bool, const Value&) const {
-  return Value();
-}
-std::optional<std::vector<int64_t>> TargetModSkill::getFixedTargets(const Player&, const Skill&,
-                                                                    const Card&,
-                                                                    const Value&) const {
-  return std::nullopt;
-}
-
-bool ProhibitSkill::isProhibited(const Player*, const Player&, const Card&) const { return false; }
-bool ProhibitSkill::prohibitUse(const Player&, const Card&) const { return false; }
-bool ProhibitSkill::prohibitResponse(const Player&, const Card&) const { return false; }
-bool ProhibitSkill::prohibitDiscard(const Player&, const Card&) const { return false; }
-bool ProhibitSkill::prohibitPindian(const Player&, const Player&) const { return false; }
-
-std::optional<bool> VisibilitySkill::moveVisible(const Player*, const MoveInfo&,
-                                                 const MoveCardsData&) const {
-  return std::nullopt;
-}
-std::optional<bool> VisibilitySkill::cardVisible(const Player&, const Card&, bool) const {
-  return std::nullopt;
-}
-std::optional<bool> VisibilitySkill::roleVisible(const Player&, const Player&) const {
-  return std::nullopt;
-}
 
 std::string_view statusSkillKindName(StatusSkillKind kind) {
   switch (kind) {

@@ -5,7 +5,7 @@
 
 #include "framework/core/error.h"
 #include "framework/core/room_base.h"
-#include "ovra/server/enums.h"
+#include "framework/core/move_reason.h"
 
 namespace qd {
 namespace {

@@ -21,7 +21,6 @@
 
 namespace qd {
 
-class Engine;
 class PlayerBase;
 
 namespace Util {
@@ -110,24 +109,6 @@ inline constexpr auto NameMapper = [](const auto& object) {
     return o.name;
   }
 };
-
-// The mappers below resolve their types when first used, by which time the
-// ruleset's engine and rooms are complete types.
-
-// The card of an id, by the engine's getCardById.
-template <typename E = Engine>
-auto Id2CardMapper(int id) {
-  return static_cast<E&>(Qd()).getCardById(id);
-}
-
-// The general registered under a name, or null.
-template <typename E = Engine>
-auto Name2GeneralMapper(const std::string& name) {
-  const auto& generals = static_cast<E&>(Qd()).generals;
-  auto it = generals.find(name);
-  using Result = decltype(std::to_address(it->second));
-  return it == generals.end() ? Result{} : std::to_address(it->second);
-}
 
 // The player of an id in the current room; null without a room.
 PlayerBase* Id2PlayerMapper(int64_t id);

@@ -131,6 +131,10 @@ class GameLogic::RunningScope {
 
 GameLogic::GameLogic(EventRoom& room) : room_(&room) {
   installEventTrace();
+  installTriggerSkillDataSetter(
+      [](TriggerEvent& event, const Skill& skill, std::string_view key, Value value) {
+        event.setSkillData(skill, key, std::move(value));
+      });
   game_event_stack_.t.reserve(kReservedDepth);
   cleaner_stack_.t.reserve(kReservedDepth);
   all_game_events_.reserve(kReservedHistory);

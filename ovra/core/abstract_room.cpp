@@ -12,6 +12,7 @@
 #include "framework/core/game_mode.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/package.h"
+#include "ovra/core/skill_type/status_skills.h"
 
 namespace qd {
 

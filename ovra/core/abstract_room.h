@@ -18,6 +18,7 @@
 #include "ovra/core/card_encoding.h"
 #include "ovra/core/card_manager.h"
 #include "ovra/core/player.h"
+#include "ovra/core/skill_type/status_skills.h"
 
 namespace qd {
 

@@ -15,6 +15,7 @@
 #include "ovra/core/exppattern.h"
 #include "ovra/core/ruleset_registry.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
 
 namespace qd {

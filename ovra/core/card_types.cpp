@@ -9,6 +9,7 @@
 #include "ovra/core/card_room.h"
 #include "ovra/core/player.h"
 #include "ovra/core/room_actions.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
 
 namespace qd {

@@ -13,6 +13,7 @@
 #include "ovra/core/engine_room.h"
 #include "ovra/core/general.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/skill_type/skill_rules.h"
 
 namespace qd {
 namespace {
@@ -36,6 +37,7 @@ bool packageDisabled(const EngineRoom* room, const PackageBase* package) {
 }  // namespace
 
 Engine::Engine() {
+  installSkillRules(&rulesetSkillRules());
   // The skill layer supplies the creators of the built-in keys.
   static constexpr std::pair<std::string_view, int> kBuiltinKeys[] = {
       {"distance", 1},  {"prohibit", 1},  {"atkrange", 1},   {"maxcards", 1},
@@ -47,7 +49,8 @@ Engine::Engine() {
   damage_nature.emplace(kNormalDamage, DamageNature{.name = "normal_damage", .can_chain = false});
 }
 
-Engine::~Engine() = default;
+// The ruleset's skill rules hold while the engine lives.
+Engine::~Engine() { installSkillRules(nullptr); }
 
 Engine& rulesetEngine() {
   auto* engine = dynamic_cast<Engine*>(&Qd());

@@ -19,6 +19,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/engine_room.h"
 #include "ovra/core/general.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
 
 namespace qd {

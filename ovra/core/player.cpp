@@ -12,7 +12,7 @@
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/known_cards.h"
-#include "ovra/server/enums.h"
+#include "ovra/core/mark_enum.h"
 
 namespace qd {
 

@@ -15,6 +15,7 @@
 #include "ovra/core/known_cards.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
 
 namespace qd {

@@ -10,8 +10,9 @@
 #include "ovra/core/card_types.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
-#include "ovra/server/enums.h"
+#include "ovra/core/mark_enum.h"
 
 namespace qd {
 

@@ -8,6 +8,7 @@
 #include "framework/core/error.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/player.h"
+#include "ovra/core/skill_type/status_skills.h"
 
 namespace qd {
 

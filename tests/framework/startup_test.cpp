@@ -8,6 +8,7 @@
 #include "framework/core/error.h"
 #include "framework/host/memory_host_services.h"
 #include "framework/lib/rand.h"
+#include "packages/builtin_packages.h"
 
 namespace qd {
 namespace {
@@ -23,7 +24,7 @@ class Startup : public ::testing::Test {
 
 TEST_F(Startup, LogsEveryStepInOrder) {
   host_.addDir("packages/standard");  // a built-in folder on disk is not loaded twice
-  auto instance = startup({.host = &host_});
+  auto instance = startup({.host = &host_, .packages = &builtinPackageRegistry()});
   EXPECT_EQ(
       host_.logsAt(LogLevel::Info),
       (Names{"[ModManager] Loading extensions...",
@@ -38,6 +39,16 @@ TEST_F(Startup, LogsEveryStepInOrder) {
   instance.reset();
   EXPECT_EQ(currentEngine(), nullptr);
   EXPECT_NE(&hostServices(), &host_);
+}
+
+// The framework holds no content of its own: only the program's list loads
+// any, even with the built-in folders on disk.
+TEST_F(Startup, WithoutPackagesLoadsNoContent) {
+  host_.addDir("packages/standard");
+  auto instance = startup({.host = &host_});
+  EXPECT_EQ(host_.logsAt(LogLevel::Info),
+            (Names{"[Core] Loaded 0 boardgame(s).", "[Core] Loaded 0 game mode(s)."}));
+  EXPECT_TRUE(instance->engine().packages.empty());
 }
 
 TEST_F(Startup, ConfigurationFileByLayout) {
@@ -56,7 +67,7 @@ TEST_F(Startup, ConfigurationFileByLayout) {
     MemoryHostServices host{std::string(c.workingDirectory)};
     host.addFile(std::string(c.configAt) + "/" + kClientConfigFile,
                  R"({"language": "en_US", "other": [1, 2]})");
-    auto instance = startup({.host = &host});
+    auto instance = startup({.host = &host, .packages = &builtinPackageRegistry()});
     EXPECT_EQ(configLanguage(), c.language);
     EXPECT_EQ(host.pwd(), c.workingDirectory);
     EXPECT_EQ(host.logsAt(LogLevel::Info).size(), 4u);
@@ -67,16 +78,20 @@ TEST_F(Startup, BrokenTextsStopStartUp) {
   {
     MemoryHostServices host{"/game"};
     host.addFile(kClientConfigFile, "{\"language\": ");
-    EXPECT_THROW(startup({.host = &host}), Error);
+    EXPECT_THROW(startup({.host = &host, .packages = &builtinPackageRegistry()}), Error);
     EXPECT_EQ(currentEngine(), nullptr);
   }
-  EXPECT_THROW(startup({.host = &host_, .quickStartConfig = "{players"}), Error);
+  EXPECT_THROW(
+      startup(
+          {.host = &host_, .quickStartConfig = "{players", .packages = &builtinPackageRegistry()}),
+      Error);
   EXPECT_EQ(currentEngine(), nullptr);
 }
 
 TEST_F(Startup, KeepsTheQuickStartConfiguration) {
-  auto instance =
-      startup({.host = &host_, .quickStartConfig = R"({"players": {"1": {"role": "lord"}}})"});
+  auto instance = startup({.host = &host_,
+                           .quickStartConfig = R"({"players": {"1": {"role": "lord"}}})",
+                           .packages = &builtinPackageRegistry()});
   const std::optional<Value>& quick = instance->engine().quickStartConfig;
   ASSERT_TRUE(quick.has_value());
   EXPECT_EQ(quick->get("players").get("1").get("role"), Value("lord"));
@@ -100,6 +115,7 @@ TEST_F(Startup, PostLoadRunsOncePerEngine) {
             engine.setGameModeBoardGame("aaa_role_mode", "");
             engine.setGameModeBoardGame("other_mode", "other");
           },
+      .packages = &builtinPackageRegistry(),
   });
   EXPECT_EQ(static_cast<CountingEngine&>(instance->engine()).postLoads, 1);
   Names info = host_.logsAt(LogLevel::Info);
@@ -109,10 +125,10 @@ TEST_F(Startup, PostLoadRunsOncePerEngine) {
 }
 
 TEST_F(Startup, OneInstanceAtATime) {
-  auto first = startup({.host = &host_});
+  auto first = startup({.host = &host_, .packages = &builtinPackageRegistry()});
   MemoryHostServices other;
   try {
-    startup({.host = &other});
+    startup({.host = &other, .packages = &builtinPackageRegistry()});
     ADD_FAILURE() << "a second instance started";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Engine has been initialized");
@@ -123,7 +139,7 @@ TEST_F(Startup, OneInstanceAtATime) {
 
 TEST_F(Startup, SeedMakesTheProcessGeneratorReproduce) {
   auto draws = [this] {
-    auto instance = startup({.host = &host_, .seed = 7});
+    auto instance = startup({.host = &host_, .seed = 7, .packages = &builtinPackageRegistry()});
     return std::vector<int64_t>{globalRandom().random(1, 1'000'000),
                                 globalRandom().random(1, 1'000'000)};
   };

@@ -10,6 +10,7 @@
 #include "framework/core/room_base.h"
 #include "framework/host/memory_host_services.h"
 #include "ovra/core/engine.h"
+#include "packages/builtin_packages.h"
 
 namespace qd {
 namespace {
@@ -23,7 +24,7 @@ class BoardGame : public ::testing::Test {
 
 TEST_F(BoardGame, StartUpRegistersSennovraWithTheRulesetEngine) {
   MemoryHostServices host{"/game"};
-  auto instance = startup(withRuleset({.host = &host}));
+  auto instance = startup(withRuleset({.host = &host, .packages = &builtinPackageRegistry()}));
   Engine& engine = rulesetEngine();
   EXPECT_EQ(&instance->engine(), &engine);
   EXPECT_EQ(host.logsAt(LogLevel::Info),

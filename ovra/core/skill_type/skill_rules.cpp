@@ -1,16 +1,19 @@
 // What skill objects answer from the card game's rooms and players: tags,
 // equipment skills, effectiveness, own skills, switch descriptions and the
 // per-room cost data.
+#include "ovra/core/skill_type/skill_rules.h"
+
 #include <algorithm>
 
 #include "framework/core/error.h"
 #include "framework/core/skill.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/mark_enum.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
-#include "ovra/server/enums.h"
 
 namespace qd {
 namespace {
@@ -54,32 +57,40 @@ bool invalidatedByMark(const Player& player, std::string_view name) {
 
 }  // namespace
 
-bool Skill::hasTag(std::string_view tag, bool compulsory_expand, const Player* player) const {
+const RulesetSkillRules& rulesetSkillRules() {
+  static const RulesetSkillRules rules;
+  return rules;
+}
+
+bool RulesetSkillRules::hasTag(const Skill& skill, std::string_view tag, bool compulsory_expand,
+                               const Player* player) const {
+  const SkillSkeleton* skeleton = skill.skeleton;
   if (!skeleton) return false;
   if (compulsory_expand) {
-    if (tag == Compulsory) {
-      if (skeleton->hasTag(Compulsory) || skeleton->hasTag(Wake)) return true;
-      if (!player || !skeleton->hasTag(Contract)) return false;
+    if (tag == Skill::Compulsory) {
+      if (skeleton->hasTag(Skill::Compulsory) || skeleton->hasTag(Skill::Wake)) return true;
+      if (!player || !skeleton->hasTag(Skill::Contract)) return false;
       const Value contracted = player->getTableMark("contracted_skills");
       for (const Value& v : contracted.asList())
         if (v.isText() && v.asText() == skeleton->name) return true;
       return false;
     }
-    if (tag == Limited) return skeleton->hasTag(Limited) || skeleton->hasTag(Wake);
+    if (tag == Skill::Limited)
+      return skeleton->hasTag(Skill::Limited) || skeleton->hasTag(Skill::Wake);
   }
   return skeleton->hasTag(tag);
 }
 
-bool Skill::isEquipmentSkill(const Player* player) const {
+bool RulesetSkillRules::isEquipmentSkill(const Skill& skill, const Player* player) const {
   if (player && anyStatusSkill<FilterSkill>(player->room(), [&](const FilterSkill& s) {
-        return s.equipSkillFilter(*this, player) == true;
+        return s.equipSkillFilter(skill, player) == true;
       }))
     return true;
-  return skeleton && skeleton->attached_equip.has_value();
+  return skill.skeleton && skill.skeleton->attached_equip.has_value();
 }
 
-bool Skill::isEffectable(const Player* player) const {
-  if (dynamic_cast<const CardSkill*>(this) || hasTag(Permanent)) return true;
+bool RulesetSkillRules::isEffectable(const Skill& skill, const Player* player) const {
+  if (dynamic_cast<const CardSkill*>(&skill) || skill.hasTag(Skill::Permanent)) return true;
 
   // The player's room; without a player, the room being run.
   if (AbstractRoom* room = player ? player->room() : currentAbstractRoom()) {
@@ -92,31 +103,36 @@ bool Skill::isEffectable(const Player* player) const {
             putAside = putAside || !rechecking;
             return false;
           }
-          return rule.getInvalidity(player, *this);
+          return rule.getInvalidity(player, skill);
         }))
       return false;
     if (putAside) {
       RecheckGuard guard(*room);
       if (anyStatusSkill<InvaliditySkill>(room, [&](const InvaliditySkill& rule) {
-            return rule.recheck_invalidity && rule.getInvalidity(player, *this);
+            return rule.recheck_invalidity && rule.getInvalidity(player, skill);
           }))
         return false;
     }
   }
 
-  return !(player && invalidatedByMark(*player, name));
+  return !(player && invalidatedByMark(*player, skill.name));
 }
 
-bool Skill::isPlayerSkill(const PlayerBase& player, PlayerSkillQuery query) const {
-  if (!skeleton || dynamic_cast<const CardSkill*>(this)) return false;
-  if (isEquipmentSkill(dynamic_cast<const Player*>(&player))) return false;
+bool RulesetSkillRules::isPlayerSkill(const Skill& skill, const PlayerBase& player,
+                                      PlayerSkillQuery query) const {
+  const SkillSkeleton* skeleton = skill.skeleton;
+  const std::string& name = skill.name;
+  if (!skeleton || dynamic_cast<const CardSkill*>(&skill)) return false;
+  if (skill.isEquipmentSkill(dynamic_cast<const Player*>(&player))) return false;
   if (name.ends_with('&') || name == "recast") return false;
   return query.includeModeSkill || !skeleton->mode_skill;
 }
 
-std::optional<std::string> Skill::getDynamicDescription(const Player* player,
-                                                        std::string_view lang) const {
-  if (!player || !skeleton || !skeleton->hasTag(Switch)) return std::nullopt;
+std::optional<std::string> RulesetSkillRules::getDynamicDescription(const Skill& skill,
+                                                                    const Player* player,
+                                                                    std::string_view lang) const {
+  const SkillSkeleton* skeleton = skill.skeleton;
+  if (!player || !skeleton || !skeleton->hasTag(Skill::Switch)) return std::nullopt;
   const std::string key =
       ":" + skeleton->name + (player->getSwitchSkillState(skeleton->name) == 0 ? "_yang" : "_yin");
   std::string text = Qd().translate(key, lang);
@@ -124,50 +140,31 @@ std::optional<std::string> Skill::getDynamicDescription(const Player* player,
   return text;
 }
 
-Value Skill::extraData() const {
-  const AbstractRoom::SkillRequestState* state = currentSkillRequestState(name);
+Value RulesetSkillRules::extraData(const Skill& skill) const {
+  const AbstractRoom::SkillRequestState* state = currentSkillRequestState(skill.name);
   return state ? state->extra_data : Value::map();
 }
 
-void Skill::setExtraData(Value data) const {
-  currentSkillRequestStateForWrite(name).extra_data = std::move(data);
+void RulesetSkillRules::setExtraData(const Skill& skill, Value data) const {
+  currentSkillRequestStateForWrite(skill.name).extra_data = std::move(data);
 }
 
-Value Skill::extraField(std::string_view key) const {
-  if (key == "cost_data") return costData();
-  const Value extra = extraData();
-  if (!extra.isMap()) return Value();
-  const Value* v = extra.asMap().find(key);
-  return v ? *v : Value();
-}
-
-namespace {
-
-Value costDataIn(const AbstractRoom* room, const std::string& name) {
+Value RulesetSkillRules::costData(const Skill& skill, const Player* player) const {
+  // The player's room; without a player, the room being run.
+  const AbstractRoom* room = player ? player->room() : currentAbstractRoom();
   if (!room) return Value();
-  auto it = room->skill_costs.find(name);
+  auto it = room->skill_costs.find(skill.name);
   return it == room->skill_costs.end() ? Value() : it->second;
 }
 
-void setCostDataIn(AbstractRoom* room, const std::string& name, Value data) {
+void RulesetSkillRules::setCostData(const Skill& skill, const Player* player, Value data) const {
+  AbstractRoom* room = player ? player->room() : currentAbstractRoom();
   QD_CHECK(room != nullptr);
   if (data.isNil()) {
-    room->skill_costs.erase(name);
+    room->skill_costs.erase(skill.name);
   } else {
-    room->skill_costs.insert_or_assign(name, std::move(data));
+    room->skill_costs.insert_or_assign(skill.name, std::move(data));
   }
-}
-
-}  // namespace
-
-Value Skill::costData() const { return costDataIn(currentAbstractRoom(), name); }
-Value Skill::costData(const Player& player) const { return costDataIn(player.room(), name); }
-
-void Skill::setCostData(Value data) const {
-  setCostDataIn(currentAbstractRoom(), name, std::move(data));
-}
-void Skill::setCostData(const Player& player, Value data) const {
-  setCostDataIn(player.room(), name, std::move(data));
 }
 
 }  // namespace qd

@@ -3,9 +3,11 @@
 #include "framework/core/skill.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/mark_enum.h"
 #include "ovra/core/player.h"
+#include "ovra/core/skill_type/skill_rules.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
-#include "ovra/server/enums.h"
 
 namespace qd {
 namespace {
@@ -14,31 +16,34 @@ constexpr std::string_view kCardSkillSuffix = "_skill";
 
 }  // namespace
 
-std::optional<int> UsableSkill::getMaxUseTime(const Player& player, HistoryScope scope,
-                                              const Card* card, const Player* to) const {
-  const std::optional<UseLimit>& limit = maxUseTime(scope);
+std::optional<int> RulesetSkillRules::getMaxUseTime(const UsableSkill& skill, const Player& player,
+                                                    HistoryScope scope, const Card* card,
+                                                    const Player* to) const {
+  const std::optional<UseLimit>& limit = skill.maxUseTime(scope);
   if (!limit) return std::nullopt;
   std::optional<int> base;
   if (const int* n = std::get_if<int>(&*limit)) {
     base = *n;
   } else {
-    base = std::get<1>(*limit)(*this, player);
+    base = std::get<1>(*limit)(skill, player);
   }
   if (!base || !card) return base;
   int result = *base;
   const int s = static_cast<int>(scope);
   std::optional<int> fixed;
   anyStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
-    fixed = mod.getFixedNum(player, *this, s, card, to);
-    if (!fixed) result += mod.getResidueNum(player, *this, s, card, to);
+    fixed = mod.getFixedNum(player, skill, s, card, to);
+    if (!fixed) result += mod.getResidueNum(player, skill, s, card, to);
     return fixed.has_value();
   });
   return fixed ? *fixed : result;
 }
 
-bool UsableSkill::withinTimesLimit(const Player& player, HistoryScope scope, const Card* card,
-                                   std::optional<std::string_view> card_name,
-                                   const Player* to) const {
+bool RulesetSkillRules::withinTimesLimit(const UsableSkill& skill, const Player& player,
+                                         HistoryScope scope, const Card* card,
+                                         std::optional<std::string_view> card_name,
+                                         const Player* to) const {
+  const std::string& name = skill.name;
   if (to && to->dead) return false;
   std::shared_ptr<Card> standIn;
   if (!card) {
@@ -55,7 +60,7 @@ bool UsableSkill::withinTimesLimit(const Player& player, HistoryScope scope, con
     card = standIn.get();
   }
 
-  const std::optional<int> limit = getMaxUseTime(player, scope, card, to);
+  const std::optional<int> limit = skill.getMaxUseTime(player, scope, card, to);
   if (!limit) return true;
 
   std::string counted;
@@ -69,7 +74,7 @@ bool UsableSkill::withinTimesLimit(const Player& player, HistoryScope scope, con
 
   const int s = static_cast<int>(scope);
   if (anyStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
-        return mod.bypassTimesCheck(player, *this, s, card, to);
+        return mod.bypassTimesCheck(player, skill, s, card, to);
       }))
     return true;
 

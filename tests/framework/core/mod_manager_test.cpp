@@ -8,6 +8,7 @@
 #include "framework/core/error.h"
 #include "framework/core/plugin_loader.h"
 #include "framework/host/memory_host_services.h"
+#include "tests/framework/core/status_fixture.h"
 
 namespace qd {
 namespace {
@@ -205,7 +206,7 @@ TEST_F(ModManager, DuplicateSkillWarnsReplacesAndKeepsBothGlobal) {
   TriggerSkill first("rule"), second("rule");
   first.global = second.global = true;
   first.package = &pkgA;
-  DistanceSkill distance("far");
+  testing::KindSkill<StatusSkillKind::Distance> distance("far");
   distance.global = true;
 
   engine.addSkill(&first);
@@ -236,7 +237,7 @@ TEST_F(ModManager, SkillNameWithColonIsRefused) {
 TEST_F(ModManager, RelatedSkillsRegisterRecursively) {
   EngineBase engine;
   Skill main("main"), hidden("#main_2_active"), deeper("#deeper");
-  FilterSkill filter("#main_filter");
+  testing::KindSkill<StatusSkillKind::Filter> filter("#main_filter");
   filter.global = true;
   main.addRelatedSkill(&hidden);
   main.addRelatedSkill(&filter);

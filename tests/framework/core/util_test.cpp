@@ -9,7 +9,7 @@
 #include "framework/core/room_base.h"
 #include "framework/host/memory_host_services.h"
 #include "framework/host/server_host.h"
-#include "ovra/server/enums.h"
+#include "framework/core/move_reason.h"
 
 namespace qd {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "framework/core/skill.h"
 #include "framework/server/game_logic.h"
+#include "tests/framework/core/status_fixture.h"
 #include "tests/framework/server/trigger_fixture.h"
 
 namespace qd {
@@ -77,7 +78,7 @@ TEST(GameLogicTables, RelatedTriggerSkillsOfVisibleSkills) {
   TriggerGame g;
   ScriptSkill& visible = g.make("visible");
   ScriptSkill& effect = g.make("#visible_2_trigger", {.event = &timingB()});
-  MaxCardsSkill status("#visible_3_maxcards");
+  testing::KindSkill<StatusSkillKind::MaxCards> status("#visible_3_maxcards");
   visible.related_skills = {&status, &effect};
   ScriptSkill& hidden = g.make("#hidden");
   ScriptSkill& hiddenEffect = g.make("#hidden_2_trigger");

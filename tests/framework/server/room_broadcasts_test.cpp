@@ -10,6 +10,7 @@
 #include "framework/core/skill.h"
 #include "framework/server/server_room_base.h"
 #include "framework/server/trigger_event.h"
+#include "tests/framework/core/status_fixture.h"
 #include "tests/framework/server/broadcast_fixture.h"
 
 namespace qd {
@@ -169,7 +170,7 @@ struct SkillScene {
   }
   BroadcastFixture f;
   TriggerSkill trigger{"steady_hand"};
-  DistanceSkill status{"#steady_hand_distance"};
+  testing::KindSkill<StatusSkillKind::Distance> status{"#steady_hand_distance"};
   Skill plain{"steady_hand_note"};
 };
 

@@ -19,6 +19,7 @@
 #include "framework/startup.h"
 #include "ovra/core/card_types.h"
 #include "ovra/init.h"
+#include "packages/builtin_packages.h"
 
 namespace qd {
 namespace {
@@ -355,7 +356,7 @@ TEST(SelfTestKit, RunAddSkillsGoesThroughTheRoomsGainAndLossInsideThePlay) {
 // ruleset's start-up, which registers them.
 TEST(SelfTestKit, EveryRegisteredSelfTestPasses) {
   MemoryHostServices host{"/game"};
-  auto instance = startup(withRuleset({.host = &host}));
+  auto instance = startup(withRuleset({.host = &host, .packages = &builtinPackageRegistry()}));
   std::ostringstream report;
   const SelfTestSummary summary = runSelfTests(selfTests().tests(), report);
   EXPECT_EQ(summary.failed, 0) << report.str();

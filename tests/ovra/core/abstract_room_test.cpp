@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "framework/core/codec.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/room_fixture.h"
 
 namespace qd::testing {

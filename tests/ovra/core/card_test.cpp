@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/card_fixture.h"
 
 namespace qd::testing {

@@ -7,6 +7,7 @@
 
 #include "ovra/core/card_skeleton.h"
 #include "ovra/core/player.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/card_fixture.h"
 #include "tests/ovra/core/room_actions_double.h"
 

@@ -14,6 +14,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/room_fixture.h"
 
 namespace qd::testing {

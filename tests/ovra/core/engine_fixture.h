@@ -26,6 +26,7 @@
 #include "ovra/core/engine_room.h"
 #include "ovra/core/general.h"
 #include "ovra/core/package.h"
+#include "ovra/core/skill_type/status_skills.h"
 
 namespace qd::testing {
 

@@ -4,6 +4,7 @@
 // and dynamic descriptions.
 #include "framework/core/game_mode.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/engine_fixture.h"
 
 namespace qd::testing {

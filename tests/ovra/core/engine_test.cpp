@@ -3,6 +3,7 @@
 // and copies, the general queries, and the fields kept per room.
 #include "ovra/core/engine.h"
 
+#include "ovra/core/skill_type/skill_rules.h"
 #include "tests/ovra/core/engine_fixture.h"
 
 namespace qd::testing {
@@ -37,6 +38,22 @@ TEST_F(EngineRegistry, ConstructionHoldsTheBuiltinsAndRefusesASecondEngine) {
 
   EXPECT_EQ(engine.getDamageNatureName(kNormalDamage), "normal_damage");
   EXPECT_EQ(engine.canChain(kNormalDamage), false);
+}
+
+// The skills answer by the card game's rules while a ruleset engine lives,
+// by the framework's neutral ones before and after.
+TEST(EngineSkillRules, TheEngineInstallsTheRulesetsSkillRulesForItsLife) {
+  SkillSkeleton skeleton("awaken");
+  skeleton.tags = {std::string(Skill::Wake)};
+  const Skill& skill = *skeleton.createSkill();
+  EXPECT_FALSE(skill.hasTag(Skill::Compulsory));
+  {
+    Engine engine;
+    EXPECT_EQ(&skillRules(), &rulesetSkillRules());
+    EXPECT_TRUE(skill.hasTag(Skill::Compulsory));
+  }
+  EXPECT_NE(&skillRules(), &rulesetSkillRules());
+  EXPECT_FALSE(skill.hasTag(Skill::Compulsory));
 }
 
 // A general package carrying card specs between two card packages: ids run

@@ -2,6 +2,7 @@
 // and by letters, private piles, virtual cards in the equip and judge areas,
 // equipment and delayed tricks, slots and sealing.
 #include "ovra/core/player.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/room_fixture.h"
 
 namespace qd::testing {

@@ -14,6 +14,7 @@
 #include "framework/core/skill.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/player.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/room_fixture.h"
 
 namespace qd::testing {

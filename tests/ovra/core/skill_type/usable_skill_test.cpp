@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ovra/server/enums.h"
+#include "ovra/core/mark_enum.h"
 #include "tests/ovra/core/skill_type/skill_fixture.h"
 
 namespace qd::testing {
