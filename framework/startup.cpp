@@ -72,6 +72,9 @@ std::unique_ptr<Instance> startup(StartupOptions options) {
   for (auto& [name, game] : engine.boardgames) {
     if (game.engine && done.insert(game.engine).second) game.engine->postLoad();
   }
+  // From here every room and every piece of content only reads the engine.
+  for (EngineBase* e : done) e->seal();
+  engine.seal();
   host.qInfo(fmt::format("[Core] Loaded {} boardgame(s).", engine.boardgames.size()));
   host.qInfo(fmt::format("[Core] Loaded {} game mode(s).", engine.gameModeCount()));
   return instance;

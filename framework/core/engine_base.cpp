@@ -46,12 +46,29 @@ EngineBase::~EngineBase() {
   if (gEngine == this) gEngine = nullptr;
 }
 
-EngineBase& Qd() {
+const EngineBase& Qd() {
   if (!gEngine) throw Error("Engine has not been created");
   return *gEngine;
 }
 
+EngineBase& QdForWrite() {
+  if (!gEngine) throw Error("Engine has not been created");
+  if (gEngine->sealed()) throw Error("The engine is read-only after start-up");
+  return *gEngine;
+}
+
 EngineBase* currentEngine() { return gEngine; }
+
+void installAfterStartUp(EngineBase& engine, const std::function<void(EngineBase&)>& install) {
+  if (currentRoom()) throw Error("The engine cannot change during a game");
+  struct Unseal {
+    EngineBase& engine;
+    explicit Unseal(EngineBase& e) : engine(e) { engine.unsealed_ = true; }
+    ~Unseal() { engine.unsealed_ = false; }
+  } unseal(engine);
+  install(engine);
+  engine.postLoadAdded();
+}
 
 void EngineBase::loadPackage(PackageBase& package) { package.install(*this); }
 

@@ -105,6 +105,14 @@ class EngineBase {
   EngineBase(const EngineBase&) = delete;
   EngineBase& operator=(const EngineBase&) = delete;
 
+  // After start-up the engine is read-only: QdForWrite() raises, except
+  // inside installAfterStartUp.
+  bool sealed() const { return sealed_ && !unsealed_; }
+  void seal() { sealed_ = true; }
+  // The post-load pass over what was installed since the last pass, run by
+  // installAfterStartUp; nothing in the framework.
+  virtual void postLoadAdded() {}
+
   // Deprecated: installs one package.
   virtual void loadPackage(PackageBase& package);
   // Registers a skill and, recursively, its related skills. A taken name
@@ -197,10 +205,26 @@ class EngineBase {
 
   // Every package the loader installed, kept for the engine's life.
   std::vector<std::unique_ptr<PackageBase>> ownedPackages_;
+  bool sealed_ = false;
+  bool unsealed_ = false;
+
+  friend void installAfterStartUp(EngineBase& engine,
+                                  const std::function<void(EngineBase&)>& install);
 };
 
-// The one engine of the instance; raises an error when none exists.
-EngineBase& Qd();
+// The one sanctioned write to the engine after start-up: a host-level
+// install (a package loaded on request). Runs `install` with the engine
+// writable, then the post-load pass over what it added, and seals the
+// engine again, also when either raises. Refused inside a room's play
+// ("The engine cannot change during a game"): every room reads the engine.
+void installAfterStartUp(EngineBase& engine, const std::function<void(EngineBase&)>& install);
+
+// The one engine of the instance, read-only; raises an error when none
+// exists.
+const EngineBase& Qd();
+// The engine for writing: start-up, package installation and post-load only.
+// After post-load it raises, unless a host-level write guard is active.
+EngineBase& QdForWrite();
 // The one engine, or null.
 EngineBase* currentEngine();
 

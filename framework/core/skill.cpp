@@ -155,7 +155,7 @@ StatusSkill::StatusSkill(std::string n) : Skill(std::move(n)) { global = false; 
 void Skill::addRelatedSkill(Skill* skill) {
   QD_CHECK(skill != nullptr);
   related_skills.push_back(skill);
-  Qd().related_skills[name].push_back(skill);
+  QdForWrite().related_skills[name].push_back(skill);
 }
 
 TriggerSkill::TriggerSkill(std::string name) : UsableSkill(std::move(name)) { global = false; }

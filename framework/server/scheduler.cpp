@@ -182,7 +182,7 @@ bool Scheduler::registerRoom(int id) {
     hostServices().qWarning(
         fmt::format("cbor decode error on room settings: room {} has no game mode", id));
   }
-  EngineBase& engine = Qd();
+  const EngineBase& engine = Qd();
   const BoardGame game = engine.getBoardGame(gameMode);
   const RoomClass* klass = game.room_klass ? game.room_klass : engine.fallback_room_klass;
   if (!klass || !klass->create) {

@@ -192,8 +192,10 @@ void addLiveObjectDecoders(CborTagTable& table, LiveObjectDecoding options) {
     if (content.isInt() && content.asInt() == -1) return Value(-1);
     std::optional<int> cid = intIn(content, kIntMin, kIntMax);
     RulesetRegistry* registry = rulesetRegistry();
-    Card* card = cid && *cid != 0 && registry ? registry->getCardById(*cid) : nullptr;
-    return card ? Value::ref(card) : unresolved();
+    const Card* card = cid && *cid != 0 && registry ? registry->getCardById(*cid) : nullptr;
+    // A handle names the card by identity; the card itself stays the
+    // engine's, read-only to whoever takes the handle out.
+    return card ? Value::ref(const_cast<Card*>(card)) : unresolved();
   });
   table.set(kVirtualCardCborTag,
             [unresolved, fromClient = options.fromClient](uint64_t, const Value& content) -> Value {

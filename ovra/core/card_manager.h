@@ -230,7 +230,7 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
   // is refused.
   void seatsChanged() override;
 
-  Engine& engine() const { return engine_; }
+  const Engine& engine() const { return engine_; }
   // The real or printed card of an id, filters ignored; null when unknown.
   Card* realCard(int cardId) const;
   // The enabled card ids of this room, in id order.
@@ -252,7 +252,7 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
   std::string describePlace(CardArea area, std::optional<int64_t> owner,
                             std::optional<std::string_view> pile) const;
 
-  Engine& engine_;
+  const Engine& engine_;
   std::vector<int> drawPile_;
   std::vector<int> discardPile_;
   std::vector<int> processingArea_;

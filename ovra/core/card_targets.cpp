@@ -156,7 +156,7 @@ void Card::setVSPattern(std::optional<std::string_view> skillName, const Player*
     setMark(kVSPatternMark, exp.toString());
     return;
   }
-  Engine& engine = rulesetEngine();
+  const Engine& engine = rulesetEngine();
   auto it = skillName ? engine.skills.find(*skillName) : engine.skills.end();
   if (it == engine.skills.end())
     throw Error(fmt::format("setVSPattern: no skill named \"{}\"", skillName.value_or("")));

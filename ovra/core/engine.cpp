@@ -36,7 +36,13 @@ bool packageDisabled(const EngineRoom* room, const PackageBase* package) {
 
 }  // namespace
 
+namespace {
+// The live ruleset engine, set for its life: rule queries ask for it often.
+Engine* gRulesetEngine = nullptr;
+}  // namespace
+
 Engine::Engine() {
+  gRulesetEngine = this;
   installSkillRules(&rulesetSkillRules());
   // The skill layer supplies the creators of the built-in keys.
   static constexpr std::pair<std::string_view, int> kBuiltinKeys[] = {
@@ -50,12 +56,21 @@ Engine::Engine() {
 }
 
 // The ruleset's skill rules hold while the engine lives.
-Engine::~Engine() { installSkillRules(nullptr); }
+Engine::~Engine() {
+  installSkillRules(nullptr);
+  if (gRulesetEngine == this) gRulesetEngine = nullptr;
+}
 
-Engine& rulesetEngine() {
-  auto* engine = dynamic_cast<Engine*>(&Qd());
-  if (!engine) throw Error("The engine is not the ruleset engine");
-  return *engine;
+const Engine& rulesetEngine() {
+  if (!gRulesetEngine || currentEngine() != gRulesetEngine)
+    throw Error("The engine is not the ruleset engine");
+  return *gRulesetEngine;
+}
+
+Engine& rulesetEngineForWrite() {
+  const Engine& engine = rulesetEngine();
+  QdForWrite();  // raises once the engine is sealed
+  return const_cast<Engine&>(engine);
 }
 
 void Engine::addSkillType(std::string key, SkillCreator func, int priority) {
@@ -218,7 +233,7 @@ void Engine::loadCardNames() {
   all_card_names = std::move(ordered);
 }
 
-Card* Engine::getCardById(int id, bool ignoreFilter) const {
+const Card* Engine::getCardById(int id, bool ignoreFilter) const {
   if (id == 0 || id == -1) return nullptr;
   EngineRoom* room = currentEngineRoom();
   if (!ignoreFilter && room && !room->filtered_cards.empty()) {
@@ -231,7 +246,7 @@ Card* Engine::getCardById(int id, bool ignoreFilter) const {
   return it == room->printed_cards.end() ? nullptr : it->second.get();
 }
 
-Card* Engine::getCardById(std::optional<int> id, bool ignoreFilter) const {
+const Card* Engine::getCardById(std::optional<int> id, bool ignoreFilter) const {
   return id ? getCardById(*id, ignoreFilter) : nullptr;
 }
 
@@ -278,8 +293,18 @@ void Engine::postLoad() {
   // A second pass would copy every card spec and give ids again.
   if (postLoaded_) throw Error("The post-load pass has run already");
   postLoaded_ = true;
+  postLoadFrom(0);
+}
 
-  for (const std::string& pkgName : package_names) {
+void Engine::postLoadAdded() {
+  if (!postLoaded_) throw Error("The post-load pass has not run yet");
+  postLoadFrom(postLoadedPackages_);
+}
+
+void Engine::postLoadFrom(size_t firstPackage) {
+  postLoadedPackages_ = package_names.size();
+  for (size_t i = firstPackage; i < package_names.size(); ++i) {
+    const std::string& pkgName = package_names[i];
     auto* pkg = dynamic_cast<Package*>(packages.at(pkgName));
     if (!pkg) continue;
     for (CardSkeleton* skel : pkg->card_skels) {

@@ -121,8 +121,14 @@ class Engine : public EngineBase, public RulesetRegistry {
   // Ids from 1 are real cards, from -2 down the current room's printed
   // cards; unless ignoreFilter is set the current room's filtered version
   // comes first. 0, -1, no id and unknown ids give null.
-  Card* getCardById(int id, bool ignoreFilter = false) const override;
-  Card* getCardById(std::optional<int> id, bool ignoreFilter = false) const;
+  const Card* getCardById(int id, bool ignoreFilter = false) const override;
+  const Card* getCardById(std::optional<int> id, bool ignoreFilter = false) const;
+  // The same for the engine's owner, which may still change its cards while
+  // it sets them up; rooms and content hold a const engine and get const
+  // cards.
+  Card* getCardById(int id, bool ignoreFilter = false) {
+    return const_cast<Card*>(std::as_const(*this).getCardById(id, ignoreFilter));
+  }
   std::span<Card* const> allCards() const override { return cards; }
   // Ids in id order of the cards with a package not disabled in the current
   // room, leaving out `except`.
@@ -141,6 +147,9 @@ class Engine : public EngineBase, public RulesetRegistry {
   // additions, computes each mode's disabled packages, logs the counts and
   // runs the post-load functions. A second run raises qd::Error.
   void postLoad() override;
+  // The same pass over the packages installed since the last one; the
+  // tables computed from every package are computed again.
+  void postLoadAdded() override;
   void addPostLoadFunc(std::function<void()> func);
   void reloadPackages() {}
 
@@ -235,7 +244,7 @@ class Engine : public EngineBase, public RulesetRegistry {
   // Updates the current room's filtered version of the card: each filter
   // skill of the room that accepts the present card replaces it in turn.
   // Without a player the filtered version is dropped.
-  void filterCard(int id, const Player* player = nullptr);
+  void filterCard(int id, const Player* player = nullptr) const;
   // A skill's dynamic description for the player, its key translated and
   // "{n}" filled with the translated arguments; else the translation of
   // ":" + name.
@@ -297,10 +306,15 @@ class Engine : public EngineBase, public RulesetRegistry {
   // Keeps alive cards given to addCard by their caller.
   std::vector<std::shared_ptr<Card>> cardHandles_;
   bool postLoaded_ = false;
+  // How many of package_names the post-load pass has seen.
+  size_t postLoadedPackages_ = 0;
+  void postLoadFrom(size_t firstPackage);
 };
 
 // The one ruleset engine; raises qd::Error when Qd() is none or not one.
-Engine& rulesetEngine();
+const Engine& rulesetEngine();
+// The ruleset engine for writing; raises after start-up (see QdForWrite).
+Engine& rulesetEngineForWrite();
 
 // The test general that testMe equips and the hegemony pairing accepts.
 inline constexpr std::string_view kTestGeneral = "kivxusheng";

@@ -285,7 +285,7 @@ std::vector<General*> Engine::getGeneralsRandomly(int num,
   return table::random(eligible, num, gen ? *gen : globalRandom());
 }
 
-void Engine::filterCard(int id, const Player* player) {
+void Engine::filterCard(int id, const Player* player) const {
   // The player's room; without a player, the room being run.
   AbstractRoom* own = player ? player->room() : nullptr;
   EngineRoom& room = own ? *own : requireRoom("filterCard");

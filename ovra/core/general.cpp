@@ -83,7 +83,7 @@ void General::addRelatedSkill(Skill* skill) {
   if (!skill) return;
   related_skills.push_back(skill);
   all_skills.emplace_back(skill->name, true);
-  Qd().addSkill(skill);
+  QdForWrite().addSkill(skill);
   skill->package = package;
 }
 

@@ -124,6 +124,7 @@ std::vector<Skill*> Package::getSkills() const {
 void Package::install(EngineBase& base) {
   auto* engine = dynamic_cast<Engine*>(&base);
   if (!engine) throw Error(fmt::format("Package {} installs into the ruleset engine only", name));
+  if (engine->sealed()) throw Error("The engine is read-only after start-up");
   if (engine->packages.count(name)) throw Error(fmt::format("Duplicate package {} detected", name));
   engine->packages.emplace(name, this);
   engine->package_names.push_back(name);

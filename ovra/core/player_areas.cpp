@@ -167,7 +167,7 @@ std::vector<int> Player::getHandlyIds(bool include_hand) const {
 }
 
 void Player::filterHandcards() {
-  Engine& engine = rulesetEngine();
+  const Engine& engine = rulesetEngine();
   // A copy: a filter may look at the hand while it runs.
   const std::vector<int> ids = hand();
   for (int id : ids)

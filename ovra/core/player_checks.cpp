@@ -124,7 +124,7 @@ std::vector<std::string> Player::getViewAsCardNames(
     std::string_view skill_name, std::span<const std::string> card_names,
     std::optional<std::span<const int>> subcards, std::span<const std::string> ban_cards,
     const Value& extra_data, std::optional<std::string_view> vs_pattern) const {
-  Engine& engine = rulesetEngine();
+  const Engine& engine = rulesetEngine();
   std::vector<std::string> out;
   for (const std::string& name : card_names) {
     std::shared_ptr<Card> card = engine.cloneCard(name, std::nullopt, std::nullopt);

@@ -29,7 +29,7 @@ class RulesetRegistry {
   // Ids from 1 are real cards, ids from -2 down the current room's printed
   // cards; unless ignoreFilter is set, the current room's filtered version of
   // the id comes first. 0, -1 and unknown ids give null.
-  virtual Card* getCardById(int id, bool ignoreFilter = false) const = 0;
+  virtual const Card* getCardById(int id, bool ignoreFilter = false) const = 0;
   // A virtual copy (id 0) of the registered kind of that name with the suit
   // and number given, carrying the kind's package. An unregistered name
   // raises "Attempt to clone a card that not added to engine: name=%s".

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/config.h"
+#include "framework/core/current_room.h"
+#include "framework/core/error.h"
 #include "framework/core/game_mode.h"
 #include "framework/core/room_base.h"
 #include "framework/host/memory_host_services.h"
+#include "ovra/core/card_skeleton.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/package.h"
 #include "packages/builtin_packages.h"
 
 namespace qd {
@@ -25,7 +29,7 @@ class BoardGame : public ::testing::Test {
 TEST_F(BoardGame, StartUpRegistersSennovraWithTheRulesetEngine) {
   MemoryHostServices host{"/game"};
   auto instance = startup(withRuleset({.host = &host, .packages = &builtinPackageRegistry()}));
-  Engine& engine = rulesetEngine();
+  const Engine& engine = rulesetEngine();
   EXPECT_EQ(&instance->engine(), &engine);
   EXPECT_EQ(host.logsAt(LogLevel::Info),
             (Names{"[ModManager] Loading extensions...",
@@ -43,7 +47,7 @@ TEST_F(BoardGame, StartUpRegistersSennovraWithTheRulesetEngine) {
   // A mode without a board-game name, and an unknown mode, play sennovra.
   Package pkg("modes");
   pkg.addGameMode(std::make_unique<GameMode>("plain_mode", 2, 8));
-  pkg.install(engine);
+  installAfterStartUp(instance->engine(), [&](EngineBase& e) { pkg.install(e); });
   for (std::string_view mode : {"plain_mode", "no_such_mode"}) {
     qd::BoardGame found = engine.getBoardGame(mode);
     EXPECT_EQ(found.name, "sennovra");
@@ -125,6 +129,53 @@ TEST_F(BoardGame, ServerClampsTheBoundedSettings) {
   room.settings = Value::map({{"luckTime", 1e300}, {"generalNum", int64_t{1} << 62}});
   EXPECT_EQ(boundedSetting(room, "luckTime"), 8);
   EXPECT_EQ(boundedSetting(room, "generalNum"), 18);
+}
+
+// What rooms and content are handed of the engine is const: writes to it
+// do not compile.
+static_assert(std::is_const_v<std::remove_reference_t<decltype(Qd())>>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(rulesetEngine())>>);
+static_assert(std::is_same_v<decltype(rulesetEngine().getCardById(1)), const Card*>);
+
+TEST_F(BoardGame, TheEngineIsReadOnlyAfterStartUpButForAHostInstall) {
+  MemoryHostServices host{"/game"};
+  auto instance = startup(withRuleset({.host = &host, .packages = &builtinPackageRegistry()}));
+  auto cardPack = [] {
+    auto pkg = std::make_unique<Package>("late_cards", PackageType::CardPack);
+    std::vector<std::unique_ptr<CardSkeleton>> kinds;
+    kinds.push_back(CreateCard({.name = "late_slash", .type = CardType::TypeBasic}));
+    pkg->loadCardSkels(std::move(kinds));
+    pkg->addCardSpec("late_slash", Suit::Spade, 7);
+    return pkg;
+  };
+  // Where the compiler cannot see a write, it raises.
+  EXPECT_THROW(QdForWrite(), Error);
+  EXPECT_THROW(rulesetEngineForWrite(), Error);
+  auto refused = cardPack();
+  EXPECT_THROW(refused->install(instance->engine()), Error);
+  EXPECT_EQ(rulesetEngine().packages.count("late_cards"), 0u);
+
+  // The host's install: written, then the post-load pass gives the new
+  // cards their ids, and the engine is sealed again.
+  auto late = cardPack();
+  const size_t before = rulesetEngine().cards.size();
+  installAfterStartUp(instance->engine(), [&](EngineBase& e) { late->install(e); });
+  ASSERT_EQ(rulesetEngine().cards.size(), before + 1);
+  const Card* added = rulesetEngine().getCardById(static_cast<int>(before) + 1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->name, "late_slash");
+  EXPECT_THROW(QdForWrite(), Error);
+
+  // Never while a game runs.
+  RoomBase room;
+  RoomInstanceGuard inRoom(&room);
+  auto another = cardPack();
+  try {
+    installAfterStartUp(instance->engine(), [&](EngineBase& e) { another->install(e); });
+    ADD_FAILURE() << "installed during a game";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "The engine cannot change during a game");
+  }
 }
 
 }  // namespace
