@@ -63,8 +63,47 @@ struct SharedBox : SharedCount {
   T value;
 };
 
+// Freed boxes kept for reuse, so that short-lived lists and maps (an empty
+// table mark read, a record built for one call) cost no allocation once the
+// first ones exist. Trivially destructible, so values destroyed at exit may
+// still return boxes; the boxes it holds at exit stay reachable from it.
 template <class T>
-SharedRef<T>::SharedRef(T contents) : c_(new SharedBox<T>(std::move(contents))) {}
+struct BoxPool {
+  static constexpr size_t kCapacity = 64;
+  SharedBox<T>* boxes[kCapacity];
+  size_t count = 0;
+};
+
+template <class T>
+BoxPool<T>& boxPool() {
+  static constinit BoxPool<T> pool{};
+  return pool;
+}
+
+// Contents larger than this are freed with their box rather than kept.
+constexpr size_t kKeptCapacity = 32;
+
+void emptyForReuse(ValueList& list) {
+  if (list.capacity() > kKeptCapacity) ValueList().swap(list);
+  else list.clear();
+}
+void emptyForReuse(ValueMap& map) {
+  if (map.entries().capacity() > kKeptCapacity) map = ValueMap();
+  else map.clear();
+}
+
+template <class T>
+SharedRef<T>::SharedRef(T contents) {
+  BoxPool<T>& pool = boxPool<T>();
+  if (pool.count == 0) {
+    c_ = new SharedBox<T>(std::move(contents));
+    return;
+  }
+  SharedBox<T>* box = pool.boxes[--pool.count];
+  box->refs = 1;
+  box->value = std::move(contents);
+  c_ = box;
+}
 
 template <class T>
 T& SharedRef<T>::get() const {
@@ -73,7 +112,13 @@ T& SharedRef<T>::get() const {
 
 template <class T>
 void SharedRef<T>::destroy(SharedCount* c) noexcept {
-  delete static_cast<SharedBox<T>*>(c);
+  auto* box = static_cast<SharedBox<T>*>(c);
+  // Emptied first: dropping the contents may free inner lists and maps into
+  // the pool.
+  emptyForReuse(box->value);
+  BoxPool<T>& pool = boxPool<T>();
+  if (pool.count == BoxPool<T>::kCapacity) delete box;
+  else pool.boxes[pool.count++] = box;
 }
 
 template class SharedRef<ValueList>;
