@@ -1,11 +1,11 @@
 // Value and ValueMap: access, copies, equality and the debug dump.
 #include "framework/core/value.h"
 
+#include <fmt/format.h>
+
 #include <bit>
 #include <cmath>
 #include <functional>
-
-#include <fmt/format.h>
 
 namespace qd {
 
@@ -84,12 +84,16 @@ BoxPool<T>& boxPool() {
 constexpr size_t kKeptCapacity = 32;
 
 void emptyForReuse(ValueList& list) {
-  if (list.capacity() > kKeptCapacity) ValueList().swap(list);
-  else list.clear();
+  if (list.capacity() > kKeptCapacity)
+    ValueList().swap(list);
+  else
+    list.clear();
 }
 void emptyForReuse(ValueMap& map) {
-  if (map.entries().capacity() > kKeptCapacity) map = ValueMap();
-  else map.clear();
+  if (map.entries().capacity() > kKeptCapacity)
+    map = ValueMap();
+  else
+    map.clear();
 }
 
 template <class T>
@@ -117,8 +121,10 @@ void SharedRef<T>::destroy(SharedCount* c) noexcept {
   // the pool.
   emptyForReuse(box->value);
   BoxPool<T>& pool = boxPool<T>();
-  if (pool.count == BoxPool<T>::kCapacity) delete box;
-  else pool.boxes[pool.count++] = box;
+  if (pool.count == BoxPool<T>::kCapacity)
+    delete box;
+  else
+    pool.boxes[pool.count++] = box;
 }
 
 template class SharedRef<ValueList>;
@@ -433,7 +439,6 @@ void indexErase(Slots& slots, const std::vector<ValueMap::Entry>& entries, size_
 }
 
 }  // namespace
-
 
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());

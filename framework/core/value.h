@@ -106,8 +106,10 @@ class MapKeyView {
 };
 
 inline MapKey::MapKey(MapKeyView key) {
-  if (key.isInt()) v_.emplace<0>(key.asInt());
-  else v_.emplace<1>(key.asText());
+  if (key.isInt())
+    v_.emplace<0>(key.asInt());
+  else
+    v_.emplace<1>(key.asText());
 }
 
 inline bool MapKey::equals(MapKeyView key) const {

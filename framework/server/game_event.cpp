@@ -274,7 +274,10 @@ namespace {
 // for a list that only grows at its end).
 struct StepOut {
   StepOut(std::vector<GameEvent::StepFunc>& steps, size_t index, const uint32_t* prepends)
-      : steps(steps), index(index), prepends(prepends), before(prepends ? *prepends : 0),
+      : steps(steps),
+        index(index),
+        prepends(prepends),
+        before(prepends ? *prepends : 0),
         f(std::move(steps[index])) {}
   ~StepOut() { steps[index + (prepends ? *prepends - before : 0)] = std::move(f); }
   StepOut(const StepOut&) = delete;

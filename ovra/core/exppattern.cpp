@@ -39,8 +39,8 @@ struct TextHash {
 
 // Parsed patterns by text. A parse reads the tables, so the cache belongs to
 // them and starts over with them.
-using PatternCache = std::unordered_map<std::string, std::shared_ptr<const Exppattern>, TextHash,
-                                        std::equal_to<>>;
+using PatternCache =
+    std::unordered_map<std::string, std::shared_ptr<const Exppattern>, TextHash, std::equal_to<>>;
 
 // Pattern texts come from content and from outside (replies), so the cache
 // is bounded: once it holds this many, it starts over.

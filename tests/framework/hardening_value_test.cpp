@@ -189,7 +189,8 @@ TEST(HardeningValue, StepsThatAddStepsRunOnceEach) {
   ScriptEvent& a = g.make("A");
   const std::string tag = "a capture longer than the inline buffer of a function";
   a.addCleaner([&t, &a, tag](GameEvent&) {
-    for (int i = 0; i < 20; ++i) a.addCleaner([&t, i](GameEvent&) { t.push_back("c" + std::to_string(i)); });
+    for (int i = 0; i < 20; ++i)
+      a.addCleaner([&t, i](GameEvent&) { t.push_back("c" + std::to_string(i)); });
     t.push_back("cleaner: " + tag);
   });
   a.addExitFunc([&t, &a, tag](GameEvent&) {

@@ -23,8 +23,7 @@ TEST_F(HardeningValuePatterns, ATextIsParsedOnceAndMatchesAsParsed) {
 }
 
 TEST_F(HardeningValuePatterns, TheCacheIsBounded) {
-  for (int i = 0; i < 5000; ++i)
-    (void)Exppattern::ParseCached(".|.|.|.|.|.|" + std::to_string(i));
+  for (int i = 0; i < 5000; ++i) (void)Exppattern::ParseCached(".|.|.|.|.|.|" + std::to_string(i));
   EXPECT_GT(Exppattern::cachedPatternCount(), 0u);
   EXPECT_LE(Exppattern::cachedPatternCount(), 1024u);
   EXPECT_TRUE(real(3).matchPattern(".|.|.|.|.|.|3"));
