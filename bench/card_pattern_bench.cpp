@@ -152,4 +152,14 @@ void BM_CardPatternMatchExp(benchmark::State& state) {
 }
 BENCHMARK(BM_CardPatternMatchExp);
 
+// A card against a pattern given as text, as rules and skills ask.
+void BM_CardMatchPatternText(benchmark::State& state) {
+  Setup& s = setup();
+  const qd::Card& card = *s.registry.getCardById(2, false);
+  const size_t before = allocationCount();
+  for (auto _ : state) benchmark::DoNotOptimize(card.matchPattern(kThreeAlternatives));
+  countAllocations(state, before);
+}
+BENCHMARK(BM_CardMatchPatternText);
+
 }  // namespace

@@ -153,5 +153,36 @@ void BM_NestedEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_NestedEvents)->Unit(benchmark::kMillisecond);
 
+// (d) One event with two extra clean-up steps and two extra exit steps, each
+// a closure too large for std::function's inline buffer, as content's are.
+void BM_EventWithSteps(benchmark::State& state) {
+  MemoryHostServices host;
+  ScopedHostServices scoped(host);
+  uint64_t allocations = 0;
+  int64_t events = 0;
+  while (state.KeepRunningBatch(kEventsPerGame)) {
+    const uint64_t before = allocationCount();
+    playGame(
+        [](BenchLogic& logic, int64_t count) {
+          int64_t a = 0, b = 0, c = 0;
+          for (int64_t i = 0; i < count; ++i) {
+            GameEvent& e = emptyClass().create(logic);
+            for (int k = 0; k < 2; ++k) {
+              e.addCleaner([&a, &b, &c](GameEvent&) { a += b + c; });
+              e.addExitFunc([&a, &b, &c](GameEvent&) { b += a + c; });
+            }
+            ExecResult r = e.exec();
+            benchmark::DoNotOptimize(r);
+          }
+          benchmark::DoNotOptimize(a + b);
+        },
+        kEventsPerGame);
+    allocations += allocationCount() - before;
+    events += kEventsPerGame;
+  }
+  state.counters["allocs/event"] = static_cast<double>(allocations) / static_cast<double>(events);
+}
+BENCHMARK(BM_EventWithSteps);
+
 }  // namespace
 }  // namespace qd

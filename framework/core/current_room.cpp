@@ -1,6 +1,8 @@
 // The current server room, client room and Self.
 #include "framework/core/current_room.h"
 
+#include "framework/core/room_base.h"
+
 namespace qd {
 namespace {
 RoomBase* gRoomInstance = nullptr;
@@ -11,6 +13,11 @@ PlayerBase* gSelf = nullptr;
 RoomBase* RoomInstance() { return gRoomInstance; }
 RoomBase* ClientInstance() { return gClientInstance; }
 RoomBase* currentRoom() { return gRoomInstance ? gRoomInstance : gClientInstance; }
+
+Rand* currentRoomGenerator() {
+  RoomBase* room = currentRoom();
+  return room ? room->generator() : nullptr;
+}
 
 RoomInstanceGuard::RoomInstanceGuard(RoomBase* room) : previous_(gRoomInstance) {
   gRoomInstance = room;

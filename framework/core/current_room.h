@@ -7,6 +7,7 @@
 namespace qd {
 
 class PlayerBase;
+class Rand;
 class RoomBase;
 
 // The server room being served (set around HandleRequest and ResumeRoom),
@@ -16,6 +17,9 @@ RoomBase* RoomInstance();
 RoomBase* ClientInstance();
 // RoomInstance, else ClientInstance, else null.
 RoomBase* currentRoom();
+// The current room's generator (RoomBase::generator), or null when there is
+// no current room or it keeps none.
+Rand* currentRoomGenerator();
 
 class RoomInstanceGuard {
  public:

@@ -24,6 +24,24 @@ Value readStored(const Value& v) { return v.isList() || v.isMap() ? v.copy() : v
   throw Error(fmt::format("malformed snapshot of player {}: {}", id, what));
 }
 
+// Whether `rest`, the part of a mark name after the name looked for (it
+// begins with "-"), holds one of the suffixes as whole "-"-separated pieces:
+// "-turn" is in "-x-turn" and "-turn-x", not in "-turnover". Only the rest is
+// searched, so a name that itself ends in a suffix ("A-turn") does not find
+// "A-turn-x".
+bool holdsWholeSuffix(std::string_view rest, std::span<const std::string_view> suffixes) {
+  for (std::string_view suffix : suffixes) {
+    if (suffix.empty()) continue;
+    for (size_t at = rest.find(suffix); at != std::string_view::npos;
+         at = rest.find(suffix, at + 1)) {
+      const size_t end = at + suffix.size();
+      const bool startsPiece = suffix.front() == '-' || rest[at - 1] == '-';
+      if (startsPiece && (end == rest.size() || rest[end] == '-')) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::span<const std::string_view> PlayerBase::property_keys() const { return kBasePropertyKeys; }
@@ -94,14 +112,8 @@ std::optional<PlayerBase::FoundMark> PlayerBase::hasMark(
     std::string_view markName = key.asText();
     bool found = markName == name;
     if (!found && markName.size() > name.size() && markName.starts_with(name) &&
-        markName[name.size()] == '-') {
-      for (std::string_view suffix : suffixes) {
-        if (markName.find(suffix) != std::string_view::npos) {
-          found = true;
-          break;
-        }
-      }
-    }
+        markName[name.size()] == '-')
+      found = holdsWholeSuffix(markName.substr(name.size()), suffixes);
     if (found) return FoundMark{readStored(value), std::string(markName)};
   }
   return std::nullopt;

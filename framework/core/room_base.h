@@ -55,6 +55,7 @@ class RequestHandlerBase {
   ValueMap change_;
 };
 
+class Rand;
 class RoomBase;
 
 // Makes the handler of one request command for a player and the request data.
@@ -100,6 +101,11 @@ class RoomBase {
   virtual PlayerBase* getCurrent() const { return current_; }
   // The field itself.
   PlayerBase* current() const { return current_; }
+
+  // The room's own seeded generator, which every random pick of its game
+  // draws from so that the game replays from its seed; null for a room
+  // that keeps none (a client).
+  virtual Rand* generator() { return nullptr; }
 
   // Room-wide marks that every client sees; 0 and nil remove a banner.
   virtual void setBanner(std::string_view name, Value value);

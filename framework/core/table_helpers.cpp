@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "framework/core/current_room.h"
+
 namespace qd {
 
 namespace {
@@ -55,6 +57,15 @@ void appendListElements(ValueList& to, const Value& from) {
 }  // namespace
 
 bool sameKind(const Value& a, const Value& b) { return kindClass(a) == kindClass(b); }
+
+namespace table::detail {
+
+Rand& roomGenerator(const char* helper) {
+  if (Rand* gen = currentRoomGenerator()) return *gen;
+  throw Error(fmt::format("{} outside a room needs a generator", helper));
+}
+
+}  // namespace table::detail
 
 namespace table {
 

@@ -370,19 +370,27 @@ std::vector<T> random(const std::vector<T>& list, int64_t n, Gen& gen) {
   return out;
 }
 
-// The same three helpers on the process-wide generator, as the table helpers
-// of content use it (rooms draw from their own generator instead).
+namespace detail {
+// The current room's generator; raises qd::Error, naming `helper`, when
+// there is no room with one: outside a room the caller passes a generator.
+Rand& roomGenerator(const char* helper);
+}  // namespace detail
+
+// The same three helpers on the current room's generator, as content calls
+// them inside a game, so that the game replays from the room's seed. Outside
+// a room with a generator they raise: pass one (globalRandom() for the
+// process-wide one).
 template <class T>
 void shuffle(std::vector<T>& list) {
-  shuffle(list, globalRandom());
+  shuffle(list, detail::roomGenerator("table::shuffle"));
 }
 template <class T>
 std::optional<T> random(const std::vector<T>& list) {
-  return random(list, globalRandom());
+  return random(list, detail::roomGenerator("table::random"));
 }
 template <class T>
 std::vector<T> random(const std::vector<T>& list, int64_t n) {
-  return random(list, n, globalRandom());
+  return random(list, n, detail::roomGenerator("table::random"));
 }
 
 // ---- Weight-ordered iteration ----

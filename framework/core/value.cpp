@@ -1,11 +1,11 @@
 // Value and ValueMap: access, copies, equality and the debug dump.
 #include "framework/core/value.h"
 
+#include <fmt/format.h>
+
+#include <bit>
 #include <cmath>
 #include <functional>
-#include <unordered_map>
-
-#include <fmt/format.h>
 
 namespace qd {
 
@@ -47,14 +47,101 @@ Value MapKey::toValue() const { return isInt() ? Value(asInt()) : Value(asText()
 
 std::string MapKey::toString() const { return isInt() ? std::to_string(asInt()) : asText(); }
 
-size_t MapKey::hash() const {
-  return isInt() ? std::hash<int64_t>{}(asInt()) : std::hash<std::string>{}(asText()) ^ 0x9e37;
+size_t MapKey::hash() const { return MapKeyView(*this).hash(); }
+
+size_t MapKeyView::hash() const {
+  return isInt() ? std::hash<int64_t>{}(asInt()) : std::hash<std::string_view>{}(asText()) ^ 0x9e37;
 }
+
+// ---- shared lists and maps ----
+
+namespace detail {
+
+template <class T>
+struct SharedBox : SharedCount {
+  explicit SharedBox(T contents) : value(std::move(contents)) {}
+  T value;
+};
+
+// Freed boxes kept for reuse, so that short-lived lists and maps (an empty
+// table mark read, a record built for one call) cost no allocation once the
+// first ones exist. Trivially destructible, so values destroyed at exit may
+// still return boxes; the boxes it holds at exit stay reachable from it.
+template <class T>
+struct BoxPool {
+  static constexpr size_t kCapacity = 64;
+  SharedBox<T>* boxes[kCapacity];
+  size_t count = 0;
+};
+
+template <class T>
+BoxPool<T>& boxPool() {
+  static constinit BoxPool<T> pool{};
+  return pool;
+}
+
+// Contents larger than this are freed with their box rather than kept.
+constexpr size_t kKeptCapacity = 32;
+
+void emptyForReuse(ValueList& list) {
+  if (list.capacity() > kKeptCapacity)
+    ValueList().swap(list);
+  else
+    list.clear();
+}
+void emptyForReuse(ValueMap& map) {
+  if (map.entries().capacity() > kKeptCapacity)
+    map = ValueMap();
+  else
+    map.clear();
+}
+
+template <class T>
+SharedRef<T>::SharedRef(T contents) {
+  BoxPool<T>& pool = boxPool<T>();
+  if (pool.count == 0) {
+    c_ = new SharedBox<T>(std::move(contents));
+    return;
+  }
+  SharedBox<T>* box = pool.boxes[--pool.count];
+  box->refs = 1;
+  box->value = std::move(contents);
+  c_ = box;
+}
+
+template <class T>
+T& SharedRef<T>::get() const {
+  return static_cast<SharedBox<T>*>(c_)->value;
+}
+
+template <class T>
+void SharedRef<T>::destroy(SharedCount* c) noexcept {
+  auto* box = static_cast<SharedBox<T>*>(c);
+  // Emptied first: dropping the contents may free inner lists and maps into
+  // the pool.
+  emptyForReuse(box->value);
+  BoxPool<T>& pool = boxPool<T>();
+  if (pool.count == BoxPool<T>::kCapacity)
+    delete box;
+  else
+    pool.boxes[pool.count++] = box;
+}
+
+template class SharedRef<ValueList>;
+template class SharedRef<ValueMap>;
+
+}  // namespace detail
 
 // ---- Value ----
 
-Value::Value(ValueList items) : v_(std::make_shared<ValueList>(std::move(items))) {}
-Value::Value(ValueMap entries) : v_(std::make_shared<ValueMap>(std::move(entries))) {}
+namespace {
+// What get and at answer for a missing member: constant, never destroyed
+// before a reader.
+constinit const Value kNil{};
+}  // namespace
+
+Value::Value(ValueList items) : v_(detail::SharedRef<ValueList>(std::move(items))) {}
+Value::Value(ValueMap entries) : v_(detail::SharedRef<ValueMap>(std::move(entries))) {}
 Value::Value(std::shared_ptr<Object> object) {
   if (object) v_ = std::move(object);
 }
@@ -110,12 +197,12 @@ const std::string& Value::asText() const {
 
 ValueList& Value::asList() const {
   if (!isList()) wrongKind("a list", kind());
-  return *std::get<std::shared_ptr<ValueList>>(v_);
+  return std::get<detail::SharedRef<ValueList>>(v_).get();
 }
 
 ValueMap& Value::asMap() const {
   if (!isMap()) wrongKind("a map", kind());
-  return *std::get<std::shared_ptr<ValueMap>>(v_);
+  return std::get<detail::SharedRef<ValueMap>>(v_).get();
 }
 
 Object* Value::asObject() const { return objectHandle().get(); }
@@ -143,15 +230,15 @@ std::string Value::textOr(std::string_view fallback) const {
   return isText() ? asText() : std::string(fallback);
 }
 
-Value Value::get(const MapKey& key) const {
-  if (!isMap()) return Value();
+const Value& Value::get(MapKeyView key) const {
+  if (!isMap()) return kNil;
   return asMap().get(key);
 }
 
-Value Value::at(size_t index) const {
-  if (!isList()) return Value();
+const Value& Value::at(size_t index) const {
+  if (!isList()) return kNil;
   const ValueList& l = asList();
-  return index < l.size() ? l[index] : Value();
+  return index < l.size() ? l[index] : kNil;
 }
 
 size_t Value::size() const {
@@ -295,12 +382,63 @@ std::string Value::toDebugString() const {
 
 // ---- ValueMap ----
 
+// An open-addressing table of entry positions (linear probing), sized to a
+// power of two at least twice the entries. Keys stay in the entries only.
 struct ValueMap::Index {
-  struct Hash {
-    size_t operator()(const MapKey& k) const { return k.hash(); }
-  };
-  std::unordered_map<MapKey, size_t, Hash> positions;
+  // Entry position + 1; 0 marks an empty slot.
+  std::vector<uint32_t> slots;
 };
+
+namespace {
+
+using Slots = std::vector<uint32_t>;
+
+size_t homeSlot(const Slots& slots, MapKeyView key) { return key.hash() & (slots.size() - 1); }
+
+std::ptrdiff_t indexFind(const Slots& slots, const std::vector<ValueMap::Entry>& entries,
+                         MapKeyView key) {
+  const size_t mask = slots.size() - 1;
+  for (size_t i = homeSlot(slots, key);; i = (i + 1) & mask) {
+    const uint32_t s = slots[i];
+    if (s == 0) return -1;
+    if (entries[s - 1].first.equals(key)) return static_cast<std::ptrdiff_t>(s - 1);
+  }
+}
+
+void indexInsert(Slots& slots, const std::vector<ValueMap::Entry>& entries, size_t position) {
+  const size_t mask = slots.size() - 1;
+  size_t i = homeSlot(slots, entries[position].first);
+  while (slots[i] != 0) i = (i + 1) & mask;
+  slots[i] = static_cast<uint32_t>(position + 1);
+}
+
+void indexFill(Slots& slots, const std::vector<ValueMap::Entry>& entries) {
+  slots.assign(std::max<size_t>(32, std::bit_ceil(entries.size() * 2)), 0);
+  for (size_t i = 0; i < entries.size(); ++i) indexInsert(slots, entries, i);
+}
+
+// Takes the entry at `position` out of the table (before the entry itself is
+// erased): its slot is emptied, later members of its probe run move back so
+// that every lookup still reaches them, and the positions after it shift
+// down by one. No rehash and no allocation.
+void indexErase(Slots& slots, const std::vector<ValueMap::Entry>& entries, size_t position) {
+  const size_t mask = slots.size() - 1;
+  size_t hole = homeSlot(slots, entries[position].first);
+  while (slots[hole] != position + 1) hole = (hole + 1) & mask;
+  for (size_t j = (hole + 1) & mask; slots[j] != 0; j = (j + 1) & mask) {
+    const size_t home = homeSlot(slots, entries[slots[j] - 1].first);
+    // Whether `home` lies cyclically in (hole, j]: then the entry stays.
+    const bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (stays) continue;
+    slots[hole] = slots[j];
+    hole = j;
+  }
+  slots[hole] = 0;
+  for (uint32_t& s : slots)
+    if (s > position + 1) --s;
+}
+
+}  // namespace
 
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
@@ -308,14 +446,13 @@ ValueMap::ValueMap(std::initializer_list<Entry> entries) {
 }
 
 ValueMap::ValueMap(const ValueMap& other) : entries_(other.entries_) {
-  if (other.index_) rebuildIndex();
+  if (other.index_) index_ = std::make_unique<Index>(*other.index_);
 }
 
 ValueMap& ValueMap::operator=(const ValueMap& other) {
   if (this != &other) {
     entries_ = other.entries_;
-    index_.reset();
-    if (entries_.size() > kLinearMapLimit) rebuildIndex();
+    index_ = other.index_ ? std::make_unique<Index>(*other.index_) : nullptr;
   }
   return *this;
 }
@@ -325,13 +462,10 @@ ValueMap::ValueMap(ValueMap&&) noexcept = default;
 ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
 ValueMap::~ValueMap() = default;
 
-std::ptrdiff_t ValueMap::position(const MapKey& key) const {
-  if (index_) {
-    auto it = index_->positions.find(key);
-    return it == index_->positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
-  }
+std::ptrdiff_t ValueMap::position(MapKeyView key) const {
+  if (index_) return indexFind(index_->slots, entries_, key);
   for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
+    if (entries_[i].first.equals(key)) return static_cast<std::ptrdiff_t>(i);
   return -1;
 }
 
@@ -341,27 +475,25 @@ void ValueMap::rebuildIndex() {
     return;
   }
   if (!index_) index_ = std::make_unique<Index>();
-  index_->positions.clear();
-  index_->positions.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) index_->positions.emplace(entries_[i].first, i);
+  indexFill(index_->slots, entries_);
 }
 
-Value* ValueMap::find(const MapKey& key) {
+Value* ValueMap::find(MapKeyView key) {
   std::ptrdiff_t p = position(key);
   return p < 0 ? nullptr : &entries_[static_cast<size_t>(p)].second;
 }
 
-const Value* ValueMap::find(const MapKey& key) const {
+const Value* ValueMap::find(MapKeyView key) const {
   std::ptrdiff_t p = position(key);
   return p < 0 ? nullptr : &entries_[static_cast<size_t>(p)].second;
 }
 
-Value ValueMap::get(const MapKey& key) const {
+const Value& ValueMap::get(MapKeyView key) const {
   const Value* v = find(key);
-  return v ? *v : Value();
+  return v ? *v : kNil;
 }
 
-void ValueMap::set(const MapKey& key, Value value) {
+void ValueMap::set(MapKeyView key, Value value) {
   if (value.isNil()) {
     erase(key);
     return;
@@ -370,16 +502,23 @@ void ValueMap::set(const MapKey& key, Value value) {
     *v = std::move(value);
     return;
   }
-  entries_.emplace_back(key, std::move(value));
-  if (index_) index_->positions.emplace(key, entries_.size() - 1);
-  else if (entries_.size() > kLinearMapLimit) rebuildIndex();
+  entries_.emplace_back(MapKey(key), std::move(value));
+  if (!index_) {
+    if (entries_.size() > kLinearMapLimit) rebuildIndex();
+  } else if (entries_.size() * 2 > index_->slots.size()) {
+    indexFill(index_->slots, entries_);
+  } else {
+    indexInsert(index_->slots, entries_, entries_.size() - 1);
+  }
 }
 
-bool ValueMap::erase(const MapKey& key) {
+bool ValueMap::erase(MapKeyView key) {
   std::ptrdiff_t p = position(key);
   if (p < 0) return false;
+  // The index stays while the map shrinks, so that a mark set and removed
+  // again on a large map never rebuilds it.
+  if (index_) indexErase(index_->slots, entries_, static_cast<size_t>(p));
   entries_.erase(entries_.begin() + p);
-  if (index_) rebuildIndex();
   return true;
 }
 

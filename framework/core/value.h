@@ -47,6 +47,8 @@ class Object {
   virtual const void* recordType() const { return nullptr; }
 };
 
+class MapKeyView;
+
 // A map key: a whole number or a text.
 class MapKey {
  public:
@@ -55,6 +57,9 @@ class MapKey {
   MapKey(const char* s) : v_(std::string(s)) {}  // NOLINT
   MapKey(std::string s) : v_(std::move(s)) {}    // NOLINT
   MapKey(std::string_view s) : v_(std::string(s)) {}  // NOLINT
+  explicit MapKey(MapKeyView key);
+  // Whether this key and the view name the same key.
+  bool equals(MapKeyView key) const;
 
   bool isInt() const { return v_.index() == 0; }
   bool isText() const { return v_.index() == 1; }
@@ -71,6 +76,83 @@ class MapKey {
   std::variant<int64_t, std::string> v_;
 };
 
+// A map key that refers to its text instead of owning it: what lookups take,
+// so that a lookup by a name of any length allocates nothing. The text must
+// outlive the view.
+class MapKeyView {
+ public:
+  MapKeyView(int v) : MapKeyView(int64_t{v}) {}  // NOLINT: keys convert implicitly
+  MapKeyView(int64_t v) : data_(&kIntTag), n_(static_cast<uint64_t>(v)) {}  // NOLINT
+  MapKeyView(const char* s) : MapKeyView(std::string_view(s)) {}            // NOLINT
+  MapKeyView(std::string_view s) : data_(s.data()), n_(s.size()) {}         // NOLINT
+  MapKeyView(const std::string& s) : data_(s.data()), n_(s.size()) {}       // NOLINT
+  MapKeyView(const MapKey& k)                                               // NOLINT
+      : MapKeyView(k.isInt() ? MapKeyView(k.asInt()) : MapKeyView(k.asText())) {}
+
+  bool isInt() const { return data_ == &kIntTag; }
+  bool isText() const { return !isInt(); }
+  int64_t asInt() const { return static_cast<int64_t>(n_); }
+  std::string_view asText() const { return {data_, n_}; }
+  // Equal for a key and its view.
+  size_t hash() const;
+
+  friend bool operator==(MapKeyView a, MapKeyView b) {
+    return a.isInt() == b.isInt() && (a.isInt() ? a.n_ == b.n_ : a.asText() == b.asText());
+  }
+
+ private:
+  // Marks an integer key: no text starts at its address. Two words in all,
+  // so a view travels in registers.
+  static constexpr char kIntTag = 0;
+  const char* data_;
+  uint64_t n_;  // the text's length, or the integer
+};
+
+inline MapKey::MapKey(MapKeyView key) {
+  if (key.isInt())
+    v_.emplace<0>(key.asInt());
+  else
+    v_.emplace<1>(key.asText());
+}
+
+inline bool MapKey::equals(MapKeyView key) const {
+  if (const std::string* s = std::get_if<1>(&v_))
+    return key.isText() && std::string_view(*s) == key.asText();
+  return key.isInt() && *std::get_if<0>(&v_) == key.asInt();
+}
+
+namespace detail {
+
+// The reference count of a shared list or map. Plain, not atomic: one thread
+// runs every room, and values never cross threads.
+struct SharedCount {
+  uint32_t refs = 1;
+};
+
+// A counted handle to a list or map; the count and its contents live in one
+// allocation.
+template <class T>
+class SharedRef {
+ public:
+  explicit SharedRef(T contents);
+  SharedRef(const SharedRef& o) noexcept : c_(o.c_) { ++c_->refs; }
+  SharedRef(SharedRef&& o) noexcept : c_(std::exchange(o.c_, nullptr)) {}
+  SharedRef& operator=(SharedRef o) noexcept {
+    std::swap(c_, o.c_);
+    return *this;
+  }
+  ~SharedRef() {
+    if (c_ && --c_->refs == 0) destroy(c_);
+  }
+  T& get() const;
+
+ private:
+  static void destroy(SharedCount* c) noexcept;
+  SharedCount* c_;
+};
+
+}  // namespace detail
+
 using ValueList = std::vector<Value>;
 class ValueMap;
 
@@ -81,6 +163,16 @@ std::string_view kindName(ValueKind kind);
 class Value {
  public:
   Value() = default;
+  Value(const Value&) = default;
+  Value(Value&&) noexcept = default;
+  // Copies before it lets go of the old contents, so that assigning a value
+  // a member of itself (v = v.get("next")) is safe.
+  Value& operator=(const Value& other) {
+    if (this != &other) v_ = Storage(other.v_);
+    return *this;
+  }
+  Value& operator=(Value&&) noexcept = default;
+  ~Value() = default;
   Value(std::nullptr_t) {}                        // NOLINT
   Value(bool b) : v_(b) {}                        // NOLINT
   Value(int i) : v_(int64_t{i}) {}                // NOLINT
@@ -95,6 +187,10 @@ class Value {
   Value(ValueList items);                         // NOLINT: a new shared list
   Value(ValueMap entries);                        // NOLINT: a new shared map
   Value(std::shared_ptr<Object> object);          // NOLINT: owning handle
+  // No value from a raw pointer: it would become the boolean true. A live
+  // object goes in as a handle (Value::ref or a shared_ptr).
+  template <class T>
+  Value(T*) = delete;
 
   // A byte string ("data" texts holding CBOR, for instance): a text that the
   // codecs write as bytes.
@@ -138,10 +234,12 @@ class Value {
   bool boolOr(bool fallback) const;
   std::string textOr(std::string_view fallback) const;
 
-  // Map member, nil when absent or when this is not a map.
-  Value get(const MapKey& key) const;
-  // List element by 0-based position, nil when out of range or not a list.
-  Value at(size_t index) const;
+  // Map member, nil when absent or when this is not a map. The reference
+  // is valid while the map holds the member; copy it to keep it longer.
+  const Value& get(MapKeyView key) const;
+  // List element by 0-based position, nil when out of range or not a list;
+  // valid while the list keeps its length.
+  const Value& at(size_t index) const;
   // Number of list elements or map entries, byte length of a text, else 0.
   size_t size() const;
 
@@ -167,7 +265,7 @@ class Value {
     std::string data;
   };
   using Storage = std::variant<std::monostate, bool, int64_t, double, std::string, Bytes,
-                               std::shared_ptr<ValueList>, std::shared_ptr<ValueMap>,
+                               detail::SharedRef<ValueList>, detail::SharedRef<ValueMap>,
                                std::shared_ptr<Object>>;
   Storage v_;
 };
@@ -192,24 +290,25 @@ class ValueMap {
   auto end() const { return entries_.end(); }
   const std::vector<Entry>& entries() const { return entries_; }
 
-  Value* find(const MapKey& key);
-  const Value* find(const MapKey& key) const;
-  bool contains(const MapKey& key) const { return find(key) != nullptr; }
-  Value get(const MapKey& key) const;
+  Value* find(MapKeyView key);
+  const Value* find(MapKeyView key) const;
+  bool contains(MapKeyView key) const { return find(key) != nullptr; }
+  // The member, or nil; valid while the map holds it.
+  const Value& get(MapKeyView key) const;
   // Sets or replaces the value; nil removes the key.
-  void set(const MapKey& key, Value value);
+  void set(MapKeyView key, Value value);
   // Removes the key; whether it was present.
-  bool erase(const MapKey& key);
+  bool erase(MapKeyView key);
   void clear();
   void reserve(size_t n) { entries_.reserve(n); }
 
  private:
   struct Index;
-  std::ptrdiff_t position(const MapKey& key) const;
+  std::ptrdiff_t position(MapKeyView key) const;
   void rebuildIndex();
 
   std::vector<Entry> entries_;
-  // Built once the map outgrows a linear scan.
+  // Built once the map outgrows a linear scan; kept while it shrinks.
   std::unique_ptr<Index> index_;
 };
 

@@ -196,6 +196,7 @@ void GameEvent::addCleaner(StepFunc f) { extra_clear_.push_back(std::move(f)); }
 void GameEvent::addExitFunc(StepFunc f) { extra_exit_.push_back(std::move(f)); }
 
 void GameEvent::prependExitFunc(StepFunc f) {
+  ++exitPrepends_;
   extra_exit_.insert(extra_exit_.begin(), std::move(f));
 }
 
@@ -264,13 +265,40 @@ ExecResult GameEvent::exec() {
   return {interrupted_, exec_ret_};
 }
 
+namespace {
+
+// A step taken out of its list while it runs, and put back after, also when
+// the run unwinds: a step may add steps, which may move the list under a
+// step run where it lies, and a copy would cost allocations every run. A
+// move costs none. `prepends` counts the steps put in front meanwhile (null
+// for a list that only grows at its end).
+struct StepOut {
+  StepOut(std::vector<GameEvent::StepFunc>& steps, size_t index, const uint32_t* prepends)
+      : steps(steps),
+        index(index),
+        prepends(prepends),
+        before(prepends ? *prepends : 0),
+        f(std::move(steps[index])) {}
+  ~StepOut() { steps[index + (prepends ? *prepends - before : 0)] = std::move(f); }
+  StepOut(const StepOut&) = delete;
+  StepOut& operator=(const StepOut&) = delete;
+
+  std::vector<GameEvent::StepFunc>& steps;
+  size_t index;
+  const uint32_t* prepends;
+  uint32_t before;
+  GameEvent::StepFunc f;
+};
+
+}  // namespace
+
 void GameEvent::runExitSteps() {
   Pcall([this] { exit(); });
   // By position: an exit step may add further ones, which run too.
   for (size_t i = 0; i < extra_exit_.size(); ++i) {
     if (!extra_exit_[i]) continue;
-    StepFunc f = extra_exit_[i];
-    Pcall(f, *this);
+    StepOut step(extra_exit_, i, &exitPrepends_);
+    Pcall(step.f, *this);
   }
 }
 
@@ -301,8 +329,8 @@ Value ClearEvent::main() {
   Pcall([&e] { e.clear(); });
   for (size_t i = 0; i < e.extra_clear_.size(); ++i) {
     if (!e.extra_clear_[i]) continue;
-    StepFunc f = e.extra_clear_[i];
-    Pcall(f, e);
+    StepOut step(e.extra_clear_, i, nullptr);
+    Pcall(step.f, e);
   }
   GameLogic& logic = e.logic();
   if (e.id_ == logic.current_event_id_) {

@@ -208,6 +208,9 @@ class GameEvent : public Object {
   Value exec_ret_{};
   std::vector<StepFunc> extra_clear_;
   std::vector<StepFunc> extra_exit_;
+  // Steps put before the others by prependExitFunc, so far: where a step
+  // that was moved out to run goes back.
+  uint32_t exitPrepends_ = 0;
   EventStatus status_ = EventStatus::Ready;
   bool interrupted_ = false;
   bool killed_ = false;

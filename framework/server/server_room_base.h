@@ -288,6 +288,7 @@ class ServerRoomBase : public virtual RoomBase, public EventRoom {
   virtual double random();
   virtual int64_t random(int64_t m);
   virtual int64_t random(int64_t m, int64_t n);
+  Rand* generator() override { return &_rng; }
   // Reseeds the generator, to replay a game.
   void randomseed(std::optional<int64_t> x, std::optional<int64_t> y = std::nullopt);
   // Shuffles in place: two elements take one real draw, longer lists one

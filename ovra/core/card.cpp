@@ -494,7 +494,7 @@ bool Card::compareNumberWith(const Card& other, bool diff) const {
 // ---- patterns ----
 
 bool Card::matchPattern(std::string_view pattern) const {
-  return Exppattern::Parse(pattern).match(*this);
+  return Exppattern::ParseCached(pattern)->match(*this);
 }
 
 // ---- filters ----

@@ -260,9 +260,8 @@ class Card : public Object {
 
   // ---- patterns ----
 
-  // Whether the card satisfies the card-pattern text (parsed each call; a
-  // caller testing many cards parses once with Exppattern::Parse). Raises
-  // the parser's errors.
+  // Whether the card satisfies the card-pattern text (parsed once per text,
+  // through Exppattern::ParseCached). Raises the parser's errors.
   bool matchPattern(std::string_view pattern) const;
 
   // ---- filters ----

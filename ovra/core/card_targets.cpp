@@ -252,8 +252,8 @@ std::optional<std::string> Card::getVSPattern() const {
 
 bool Card::matchVSPattern(std::string_view pattern) const {
   if (std::optional<std::string> vs = getVSPattern())
-    return Exppattern::Parse(*vs).matchExp(pattern);
-  return Exppattern::Parse(pattern).match(*this);
+    return Exppattern::ParseCached(*vs)->matchExp(pattern);
+  return Exppattern::ParseCached(pattern)->match(*this);
 }
 
 }  // namespace qd

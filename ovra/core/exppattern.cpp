@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "framework/core/error.h"
@@ -29,11 +32,26 @@ using NameTable = std::map<std::string, std::vector<std::string>, std::less<>>;
 // until every card has its id, so a table is built whole or not at all; it
 // belongs to the registry it was built from, so a later registry (a new
 // engine) gets its own.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Parsed patterns by text. A parse reads the tables, so the cache belongs to
+// them and starts over with them.
+using PatternCache =
+    std::unordered_map<std::string, std::shared_ptr<const Exppattern>, TextHash, std::equal_to<>>;
+
+// Pattern texts come from content and from outside (replies), so the cache
+// is bounded: once it holds this many, it starts over.
+constexpr size_t kMaxCachedPatterns = 1024;
+
 struct PatternTables {
   uint64_t generation = 0;  // of the registry they were built from
   bool built = false;
   NameTable card_type_table;
   NameTable card_truename_table;
+  PatternCache cache;
 };
 
 void addOnce(std::vector<std::string>& list, std::string_view item) {
@@ -58,17 +76,27 @@ void buildTables(PatternTables& t, std::span<Card* const> cards) {
 
 // The tables for the live registry, built at the first call that finds its
 // cards; empty while there are none (or no registry).
-const PatternTables& patternTables() {
+// Null when there is no registry.
+PatternTables* liveTables() {
   static PatternTables tables;
-  static const PatternTables kEmpty;
   RulesetRegistry* registry = rulesetRegistry();
-  if (!registry) return kEmpty;
+  if (!registry) return nullptr;
   if (tables.generation != registry->generation()) {
     tables = PatternTables{};
     tables.generation = registry->generation();
   }
-  if (!tables.built && !registry->allCards().empty()) buildTables(tables, registry->allCards());
-  return tables;
+  if (!tables.built && !registry->allCards().empty()) {
+    // Patterns parsed before the cards existed expanded to nothing.
+    tables.cache.clear();
+    buildTables(tables, registry->allCards());
+  }
+  return &tables;
+}
+
+const PatternTables& patternTables() {
+  static const PatternTables kEmpty;
+  const PatternTables* tables = liveTables();
+  return tables ? *tables : kEmpty;
 }
 
 std::span<const std::string> lookup(const NameTable& table, std::string_view key) {
@@ -541,7 +569,23 @@ bool Exppattern::matchExp(const Exppattern& other) const {
   return false;
 }
 
-bool Exppattern::matchExp(std::string_view text) const { return matchExp(Parse(text)); }
+std::shared_ptr<const Exppattern> Exppattern::ParseCached(std::string_view text) {
+  PatternTables* tables = liveTables();
+  if (!tables) return std::make_shared<const Exppattern>(Parse(text));
+  PatternCache& cache = tables->cache;
+  if (auto it = cache.find(text); it != cache.end()) return it->second;
+  auto parsed = std::make_shared<const Exppattern>(Parse(text));
+  if (cache.size() >= kMaxCachedPatterns) cache.clear();
+  cache.emplace(std::string(text), parsed);
+  return parsed;
+}
+
+size_t Exppattern::cachedPatternCount() {
+  const PatternTables* tables = liveTables();
+  return tables ? tables->cache.size() : 0;
+}
+
+bool Exppattern::matchExp(std::string_view text) const { return matchExp(*ParseCached(text)); }
 
 std::string Exppattern::toString() const {
   std::string out;

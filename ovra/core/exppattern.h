@@ -3,7 +3,9 @@
 // against a pattern and of one pattern against another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +77,13 @@ class Exppattern {
   // nor A, J, Q, K. Base names and types expand through tables built from
   // the registry's cards; before the cards exist they expand to nothing.
   [[nodiscard]] static Exppattern Parse(std::string_view text);
+  // Parse, done once per text: the parsed form is kept by text with the
+  // registry's tables and shared (it never changes). The cache is bounded,
+  // so outside texts cannot grow it without limit. Raises as Parse does; a
+  // text that fails is not kept.
+  [[nodiscard]] static std::shared_ptr<const Exppattern> ParseCached(std::string_view text);
+  // How many parsed texts the cache holds now.
+  static size_t cachedPatternCount();
 
   // Whether some alternative accepts the card. The place of a card is read
   // from the current room; with none it has no place.
@@ -85,7 +94,7 @@ class Exppattern {
   // Whether some alternative of this pattern and some of the other can hold
   // for one card (negations of the two sides are not compared together).
   [[nodiscard]] bool matchExp(const Exppattern& other) const;
-  // The same against a pattern text, parsed first.
+  // The same against a pattern text, parsed once per text.
   [[nodiscard]] bool matchExp(std::string_view text) const;
 
   // The text form: alternatives joined by ";", every field written out,

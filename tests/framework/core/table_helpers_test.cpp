@@ -455,14 +455,15 @@ TEST(TableHelpers, SortedPairsOrdersByWeightWithTies) {
 namespace qd {
 namespace {
 
-TEST(TableHelpers, DefaultGeneratorIsTheProcessWideOne) {
+// Outside a room the process-wide generator is passed explicitly.
+TEST(TableHelpers, ProcessWideGeneratorGivenExplicitly) {
   seedGlobalRandom(77);
   Rand twin(77);
   std::vector<int> a{1, 2, 3, 4, 5, 6}, b = a;
-  table::shuffle(a);
+  table::shuffle(a, globalRandom());
   table::shuffle(b, twin);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(table::random(a, 3), table::random(b, 3, twin));
+  EXPECT_EQ(table::random(a, 3, globalRandom()), table::random(b, 3, twin));
 }
 
 }  // namespace
