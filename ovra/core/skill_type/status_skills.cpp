@@ -62,11 +62,11 @@ int TargetModSkill::getDistanceLimit(const Player&, const Skill&, const Card*,
 }
 int TargetModSkill::getExtraTargetNum(const Player&, const Skill&, const Card*) const { return 0; }
 Value TargetModSkill::getCardTip(const Player&, int, std::span<const int>,
-                                 std::span<PlayerBase* const>, const Card*, bool,
+                                 std::span<Player* const>, const Card*, bool,
                                  const Value&) const {
   return Value();
 }
-Value TargetModSkill::getTargetTip(const Player&, const PlayerBase&, std::span<PlayerBase* const>,
+Value TargetModSkill::getTargetTip(const Player&, const Player&, std::span<Player* const>,
                                    std::span<const int>, const Card*, bool, const Value&) const {
   return Value();
 }
@@ -76,20 +76,20 @@ std::optional<std::vector<int64_t>> TargetModSkill::getFixedTargets(const Player
   return std::nullopt;
 }
 
-bool FilterSkill::cardFilter(const Card&, const PlayerBase*, bool) const { return false; }
-std::shared_ptr<Card> FilterSkill::viewAs(const PlayerBase*, const Card&) const { return nullptr; }
-std::optional<std::string> FilterSkill::cardSkillFilter(const Card&, const PlayerBase*) const {
+bool FilterSkill::cardFilter(const Card&, const Player*, bool) const { return false; }
+std::shared_ptr<Card> FilterSkill::viewAs(const Player*, const Card&) const { return nullptr; }
+std::optional<std::string> FilterSkill::cardSkillFilter(const Card&, const Player*) const {
   return std::nullopt;
 }
 std::optional<std::string> FilterSkill::cardPicFilter(const Card&) const { return std::nullopt; }
-std::vector<int> FilterSkill::handlyCardsFilter(const PlayerBase*) const { return {}; }
+std::vector<int> FilterSkill::handlyCardsFilter(const Player*) const { return {}; }
 std::optional<bool> FilterSkill::equipSkillFilter(const Skill&, const Player*) const {
   return std::nullopt;
 }
-std::vector<std::string> FilterSkill::skillFilter(const PlayerBase*) const { return {}; }
+std::vector<std::string> FilterSkill::skillFilter(const Player*) const { return {}; }
 
 bool InvaliditySkill::getInvalidity(const Player*, const Skill&) const { return false; }
-bool InvaliditySkill::getInvalidityAttackRange(const PlayerBase&, const Card&) const {
+bool InvaliditySkill::getInvalidityAttackRange(const Player&, const Card&) const {
   return false;
 }
 

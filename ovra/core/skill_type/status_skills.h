@@ -161,12 +161,12 @@ class TargetModSkill : public StatusSkill {
   // "warning"}; nil (the default) shows none. `card` is the card being
   // used, when there is one.
   virtual Value getCardTip(const Player& player, int to_select, std::span<const int> selected,
-                           std::span<PlayerBase* const> selected_targets, const Card* card,
+                           std::span<Player* const> selected_targets, const Card* card,
                            bool selectable, const Value& extra_data) const;
   // The tip shown on the player `to_select`, in the same form; nil by
   // default.
-  virtual Value getTargetTip(const Player& player, const PlayerBase& to_select,
-                             std::span<PlayerBase* const> selected,
+  virtual Value getTargetTip(const Player& player, const Player& to_select,
+                             std::span<Player* const> selected,
                              std::span<const int> selected_cards, const Card* card, bool selectable,
                              const Value& extra_data) const;
 };
@@ -184,22 +184,22 @@ class FilterSkill : public StatusSkill {
   virtual std::optional<bool> equipSkillFilter(const Skill& skill, const Player* player) const;
 
   // Whether the skill changes how this card looks for the player.
-  virtual bool cardFilter(const Card& card, const PlayerBase* player, bool isJudgeEvent) const;
+  virtual bool cardFilter(const Card& card, const Player* player, bool isJudgeEvent) const;
   // The card this one is seen as for the player. Null (the default) leaves
   // the card as it is, the same as answering the card itself; the room
   // gives a new card the original's id and the skill's name, and each
   // filter that applies sees the previous one's result.
-  virtual std::shared_ptr<Card> viewAs(const PlayerBase* player, const Card& card) const;
+  virtual std::shared_ptr<Card> viewAs(const Player* player, const Card& card) const;
   // The name of a skill that replaces the card's effect skill for the
   // player, or nullopt.
   virtual std::optional<std::string> cardSkillFilter(const Card& card,
-                                                     const PlayerBase* player) const;
+                                                     const Player* player) const;
   // The name of the picture to show for the card, or nullopt.
   virtual std::optional<std::string> cardPicFilter(const Card& card) const;
   // Ids the player may use or play as if they were hand cards.
-  virtual std::vector<int> handlyCardsFilter(const PlayerBase* player) const;
+  virtual std::vector<int> handlyCardsFilter(const Player* player) const;
   // Names of skills the player counts as holding without owning them.
-  virtual std::vector<std::string> skillFilter(const PlayerBase* player) const;
+  virtual std::vector<std::string> skillFilter(const Player* player) const;
 };
 
 // Makes skills or weapon ranges void for players.
@@ -216,7 +216,7 @@ class InvaliditySkill : public StatusSkill {
   bool recheck_invalidity = false;
 
   // True when the weapon's attack range does not count for the player.
-  virtual bool getInvalidityAttackRange(const PlayerBase& player, const Card& weapon) const;
+  virtual bool getInvalidityAttackRange(const Player& player, const Card& weapon) const;
 };
 
 }  // namespace qd

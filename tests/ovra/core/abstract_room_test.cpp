@@ -140,11 +140,11 @@ class RenameFilter : public FilterSkill {
  public:
   RenameFilter(std::string name, std::string from, std::string to, FilterOnly only = {})
       : FilterSkill(std::move(name)), from_(std::move(from)), to_(std::move(to)), only_(only) {}
-  bool cardFilter(const Card& card, const PlayerBase* player, bool isJudgeEvent) const override {
+  bool cardFilter(const Card& card, const Player* player, bool isJudgeEvent) const override {
     return card.trueName == from_ && (isJudgeEvent || !only_.judgement) &&
            (player || !only_.withPlayer);
   }
-  std::shared_ptr<Card> viewAs(const PlayerBase*, const Card& card) const override {
+  std::shared_ptr<Card> viewAs(const Player*, const Card& card) const override {
     return rulesetEngine().cloneCard(to_, card.suit, card.number);
   }
 

@@ -369,7 +369,7 @@ class NamedFilter : public FilterSkill {
  public:
   NamedFilter(std::string n, std::optional<std::string> skillName, std::optional<std::string> pic)
       : FilterSkill(std::move(n)), skillName_(std::move(skillName)), pic_(std::move(pic)) {}
-  std::optional<std::string> cardSkillFilter(const Card&, const PlayerBase*) const override {
+  std::optional<std::string> cardSkillFilter(const Card&, const Player*) const override {
     return skillName_;
   }
   std::optional<std::string> cardPicFilter(const Card&) const override { return pic_; }

@@ -229,7 +229,7 @@ TEST_F(CardTypes, WeaponRange) {
 
   struct Voids : InvaliditySkill {
     using InvaliditySkill::InvaliditySkill;
-    bool getInvalidityAttackRange(const PlayerBase& p, const Card& w) const override {
+    bool getInvalidityAttackRange(const Player& p, const Card& w) const override {
       return p.id == 2 && w.name == "bow";
     }
   } voids("voids");

@@ -312,10 +312,10 @@ class RenamingFilter : public FilterSkill {
  public:
   RenamingFilter(std::string name, std::string from, std::string to)
       : FilterSkill(std::move(name)), from_(std::move(from)), to_(std::move(to)) {}
-  bool cardFilter(const Card& card, const PlayerBase*, bool) const override {
+  bool cardFilter(const Card& card, const Player*, bool) const override {
     return card.name == from_;
   }
-  std::shared_ptr<Card> viewAs(const PlayerBase*, const Card& card) const override {
+  std::shared_ptr<Card> viewAs(const Player*, const Card& card) const override {
     return rulesetEngine().cloneCard(to_, card.suit, card.number);
   }
 

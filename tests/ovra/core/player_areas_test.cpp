@@ -171,8 +171,8 @@ TEST_F(CardAreas, SealedSlotsTakeOneSlotEach) {
 class StashFilter : public FilterSkill {
  public:
   using FilterSkill::FilterSkill;
-  std::vector<int> handlyCardsFilter(const PlayerBase* player) const override {
-    return dynamic_cast<const Player*>(player)->getPile("stash");
+  std::vector<int> handlyCardsFilter(const Player* player) const override {
+    return player->getPile("stash");
   }
 };
 

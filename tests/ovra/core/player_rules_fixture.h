@@ -124,40 +124,40 @@ class TestTargetMod : public TargetModSkill {
 class TestFilter : public FilterSkill {
  public:
   using FilterSkill::FilterSkill;
-  std::vector<std::string> skillFilter(const PlayerBase* player) const override {
+  std::vector<std::string> skillFilter(const Player* player) const override {
     return grants ? grants(player) : std::vector<std::string>{};
   }
-  bool cardFilter(const Card& card, const PlayerBase* player, bool isJudgeEvent) const override {
+  bool cardFilter(const Card& card, const Player* player, bool isJudgeEvent) const override {
     return turns && turns(card, player, isJudgeEvent);
   }
-  std::shared_ptr<Card> viewAs(const PlayerBase* player, const Card& card) const override {
+  std::shared_ptr<Card> viewAs(const Player* player, const Card& card) const override {
     return view ? view(player, card) : nullptr;
   }
   std::optional<std::string> cardSkillFilter(const Card& card,
-                                             const PlayerBase* player) const override {
+                                             const Player* player) const override {
     return cardSkill ? cardSkill(card, player) : std::nullopt;
   }
   std::optional<std::string> cardPicFilter(const Card& card) const override {
     return pic ? pic(card) : std::nullopt;
   }
-  std::vector<int> handlyCardsFilter(const PlayerBase* player) const override {
+  std::vector<int> handlyCardsFilter(const Player* player) const override {
     return handly ? handly(player) : std::vector<int>{};
   }
-  std::function<std::vector<std::string>(const PlayerBase*)> grants;
-  std::function<bool(const Card&, const PlayerBase*, bool)> turns;
-  std::function<std::shared_ptr<Card>(const PlayerBase*, const Card&)> view;
-  std::function<std::optional<std::string>(const Card&, const PlayerBase*)> cardSkill;
+  std::function<std::vector<std::string>(const Player*)> grants;
+  std::function<bool(const Card&, const Player*, bool)> turns;
+  std::function<std::shared_ptr<Card>(const Player*, const Card&)> view;
+  std::function<std::optional<std::string>(const Card&, const Player*)> cardSkill;
   std::function<std::optional<std::string>(const Card&)> pic;
-  std::function<std::vector<int>(const PlayerBase*)> handly;
+  std::function<std::vector<int>(const Player*)> handly;
 };
 
 class TestInvalidity : public InvaliditySkill {
  public:
   using InvaliditySkill::InvaliditySkill;
-  bool getInvalidityAttackRange(const PlayerBase& player, const Card& weapon) const override {
+  bool getInvalidityAttackRange(const Player& player, const Card& weapon) const override {
     return voids && voids(player, weapon);
   }
-  std::function<bool(const PlayerBase&, const Card&)> voids;
+  std::function<bool(const Player&, const Card&)> voids;
 };
 
 // A skill that takes no effect for a player with the mark "off".
