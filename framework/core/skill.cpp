@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 #include "framework/core/engine_base.h"
 #include "framework/core/error.h"
@@ -30,8 +31,56 @@ Skill* SkillSkeleton::createSkill() { return own(std::make_unique<Skill>(name));
 
 std::vector<Skill*> SkillSkeleton::createAuxSkills() { return {}; }
 
+namespace {
+
+constexpr std::array<std::string_view, kSkillTagCount> kSkillTagNames = {
+    "Lord",
+    "Compulsory",
+    "Limited",
+    "Wake",
+    "Switch",
+    "Quest",
+    "Permanent",
+    "MainPlace",
+    "DeputyPlace",
+    "Hidden",
+    "AttachedKingdom",
+    "Charge",
+    "Family",
+    "Combo",
+    "Rhyme",
+    "Force",
+    "Spirited",
+    "Ambition",
+    "GrowUp",
+    "Contract",
+};
+
+}  // namespace
+
+std::string_view skillTagName(SkillTag tag) { return kSkillTagNames[static_cast<size_t>(tag)]; }
+
+std::optional<SkillTag> skillTagOf(std::string_view name) {
+  for (size_t i = 0; i < kSkillTagNames.size(); ++i)
+    if (kSkillTagNames[i] == name) return static_cast<SkillTag>(i);
+  return std::nullopt;
+}
+
 bool SkillSkeleton::hasTag(std::string_view tag) const {
-  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+  if (std::optional<SkillTag> known = skillTagOf(tag)) return hasTag(*known);
+  return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
+}
+
+void SkillSkeleton::setTags(std::vector<std::string> tags) {
+  tags_.clear();
+  tagBits_ = 0;
+  for (std::string& t : tags) addTag(t);
+}
+
+void SkillSkeleton::addTag(std::string_view tag) {
+  if (std::optional<SkillTag> known = skillTagOf(tag))
+    tagBits_ |= 1u << static_cast<unsigned>(*known);
+  tags_.emplace_back(tag);
 }
 
 Skill* SkillSkeleton::own(std::unique_ptr<Skill> skill) {
@@ -86,8 +135,13 @@ int Skill::getTimes(const Player& player) const {
   return times ? evalSkillNumber(*times, *this, player) : -1;
 }
 
-bool Skill::hasTag(std::string_view tag, bool compulsory_expand, const Player* player) const {
+bool Skill::hasTag(SkillTag tag, bool compulsory_expand, const Player* player) const {
   return skillRules().hasTag(*this, tag, compulsory_expand, player);
+}
+
+bool Skill::hasTag(std::string_view tag, bool compulsory_expand, const Player* player) const {
+  std::optional<SkillTag> known = skillTagOf(tag);
+  return known && hasTag(*known, compulsory_expand, player);
 }
 
 bool Skill::isEquipmentSkill(const Player* player) const {

@@ -30,6 +30,36 @@ class Skill;
 class TriggerEvent;
 class TriggerEventClass;
 
+// The tags a skeleton may carry. Skeletons keep them as bits, so a test of
+// a tag is one bit test; each tag is also known by its name.
+enum class SkillTag : uint8_t {
+  Lord,
+  Compulsory,
+  Limited,
+  Wake,
+  Switch,
+  Quest,
+  Permanent,
+  MainPlace,
+  DeputyPlace,
+  Hidden,
+  AttachedKingdom,
+  Charge,
+  Family,
+  Combo,
+  Rhyme,
+  Force,
+  Spirited,
+  Ambition,
+  GrowUp,
+  Contract,
+};
+inline constexpr size_t kSkillTagCount = 20;
+// "Compulsory" …
+std::string_view skillTagName(SkillTag tag);
+// The tag of that name, or none for a name that is no tag.
+std::optional<SkillTag> skillTagOf(std::string_view name);
+
 // A named skill made of ordered effects; the skill objects it creates point
 // back to it. The skeleton owns every skill it creates.
 class SkillSkeleton {
@@ -55,11 +85,16 @@ class SkillSkeleton {
   // One skill per auxiliary spec, named after it; none in the base.
   virtual std::vector<Skill*> createAuxSkills();
 
-  // Whether the skeleton carries the tag.
+  // Whether the skeleton carries the tag; a text that names no tag is
+  // looked for among the names as given.
+  bool hasTag(SkillTag tag) const { return (tagBits_ >> static_cast<unsigned>(tag)) & 1u; }
   bool hasTag(std::string_view tag) const;
+  // The tags' names in the order the declaration gave them.
+  const std::vector<std::string>& tags() const { return tags_; }
+  void setTags(std::vector<std::string> tags);
+  void addTag(std::string_view tag);
 
   std::string name;
-  std::vector<std::string> tags;
   // Names of the skills related to this one, in order.
   std::vector<std::string> related_skills;
   // The unit that declared the skeleton ("<folder>/<file>"), when known.
@@ -82,6 +117,8 @@ class SkillSkeleton {
 
  private:
   std::vector<std::unique_ptr<Skill>> ownedSkills_;
+  std::vector<std::string> tags_;
+  uint32_t tagBits_ = 0;
 };
 
 // How isPlayerSkill asks.
@@ -111,27 +148,27 @@ class Skill : public Object {
   // Skills travel in CBOR as this tag with their name.
   static constexpr uint64_t kCborTag = 33004;
 
-  // The tags a skeleton may carry; each constant is its own name.
-  static constexpr std::string_view Lord = "Lord";
-  static constexpr std::string_view Compulsory = "Compulsory";
-  static constexpr std::string_view Limited = "Limited";
-  static constexpr std::string_view Wake = "Wake";
-  static constexpr std::string_view Switch = "Switch";
-  static constexpr std::string_view Quest = "Quest";
-  static constexpr std::string_view Permanent = "Permanent";
-  static constexpr std::string_view MainPlace = "MainPlace";
-  static constexpr std::string_view DeputyPlace = "DeputyPlace";
-  static constexpr std::string_view Hidden = "Hidden";
-  static constexpr std::string_view AttachedKingdom = "AttachedKingdom";
-  static constexpr std::string_view Charge = "Charge";
-  static constexpr std::string_view Family = "Family";
-  static constexpr std::string_view Combo = "Combo";
-  static constexpr std::string_view Rhyme = "Rhyme";
-  static constexpr std::string_view Force = "Force";
-  static constexpr std::string_view Spirited = "Spirited";
-  static constexpr std::string_view Ambition = "Ambition";
-  static constexpr std::string_view GrowUp = "GrowUp";
-  static constexpr std::string_view Contract = "Contract";
+  // The tags a skeleton may carry, under their own names.
+  static constexpr SkillTag Lord = SkillTag::Lord;
+  static constexpr SkillTag Compulsory = SkillTag::Compulsory;
+  static constexpr SkillTag Limited = SkillTag::Limited;
+  static constexpr SkillTag Wake = SkillTag::Wake;
+  static constexpr SkillTag Switch = SkillTag::Switch;
+  static constexpr SkillTag Quest = SkillTag::Quest;
+  static constexpr SkillTag Permanent = SkillTag::Permanent;
+  static constexpr SkillTag MainPlace = SkillTag::MainPlace;
+  static constexpr SkillTag DeputyPlace = SkillTag::DeputyPlace;
+  static constexpr SkillTag Hidden = SkillTag::Hidden;
+  static constexpr SkillTag AttachedKingdom = SkillTag::AttachedKingdom;
+  static constexpr SkillTag Charge = SkillTag::Charge;
+  static constexpr SkillTag Family = SkillTag::Family;
+  static constexpr SkillTag Combo = SkillTag::Combo;
+  static constexpr SkillTag Rhyme = SkillTag::Rhyme;
+  static constexpr SkillTag Force = SkillTag::Force;
+  static constexpr SkillTag Spirited = SkillTag::Spirited;
+  static constexpr SkillTag Ambition = SkillTag::Ambition;
+  static constexpr SkillTag GrowUp = SkillTag::GrowUp;
+  static constexpr SkillTag Contract = SkillTag::Contract;
 
   explicit Skill(std::string name);
 
@@ -154,6 +191,8 @@ class Skill : public Object {
   // default) "Compulsory" also holds for "Wake" and, when the player's
   // "contracted_skills" lists the skeleton, for "Contract"; "Limited" also
   // holds for "Wake". A skill without a skeleton has no tags.
+  bool hasTag(SkillTag tag, bool compulsory_expand = true, const Player* player = nullptr) const;
+  // The same by the tag's name; a name that is no tag is never carried.
   bool hasTag(std::string_view tag, bool compulsory_expand = true,
               const Player* player = nullptr) const;
   // An equipment's skill: some filter skill of the current room says so for

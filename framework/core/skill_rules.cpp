@@ -21,7 +21,7 @@ const SkillRules* installSkillRules(const SkillRules* rules) {
   return previous;
 }
 
-bool SkillRules::hasTag(const Skill& skill, std::string_view tag, bool, const Player*) const {
+bool SkillRules::hasTag(const Skill& skill, SkillTag tag, bool, const Player*) const {
   return skill.skeleton && skill.skeleton->hasTag(tag);
 }
 

@@ -27,7 +27,7 @@ class SkillRules {
  public:
   virtual ~SkillRules() = default;
 
-  virtual bool hasTag(const Skill& skill, std::string_view tag, bool compulsory_expand,
+  virtual bool hasTag(const Skill& skill, SkillTag tag, bool compulsory_expand,
                       const Player* player) const;
   virtual bool isEquipmentSkill(const Skill& skill, const Player* player) const;
   virtual bool isEffectable(const Skill& skill, const Player* player) const;

@@ -27,7 +27,7 @@ const Skill* registeredSkill(std::string_view name) {
 
 bool hasLordTag(const Skill& skill) {
   const SkillSkeleton* skel = skill.getSkeleton();
-  return skel && skel->hasTag("Lord");
+  return skel && skel->hasTag(SkillTag::Lord);
 }
 
 std::string_view generalTrueName(std::string_view name) {

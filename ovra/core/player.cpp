@@ -250,4 +250,13 @@ bool Player::insideExtraTurn() const { return getCurrentExtraTurnReason() != "ga
 
 void Player::setSkin(const Value& newSkins) { skins = newSkins.isMap() ? newSkins : Value::map(); }
 
+const Player* asCardGamePlayer(const PlayerBase* player) {
+  if (!player) return nullptr;
+  if (const AbstractRoom* room = currentAbstractRoom()) {
+    for (const Player* p : room->cardPlayers())
+      if (static_cast<const PlayerBase*>(p) == player) return p;
+  }
+  return dynamic_cast<const Player*>(player);
+}
+
 }  // namespace qd

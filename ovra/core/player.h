@@ -651,6 +651,11 @@ class Player : public virtual PlayerBase {
   friend class AbstractRoom;
 };
 
+// The card-game player a seat record is, found among the current room's
+// seats without a cast; a record of no room being run is asked its type.
+// Null for null and for a record that is no card-game player.
+const Player* asCardGamePlayer(const PlayerBase* player);
+
 // Whether the viewer may see the card, optionally while it takes part in
 // the move, judged in `room`: the rule the server uses for what each
 // recipient may be sent. A null viewer is the view of an outside observer

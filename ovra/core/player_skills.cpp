@@ -410,18 +410,18 @@ bool Player::canAttachSkill(std::string_view skill,
   if (!found) return false;
   const SkillSkeleton* skel = found->getSkeleton();
   if (!skel) return true;
-  if (skel->hasTag("Lord")) {
+  if (skel->hasTag(SkillTag::Lord)) {
     const AbstractRoom* room = ownRoom();
     if (role != "lord" || !role_shown.value_or(false) || !room || !room->isGameMode("role_mode"))
       return false;
   }
-  if (skel->hasTag("AttachedKingdom") &&
+  if (skel->hasTag(SkillTag::AttachedKingdom) &&
       std::find(skel->attached_kingdom.begin(), skel->attached_kingdom.end(), kingdom) ==
           skel->attached_kingdom.end())
     return false;
   if (relate_to_place) {
-    if (skel->hasTag("MainPlace") && *relate_to_place != "m") return false;
-    if (skel->hasTag("DeputyPlace") && *relate_to_place != "d") return false;
+    if (skel->hasTag(SkillTag::MainPlace) && *relate_to_place != "m") return false;
+    if (skel->hasTag(SkillTag::DeputyPlace) && *relate_to_place != "d") return false;
   }
   return true;
 }

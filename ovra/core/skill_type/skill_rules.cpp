@@ -62,7 +62,7 @@ const RulesetSkillRules& rulesetSkillRules() {
   return rules;
 }
 
-bool RulesetSkillRules::hasTag(const Skill& skill, std::string_view tag, bool compulsory_expand,
+bool RulesetSkillRules::hasTag(const Skill& skill, SkillTag tag, bool compulsory_expand,
                                const Player* player) const {
   const SkillSkeleton* skeleton = skill.skeleton;
   if (!skeleton) return false;
@@ -90,7 +90,7 @@ bool RulesetSkillRules::isEquipmentSkill(const Skill& skill, const Player* playe
 }
 
 bool RulesetSkillRules::isEffectable(const Skill& skill, const Player* player) const {
-  if (dynamic_cast<const CardSkill*>(&skill) || skill.hasTag(Skill::Permanent)) return true;
+  if (skill.cardSkill || skill.hasTag(Skill::Permanent)) return true;
 
   // The player's room; without a player, the room being run.
   if (AbstractRoom* room = player ? player->room() : currentAbstractRoom()) {
@@ -122,8 +122,8 @@ bool RulesetSkillRules::isPlayerSkill(const Skill& skill, const PlayerBase& play
                                       PlayerSkillQuery query) const {
   const SkillSkeleton* skeleton = skill.skeleton;
   const std::string& name = skill.name;
-  if (!skeleton || dynamic_cast<const CardSkill*>(&skill)) return false;
-  if (skill.isEquipmentSkill(dynamic_cast<const Player*>(&player))) return false;
+  if (!skeleton || skill.cardSkill) return false;
+  if (skill.isEquipmentSkill(asCardGamePlayer(&player))) return false;
   if (name.ends_with('&') || name == "recast") return false;
   return query.includeModeSkill || !skeleton->mode_skill;
 }

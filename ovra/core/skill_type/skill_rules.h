@@ -8,7 +8,7 @@ namespace qd {
 
 class RulesetSkillRules final : public SkillRules {
  public:
-  bool hasTag(const Skill& skill, std::string_view tag, bool compulsory_expand,
+  bool hasTag(const Skill& skill, SkillTag tag, bool compulsory_expand,
               const Player* player) const override;
   bool isEquipmentSkill(const Skill& skill, const Player* player) const override;
   bool isEffectable(const Skill& skill, const Player* player) const override;

@@ -18,7 +18,7 @@ using testing::TestPlayer;
 // A skill whose skeleton carries the tags and, when given, an equipment kind.
 struct TaggedSkill {
   TaggedSkill(std::string name, std::vector<std::string> tags) : skeleton(name) {
-    skeleton.tags = std::move(tags);
+    skeleton.setTags(std::move(tags));
     skill = skeleton.createSkill();
   }
   SkillSkeleton skeleton;
@@ -27,7 +27,7 @@ struct TaggedSkill {
 
 TEST(SkillRules, NeutralAnswersWithoutARuleset) {
   TestPlayer seat;
-  TaggedSkill wake("awaken", {std::string(Skill::Wake)});
+  TaggedSkill wake("awaken", {std::string(skillTagName(Skill::Wake))});
   // The ruleset's widening of "Compulsory" and "Limited" to wake skills is
   // not the framework's.
   EXPECT_TRUE(wake.skill->hasTag(Skill::Wake));

@@ -93,7 +93,7 @@ class TwoEffectSkeleton : public SkillSkeleton {
 inline std::unique_ptr<SkillSkeleton> skeleton(std::string name, Names tags = {},
                                                Names related = {}) {
   auto skel = std::make_unique<SkillSkeleton>(std::move(name));
-  skel->tags = std::move(tags);
+  skel->setTags(std::move(tags));
   skel->related_skills = std::move(related);
   return skel;
 }

@@ -44,7 +44,7 @@ TEST_F(EngineRegistry, ConstructionHoldsTheBuiltinsAndRefusesASecondEngine) {
 // by the framework's neutral ones before and after.
 TEST(EngineSkillRules, TheEngineInstallsTheRulesetsSkillRulesForItsLife) {
   SkillSkeleton skeleton("awaken");
-  skeleton.tags = {std::string(Skill::Wake)};
+  skeleton.setTags({std::string(skillTagName(Skill::Wake))});
   const Skill& skill = *skeleton.createSkill();
   EXPECT_FALSE(skill.hasTag(Skill::Compulsory));
   {

@@ -191,7 +191,7 @@ class PlayerRulesTest : public RoomTest {
   // counts their uses under "#" + name + "_main_skill" and their names.
   Skill& declare(Skill& main, std::vector<Skill*> effects = {}, Names tags = {}) {
     auto skel = std::make_unique<SkillSkeleton>(main.name);
-    skel->tags = std::move(tags);
+    skel->setTags(std::move(tags));
     skel->effect_names.push_back("#" + main.name + "_main_skill");
     main.skeleton = skel.get();
     for (Skill* e : effects) {

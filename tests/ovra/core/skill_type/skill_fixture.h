@@ -67,7 +67,7 @@ class SkillTest : public RoomTest {
     T& ref = *s;
     if (tags) {
       auto skel = std::make_unique<SkillSkeleton>(ref.name);
-      skel->tags = std::move(*tags);
+      skel->setTags(std::move(*tags));
       ref.skeleton = skel.get();
       skeletons_.push_back(std::move(skel));
     }
