@@ -13,6 +13,7 @@
 #include "framework/core/coroutine.h"
 #include "framework/core/error.h"
 #include "framework/host/host_services.h"
+#include "framework/server/game_event.h"
 #include "framework/server/rpc/watchdog.h"
 #include "tests/framework/server/rpc/linked_rooms_fixture.h"
 
@@ -147,6 +148,97 @@ TEST(HardeningWaits, WatchdogHoldsNothingOfFinishedCoroutines) {
   }
   const size_t after = heapInUse();
   EXPECT_LT(after, before + 64 * 1024) << "grew by " << after - before << " bytes";
+}
+
+// ---- room teardown ----
+
+// Three game events deep, then a wait. Each level keeps a guard on its stack
+// that writes into the room's own member when the frame unwinds.
+class DeepEvent : public GameEvent {
+ public:
+  DeepEvent(GameLogic& logic, std::vector<std::string>& unwound, int level)
+      : GameEvent(logic, klass()), unwound_(unwound), level_(level) {}
+  static const EventClass& klass() {
+    static const EventClass k("GameEvent.HardeningDeep", &GameEvent::klass());
+    return k;
+  }
+  Value main() override {
+    struct Guard {
+      std::vector<std::string>& into;
+      int level;
+      ~Guard() { into.push_back("level " + std::to_string(level)); }
+    } guard{unwound_, level_};
+    if (level_ < 3) {
+      logic().createEvent<DeepEvent>(unwound_, level_ + 1).exec();
+    } else {
+      static_cast<ServerRoomBase&>(logic().room()).yield();
+    }
+    return Value();
+  }
+
+ private:
+  std::vector<std::string>& unwound_;
+  int level_;
+};
+
+// A derived room whose members the suspended game uses; it never closes
+// the game itself. What it saw at its destruction goes to `seen`.
+class DeepRoom final : public ServerTestRoom {
+ public:
+  struct Seen {
+    bool gameClosed = false;
+    std::vector<std::string> unwound;
+  };
+  DeepRoom(NativeRoom& native, qd::testing::ServerFixture& f, Seen& seen)
+      : ServerTestRoom(native, f, "TestRoom"), seen_(seen) {}
+  ~DeepRoom() override {
+    seen_.gameClosed = mainCoroutine() == nullptr;
+    seen_.unwound = unwound;
+  }
+  std::vector<std::string> unwound;
+
+ private:
+  Seen& seen_;
+};
+
+void playDeep(ServerTestRoom& room) {
+  room.logic->createEvent<DeepEvent>(static_cast<DeepRoom&>(room).unwound, 1).exec();
+}
+
+// The scheduler and a direct owner both close the game before the derived
+// room goes, so its frames unwind into live members (clean under
+// AddressSanitizer as well).
+TEST(HardeningWaits, DerivedRoomDestroyedDeepInEventsUnwindsItsGameFirst) {
+  const std::vector<std::string> kUnwound = {"level 3", "level 2", "level 1"};
+  {
+    DeepRoom::Seen seen;
+    {
+      qd::testing::ServerFixture f;
+      f.testClass.create = [&](NativeRoom& native) {
+        return std::make_unique<DeepRoom>(native, f, seen);
+      };
+      f.flow = playDeep;
+      f.makeRoom(1);
+      f.start(1);  // plays until the wait three events deep
+      ASSERT_NE(f.scheduler.runningRoom(1), nullptr);
+    }
+    SCOPED_TRACE("owned by the scheduler");
+    EXPECT_TRUE(seen.gameClosed);
+    EXPECT_EQ(seen.unwound, kUnwound);
+  }
+  {
+    DeepRoom::Seen seen;
+    qd::testing::ServerFixture f;
+    f.flow = playDeep;
+    {
+      OwnedRoom<> room(new DeepRoom(f.makeRoom(1), f, seen));
+      RoomInstanceGuard current(room.get());
+      EXPECT_FALSE(room->resume());
+    }
+    SCOPED_TRACE("owned directly");
+    EXPECT_TRUE(seen.gameClosed);
+    EXPECT_EQ(seen.unwound, kUnwound);
+  }
 }
 
 }  // namespace
