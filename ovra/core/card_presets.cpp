@@ -135,7 +135,7 @@ bool TrickOffsetFunc(CardRequestActions& actions, CardEffectData& effect) {
   std::optional<CardUseData> use = actions.askToNullification(players, params);
   if (!use) return false;
   use->toCard = effect.card;
-  use->responseToEvent = &effect;
+  use->responseToEvent = EffectRef(effect);
   actions.useCard(*use);
   return effect.isCancellOut;
 }

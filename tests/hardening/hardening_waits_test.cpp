@@ -13,6 +13,9 @@
 #include "framework/core/coroutine.h"
 #include "framework/core/error.h"
 #include "framework/host/host_services.h"
+#include "framework/host/self_test.h"
+#include "framework/core/current_room.h"
+#include "framework/server/ai_base.h"
 #include "framework/server/game_event.h"
 #include "framework/server/rpc/watchdog.h"
 #include "tests/framework/server/rpc/linked_rooms_fixture.h"
@@ -148,6 +151,64 @@ TEST(HardeningWaits, WatchdogHoldsNothingOfFinishedCoroutines) {
   }
   const size_t after = heapInUse();
   EXPECT_LT(after, before + 64 * 1024) << "grew by " << after - before << " bytes";
+}
+
+// ---- self-test registration ----
+
+// Start-up registers the skills' self-tests; a second start-up in the same
+// process registers them again and adds nothing.
+TEST(HardeningWaits, ASecondStartUpRegistersNoSelfTestTwice) {
+  SelfTestRegistry registry;
+  std::vector<std::string> ran;
+  auto startUp = [&](std::string tag) {
+    registry.add({"steady_hand: draws", [&ran, tag] { ran.push_back("draws " + tag); }});
+    registry.add({"loose: kill", [&ran, tag] { ran.push_back("kill " + tag); }});
+  };
+  startUp("first");
+  startUp("second");
+  ASSERT_EQ(registry.tests().size(), 2u);
+  for (const SelfTest& t : registry.tests()) t.body();
+  EXPECT_EQ(ran, (std::vector<std::string>{"draws first", "kill first"}));
+}
+
+// ---- the computer player's Self ----
+
+class SelfAI final : public AI {
+ public:
+  SelfAI(ServerPlayerBase& seat, std::vector<PlayerBase*>& seen) : AI(seat) {
+    setHandler("PlayCard", [&seen](AI&, const Value& data) -> Value {
+      seen.push_back(Self());
+      if (data.isText() && data.asText() == "fail") throw std::runtime_error("ai broke");
+      return Value("ok");
+    });
+  }
+};
+
+// A reply is made as the AI's seat, and the Self of the caller is back
+// afterwards, also when the handler raised.
+TEST(HardeningWaits, AReplyRestoresTheCallersSelf) {
+  qd::testing::ServerFixture f;
+  std::vector<PlayerBase*> seen;
+  std::vector<PlayerBase*> after;
+  PlayerBase* seat0 = nullptr;
+  PlayerBase* seat1 = nullptr;
+  f.flow = [&](ServerTestRoom& room) {
+    seat0 = &room.seat(0);
+    seat1 = &room.seat(1);
+    SelfGuard caller(seat1);
+    SelfAI ai(room.seat(0), seen);
+    ai.command = "PlayCard";
+    EXPECT_EQ(ai.makeReply(), Value("ok"));
+    after.push_back(Self());
+    ai.data = Value("fail");
+    EXPECT_THROW(ai.makeReply(), std::runtime_error);
+    after.push_back(Self());
+  };
+  f.makeRoom(1, 2);
+  f.start(1);
+  ASSERT_NE(seat0, nullptr);
+  EXPECT_EQ(seen, (std::vector<PlayerBase*>{seat0, seat0}));
+  EXPECT_EQ(after, (std::vector<PlayerBase*>{seat1, seat1}));
 }
 
 // ---- room teardown ----
