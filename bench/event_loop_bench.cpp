@@ -5,8 +5,6 @@
 // three deep with clean-up steps. Heap allocations are counted per event.
 #include <benchmark/benchmark.h>
 
-#include "bench/alloc_counter.h"
-
 #include <boost/context/fiber.hpp>
 #include <cstdint>
 #include <cstdlib>

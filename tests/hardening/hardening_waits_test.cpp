@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "framework/core/coroutine.h"
+#include "framework/core/current_room.h"
 #include "framework/core/error.h"
 #include "framework/host/host_services.h"
 #include "framework/host/self_test.h"
-#include "framework/core/current_room.h"
 #include "framework/server/ai_base.h"
 #include "framework/server/game_event.h"
 #include "framework/server/rpc/watchdog.h"
@@ -23,10 +23,10 @@
 namespace qd::rpc {
 namespace {
 
-using testing::LinkedRooms;
-using testing::ServerTestRoom;
 using testing::answerLine;
+using testing::LinkedRooms;
 using testing::requestLine;
+using testing::ServerTestRoom;
 
 // ---- no room switch inside an exception handler ----
 

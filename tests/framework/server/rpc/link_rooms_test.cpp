@@ -20,10 +20,10 @@
 namespace qd::rpc {
 namespace {
 
-using testing::LinkedRooms;
-using testing::ServerTestRoom;
 using testing::answerLine;
+using testing::LinkedRooms;
 using testing::requestLine;
+using testing::ServerTestRoom;
 
 TEST(RpcLink, NestedResumeRoomInsideADoNotifyCallKeepsTheOuterRoomCurrent) {
   LinkedRooms r;
