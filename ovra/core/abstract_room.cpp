@@ -74,12 +74,13 @@ AbstractRoom::AbstractRoom() {
       if (s && std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
   }
   for (const auto& [command, className] : kCardRequestHandlers) {
-    addRequestHandler(command, [className = className](RoomBase& room, PlayerBase& player, const Value& data) {
-      const RequestHandlerFactory* make = rulesetEngine().getRequestHandlerClass(className);
-      if (!make || !*make)
-        throw Error(fmt::format("request handler class {} is not registered", className));
-      return (*make)(room, player, data);
-    });
+    addRequestHandler(
+        command, [className = className](RoomBase& room, PlayerBase& player, const Value& data) {
+          const RequestHandlerFactory* make = rulesetEngine().getRequestHandlerClass(className);
+          if (!make || !*make)
+            throw Error(fmt::format("request handler class {} is not registered", className));
+          return (*make)(room, player, data);
+        });
   }
 }
 
