@@ -32,6 +32,14 @@ testing::CardWorld& world() {
   return *forTheProcess;
 }
 
+// The world with the logs of earlier inputs dropped, so that a long run
+// keeps a flat memory profile.
+testing::CardWorld& freshWorld() {
+  testing::CardWorld& w = world();
+  w.host.clearCaptured();
+  return w;
+}
+
 // The input in pieces of a size the first byte sets (1 to 64 bytes).
 class PieceTransport final : public rpc::Transport {
  public:
@@ -60,7 +68,7 @@ class PieceTransport final : public rpc::Transport {
 // A link with methods that answer, end the serving and call back, so that
 // answers and nested calls are read as well.
 void serveLink(rpc::Framing framing, std::string_view bytes) {
-  (void)world();
+  (void)freshWorld();
   PieceTransport transport(bytes);
   rpc::Link link(framing, transport);
   link.methods()["ping"] = [](const Value&) { return ValueList{Value("PONG")}; };
@@ -129,7 +137,7 @@ void rpcJsonLine(std::string_view bytes) { serveLink(rpc::Framing::Json, bytes);
 void rpcCborStream(std::string_view bytes) { serveLink(rpc::Framing::Cbor, bytes); }
 
 void cardPattern(std::string_view bytes) {
-  testing::CardWorld& w = world();
+  testing::CardWorld& w = freshWorld();
   std::optional<Exppattern> parsed;
   try {
     parsed = Exppattern::Parse(bytes);
@@ -149,7 +157,7 @@ void cardPattern(std::string_view bytes) {
 }
 
 void roomSnapshot(std::string_view bytes) {
-  (void)world();
+  (void)freshWorld();
   std::unique_ptr<AbstractRoom> room = testing::makeRoom(3);
   RoomInstanceGuard current(room.get());
   std::optional<Value> snapshot = decodeWithTags(bytes, *room);
@@ -167,7 +175,7 @@ void roomSnapshot(std::string_view bytes) {
 }
 
 void playerSnapshot(std::string_view bytes) {
-  (void)world();
+  (void)freshWorld();
   std::unique_ptr<AbstractRoom> room = testing::makeRoom(3);
   RoomInstanceGuard current(room.get());
   std::optional<Value> snapshot = decodeWithTags(bytes, *room);
