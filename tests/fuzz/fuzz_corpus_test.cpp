@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "tests/fuzz/fuzz_entries.h"
 #include "tests/ovra/core/card_world.h"
 
 namespace qd::fuzz {
+// Names the target in test listings (found by argument-dependent lookup).
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
 namespace {
 
 class FuzzCorpus : public ::testing::TestWithParam<Target> {};

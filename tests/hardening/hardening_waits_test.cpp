@@ -1,6 +1,7 @@
 // Waits, teardown and the places that switch between rooms: a handler that
 // would resume rooms, the watchdog's clock and its bookkeeping, rooms torn
 // down while deep in their events, and records that outlive what they name.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -13,6 +14,7 @@
 #include "framework/core/coroutine.h"
 #include "framework/core/current_room.h"
 #include "framework/core/error.h"
+#include "framework/core/package_base.h"
 #include "framework/host/host_services.h"
 #include "framework/host/self_test.h"
 #include "framework/server/ai_base.h"
@@ -169,6 +171,15 @@ TEST(HardeningWaits, ASecondStartUpRegistersNoSelfTestTwice) {
   ASSERT_EQ(registry.tests().size(), 2u);
   for (const SelfTest& t : registry.tests()) t.body();
   EXPECT_EQ(ran, (std::vector<std::string>{"draws first", "kill first"}));
+}
+
+// ---- the build ----
+
+// Only the built-in content folders are compiled in: a plugin folder's
+// entry symbol in the program (which exports its symbols to plugins) would
+// clash with every plugin's own.
+TEST(HardeningWaits, NoPluginEntryIsCompiledIntoTheProgram) {
+  EXPECT_EQ(dlsym(RTLD_DEFAULT, kPluginSymbol), nullptr);
 }
 
 // ---- the computer player's Self ----
