@@ -1,6 +1,7 @@
 // Waits, teardown and the places that switch between rooms: a handler that
-// would resume rooms, the watchdog's clock and its bookkeeping, rooms torn
-// down while deep in their events, and records that outlive what they name.
+// would resume rooms, the watchdog's clock and its bookkeeping, self-tests
+// registered once, the build's content folders, the computer player's Self,
+// and rooms torn down while deep in their events.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
