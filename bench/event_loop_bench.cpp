@@ -1,10 +1,9 @@
 // Event loop costs side by side: a bare fiber created and run to its end
 // (what one event would cost at least if it had a coroutine of its own), one
-// empty game event executed through the loop, and 100,000 events nested
+// empty game event executed through the loop (also under the watchdog of the
+// child process), and 100,000 events nested
 // three deep with clean-up steps. Heap allocations are counted per event.
 #include <benchmark/benchmark.h>
-
-#include "bench/alloc_counter.h"
 
 #include <boost/context/fiber.hpp>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "framework/server/event_room.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
+#include "framework/server/rpc/watchdog.h"
 
 namespace {
 uint64_t allocationCount() { return qd::bench::allocations(); }
@@ -109,6 +109,14 @@ void BM_EmptyEvent(benchmark::State& state) {
   state.counters["allocs/event"] = static_cast<double>(allocations) / static_cast<double>(events);
 }
 BENCHMARK(BM_EmptyEvent);
+
+// (b) under the child process's watchdog: every safe point (resume, yield,
+// event push) is checked against the running coroutine's deadline.
+void BM_EmptyEventWatched(benchmark::State& state) {
+  rpc::Watchdog watchdog;
+  BM_EmptyEvent(state);
+}
+BENCHMARK(BM_EmptyEventWatched);
 
 // An event whose body starts one child until the third level, and whose
 // clean-up step counts.

@@ -107,6 +107,15 @@ class Coroutine {
   // "cannot close a normal coroutine".
   void close();
 
+  // Per-coroutine state of the safe-point hook's owner (the watchdog keeps
+  // the deadline of a coroutine here), so that it needs no table of
+  // coroutines that outlives them: the state goes with its coroutine.
+  struct WatchSlot {
+    uint64_t owner = 0;  // who set the state; 0: nobody
+    int64_t deadline = 0;
+  };
+  WatchSlot& watchSlot() { return watch_; }
+
   Status status() const { return status_; }
   // The running coroutine, or nullptr outside every coroutine.
   static Coroutine* running();
@@ -146,6 +155,7 @@ class Coroutine {
   // switch annotations (unused in other builds).
   const void* callerStackBottom_ = nullptr;
   size_t callerStackSize_ = 0;
+  WatchSlot watch_;
   Status status_ = Status::Suspended;
   bool closing_ = false;
 };

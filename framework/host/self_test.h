@@ -18,10 +18,17 @@ struct SelfTest {
   std::function<void()> body;
 };
 
-// The self-tests in the order they were registered.
+// The self-tests in the order they were registered, one per name: a second
+// start-up in one process registers its skills' tests again and adds nothing.
 class SelfTestRegistry {
  public:
-  void add(SelfTest test) { tests_.push_back(std::move(test)); }
+  // True when added; false when a test of that name is registered already.
+  bool add(SelfTest test) {
+    for (const SelfTest& t : tests_)
+      if (t.name == test.name) return false;
+    tests_.push_back(std::move(test));
+    return true;
+  }
   std::span<const SelfTest> tests() const { return tests_; }
   void clear() { tests_.clear(); }
 

@@ -22,7 +22,7 @@ void AI::setHandler(std::string_view cmd, Handler handler) {
 bool AI::hasHandler(std::string_view cmd) const { return handlers_.find(cmd) != handlers_.end(); }
 
 Value AI::makeReply() {
-  setSelf(player);
+  SelfGuard self(player);
   const int64_t start = hostServices().GetMicroSecond();
   Value reply("__cancel");
   auto it = handlers_.find(command);

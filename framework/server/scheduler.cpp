@@ -126,8 +126,7 @@ class Scheduler::EntryScope {
 Scheduler::Scheduler() : requestRoom_(*this) {}
 
 Scheduler::~Scheduler() {
-  // Rooms go before what their games refer to.
-  for (auto& [id, running] : rooms_) running.room->closeMainCoroutine();
+  // Rooms go before what their games refer to; each closes its game first.
   rooms_.clear();
   tasks_.clear();
 }

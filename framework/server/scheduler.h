@@ -123,7 +123,7 @@ class Scheduler {
   friend class RequestRoom;
 
   struct RunningRoom {
-    std::unique_ptr<ServerRoomBase> room;
+    OwnedRoom<> room;
     NativeRoom* native = nullptr;
     // Messages that came while the room's coroutine ran, run once it waits.
     std::deque<std::string> deferred{};
@@ -148,7 +148,7 @@ class Scheduler {
   std::map<int, RunningTask> tasks_;
   TaskFactory taskFactory_;
   int depth_ = 0;
-  std::vector<std::unique_ptr<ServerRoomBase>> endedRooms_;
+  std::vector<OwnedRoom<>> endedRooms_;
   std::vector<std::unique_ptr<ScheduledTask>> endedTasks_;
 };
 

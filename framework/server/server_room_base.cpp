@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "framework/core/codec.h"
+#include "framework/core/current_room.h"
 #include "framework/core/engine_base.h"
 #include "framework/core/error.h"
 #include "framework/core/game_mode.h"
@@ -88,6 +89,18 @@ ServerRoomBase::ServerRoomBase(NativeRoom& native)
               [](ServerRoomBase& r, int64_t sender, std::span<const std::string> fields) {
                 r.handleSurrender(sender, fields);
               });
+}
+
+void RoomCloser::operator()(ServerRoomBase* room) const {
+  {
+    RoomInstanceGuard current(room);
+    try {
+      room->closeMainCoroutine();
+    } catch (...) {
+      // Raised by the game while it unwound; the room goes all the same.
+    }
+  }
+  delete room;
 }
 
 ServerRoomBase::~ServerRoomBase() { closeMainCoroutine(); }

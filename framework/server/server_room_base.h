@@ -44,6 +44,21 @@ struct RoomClass {
   std::function<std::unique_ptr<ServerRoomBase>(NativeRoom& room)> create;
 };
 
+// The deleter of every owner of server rooms (the scheduler, the test
+// harness): closes the room's main coroutine, so that the game's frames
+// unwind while every member of the derived room is still alive, then
+// destroys the room. A derived room never closes the coroutine itself.
+struct RoomCloser {
+  RoomCloser() = default;
+  // Takes over a room made by std::make_unique.
+  template <typename Room>
+  RoomCloser(std::default_delete<Room>) {}  // NOLINT: implicit on purpose
+  void operator()(ServerRoomBase* room) const;
+};
+// A server room owned by its host.
+template <typename Room = ServerRoomBase>
+using OwnedRoom = std::unique_ptr<Room, RoomCloser>;
+
 // A native room's settings: a CBOR map, else nullopt.
 std::optional<Value> decodeRoomSettings(std::string_view data);
 
@@ -87,8 +102,8 @@ class ServerRoomBase : public virtual RoomBase, public EventRoom {
   // time-out and settings (settings that do not decode to a map give an
   // empty map and a warning) and registers the four message callbacks.
   explicit ServerRoomBase(NativeRoom& room);
-  // Closes the main coroutine. A derived class whose members the running
-  // game uses closes it in its own destructor (closeMainCoroutine).
+  // Closes the main coroutine if its owner has not (a room on the stack of a
+  // test); owners hold rooms as OwnedRoom, which closes it first.
   ~ServerRoomBase() override;
 
   // ---- record ----

@@ -68,10 +68,9 @@ QdTest::QdTest(Options options)
   room_->logic_klass = [this](ServerRoomBase& r) { return std::make_unique<SceneLogic>(r, *this); };
 }
 
-QdTest::~QdTest() {
-  RoomInstanceGuard current(room_.get());
-  room_->closeMainCoroutine();
-}
+// The room goes first, while everything its game refers to is alive; its
+// owner pointer closes the game before it.
+QdTest::~QdTest() { room_.reset(); }
 
 FakeServerPlayer& QdTest::connection(int seatId) {
   FakeServerPlayer* player = native_.findPlayer(seatId);

@@ -18,6 +18,7 @@
 #include "framework/core/value.h"
 #include "framework/host/fake_server_host.h"
 #include "framework/host/memory_host_services.h"
+#include "framework/server/server_room_base.h"
 #include "framework/test_kit/fake_client.h"
 
 namespace qd {
@@ -139,7 +140,7 @@ class QdTest {
   size_t delaysSeen_ = 0;
   std::optional<std::string> sceneError_;
   // Last: it refers to everything above.
-  std::unique_ptr<ServerRoomBase> room_;
+  OwnedRoom<> room_;
 };
 
 }  // namespace qd

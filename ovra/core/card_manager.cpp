@@ -363,6 +363,11 @@ void CardManager::shuffleDrawPile(std::vector<int> new_draw_pile) {
   for (int id : new_draw_pile)
     if (id != -1 && !isKnownCardId(id))
       throw Error(fmt::format("card {} of the new draw pile is not a card of this room", id));
+  // The cards of both piles that the new pile does not name (a client sees
+  // the new pile as -1s) stand in no list any more.
+  for (const std::vector<int>* pile : {&drawPile_, &discardPile_})
+    for (int id : *pile)
+      if (id != -1) setCardArea(id, CardArea::Unknown);
   drawPile_ = std::move(new_draw_pile);
   discardPile_.clear();
   for (int id : drawPile_)

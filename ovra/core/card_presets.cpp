@@ -137,7 +137,7 @@ bool TrickOffsetFunc(RoomActions& actions, CardEffectData& effect) {
   std::optional<CardUseData> use = actions.askToNullification(players, params);
   if (!use) return false;
   use->toCard = effect.card;
-  use->responseToEvent = &effect;
+  use->responseToEvent = EffectRef(effect);
   actions.useCard(*use);
   return effect.isCancellOut;
 }

@@ -20,6 +20,20 @@ class CardSkill;
 class Player;
 class Skill;
 
+// The identity of an effect for EffectRef, made on the first reference. A
+// copy of an effect is another effect: the identity is neither copied nor
+// moved with it.
+class EffectIdentity {
+ public:
+  EffectIdentity() = default;
+  EffectIdentity(const EffectIdentity&) noexcept {}
+  EffectIdentity& operator=(const EffectIdentity&) noexcept { return *this; }
+
+ private:
+  friend class EffectRef;
+  std::shared_ptr<const void> token_;
+};
+
 // One effect of a card on one player; the jink's and nullification's
 // effects set isCancellOut on the effect they answer.
 struct CardEffectData {
@@ -30,6 +44,26 @@ struct CardEffectData {
   // players asked for a nullification), and what the card adds.
   Value extra_data = Value::map();
   bool isCancellOut = false;
+  EffectIdentity identity{};
+};
+
+// A reference to an effect that reads as null once the effect is gone, so a
+// use kept in the history never points into a freed record.
+class EffectRef {
+ public:
+  EffectRef() = default;
+  explicit EffectRef(CardEffectData& effect) {
+    if (!effect.identity.token_) effect.identity.token_ = std::make_shared<char>();
+    target_ = std::shared_ptr<CardEffectData>(effect.identity.token_,
+                                              &effect);  // shares the token's life
+  }
+  // The effect, or null once it is gone (or for no effect).
+  CardEffectData* get() const { return target_.lock().get(); }
+  CardEffectData* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  std::weak_ptr<CardEffectData> target_;
 };
 
 // One use of a card, as far as the presets read and fill it.
@@ -39,7 +73,7 @@ struct CardUseData {
   std::vector<Player*> tos{};
   // The card a nullification answers, and the effect it answers.
   std::shared_ptr<Card> toCard{};
-  CardEffectData* responseToEvent = nullptr;
+  EffectRef responseToEvent{};
 
   void addTarget(Player& target) { tos.push_back(&target); }
 };

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "framework/core/codec.h"
 #include "framework/server/rpc/proxies.h"
@@ -102,25 +104,28 @@ Dispatchers::Dispatchers(Link& link) : link_(&link) {
       return ValueList{Value(false)};
     }
     bool over = false;
+    bool failed = false;
     try {
       over = ResumeRoom(id, reason);
     } catch (const std::exception&) {
-      runDeferred();
-      throw MethodFailure(std::string(kInternalError));
+      failed = true;
     }
+    // Outside the handler: the deferred resumes switch into rooms.
     runDeferred();
+    if (failed) throw MethodFailure(std::string(kInternalError));
     return ValueList{Value(over)};
   };
   m["HandleRequest"] = [this](const Value& params) {
     const Value text = paramAt(params, 0);
     if (!text.isText()) throw MethodFailure();
+    bool failed = false;
     try {
       HandleRequest(text.asText());
     } catch (const std::exception&) {
-      runDeferred();
-      throw MethodFailure(std::string(kInternalError), Value("internal_error"));
+      failed = true;
     }
     runDeferred();
+    if (failed) throw MethodFailure(std::string(kInternalError), Value("internal_error"));
     return ValueList{Value(true)};
   };
   m["SetPlayerState"] = [](const Value& params) {
@@ -167,11 +172,14 @@ void Dispatchers::runDeferred() {
       deferred_.emplace_back(id, std::move(reason));
       continue;
     }
+    std::optional<std::string> failure;
     try {
       (void)ResumeRoom(id, reason);
     } catch (const std::exception& e) {
-      hostServices().qWarning(std::string("deferred resume failed: ") + e.what());
+      failure = e.what();
     }
+    // The warning is a call to the parent, which may resume rooms meanwhile.
+    if (failure) hostServices().qWarning("deferred resume failed: " + *failure);
   }
 }
 
@@ -193,10 +201,14 @@ int serveChild(StartupOptions options, Transport& transport, Framing framing) {
 
   options.host = &host;
   std::unique_ptr<Instance> instance;
+  std::optional<std::string> failure;
   try {
     instance = startup(std::move(options));
   } catch (const std::exception& e) {
-    host.qCritical(std::string("start-up failed: ") + e.what());
+    failure = e.what();
+  }
+  if (failure) {
+    host.qCritical("start-up failed: " + *failure);
     return 1;
   }
   RoomThreadProxy thread(link);

@@ -1,16 +1,23 @@
 // The child process's watchdog on the coroutines' safe points.
 #include "framework/server/rpc/watchdog.h"
 
-#include <chrono>
+#include <time.h>
 
 #include "framework/core/error.h"
 
 namespace qd::rpc {
 namespace {
 Watchdog* gWatchdog = nullptr;
+uint64_t gLastId = 0;
+
+int64_t coarseMonotonicMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1'000;
+}
 }  // namespace
 
-Watchdog::Watchdog(Clock clock) : clock_(std::move(clock)) {
+Watchdog::Watchdog(Clock clock) : clock_(std::move(clock)), id_(++gLastId) {
   QD_CHECK(gWatchdog == nullptr);
   gWatchdog = this;
   previous_ = Coroutine::safePointHook();
@@ -22,23 +29,19 @@ Watchdog::~Watchdog() {
   gWatchdog = nullptr;
 }
 
-int64_t Watchdog::nowSeconds() const {
-  int64_t micros = 0;
-  if (clock_) {
-    micros = clock_();
-  } else {
-    micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-                 .count();
-  }
-  return micros / 1'000'000;
+int64_t Watchdog::now() {
+  const int64_t reading = clock_ ? clock_() : coarseMonotonicMicros();
+  if (started_ && reading > lastReading_) elapsed_ += reading - lastReading_;
+  started_ = true;
+  lastReading_ = reading;
+  return elapsed_;
 }
 
-void Watchdog::check(Coroutine* co) {
-  if (!co) return;  // outside every coroutine nothing is stopped
-  auto it = deadlines_.find(co);
-  if (it == deadlines_.end()) return;
-  if (nowSeconds() > it->second) throw Error("Execution time exceed.");
+void Watchdog::check(Coroutine& co) {
+  const Coroutine::WatchSlot& slot = co.watchSlot();
+  // A coroutine never resumed under this watchdog has no deadline.
+  if (slot.owner != id_) return;
+  if (now() > slot.deadline) throw Error("Execution time exceed.");
 }
 
 void Watchdog::hook(Coroutine& co, Coroutine::SafePoint point) {
@@ -46,15 +49,16 @@ void Watchdog::hook(Coroutine& co, Coroutine::SafePoint point) {
   if (!self) return;
   if (point == Coroutine::SafePoint::Resume) {
     // The resumer may itself be a coroutine past its time.
-    self->check(Coroutine::running());
-    self->deadlines_[&co] = self->nowSeconds() + kTimeoutSeconds;
+    if (Coroutine* resumer = Coroutine::running()) self->check(*resumer);
+    co.watchSlot() = {self->id_, self->now() + kTimeoutSeconds * 1'000'000};
   } else {
-    self->check(&co);
+    self->check(co);
   }
 }
 
 void Watchdog::safePoint() {
-  if (gWatchdog) gWatchdog->check(Coroutine::running());
+  if (!gWatchdog) return;
+  if (Coroutine* co = Coroutine::running()) gWatchdog->check(*co);
 }
 
 }  // namespace qd::rpc

@@ -124,8 +124,8 @@ struct BroadcastFixture : ServerFixture {
     testClass.create = [this](NativeRoom& r) { return std::make_unique<BroadcastRoom>(r, *this); };
   }
   // A broadcast room made directly, without the scheduler.
-  std::unique_ptr<BroadcastRoom> direct(FakeRoom& native) {
-    return std::make_unique<BroadcastRoom>(native, *this);
+  OwnedRoom<BroadcastRoom> direct(FakeRoom& native) {
+    return OwnedRoom<BroadcastRoom>(new BroadcastRoom(native, *this));
   }
   BroadcastRoom& running(int id) { return static_cast<BroadcastRoom&>(*scheduler.runningRoom(id)); }
 

@@ -22,7 +22,7 @@ using testing::received;
 using Texts = std::vector<std::string>;
 
 // A started room of `seats` seats that only waits.
-std::unique_ptr<BroadcastRoom> startedRoom(BroadcastFixture& f, FakeRoom& native) {
+OwnedRoom<BroadcastRoom> startedRoom(BroadcastFixture& f, FakeRoom& native) {
   f.flow = testing::waitForever;
   auto room = f.direct(native);
   EXPECT_FALSE(room->resume());

@@ -33,7 +33,7 @@ struct FanOutScene {
     room->addObserver(21);
   }
   FakeRoom& native;
-  std::unique_ptr<BroadcastRoom> room;
+  OwnedRoom<BroadcastRoom> room;
   FakeServerPlayer helper{9};
   FakeServerPlayer* observer = nullptr;
 };

@@ -30,7 +30,6 @@ struct ServerFixture;
 class ServerTestRoom : public ServerRoomBase {
  public:
   ServerTestRoom(NativeRoom& native, ServerFixture& fixture, std::string klass);
-  ~ServerTestRoom() override { closeMainCoroutine(); }
 
   const GameMode* findGameMode(std::string_view name) const override;
   using ServerRoomBase::addSkill;
@@ -84,8 +83,8 @@ struct ServerFixture {
   void start(int id) { scheduler.handleRequest(fmt::format("-1,{},newroom", id)); }
   ServerTestRoom& room(int id) { return static_cast<ServerTestRoom&>(*scheduler.runningRoom(id)); }
   // A room made directly, without the scheduler.
-  std::unique_ptr<ServerTestRoom> makeDirect(FakeRoom& native) {
-    return std::make_unique<ServerTestRoom>(native, *this, "TestRoom");
+  OwnedRoom<ServerTestRoom> makeDirect(FakeRoom& native) {
+    return OwnedRoom<ServerTestRoom>(new ServerTestRoom(native, *this, "TestRoom"));
   }
 
   std::vector<std::string> logs(LogLevel level) const { return host.logsAt(level); }

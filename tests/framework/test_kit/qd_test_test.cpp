@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -352,16 +355,57 @@ TEST(SelfTestKit, RunAddSkillsGoesThroughTheRoomsGainAndLossInsideThePlay) {
   EXPECT_EQ(room.calls.size(), 1u);
 }
 
-// Skill self-tests run under CTest as under `quendrel selftest`: after the
-// ruleset's start-up, which registers them.
-TEST(SelfTestKit, EveryRegisteredSelfTestPasses) {
+// Skill self-tests run under CTest as under `quendrel selftest`, each as a
+// test of its own named after it, so that a failing skill names itself. The
+// names are read after the ruleset's start-up, which registers the tests,
+// when the test program lists its tests (CTest's discovery) and when it runs.
+const std::vector<std::string>& registeredSelfTests() {
+  static const std::vector<std::string> names = [] {
+    MemoryHostServices host{"/game"};
+    auto instance = startup(withRuleset({.host = &host, .packages = &builtinPackageRegistry()}));
+    std::vector<std::string> out;
+    for (const SelfTest& test : selfTests().tests()) out.push_back(test.name);
+    return out;
+  }();
+  return names;
+}
+
+std::string caseNameOf(std::string_view name) {
+  std::string out;
+  for (char c : name) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return out;
+}
+
+// A test name of letters, digits and underscores ("steady_hand: draws" is
+// steady_hand__draws); the position keeps two alike names apart.
+std::string selfTestCaseName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = caseNameOf(info.param);
+  const std::vector<std::string>& all = registeredSelfTests();
+  const bool alike = std::any_of(all.begin(), all.begin() + static_cast<ptrdiff_t>(info.index),
+                                 [&](const std::string& n) { return caseNameOf(n) == name; });
+  if (name.empty() || alike) name += "_" + std::to_string(info.index);
+  return name;
+}
+
+class RegisteredSelfTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RegisteredSelfTest, Passes) {
   MemoryHostServices host{"/game"};
   auto instance = startup(withRuleset({.host = &host, .packages = &builtinPackageRegistry()}));
+  const std::span<const SelfTest> tests = selfTests().tests();
+  auto it = std::find_if(tests.begin(), tests.end(),
+                         [&](const SelfTest& t) { return t.name == GetParam(); });
+  ASSERT_NE(it, tests.end()) << "no longer registered: " << GetParam();
   std::ostringstream report;
-  const SelfTestSummary summary = runSelfTests(selfTests().tests(), report);
+  const SelfTestSummary summary = runSelfTests(std::span<const SelfTest>(&*it, 1), report);
   EXPECT_EQ(summary.failed, 0) << report.str();
-  EXPECT_EQ(summary.passed, static_cast<int>(selfTests().tests().size()));
+  EXPECT_EQ(summary.passed, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Skill, RegisteredSelfTest, ::testing::ValuesIn(registeredSelfTests()),
+                         selfTestCaseName);
+// No skill carries a self-test yet: then there are no cases, which is fine.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RegisteredSelfTest);
 
 }  // namespace
 }  // namespace qd
