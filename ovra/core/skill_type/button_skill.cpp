@@ -1,21 +1,19 @@
 // The defaults of button effects and the cost-data and pile rules.
 #include "ovra/core/skill_type/button_skill.h"
 
-#include "framework/core/current_room.h"
-#include "framework/core/room_base.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/player.h"
 
 namespace qd {
 namespace {
 
-// A player given in cost data: the object itself, or its id in the current
-// room.
-Player* playerOf(const Value& v) {
+// A player given in cost data: the object itself, or its id in the room of
+// the skill's user.
+Player* playerOf(const Player& user, const Value& v) {
   if (v.isObject()) return dynamic_cast<Player*>(v.asObject());
   if (v.isInt()) {
-    RoomBase* room = currentRoom();
-    return room ? dynamic_cast<Player*>(room->getPlayerById(v.asInt())) : nullptr;
+    const AbstractRoom* room = user.room();
+    return room ? room->playerById(v.asInt()) : nullptr;
   }
   return nullptr;
 }
@@ -93,7 +91,7 @@ SkillUseData ButtonSkill::handleCostData(Player& player, const SkillUseData& use
   const ValueMap& fields = cost.asMap();
 
   if (const Value* from = fields.find("from")) {
-    if (Player* p = playerOf(*from)) use.from = p;
+    if (Player* p = playerOf(player, *from)) use.from = p;
   }
   if (const Value* cards = fields.find("cards"); cards && cards->isList()) {
     use.cards.clear();
@@ -103,7 +101,7 @@ SkillUseData ButtonSkill::handleCostData(Player& player, const SkillUseData& use
   if (const Value* tos = fields.find("tos"); tos && tos->isList()) {
     use.tos.clear();
     for (const Value& to : tos->asList())
-      if (Player* p = playerOf(to)) use.tos.push_back(p);
+      if (Player* p = playerOf(player, to)) use.tos.push_back(p);
   }
   if (const Value* data = fields.find("interaction_data")) use.interaction_data = *data;
   if (const Value* data = fields.find("extra_data")) use.extra_data = *data;
