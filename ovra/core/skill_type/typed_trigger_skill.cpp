@@ -26,6 +26,14 @@ TriggerCall makeCall(const Skill& skill, TriggerEvent& event, PlayerBase* target
                      .value = data};
 }
 
+// Runs a typed hook with the call made for the framework's arguments.
+template <typename Hook>
+auto withCall(const Skill& skill, TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+              Value& data, Hook&& hook) {
+  TriggerCall call = makeCall(skill, event, target, player, data);
+  return hook(call);
+}
+
 }  // namespace
 
 bool TypedTriggerSkill::canRefresh(TriggerCall&) const { return false; }
@@ -51,44 +59,40 @@ bool TypedTriggerSkill::effect(TriggerCall&) const { return false; }
 
 bool TypedTriggerSkill::canRefresh(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                                    Value& data) const {
-  TriggerCall call = makeCall(*this, event, target, player, data);
-  return canRefresh(call);
+  return withCall(*this, event, target, player, data,
+                  [&](TriggerCall& c) { return canRefresh(c); });
 }
 
 void TypedTriggerSkill::refresh(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                                 Value& data) const {
-  TriggerCall call = makeCall(*this, event, target, player, data);
-  refresh(call);
+  return withCall(*this, event, target, player, data, [&](TriggerCall& c) { return refresh(c); });
 }
 
 int TypedTriggerSkill::triggerableTimes(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                                         Value& data) const {
-  TriggerCall call = makeCall(*this, event, target, player, data);
-  return triggerableTimes(call);
+  return withCall(*this, event, target, player, data,
+                  [&](TriggerCall& c) { return triggerableTimes(c); });
 }
 
 bool TypedTriggerSkill::triggerable(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                                     Value& data) const {
-  TriggerCall call = makeCall(*this, event, target, player, data);
-  return triggerable(call);
+  return withCall(*this, event, target, player, data,
+                  [&](TriggerCall& c) { return triggerable(c); });
 }
 
 bool TypedTriggerSkill::trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                                 Value& data) const {
-  TriggerCall call = makeCall(*this, event, target, player, data);
-  return trigger(call);
+  return withCall(*this, event, target, player, data, [&](TriggerCall& c) { return trigger(c); });
 }
 
 bool TypedTriggerSkill::cost(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                              Value& data) const {
-  TriggerCall call = makeCall(*this, event, target, player, data);
-  return cost(call);
+  return withCall(*this, event, target, player, data, [&](TriggerCall& c) { return cost(c); });
 }
 
 bool TypedTriggerSkill::effect(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                                Value& data) const {
-  TriggerCall call = makeCall(*this, event, target, player, data);
-  return effect(call);
+  return withCall(*this, event, target, player, data, [&](TriggerCall& c) { return effect(c); });
 }
 
 }  // namespace qd
