@@ -25,6 +25,14 @@
 #include "framework/server/rpc/link.h"
 #include "framework/server/rpc/proxies.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QD_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QD_UNDER_ASAN 1
+#endif
+#endif
+
 namespace qd::rpc {
 namespace {
 
@@ -242,6 +250,11 @@ TEST(HostileLink, BurstOfNestingRequestsIsServedToTheEndInOrder) {
 }
 
 TEST(HostileLink, NestedReserveAmplificationIsRefusedWithinMemory) {
+#ifdef QD_UNDER_ASAN
+  // The sanitizer's allocator ends the process when an allocation fails
+  // under the limit instead of raising, so the bound cannot be shown here.
+  GTEST_SKIP() << "not under AddressSanitizer";
+#endif
   runBounded({.extraMiB = 256, .seconds = 20}, [](size_t) -> std::string {
     const std::string bytes = reserveAmplification(8u << 20);
     if (decodeCbor(bytes)) return "the one-shot decoder accepted it";
