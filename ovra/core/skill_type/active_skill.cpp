@@ -53,9 +53,8 @@ Value ActiveSkill::refreshInteraction(const Player& player, std::span<const int>
         player, selected_cards, spec, widget,
         {.maxNum = getMaxCardNum(player),
          .minNum = getMinCardNum(player),
-         .cardOf = [](std::string_view name) {
-           return rulesetEngine().cloneCard(name, Suit::NoSuit, 0);
-         },
+         .cardOf =
+             [](std::string_view name) { return rulesetEngine().cloneCard(name, Suit::NoSuit, 0); },
          .ready = ready});
   }
   ValueMap& kept = spec.asMap();

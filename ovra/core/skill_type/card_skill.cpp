@@ -225,8 +225,7 @@ Value ViewAsSkill::refreshInteraction(const Player& player, std::span<const int>
        .minNum = vp->min_num,
        .cardOf =
            [&](std::string_view cardName) {
-             return rulesetEngine().cloneCard(cardName, std::nullopt, std::nullopt, name,
-                                              subcards);
+             return rulesetEngine().cloneCard(cardName, std::nullopt, std::nullopt, name, subcards);
            },
        .ready =
            [&] {

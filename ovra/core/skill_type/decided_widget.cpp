@@ -60,8 +60,8 @@ void update(const ButtonSkill& skill, const Player& player, std::span<const int>
     bool all = true;
     for (int64_t id : selected_targets) {
       const Player* to = room ? room->playerById(id) : nullptr;
-      if (!to || !skill.targetFilter(player, *to, accepted, selected_cards, nullptr,
-                                     skill.extraData())) {
+      if (!to ||
+          !skill.targetFilter(player, *to, accepted, selected_cards, nullptr, skill.extraData())) {
         all = false;
         break;
       }
@@ -128,13 +128,11 @@ Value refreshNames(const Player& player, std::span<const int> selected_cards, co
               choices.isList() && std::any_of(choices.asList().begin(), choices.asList().end(),
                                               [&](const Value& c) { return c == name; });
           std::shared_ptr<Card> card = rules.cardOf(name.asText());
-          Value prop = Value::map(
-              {{"type", "card"},
-               {"card", Value(std::shared_ptr<Object>(std::move(card)))},
-               {"additional_prop", Value::map({{"selectable", selectable}})}});
-          items.push_back(Value::map({{"prop", prop},
-                                      {"name", name},
-                                      {"cid", static_cast<int64_t>(items.size() + 1)}}));
+          Value prop = Value::map({{"type", "card"},
+                                   {"card", Value(std::shared_ptr<Object>(std::move(card)))},
+                                   {"additional_prop", Value::map({{"selectable", selectable}})}});
+          items.push_back(Value::map(
+              {{"prop", prop}, {"name", name}, {"cid", static_cast<int64_t>(items.size() + 1)}}));
         }
       }
     }

@@ -31,8 +31,9 @@ const Value& listField(ValueMap& m, std::string_view key) {
 bool isTextAmong(const Value& v, const Value& list) {
   if (!v.isText() || !list.isList()) return false;
   const ValueList& items = list.asList();
-  return std::any_of(items.begin(), items.end(),
-                     [&](const Value& item) { return item.isText() && item.asText() == v.asText(); });
+  return std::any_of(items.begin(), items.end(), [&](const Value& item) {
+    return item.isText() && item.asText() == v.asText();
+  });
 }
 
 // Distinct texts, each among `list`, as many as [least, most].

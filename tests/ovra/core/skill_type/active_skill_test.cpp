@@ -30,13 +30,13 @@ class NameAfterCards : public ActiveSkill {
     interaction_helper = [this](const Skill&, const Player&, std::span<const int>,
                                 std::span<const int64_t>, const Value&) { return helper(); };
   }
-  bool targetFilter(const Player&, const Player& to, std::span<const int64_t>,
-                    std::span<const int>, const Card*, const Value&) const override {
+  bool targetFilter(const Player&, const Player& to, std::span<const int64_t>, std::span<const int>,
+                    const Card*, const Value&) const override {
     return to.id == 2;
   }
   std::function<Value()> helper = [] {
-    return UI::CardNameBox(Value::map({{"choices", Value::list({"slash"})},
-                                       {"all_choices", Value::list({"slash", "jink"})}}));
+    return UI::CardNameBox(Value::map(
+        {{"choices", Value::list({"slash"})}, {"all_choices", Value::list({"slash", "jink"})}}));
   };
 };
 
@@ -202,8 +202,7 @@ TEST_F(ActiveEffect, OptionBoxWidgets) {
   ActiveSkill& direct = skill<ActiveSkill>("direct");
   direct.min_card_num = 1;
   direct.interaction = [](const Skill&, const Player&) {
-    return UI::OptionBox(
-        Value::map({{"options", Value::list({"a", "b"})}, {"direct_send", true}}));
+    return UI::OptionBox(Value::map({{"options", Value::list({"a", "b"})}, {"direct_send", true}}));
   };
   direct.setInteractionSpec(direct.interaction(direct, p));
   EXPECT_EQ(direct.refreshInteraction(p, {}, {}), Value::list());
@@ -232,8 +231,8 @@ TEST_F(ActiveEffect, AServerRoomDrivesNoHandler) {
 
   NameAfterCards& s = nameSkill();
   click(s, p, optionEvent("Cancel"), {1});
-  s.interactionSpec().asMap().set(
-      "UIrequest", Value::map({{"selected_targets", Value::list({2})}}));
+  s.interactionSpec().asMap().set("UIrequest",
+                                  Value::map({{"selected_targets", Value::list({2})}}));
   s.refreshInteraction(p, std::vector{1}, {});
   EXPECT_EQ(ui.calls, Strings{});
 }

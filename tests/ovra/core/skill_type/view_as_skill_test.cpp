@@ -12,8 +12,8 @@
 #include "ovra/core/skill_type/widget_specs.h"
 #include "tests/ovra/core/checks_fixture.h"
 #include "tests/ovra/core/room_actions_double.h"
-#include "tests/ovra/core/skill_type/skill_fixture.h"
 #include "tests/ovra/core/skill_type/request_ui_double.h"
+#include "tests/ovra/core/skill_type/skill_fixture.h"
 
 namespace qd::testing {
 namespace {
@@ -103,22 +103,41 @@ TEST_F(ViewAsEffect, TheEstimateLightsCardsSomeMadeCardCouldUse) {
       {"a red card makes a usable slash", "slash", oneRed, true, false, {}, 2, {}, true},
       {"a black card matches no view-as pattern", "slash", oneRed, true, false, {}, 1, {}, false},
       {"no slash may be used now", "slash", oneRed, true, false, none, 2, {}, false},
-      {"a first card of two that alone views as nothing", "", twoAny, false, false, none, 1, {},
+      {"a first card of two that alone views as nothing",
+       "",
+       twoAny,
+       false,
+       false,
+       none,
+       1,
+       {},
        true},
-      {"fixed sub-cards leave nothing to choose", "slash",
+      {"fixed sub-cards leave nothing to choose",
+       "slash",
        [](std::string_view) {
          ViewAsPattern p = counts(0, 1);
          p.subcards = std::vector{3};
          return std::optional(p);
        },
-       true, false, {}, 2, {}, false},
-      {"a name chosen later lights a matching card", "slash", uptoTwoRed, false, true, none, 2,
-       {}, true},
+       true,
+       false,
+       {},
+       2,
+       {},
+       false},
+      {"a name chosen later lights a matching card",
+       "slash",
+       uptoTwoRed,
+       false,
+       true,
+       none,
+       2,
+       {},
+       true},
       {"... and a second one", "slash", uptoTwoRed, false, true, none, 3, {2}, true},
       {"... but not past max_num", "slash", uptoTwoRed, false, true, none, 3, {2, 9}, false},
       {"... nor one the pattern refuses", "slash", uptoTwoRed, false, true, none, 1, {}, false},
-      {"a name that makes no usable card", "slash", uptoTwoRed, false, false, none, 2, {},
-       false},
+      {"a name that makes no usable card", "slash", uptoTwoRed, false, false, none, 2, {}, false},
       {"a name that makes a usable card", "slash", uptoTwoRed, false, false, {}, 2, {}, true},
   };
   Player& p = player(1);
@@ -134,9 +153,9 @@ TEST_F(ViewAsEffect, TheEstimateLightsCardsSomeMadeCardCouldUse) {
     if (c.helper)
       vs.interaction_helper = [](const Skill&, const Player&, std::span<const int>,
                                  std::span<const int64_t>, const Value&) { return Value(); };
-    cardSkill.usable = c.usable ? [u = c.usable](const Player&, const Card& card,
-                                                 const Value&) { return u(card); }
-                                : std::function<bool(const Player&, const Card&, const Value&)>();
+    cardSkill.usable =
+        c.usable ? [u = c.usable](const Player&, const Card& card, const Value&) { return u(card); }
+                 : std::function<bool(const Player&, const Card&, const Value&)>();
     EXPECT_EQ(vs.cardFilter(p, c.toSelect, c.selected, {}), c.lit);
   }
 
@@ -202,8 +221,7 @@ TEST_F(ViewAsEffect, FixedTargetsFollowTheViewedCard) {
     return std::nullopt;
   };
   const std::vector<int> chosen{2};
-  EXPECT_EQ(vs.fixTargets(p, chosen, nullptr, {}), std::optional(TargetIds{}))
-      << "nothing viewed";
+  EXPECT_EQ(vs.fixTargets(p, chosen, nullptr, {}), std::optional(TargetIds{})) << "nothing viewed";
   vs.view = viewsAs("peach", 1);
   EXPECT_EQ(vs.fixTargets(p, chosen, nullptr, {}), std::optional(TargetIds{}));
   vs.view = viewsAs("slash", 1);
@@ -245,8 +263,8 @@ TEST_F(ViewAsEffect, TheWidgetTakesNoOptionAsANameAndShowsMadeCards) {
   vs.filter = [](std::string_view) { return counts(1, 1); };
   vs.view = viewsAs("slash", 1);
   vs.interaction = [](const Skill&, const Player&) { return UI::ToBeDecided(Value::map()); };
-  Value widget = UI::CardNameBox(Value::map({{"choices", Value::list({"slash"})},
-                                             {"all_choices", Value::list({"slash", "jink"})}}));
+  Value widget = UI::CardNameBox(Value::map(
+      {{"choices", Value::list({"slash"})}, {"all_choices", Value::list({"slash", "jink"})}}));
   vs.interaction_helper = [&](const Skill&, const Player&, std::span<const int>,
                               std::span<const int64_t>, const Value&) { return widget; };
   vs.setInteractionSpec(vs.interaction(vs, p));

@@ -40,11 +40,11 @@ TEST(WidgetSpecs, BuildersFillDefaultsInOrderAndStampTheTypeLast) {
   const Value none = Value::list();
   const Case kCases[] = {
       {"a combo box without choices", UI::ComboBox, Value::map(),
-       Value::map({{"choices", none}, {"detailed", false}, {"all_choices", none},
-                   {"type", "combo"}})},
+       Value::map(
+           {{"choices", none}, {"detailed", false}, {"all_choices", none}, {"type", "combo"}})},
       {"a combo box whose choices are no list", UI::ComboBox, Value::map({{"choices", "a"}}),
-       Value::map({{"choices", none}, {"detailed", false}, {"all_choices", none},
-                   {"type", "combo"}})},
+       Value::map(
+           {{"choices", none}, {"detailed", false}, {"all_choices", none}, {"type", "combo"}})},
       {"a combo box defaults to its first choice", UI::ComboBox,
        Value::map({{"choices", Value::list({"a", "b"})}, {"detailed", true}}),
        Value::map({{"choices", Value::list({"a", "b"})},
@@ -60,21 +60,37 @@ TEST(WidgetSpecs, BuildersFillDefaultsInOrderAndStampTheTypeLast) {
                    {"default", "slash"},
                    {"type", "cardname"}})},
       {"a check box", UI::CheckBox, Value::map(),
-       Value::map({{"choices", none}, {"all_choices", none}, {"detailed", false},
-                   {"cancelable", false}, {"type", "checkbox"}})},
+       Value::map({{"choices", none},
+                   {"all_choices", none},
+                   {"detailed", false},
+                   {"cancelable", false},
+                   {"type", "checkbox"}})},
       {"an option box raises max_num to min_num", UI::OptionBox, Value::map({{"min_num", 3}}),
-       Value::map({{"min_num", 3}, {"options", none}, {"all_options", none},
-                   {"direct_send", false}, {"single", true}, {"max_num", 3},
+       Value::map({{"min_num", 3},
+                   {"options", none},
+                   {"all_options", none},
+                   {"direct_send", false},
+                   {"single", true},
+                   {"max_num", 3},
                    {"type", "optionbox"}})},
       {"direct send forces a single choice", UI::OptionBox,
        Value::map({{"direct_send", true}, {"single", false}}),
-       Value::map({{"direct_send", true}, {"single", true}, {"options", none},
-                   {"all_options", none}, {"min_num", 1}, {"max_num", 1},
+       Value::map({{"direct_send", true},
+                   {"single", true},
+                   {"options", none},
+                   {"all_options", none},
+                   {"min_num", 1},
+                   {"max_num", 1},
                    {"type", "optionbox"}})},
       {"a multiple choice stays one", UI::OptionBox,
        Value::map({{"single", false}, {"min_num", 1}, {"max_num", 4}}),
-       Value::map({{"single", false}, {"min_num", 1}, {"max_num", 4}, {"options", none},
-                   {"all_options", none}, {"direct_send", false}, {"type", "optionbox"}})},
+       Value::map({{"single", false},
+                   {"min_num", 1},
+                   {"max_num", 4},
+                   {"options", none},
+                   {"all_options", none},
+                   {"direct_send", false},
+                   {"type", "optionbox"}})},
       {"a card strip", UI::ExpandItems, Value::map({{"ids", Value::list({1})}}),
        Value::map({{"ids", Value::list({1})}, {"type", "expandItems"}})},
       {"a widget decided step by step", UI::ToBeDecided, Value::map(),
@@ -114,9 +130,10 @@ TEST(WidgetSpecs, ReportedValuesAreCheckedAgainstTheSpec) {
   const Value names = UI::CardNameBox(Value::map({{"choices", Value::list({"slash"})}}));
   const Value spin = UI::Spin(Value::map({{"from", 1}, {"to", 3}}));
   const Value single = UI::OptionBox(Value::map({{"options", Value::list({"x", "y"})}}));
-  const Value multiple = UI::OptionBox(Value::map(
-      {{"options", Value::list({"x", "y", "z"})}, {"single", false}, {"min_num", 1},
-       {"max_num", 2}}));
+  const Value multiple = UI::OptionBox(Value::map({{"options", Value::list({"x", "y", "z"})},
+                                                   {"single", false},
+                                                   {"min_num", 1},
+                                                   {"max_num", 2}}));
   const Value check = UI::CheckBox(Value::map({{"choices", Value::list({"p", "q"})}}));
   const Value strip = UI::ExpandItems(Value::map());
   struct Case {
