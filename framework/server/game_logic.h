@@ -59,10 +59,10 @@ class GameLogic {
   // The game flow, run by the root event. The base prints "Hello, world."
   virtual void run();
 
-  // Fires the timing point qd.GameFinished, whose record's players are the
-  // winners' seats. Game over calls it only inside the room's coroutine.
-  // The trigger dispatch fires it; the base fires nothing.
-  virtual void fireGameFinished(std::span<PlayerBase* const> /*winners*/) {}
+  // Fires the timing point qd.GameFinished with a GameFinishData whose
+  // players are the winners' seats. Game over calls it only inside the
+  // room's coroutine.
+  virtual void fireGameFinished(std::span<PlayerBase* const> winners);
 
   // Runs the loop: the root event (id 1) and, when it ends without a game
   // over, the log "#NoEventDraw" and a draw. Called once by the room's run
