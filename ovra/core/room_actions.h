@@ -49,7 +49,8 @@ class RoomActions : public KillRewardActions {
   virtual std::vector<int> getNCards(int num, std::string_view from = "top") = 0;
   // Sorts the players in place into action order from `player` (the
   // current player when null).
-  virtual void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const = 0;
+  virtual void sortByAction(std::vector<Player*>& players,
+                            const Player* player = nullptr) const = 0;
 
   // ---- the logic ----
 

@@ -49,7 +49,8 @@ const TriggerEventClass& PreTurnStart();
 const TriggerEventClass& BeforeTurnStart();
 const TriggerEventClass& TurnStart();
 const TriggerEventClass& TurnEnd();
-// The family of qd.EventPhaseStart, qd.EventPhaseProceeding, qd.EventPhaseEnd, qd.EventPhaseChanging, qd.EventPhaseSkipping, qd.EventPhaseSkipped, qd.BeforePlayCard.
+// The family of qd.EventPhaseStart, qd.EventPhaseProceeding, qd.EventPhaseEnd,
+// qd.EventPhaseChanging, qd.EventPhaseSkipping, qd.EventPhaseSkipped, qd.BeforePlayCard.
 const TriggerEventClass& PhaseEvent();
 const TriggerEventClass& EventPhaseStart();
 const TriggerEventClass& EventPhaseProceeding();

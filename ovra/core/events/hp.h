@@ -24,7 +24,8 @@ using DamageData = PlainRecord<DamageDataSpec>;
 const TriggerEventClass& HpChangedEvent();
 const TriggerEventClass& BeforeHpChanged();
 const TriggerEventClass& HpChanged();
-// The family of qd.PreDamage, qd.DamageCaused, qd.DetermineDamageCaused, qd.DamageInflicted, qd.DetermineDamageInflicted, qd.Damage, qd.Damaged, qd.DamageFinished.
+// The family of qd.PreDamage, qd.DamageCaused, qd.DetermineDamageCaused, qd.DamageInflicted,
+// qd.DetermineDamageInflicted, qd.Damage, qd.Damaged, qd.DamageFinished.
 const TriggerEventClass& DamageEvent();
 const TriggerEventClass& PreDamage();
 const TriggerEventClass& DamageCaused();

@@ -13,9 +13,7 @@ PrepareGeneralData::PrepareGeneralData(PrepareGeneralDataSpec spec)
   results = Results{.general = general.value_or(std::string()), .deputy = deputyGeneral};
 }
 
-void PrepareGeneralData::attachSkill(std::string_view name) {
-  results.skills.emplace_back(name);
-}
+void PrepareGeneralData::attachSkill(std::string_view name) { results.skills.emplace_back(name); }
 
 QD_TIMING_CLASS(PrepareGeneralEvent, "PrepareGeneralEvent", TriggerEvent::klass())
 QD_TIMING_CLASS(PreparingGeneral, "qd.PreparingGeneral", PrepareGeneralEvent())

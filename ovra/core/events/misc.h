@@ -147,7 +147,8 @@ const TriggerEventClass& GeneralRevealed();
 // The family of qd.GeneralHidden.
 const TriggerEventClass& StringEvent();
 const TriggerEventClass& GeneralHidden();
-// The family of qd.AskForCardUse, qd.AskForCardResponse, qd.HandleAskForPlayCard, qd.AfterAskForCardUse, qd.AfterAskForCardResponse, qd.AfterAskForNullification.
+// The family of qd.AskForCardUse, qd.AskForCardResponse, qd.HandleAskForPlayCard,
+// qd.AfterAskForCardUse, qd.AfterAskForCardResponse, qd.AfterAskForNullification.
 const TriggerEventClass& AskForCardEvent();
 const TriggerEventClass& AskForCardUse();
 const TriggerEventClass& AskForCardResponse();

@@ -26,7 +26,8 @@ struct SinglePindianDataSpec {
 };
 using SinglePindianData = PlainRecord<SinglePindianDataSpec>;
 
-// The family of qd.StartPindian, qd.PindianCardsDisplaying, qd.PindianCardsDisplayed, qd.PindianFinished.
+// The family of qd.StartPindian, qd.PindianCardsDisplaying, qd.PindianCardsDisplayed,
+// qd.PindianFinished.
 const TriggerEventClass& PindianEvent();
 const TriggerEventClass& StartPindian();
 const TriggerEventClass& PindianCardsDisplaying();

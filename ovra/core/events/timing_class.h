@@ -5,8 +5,8 @@
 #include "framework/server/trigger_event.h"
 
 // QD_TIMING_CLASS(Fn, "qd.Name", parent[, break test]) defines Fn().
-#define QD_TIMING_CLASS(fn, name, ...)                       \
-  const TriggerEventClass& fn() {                            \
-    static const TriggerEventClass k(name, __VA_ARGS__);     \
-    return k;                                                \
+#define QD_TIMING_CLASS(fn, name, ...)                   \
+  const TriggerEventClass& fn() {                        \
+    static const TriggerEventClass k(name, __VA_ARGS__); \
+    return k;                                            \
   }

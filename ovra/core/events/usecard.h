@@ -11,7 +11,8 @@ const TriggerEventClass& RespondCardEvent();
 const TriggerEventClass& PreCardRespond();
 const TriggerEventClass& CardResponding();
 const TriggerEventClass& CardRespondFinished();
-// The family of qd.PreCardUse, qd.AfterCardUseDeclared, qd.AfterCardTargetDeclared, qd.CardUsing, qd.BeforeCardUseEffect, qd.CardUseFinished.
+// The family of qd.PreCardUse, qd.AfterCardUseDeclared, qd.AfterCardTargetDeclared, qd.CardUsing,
+// qd.BeforeCardUseEffect, qd.CardUseFinished.
 const TriggerEventClass& UseCardEvent();
 const TriggerEventClass& PreCardUse();
 const TriggerEventClass& AfterCardUseDeclared();
@@ -25,7 +26,8 @@ const TriggerEventClass& TargetSpecifying();
 const TriggerEventClass& TargetConfirming();
 const TriggerEventClass& TargetSpecified();
 const TriggerEventClass& TargetConfirmed();
-// The family of qd.PreCardEffect, qd.BeforeCardEffect, qd.CardEffecting, qd.CardEffectFinished, qd.CardEffectCancelledOut.
+// The family of qd.PreCardEffect, qd.BeforeCardEffect, qd.CardEffecting, qd.CardEffectFinished,
+// qd.CardEffectCancelledOut.
 const TriggerEventClass& CardEffectEvent();
 const TriggerEventClass& PreCardEffect();
 const TriggerEventClass& BeforeCardEffect();

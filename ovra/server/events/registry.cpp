@@ -40,11 +40,10 @@ QD_EXECUTOR(Pindian)
 
 std::span<const EventClass* const> all() {
   static const EventClass* const kAll[] = {
-      &ChangeProperty(), &ChangeHp(),    &Damage(),      &LoseHp(),     &Recover(),
-      &ChangeMaxHp(),    &ChangeShield(), &Dying(),      &Death(),      &Revive(),
-      &MoveCards(),      &UseCard(),     &RespondCard(), &CardEffect(), &SkillEffect(),
-      &Judge(),          &DrawInitial(), &Round(),       &Turn(),       &Phase(),
-      &Pindian()};
+      &ChangeProperty(), &ChangeHp(),   &Damage(),      &LoseHp(), &Recover(),     &ChangeMaxHp(),
+      &ChangeShield(),   &Dying(),      &Death(),       &Revive(), &MoveCards(),   &UseCard(),
+      &RespondCard(),    &CardEffect(), &SkillEffect(), &Judge(),  &DrawInitial(), &Round(),
+      &Turn(),           &Phase(),      &Pindian()};
   return kAll;
 }
 
