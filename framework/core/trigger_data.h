@@ -71,12 +71,20 @@ Value recordValue(const RecordRef<T>& record) {
   return Value(std::static_pointer_cast<Object>(record));
 }
 
+// The record of type T that `data` holds, or null when it holds anything
+// else: for code that serves data of several shapes.
+template <typename T>
+T* recordOf(const Value& data) {
+  Object* object = data.isObject() ? data.asObject() : nullptr;
+  return object && object->recordType() == T::type() ? static_cast<T*>(object) : nullptr;
+}
+
 // The record of type T that `data` holds. Anything else raises qd::Error
 // naming what was asked for and what the data holds.
 template <typename T>
 T& triggerData(const Value& data) {
+  if (T* record = recordOf<T>(data)) return *record;
   Object* object = data.isObject() ? data.asObject() : nullptr;
-  if (object && object->recordType() == T::type()) return static_cast<T&>(*object);
   std::string_view held = "nothing";
   // The failing path may ask the run-time type.
   if (const auto* record = dynamic_cast<const TriggerData*>(object)) {

@@ -10,10 +10,8 @@ namespace {
 
 // The rescue ends once the dying player is above 0 hp.
 bool saved(const TriggerEvent& event) {
-  const Value& data = event.data();
-  if (!data.isObject() || data.asObject()->recordType() != DyingData::type()) return false;
-  const Player* who = static_cast<const DyingData&>(*data.asObject()).who;
-  return who && who->hp > 0;
+  const DyingData* dying = recordOf<DyingData>(event.data());
+  return dying && dying->who && dying->who->hp > 0;
 }
 
 }  // namespace

@@ -9,10 +9,8 @@ namespace {
 
 // Every damage point but the last ends once the damage is gone.
 bool damageEnded(const TriggerEvent& event) {
-  const Value& data = event.data();
-  if (!data.isObject() || data.asObject()->recordType() != DamageData::type()) return false;
-  const auto& damage = static_cast<const DamageData&>(*data.asObject());
-  return damage.damage < 1 || damage.prevented;
+  const DamageData* damage = recordOf<DamageData>(event.data());
+  return damage && (damage->damage < 1 || damage->prevented);
 }
 
 bool neverEnds(const TriggerEvent&) { return false; }
