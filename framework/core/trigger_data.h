@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "framework/core/error.h"
+#include "framework/core/record_pool.h"
 #include "framework/core/value.h"
 
 namespace qd {
@@ -59,10 +60,15 @@ class PlainRecord final : public TriggerRecord<PlainRecord<Spec>>, public Spec {
 template <typename T>
 using RecordRef = std::shared_ptr<T>;
 
-// A new record of type T built from the caller's spec.
+// A new record of type T built from the caller's field struct, on the heap
+// or in a game's pool (GameLogic::recordPool()).
 template <typename T, typename Spec>
 RecordRef<T> makeRecord(Spec&& spec) {
   return std::make_shared<T>(std::forward<Spec>(spec));
+}
+template <typename T, typename Spec>
+RecordRef<T> makeRecord(RecordPool& pool, Spec&& spec) {
+  return std::allocate_shared<T>(RecordAllocator<T>(pool), std::forward<Spec>(spec));
 }
 
 // The owning value handle a record travels as.

@@ -188,7 +188,9 @@ GameLogic* GameLogic::running() { return gRunning; }
 void GameLogic::run() { hostServices().print("Hello, world."); }
 
 void GameLogic::fireGameFinished(std::span<PlayerBase* const> winners) {
+  if (!triggerHooks(GameFinished())) return;
   auto record = makeRecord<GameFinishData>(
+      recordPool(),
       GameFinishSpec{.players = std::vector<PlayerBase*>(winners.begin(), winners.end())});
   trigger(GameFinished(), nullptr, recordValue(record));
 }

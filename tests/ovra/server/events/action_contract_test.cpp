@@ -162,7 +162,8 @@ TEST(ActionContract, HooksTheCallerAndTheHistoryShareOneRecord) {
                  seenAtB.push_back(std::to_string(triggerData<ProbeData>(e.data()).n));
                  return false;
                }});
-  auto record = makeRecord<ProbeData>(ProbeDataSpec{});
+  // Made in the game's pool, as the room's actions make them.
+  auto record = makeRecord<ProbeData>(g.logic.recordPool(), ProbeDataSpec{});
   const ProbeData* address = record.get();
   std::optional<bool> result;
   g.play([&](TestLogic& logic) { result = probe(logic, record); });
