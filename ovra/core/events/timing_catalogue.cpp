@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "framework/core/engine_base.h"
 #include "framework/core/error.h"
 #include "framework/server/game_finished.h"
 #include "framework/server/request.h"
@@ -136,6 +137,11 @@ void TimingCatalogue::enter(const TriggerEventClass& point, DataShape data) {
 }
 
 void TimingCatalogue::add(const TriggerEventClass& point, DataShape data) {
+  // Skills resolve names at load, so the catalogue is fixed with the engine.
+  if (const EngineBase* engine = currentEngine(); engine && engine->sealed()) {
+    throw Error(
+        fmt::format("the timing point {} cannot be registered after start-up", point.name()));
+  }
   enter(point, data);
   added_.push_back(&point);
 }

@@ -36,7 +36,8 @@ class TimingCatalogue {
 
   // Registers a descriptor made at run time (a content or custom point)
   // under its name. A name already registered raises qd::Error: two
-  // descriptors of one name would split the hooks filed under it.
+  // descriptors of one name would split the hooks filed under it. Once
+  // start-up has sealed the engine, every registration raises.
   void add(const TriggerEventClass& point, DataShape data = {});
 
   // The ruleset's families in declaration order.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/engine_base.h"
 #include "framework/core/string_helpers.h"
 #include "framework/server/game_finished.h"
 #include "framework/server/request.h"
@@ -152,6 +153,15 @@ TEST(TimingCatalogue, ARuntimeDescriptorTakesAFreeNameOnlyOnce) {
   EXPECT_EQ(catalogue.find("qd.Damaged"), &Damaged());
   EXPECT_EQ(catalogue.dataOf(damaged), nullptr);
   EXPECT_EQ(catalogue.added().size(), added);
+
+  // After start-up the catalogue is as fixed as the engine.
+  static const TriggerEventClass late("qd.TimingCatalogueTestLate", TriggerEvent::klass());
+  {
+    EngineBase engine;
+    engine.seal();
+    EXPECT_THROW(catalogue.add(late), Error);
+  }
+  EXPECT_EQ(catalogue.find("qd.TimingCatalogueTestLate"), nullptr);
 }
 
 TEST(TimingCatalogue, DamagePointsEndOnceTheDamageIsGoneButTheLastOneDoesNot) {
