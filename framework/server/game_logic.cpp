@@ -18,6 +18,7 @@
 #include "framework/core/seat_array.h"
 #include "framework/core/skill.h"
 #include "framework/host/host_services.h"
+#include "framework/server/game_finished.h"
 
 namespace qd {
 
@@ -185,6 +186,14 @@ void* GameLogic::Arena::allocate(size_t size, size_t align) {
 GameLogic* GameLogic::running() { return gRunning; }
 
 void GameLogic::run() { hostServices().print("Hello, world."); }
+
+void GameLogic::fireGameFinished(std::span<PlayerBase* const> winners) {
+  if (!triggerHooks(GameFinished())) return;
+  auto record = makeRecord<GameFinishData>(
+      recordPool(),
+      GameFinishSpec{.players = std::vector<PlayerBase*>(winners.begin(), winners.end())});
+  trigger(GameFinished(), nullptr, recordValue(record));
+}
 
 void GameLogic::start() {
   if (started_) throw Error("the event loop has already started");

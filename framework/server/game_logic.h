@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/core/history_scope.h"
+#include "framework/core/record_pool.h"
 #include "framework/core/util.h"
 #include "framework/core/value.h"
 #include "framework/server/event_room.h"
@@ -55,14 +56,16 @@ class GameLogic {
   GameLogic& operator=(const GameLogic&) = delete;
 
   EventRoom& room() const { return *room_; }
+  // Where the game's event records are made (makeRecord).
+  RecordPool& recordPool() const { return *recordPool_.get(); }
 
   // The game flow, run by the root event. The base prints "Hello, world."
   virtual void run();
 
-  // Fires the timing point qd.GameFinished, whose record's players are the
-  // winners' seats. Game over calls it only inside the room's coroutine.
-  // The trigger dispatch fires it; the base fires nothing.
-  virtual void fireGameFinished(std::span<PlayerBase* const> /*winners*/) {}
+  // Fires the timing point qd.GameFinished with a GameFinishData whose
+  // players are the winners' seats. Game over calls it only inside the
+  // room's coroutine.
+  virtual void fireGameFinished(std::span<PlayerBase* const> winners);
 
   // Runs the loop: the root event (id 1) and, when it ends without a game
   // over, the log "#NoEventDraw" and a draw. Called once by the room's run
@@ -255,6 +258,7 @@ class GameLogic {
   ClearEvent& clearEvent(GameEvent& event);
 
   EventRoom* room_;
+  RecordPool::Owner recordPool_;
   Stack<GameEvent*> game_event_stack_;
   Stack<ClearEvent*> cleaner_stack_;
   int64_t current_event_id_ = 0;

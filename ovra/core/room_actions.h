@@ -4,6 +4,7 @@
 // a concrete room.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "framework/core/game_mode.h"
+#include "framework/core/value.h"
+#include "framework/server/game_logic.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
 
@@ -19,6 +22,7 @@ namespace qd {
 class AbstractRoom;
 class Card;
 class Player;
+class TriggerEventClass;
 
 // Every action takes ruleset players; the kill-reward actions keep the
 // framework's signatures, which the server room forwards.
@@ -30,6 +34,39 @@ class RoomActions : public KillRewardActions {
   // skills, for the queries a hook makes between actions.
   virtual const AbstractRoom& state() const = 0;
 
+  // ---- queries of the shared move and use operations ----
+
+  // The owner of a card (a virtual card: of its first sub-card), or null.
+  virtual Player* getCardOwner(int cardId) const = 0;
+  // The seat of that id, or null.
+  virtual Player* getPlayerById(int64_t id) const = 0;
+  // The real ids behind a card that lie in one of the areas; all of them
+  // without areas.
+  virtual std::vector<int> getSubcardsByRule(const Card& card,
+                                             std::span<const CardArea> fromAreas = {}) const = 0;
+  // The top (from "top") or bottom ("bottom") num ids of the draw pile,
+  // reshuffling first when it holds too few; the pile is not changed.
+  virtual std::vector<int> getNCards(int num, std::string_view from = "top") = 0;
+  // Sorts the players in place into action order from `player` (the
+  // current player when null).
+  virtual void sortByAction(std::vector<Player*>& players,
+                            const Player* player = nullptr) const = 0;
+
+  // ---- the logic ----
+
+  // Fires a timing point: whether an effect ended it, and the firing.
+  virtual TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
+                                TriggerOptions options = {}) = 0;
+
+  // The eight families of game actions follow, each run through its
+  // executor with the action contract (ovra/server/events/).
+
+  // ---- misc: property changes ----
+
+  // ---- hp: hp, damage, recovery, max hp, shield ----
+
+  // ---- death: dying, death, revival ----
+
   // ---- skills ----
 
   // Gives the player each named skill that it lacks and takes each name
@@ -37,13 +74,15 @@ class RoomActions : public KillRewardActions {
   virtual void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                                    const AddLoseSkillsOptions& options) = 0;
 
+  // ---- movecard: card moves ----
+
   // ---- equipment ----
 
   // The cards of the player's equipment area, each id seen as the virtual
   // equipment that stands for it when there is one.
   virtual std::vector<const Card*> getEquipCards(const Player& player) const = 0;
 
-  // ---- card requests and card use ----
+  // ---- usecard: card requests and card use ----
 
   // The use the player chose, or none when it declined.
   virtual std::optional<CardUseData> askToUseCard(Player& player,
@@ -52,6 +91,10 @@ class RoomActions : public KillRewardActions {
   virtual std::optional<CardUseData> askToNullification(std::span<Player* const> players,
                                                         const AskToUseCardParams& params) = 0;
   virtual void useCard(CardUseData& use) = 0;
+
+  // ---- judge: judgements ----
+
+  // ---- pindian: pindians ----
 };
 
 }  // namespace qd

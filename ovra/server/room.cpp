@@ -37,6 +37,21 @@ std::vector<const Card*> Room::getEquipCards(const Player& player) const {
   return out;
 }
 
+Player* Room::getCardOwner(int cardId) const { return AbstractRoom::getCardOwner(cardId); }
+
+Player* Room::getPlayerById(int64_t id) const { return asPlayer(RoomBase::getPlayerById(id)); }
+
+std::vector<int> Room::getSubcardsByRule(const Card& card,
+                                         std::span<const CardArea> fromAreas) const {
+  return AbstractRoom::getSubcardsByRule(card, fromAreas);
+}
+
+TriggerResult Room::trigger(const TriggerEventClass& event, Player* target, Value data,
+                            TriggerOptions options) {
+  QD_CHECK(logic != nullptr);
+  return logic->trigger(event, target, std::move(data), options);
+}
+
 void Room::handleAddLoseSkills(Player&, std::span<const std::string>, const AddLoseSkillsOptions&) {
   notAvailable("handleAddLoseSkills");
 }
@@ -51,6 +66,12 @@ std::optional<CardUseData> Room::askToNullification(std::span<Player* const>,
 }
 
 void Room::useCard(CardUseData&) { notAvailable("useCard"); }
+
+std::vector<int> Room::getNCards(int, std::string_view) { notAvailable("getNCards"); }
+
+void Room::sortByAction(std::vector<Player*>&, const Player*) const {
+  notAvailable("sortByAction");
+}
 
 void Room::drawCards(PlayerBase&, int, std::string_view) { notAvailable("drawCards"); }
 

@@ -28,6 +28,14 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
 
   // ---- RoomActions ----
   const AbstractRoom& state() const override { return *this; }
+  using AbstractRoom::getCardOwner;
+  Player* getCardOwner(int cardId) const override;
+  Player* getPlayerById(int64_t id) const override;
+  std::vector<int> getSubcardsByRule(const Card& card,
+                                     std::span<const CardArea> fromAreas = {}) const override;
+  // Fires through the room's logic.
+  TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
+                        TriggerOptions options = {}) override;
   std::vector<const Card*> getEquipCards(const Player& player) const override;
   // The actions below are carried out by the game events of the room; until
   // they exist each raises qd::Error naming itself.
@@ -38,6 +46,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   std::optional<CardUseData> askToNullification(std::span<Player* const> players,
                                                 const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;
+  std::vector<int> getNCards(int num, std::string_view from = "top") override;
+  void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

@@ -21,6 +21,16 @@ class RoomActionsDouble : public RoomActions {
     QD_CHECK(room_ != nullptr);
     return *room_;
   }
+  Player* getCardOwner(int) const override { return nullptr; }
+  Player* getPlayerById(int64_t) const override { return nullptr; }
+  std::vector<int> getSubcardsByRule(const Card&, std::span<const CardArea>) const override {
+    return {};
+  }
+  std::vector<int> getNCards(int, std::string_view) override { return {}; }
+  void sortByAction(std::vector<Player*>&, const Player*) const override {}
+  TriggerResult trigger(const TriggerEventClass&, Player*, Value, TriggerOptions) override {
+    return {};
+  }
   void handleAddLoseSkills(Player&, std::span<const std::string>,
                            const AddLoseSkillsOptions&) override {}
   std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
