@@ -11,7 +11,7 @@ namespace qd::UI {
 namespace {
 
 ValueMap& fields(const Value& spec, std::string_view builder) {
-  if (!spec.isMap()) throw Error(std::string(builder) + ": the spec must be a map");
+  if (!spec.isMap()) throw Error(std::string(builder) + ": the widget must be given as a map");
   return spec.asMap();
 }
 
