@@ -643,14 +643,21 @@ CborStreamReader::CborStreamReader(CborDecodeOptions options)
 CborStreamReader::~CborStreamReader() = default;
 
 void CborStreamReader::feed(std::string_view bytes) {
-  // Drop what was consumed before the buffer grows. The item in progress
-  // keeps what it needs in its frames, so its consumed bytes go too.
-  if (offset_ > 0 && offset_ * 2 >= buffer_.size()) {
-    buffer_.erase(0, offset_);
-    needed_ -= std::min(needed_, offset_);
-    offset_ = 0;
+  // Drop what was consumed before the buffer grows, except the bytes of the
+  // item in progress, which lastItem() gives once it is complete (the frame
+  // limit bounds them).
+  const size_t consumed = builder_->inItem ? itemStart_ : offset_;
+  if (consumed > 0 && consumed * 2 >= buffer_.size()) {
+    buffer_.erase(0, consumed);
+    needed_ -= std::min(needed_, consumed);
+    offset_ -= consumed;
+    itemStart_ -= std::min(itemStart_, consumed);
   }
   buffer_.append(bytes);
+}
+
+std::string_view CborStreamReader::lastItem() const {
+  return std::string_view(buffer_).substr(itemStart_, offset_ - itemStart_);
 }
 
 size_t CborStreamReader::buffered() const {
@@ -661,6 +668,7 @@ CborStreamReader::Status CborStreamReader::next(Value* out) {
   resynced_ = false;
   error_ = {};
   if (buffer_.size() < needed_) return Status::NeedMore;
+  if (!builder_->inItem) itemStart_ = offset_;
   size_t needed = 0;
   const Step step = decodeOne(*builder_, buffer_, offset_, &needed);
   needed_ = step == Step::NeedMore ? needed : 0;

@@ -119,12 +119,17 @@ class CborStreamReader {
   std::string_view errorReason() const { return error_; }
   // Bytes received and not yet part of a returned or skipped item.
   size_t buffered() const;
+  // The bytes of the item that next() returned last, for a reader that needs
+  // more than the value keeps (an integer past 2^63 - 1); valid until the
+  // next call of feed() or next().
+  std::string_view lastItem() const;
 
  private:
   struct Builder;
   CborDecodeOptions options_;
   std::string buffer_;
   size_t offset_ = 0;
+  size_t itemStart_ = 0;  // where the item in progress, or the last one, begins
   size_t needed_ = 0;  // buffer size below which next() cannot progress
   bool resynced_ = false;
   std::string_view error_;

@@ -52,15 +52,16 @@ Value PlayerBase::property(std::string_view key) const {
   return Value();
 }
 
-bool PlayerBase::setProperty(std::string_view key, const Value& value) {
+bool PlayerBase::writeProperty(std::string_view key, const Value& value, PropertyWrite write) {
   if (key == "seat") {
     int64_t n = value.asInt();
     if (n < 0 || n > kMaxSeats) throw Error(fmt::format("seat {} out of range", n));
-    seat = static_cast<int>(n);
+    if (write == PropertyWrite::Store) seat = static_cast<int>(n);
     return true;
   }
   if (key == "role") {
-    role = value.asText();
+    const std::string& text = value.asText();
+    if (write == PropertyWrite::Store) role = text;
     return true;
   }
   return false;
@@ -134,20 +135,25 @@ Value PlayerBase::serialize() const {
 
 bool PlayerBase::markInSnapshot(std::string_view) const { return true; }
 
-void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {
+std::unique_ptr<PlayerBase::SnapshotLayer> PlayerBase::readSnapshot(const Value& snapshot,
+                                                                    const RoomBase& room) {
+  auto layer = std::make_unique<SnapshotLayer>();
+  readBaseLayer(snapshot, room, *layer);
+  return layer;
+}
+
+void PlayerBase::readBaseLayer(const Value& snapshot, const RoomBase& room, SnapshotLayer& into) {
   if (!snapshot.isMap()) malformed(id, "not a map");
   Value properties = snapshot.get("properties");
   Value markData = snapshot.get("mark");
   if (!properties.isMap()) malformed(id, "properties are not a map");
   if (!markData.isText()) malformed(id, "marks are not CBOR bytes");
 
-  // Decode first, so that bad mark data leaves the fields untouched.
   Value marks = room.decodeSnapshotData(markData.asText(), fmt::format("marks of player {}", id));
   if (!marks.isMap()) malformed(id, "marks are not a map");
-  ValueMap newMarks;
   for (const auto& [key, value] : marks.asMap()) {
     if (!key.isText()) malformed(id, fmt::format("mark name {} is not a text", key.toString()));
-    newMarks.set(key, value);
+    into.marks.set(key, value);
   }
 
   for (const auto& [key, value] : properties.asMap()) {
@@ -155,14 +161,25 @@ void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {
     bool known = false;
     std::string error;
     try {
-      known = setProperty(key.asText(), value);
+      known = writeProperty(key.asText(), value, PropertyWrite::Check);
     } catch (const Error& e) {
       error = e.what();
     }
     if (!error.empty()) malformed(id, fmt::format("property {}: {}", key.asText(), error));
     if (!known) malformed(id, "unknown property " + key.asText());
+    into.properties.emplace_back(key.asText(), value);
   }
-  mark_ = std::move(newMarks);
+}
+
+void PlayerBase::applySnapshot(SnapshotLayer& layer) {
+  for (const auto& [key, value] : layer.properties)
+    (void)writeProperty(key, value, PropertyWrite::Store);
+  mark_ = std::move(layer.marks);
+}
+
+void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {
+  std::unique_ptr<SnapshotLayer> layer = readSnapshot(snapshot, room);
+  applySnapshot(*layer);
 }
 
 std::string PlayerBase::toString() const { return fmt::format("player {}", id); }

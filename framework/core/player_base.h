@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/value.h"
@@ -56,7 +58,9 @@ class PlayerBase : public Object {
   virtual Value property(std::string_view key) const;
   // Sets the synced field of that name; false for a name this class does not
   // know. A value of the wrong kind raises qd::Error.
-  virtual bool setProperty(std::string_view key, const Value& value);
+  bool setProperty(std::string_view key, const Value& value) {
+    return writeProperty(key, value, PropertyWrite::Store);
+  }
 
   // Raise or lower a number mark by count (0 when absent), never below 0;
   // reaching 0 removes it. A mark holding anything but a number raises.
@@ -93,17 +97,39 @@ class PlayerBase : public Object {
   // The base layer of the snapshot: {properties: {key: value …}, mark: CBOR
   // bytes of the mark map}. Derived classes add their keys to the same map.
   virtual Value serialize() const;
-  // Reads the base layer back, resolving live objects against the room.
-  // Raises qd::Error on a malformed layer (a missing or ill-typed key, bytes
-  // that do not decode, an unknown property, an object the room lacks); the
-  // marks are replaced only once they have decoded.
-  virtual void deserialize(const Value& snapshot, const RoomBase& room);
+
+  // A snapshot of this player read and checked, not yet applied. Derived
+  // classes derive their own layer from it.
+  struct SnapshotLayer {
+    virtual ~SnapshotLayer() = default;
+    std::vector<std::pair<std::string, Value>> properties;
+    ValueMap marks;
+  };
+  // Reads and checks a snapshot, resolving live objects against the room,
+  // without changing the player. Raises qd::Error on a malformed layer (a
+  // missing or ill-typed key, bytes that do not decode, an unknown property,
+  // an object the room lacks).
+  virtual std::unique_ptr<SnapshotLayer> readSnapshot(const Value& snapshot, const RoomBase& room);
+  // Applies what readSnapshot of this player gave; never raises.
+  virtual void applySnapshot(SnapshotLayer& layer);
+  // Both: a malformed snapshot leaves the player as it was.
+  void deserialize(const Value& snapshot, const RoomBase& room);
 
   uint64_t cborTag() const override { return kCborTag; }
   Value cborContent() const override { return Value(id); }
   std::string toString() const override;
 
  protected:
+  enum class PropertyWrite : uint8_t { Check, Store };
+  // Decodes a value for the synced field of that name and, with Store, sets
+  // the field; false for a name this class does not know. A value of the
+  // wrong kind raises qd::Error in both modes, so that Check tells whether a
+  // Store would take it. Derived classes answer their own keys and pass the
+  // rest to their base.
+  virtual bool writeProperty(std::string_view key, const Value& value, PropertyWrite write);
+  // Reads the base layer of a snapshot into a layer of the derived class.
+  void readBaseLayer(const Value& snapshot, const RoomBase& room, SnapshotLayer& into);
+
   // Whether serialize writes the mark of that name into the snapshot being
   // written: every mark in the base record; a derived record leaves out
   // marks the view it is written for may not know.

@@ -168,9 +168,13 @@ Value RoomBase::serialize() const {
 }
 
 void RoomBase::deserialize(const Value& snapshot) {
-  if (!snapshot.isMap()) malformed("not a map");
+  SnapshotLayer layer = readRoomLayer(snapshot);
+  applyRoomLayer(layer);
+}
 
-  // Check the whole layer before anything changes.
+RoomBase::SnapshotLayer RoomBase::readRoomLayer(const Value& snapshot) const {
+  if (!snapshot.isMap()) malformed("not a map");
+  SnapshotLayer out;
   std::optional<int64_t> currentId = optionalInt(snapshot, "current");
   std::optional<int64_t> newCapacity = optionalInt(snapshot, "capacity");
   if (newCapacity && (*newCapacity < 0 || *newCapacity > kMaxSeats))
@@ -179,8 +183,11 @@ void RoomBase::deserialize(const Value& snapshot) {
   if (!newTimeout) malformed("timeout is missing");
   if (*newTimeout < 0 || *newTimeout > std::numeric_limits<int>::max())
     malformed(fmt::format("timeout {} out of range", *newTimeout));
-  Value newSettings = snapshot.get("settings");
-  if (!newSettings.isMap()) malformed("settings are not a map");
+  out.current = currentId ? getPlayerById(*currentId) : nullptr;
+  out.capacity = newCapacity ? static_cast<int>(*newCapacity) : static_cast<int>(players_.size());
+  out.timeout = static_cast<int>(*newTimeout);
+  out.settings = snapshot.get("settings");
+  if (!out.settings.isMap()) malformed("settings are not a map");
   Value playerLayers = snapshot.get("players");
   if (!playerLayers.isMap()) malformed("players are not a map");
   std::vector<std::pair<PlayerBase*, Value>> layers;
@@ -195,13 +202,19 @@ void RoomBase::deserialize(const Value& snapshot) {
   if (!newBanners.isMap()) malformed("banners are not a map");
   for (const auto& [key, value] : newBanners.asMap())
     if (!key.isText()) malformed(fmt::format("banner name {} is not a text", key.toString()));
+  out.banners = std::move(newBanners.asMap());
+  for (auto& [player, layer] : layers)
+    out.players.emplace_back(player, player->readSnapshot(layer, *this));
+  return out;
+}
 
-  current_ = currentId ? getPlayerById(*currentId) : nullptr;
-  capacity = newCapacity ? static_cast<int>(*newCapacity) : static_cast<int>(players_.size());
-  timeout = static_cast<int>(*newTimeout);
-  settings = newSettings;
-  for (auto& [player, layer] : layers) player->deserialize(layer, *this);
-  banners_ = std::move(newBanners.asMap());
+void RoomBase::applyRoomLayer(SnapshotLayer& layer) {
+  current_ = layer.current;
+  capacity = layer.capacity;
+  timeout = layer.timeout;
+  settings = std::move(layer.settings);
+  for (auto& [player, playerLayer] : layer.players) player->applySnapshot(*playerLayer);
+  banners_ = std::move(layer.banners);
 }
 
 }  // namespace qd

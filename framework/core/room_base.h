@@ -144,10 +144,26 @@ class RoomBase {
   virtual Value serialize() const;
   // Reads the base layer into a room whose derived class has already created
   // the players of the circle. Raises qd::Error on a malformed layer or a
-  // player id that the room does not have. Observers are not read here.
+  // player id that the room does not have, and then changes nothing.
+  // Observers are not read here.
   virtual void deserialize(const Value& snapshot);
 
  protected:
+  // The base layer read and checked, with each player's layer.
+  struct SnapshotLayer {
+    PlayerBase* current = nullptr;
+    int capacity = 0;
+    int timeout = 0;
+    Value settings;
+    std::vector<std::pair<PlayerBase*, std::unique_ptr<PlayerBase::SnapshotLayer>>> players;
+    ValueMap banners;
+  };
+  // Reads and checks the base layer and the players' layers without
+  // changing the room or its players; raises qd::Error on a malformed one.
+  SnapshotLayer readRoomLayer(const Value& snapshot) const;
+  // Applies what readRoomLayer gave; never raises.
+  void applyRoomLayer(SnapshotLayer& layer);
+
   // Called after a seat was added or the seats were reordered. A derived
   // room keeps its typed view of the seats in step here (each layer of a
   // joined room calls its bases' versions); raising refuses a new seat,

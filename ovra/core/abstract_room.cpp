@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 #include "framework/core/current_room.h"
 #include "framework/core/error.h"
@@ -227,28 +228,56 @@ Value AbstractRoom::serializeFor(const CardVisibility& visible,
 
 void AbstractRoom::deserialize(const Value& snapshot) {
   if (!snapshot.isMap()) malformed("not a map");
-  deserializeCardManager(snapshot.get("card_manager"));
-  RoomBase::deserialize(snapshot);
+  // Every layer is read and checked before any is applied. Reading the card
+  // manager's layer prints its cards, so that the tags naming them in marks
+  // resolve; they are taken back if a later layer is refused, which leaves
+  // the room as it was.
+  CardManagerLayer cards = stageCardManager(snapshot.get("card_manager"));
+  StagedCardsGuard takeBack{*this};
+  SnapshotLayer room = readRoomLayer(snapshot);
 
-  // The players' lists are read; record where their cards lie. A card that
-  // some list holds already is in two places.
+  // Where the players' cards lie, from the lists being read (a player the
+  // snapshot leaves out keeps its own). A card in some pile or in an earlier
+  // list is in two places.
+  std::set<int> placed;
+  for (const std::vector<int>* pile :
+       {&cards.drawPile, &cards.discardPile, &cards.processing, &cards.voidPile})
+    for (int cid : *pile)
+      if (cid != -1) placed.insert(cid);
+  struct Placement {
+    int card;
+    CardArea area;
+    int64_t owner;
+  };
+  std::vector<Placement> placements;
   for (PlayerBase* base : players()) {
     Player* p = asPlayer(base);
+    const Player::Layer* layer = nullptr;
+    for (const auto& [player, read] : room.players)
+      if (player == base) layer = static_cast<const Player::Layer*>(read.get());
     auto place = [&](const std::vector<int>& ids, CardArea area) {
       for (int cid : ids) {
         if (cid == -1) continue;
         if (!isKnownCardId(cid))
           malformed(
               fmt::format("player {} holds card {}, which is no card of this room", p->id, cid));
-        if (getCardArea(cid) != CardArea::Unknown)
-          malformed(fmt::format("card {} stands in two places", cid));
-        setCardArea(cid, area, p->id);
+        if (!placed.insert(cid).second) malformed(fmt::format("card {} stands in two places", cid));
+        placements.push_back({cid, area, p->id});
       }
     };
-    for (PlayerCardArea area : {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge})
-      place(p->areaCards(area), toCardArea(area));
-    for (const auto& [name, ids] : p->special_cards()) place(ids, CardArea::PlayerSpecial);
+    for (PlayerCardArea area :
+         {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge}) {
+      place(layer ? layer->areas[static_cast<size_t>(area) - 1] : p->areaCards(area),
+            toCardArea(area));
+    }
+    for (const auto& [name, ids] : layer ? layer->specialCards : p->special_cards())
+      place(ids, CardArea::PlayerSpecial);
   }
+
+  takeBack.armed = false;
+  applyCardManager(cards);
+  applyRoomLayer(room);
+  for (const Placement& at : placements) setCardArea(at.card, at.area, at.owner);
   recomputeAlivePlayers();
 }
 

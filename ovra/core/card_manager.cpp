@@ -589,6 +589,19 @@ Value CardManager::serializeCardManager() const {
 }
 
 void CardManager::deserializeCardManager(const Value& layer) {
+  CardManagerLayer staged = stageCardManager(layer);
+  applyCardManager(staged);
+}
+
+void CardManager::unstagePrintedCards() {
+  // printCard put each on the void pile, which held no printed card before.
+  std::erase_if(void_, [](int id) { return id <= -2; });
+  printed_cards.clear();
+  printedPlaces_.clear();
+  nextPrintCardId_ = -2;
+}
+
+CardManager::CardManagerLayer CardManager::stageCardManager(const Value& layer) {
   if (!layer.isMap()) malformed("not a map");
   if (!printed_cards.empty() || nextPrintCardId_ != -2)
     throw Error("a card manager snapshot is read only into a manager that has printed nothing");
@@ -631,33 +644,43 @@ void CardManager::deserializeCardManager(const Value& layer) {
   Value markData = layer.get("card_marks");
   if (!markData.isNil() && !markData.isText()) malformed("card_marks are not CBOR bytes");
 
+  StagedCardsGuard takeBack{*this};
   for (const CardFace& face : faces) printCard(face.name, face.suit, face.number);
-  drawPile_ = std::move(drawPile);
-  discardPile_ = std::move(discardPile);
-  processingArea_ = std::move(processing);
-  void_ = std::move(voidPile);
+
+  CardManagerLayer staged{std::move(drawPile), std::move(discardPile), std::move(processing),
+                          std::move(voidPile), Value()};
+  if (!markData.isNil()) {
+    staged.marks = decodeSnapshotData(markData.asText(), "card marks");
+    if (!staged.marks.isMap()) malformed("card marks are not a map");
+    for (const auto& [key, cardMarks] : staged.marks.asMap()) {
+      if (!key.isInt() || key.asInt() < std::numeric_limits<int>::min() ||
+          key.asInt() > std::numeric_limits<int>::max() ||
+          !isKnownCardId(static_cast<int>(key.asInt())))
+        malformed(fmt::format("card marks of {}, which is no card of this room", key.toString()));
+      if (!cardMarks.isMap())
+        malformed(fmt::format("the marks of card {} are not a map", key.asInt()));
+      for (const auto& [name, value] : cardMarks.asMap())
+        if (!name.isText())
+          malformed(fmt::format("a mark name of card {} is not a text", key.asInt()));
+    }
+  }
+  takeBack.armed = false;
+  return staged;
+}
+
+void CardManager::applyCardManager(CardManagerLayer& layer) {
+  drawPile_ = std::move(layer.drawPile);
+  discardPile_ = std::move(layer.discardPile);
+  processingArea_ = std::move(layer.processing);
+  void_ = std::move(layer.voidPile);
   realPlaces_.clear();
   printedPlaces_.clear();
   for (CardArea area :
        {CardArea::DrawPile, CardArea::DiscardPile, CardArea::Processing, CardArea::Void})
     for (int id : *commonPile(area))
       if (id != -1) setCardArea(id, area);
-
-  if (markData.isNil()) return;
-  Value marks = decodeSnapshotData(markData.asText(), "card marks");
-  if (!marks.isMap()) malformed("card marks are not a map");
-  for (const auto& [key, cardMarks] : marks.asMap()) {
-    if (!key.isInt() || key.asInt() < std::numeric_limits<int>::min() ||
-        key.asInt() > std::numeric_limits<int>::max() ||
-        !isKnownCardId(static_cast<int>(key.asInt())))
-      malformed(fmt::format("card marks of {}, which is no card of this room", key.toString()));
-    if (!cardMarks.isMap())
-      malformed(fmt::format("the marks of card {} are not a map", key.asInt()));
-    for (const auto& [name, value] : cardMarks.asMap())
-      if (!name.isText())
-        malformed(fmt::format("a mark name of card {} is not a text", key.asInt()));
-  }
-  for (const auto& [key, cardMarks] : marks.asMap()) {
+  if (!layer.marks.isMap()) return;
+  for (const auto& [key, cardMarks] : layer.marks.asMap()) {
     ValueMap& store = cardMarks_[static_cast<int>(key.asInt())];
     for (const auto& [name, value] : cardMarks.asMap()) {
       if (value.isNumeric() && value.asNumber() == 0) continue;

@@ -222,8 +222,34 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
   // records them without owners (every earlier record is forgotten), then
   // sets the card marks. Players' cards are placed afterwards by the room.
   // Card tags in the marks resolve through the current room, which must be
-  // this one. Raises qd::Error on a malformed layer.
+  // this one. Raises qd::Error on a malformed layer, and then changes
+  // nothing.
   void deserializeCardManager(const Value& layer);
+
+  // The card-manager layer read and checked, its cards printed again.
+  struct CardManagerLayer {
+    std::vector<int> drawPile, discardPile, processing, voidPile;
+    Value marks;  // a map of card id to marks, or nil
+  };
+  // The first half of deserializeCardManager: checks the layer, prints its
+  // cards again (so that tags naming them in the marks resolve) and decodes
+  // the marks; nothing else changes. A malformed layer raises qd::Error with
+  // the printed cards taken back.
+  CardManagerLayer stageCardManager(const Value& layer);
+  // Takes back the cards that stageCardManager printed, when a later layer
+  // is refused; the manager has then printed nothing, as before.
+  void unstagePrintedCards();
+  // Takes the staged printed cards back when it goes out of scope armed,
+  // also when a refused layer raises.
+  struct StagedCardsGuard {
+    CardManager& manager;
+    bool armed = true;
+    ~StagedCardsGuard() {
+      if (armed) manager.unstagePrintedCards();
+    }
+  };
+  // The second half: takes the lists and the marks; never raises.
+  void applyCardManager(CardManagerLayer& layer);
 
  protected:
   // Keeps the typed seat list in step; a seat that is no card-game Player

@@ -122,6 +122,8 @@ constexpr std::string_view kNoMatchingBracket = "pattern syntax error. No matchi
 // most one open group. Every item's first character is read (and the second
 // of one that starts with "^"), so an empty item or a lone "^" raises
 // "string index out of range". A group still open at the end is dropped.
+// "^()" alone is a group of nothing, which is how such a group prints: a
+// negated type or base name of no cards gives one, and no word is empty.
 RawField readField(std::string_view text) {
   RawField field;
   std::optional<std::vector<std::string_view>> group;
@@ -129,6 +131,10 @@ RawField readField(std::string_view text) {
     const bool caret = str::charAt(item, 1) == "^";
     if (!caret && !group) {
       field.items.push_back(item);
+      continue;
+    }
+    if (item == "^()" && !group) {
+      field.neg.emplace_back(std::vector<std::string_view>{});
       continue;
     }
     std::string_view s = item;

@@ -58,7 +58,8 @@ struct Matcher {
 // A card pattern: alternatives joined by ";", each of up to seven fields
 // joined by "|" (base names, numbers, suits and colours, places, full names,
 // card types, ids), each field a list of items joined by ","; "." makes a
-// field absent, "^x" negates one item and "^(x,y)" a group. Parse once and
+// field absent, "^x" negates one item and "^(x,y)" a group ("^()" a group of
+// nothing, which lets every value through). Parse once and
 // match often: matching allocates nothing.
 class Exppattern {
  public:

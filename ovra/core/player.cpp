@@ -112,44 +112,48 @@ Value Player::property(std::string_view key) const {
   return PlayerBase::property(key);
 }
 
-bool Player::setProperty(std::string_view key, const Value& value) {
+bool Player::writeProperty(std::string_view key, const Value& value, PropertyWrite write) {
+  // Every value is decoded in both modes; only Store keeps it.
+  auto put = [write](auto& field, auto decoded) {
+    if (write == PropertyWrite::Store) field = std::move(decoded);
+  };
   if (key == "general") {
-    general = value.asText();
+    put(general, value.asText());
   } else if (key == "deputyGeneral") {
-    deputyGeneral = value.asText();
+    put(deputyGeneral, value.asText());
   } else if (key == "maxHp") {
-    maxHp = intIn(value, kIntMin, kIntMax, key);
+    put(maxHp, intIn(value, kIntMin, kIntMax, key));
   } else if (key == "hp") {
-    hp = intIn(value, kIntMin, kIntMax, key);
+    put(hp, intIn(value, kIntMin, kIntMax, key));
   } else if (key == "shield") {
-    shield = intIn(value, kIntMin, kIntMax, key);
+    put(shield, intIn(value, kIntMin, kIntMax, key));
   } else if (key == "gender") {
-    gender = static_cast<Gender>(intIn(value, 1, 4, key));
+    put(gender, static_cast<Gender>(intIn(value, 1, 4, key)));
   } else if (key == "kingdom") {
-    kingdom = value.asText();
+    put(kingdom, value.asText());
   } else if (key == "dead") {
-    dead = value.asBool();
+    put(dead, value.asBool());
   } else if (key == "role_shown") {
-    role_shown = optionalBool(value);
+    put(role_shown, optionalBool(value));
   } else if (key == "rest") {
-    rest = intIn(value, kIntMin, kIntMax, key);
+    put(rest, intIn(value, kIntMin, kIntMax, key));
   } else if (key == "phase") {
-    phase = static_cast<Phase>(intIn(value, 1, 9, key));
+    put(phase, static_cast<Phase>(intIn(value, 1, 9, key)));
   } else if (key == "faceup") {
-    faceup = value.asBool();
+    put(faceup, value.asBool());
   } else if (key == "chained") {
-    chained = value.asBool();
+    put(chained, value.asBool());
   } else if (key == "equipSlots") {
-    equipSlots = readTextList(value, key);
+    put(equipSlots, readTextList(value, key));
   } else if (key == "sealedSlots") {
-    sealedSlots = readTextList(value, key);
+    put(sealedSlots, readTextList(value, key));
   } else if (key == "skins") {
     if (!value.isMap()) throw Error("skins are not a map");
-    skins = value;
+    put(skins, value);
   } else if (key == "surrendered") {
-    surrendered = optionalBool(value);
+    put(surrendered, optionalBool(value));
   } else {
-    return PlayerBase::setProperty(key, value);
+    return PlayerBase::writeProperty(key, value, write);
   }
   return true;
 }

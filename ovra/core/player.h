@@ -175,7 +175,6 @@ class Player : public virtual PlayerBase {
   // "faceup", "chained", "equipSlots", "sealedSlots", "skins", "surrendered".
   std::span<const std::string_view> property_keys() const override;
   Value property(std::string_view key) const override;
-  bool setProperty(std::string_view key, const Value& value) override;
 
   // ---- hit points, shield, gender ----
 
@@ -588,11 +587,26 @@ class Player : public virtual PlayerBase {
   // marks that went to the owner alone are written only for its view.
 
   Value serialize() const override;
-  // Reads the base layer, the histories, gains each owned skill again
+
+  // The player's snapshot read and checked: the base layer, the histories,
+  // the owned skills, the card lists, buddies and virtual cards.
+  struct Layer : SnapshotLayer {
+    HistoryMap cardHistory, skillHistory;
+    BranchHistoryMap branchHistory;
+    std::vector<Skill*> skills;
+    std::array<std::vector<int>, 3> areas;  // hand, equipment, judgement area
+    std::map<std::string, std::vector<int>, std::less<>> specialCards;
+    std::vector<int64_t> buddies;
+    std::vector<std::shared_ptr<Card>> virtualEquips;
+  };
+  // Reads a snapshot into a Layer; a malformed record raises qd::Error and
+  // changes nothing.
+  std::unique_ptr<SnapshotLayer> readSnapshot(const Value& snapshot, const RoomBase& room) override;
+  // Applies the base layer and the histories, gains each owned skill again
   // (rebuilding derivatives and the room's status skills), then takes the
   // card lists, buddies and virtual cards; the room then records where each
-  // card lies. A malformed record raises qd::Error before anything changes.
-  void deserialize(const Value& snapshot, const RoomBase& room) override;
+  // card lies.
+  void applySnapshot(SnapshotLayer& layer) override;
 
   // The translated general, with "/" and the translated deputy; when
   // another player of the room gives the same text, the translation of
@@ -615,6 +629,7 @@ class Player : public virtual PlayerBase {
  protected:
   AbstractRoom* ownRoom() const { return room_; }
   bool markInSnapshot(std::string_view name) const override;
+  bool writeProperty(std::string_view key, const Value& value, PropertyWrite write) override;
 
  private:
   const std::vector<int>& hand() const { return playerCards_[0]; }

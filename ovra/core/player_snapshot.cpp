@@ -127,10 +127,10 @@ Value Player::serialize() const {
   return out;
 }
 
-void Player::deserialize(const Value& snapshot, const RoomBase& room) {
+std::unique_ptr<PlayerBase::SnapshotLayer> Player::readSnapshot(const Value& snapshot,
+                                                                const RoomBase& room) {
   if (!snapshot.isMap()) malformed(id, "not a map");
-  // Read every layer of this class first, so that a malformed one leaves the
-  // player as it was.
+  auto layer = std::make_unique<Layer>();
   HistoryMap cards = readHistory(snapshot.get("card_history"), id, "card_history");
   HistoryMap skillHistory = readHistory(snapshot.get("skill_history"), id, "skill_history");
   Value branchMap = snapshot.get("skill_branch_history");
@@ -187,18 +187,32 @@ void Player::deserialize(const Value& snapshot, const RoomBase& room) {
     virtuals.push_back(std::move(card));
   }
 
-  PlayerBase::deserialize(snapshot, room);
-  cardUsedHistory_ = std::move(cards);
-  skillUsedHistory_ = std::move(skillHistory);
-  skillBranchUsedHistory_ = std::move(branches);
+  readBaseLayer(snapshot, room, *layer);
+  layer->cardHistory = std::move(cards);
+  layer->skillHistory = std::move(skillHistory);
+  layer->branchHistory = std::move(branches);
+  layer->skills = std::move(skills);
+  layer->areas = std::move(areaLists);
+  layer->specialCards = std::move(special);
+  layer->buddies = std::move(buddies);
+  layer->virtualEquips = std::move(virtuals);
+  return layer;
+}
+
+void Player::applySnapshot(SnapshotLayer& base) {
+  PlayerBase::applySnapshot(base);
+  Layer& layer = static_cast<Layer&>(base);
+  cardUsedHistory_ = std::move(layer.cardHistory);
+  skillUsedHistory_ = std::move(layer.skillHistory);
+  skillBranchUsedHistory_ = std::move(layer.branchHistory);
   // The record names the owned skills; their derivatives are rebuilt.
   playerSkills_.clear();
   derivativeSkills_.clear();
-  for (Skill* s : skills) addSkill(*s);
-  playerCards_ = std::move(areaLists);
-  specialCards_ = std::move(special);
-  buddy_list = std::move(buddies);
-  virtualEquips_ = std::move(virtuals);
+  for (Skill* s : layer.skills) addSkill(*s);
+  playerCards_ = std::move(layer.areas);
+  specialCards_ = std::move(layer.specialCards);
+  buddy_list = std::move(layer.buddies);
+  virtualEquips_ = std::move(layer.virtualEquips);
 }
 
 // ---- text forms ----

@@ -2,6 +2,7 @@
 // to inbound messages and batches.
 #include "framework/server/rpc/json_rpc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -88,6 +89,207 @@ std::string jsonErrorMessage(std::string_view text) {
   JsonDiagnosis diagnosis;
   nlohmann::json::sax_parse(text.begin(), text.end(), &diagnosis);
   return diagnosis.message.empty() ? "JSON text not accepted" : diagnosis.message;
+}
+
+// Ids past the signed 64-bit range: both decoders give them as reals, which
+// a token read again can make exact.
+bool mayBeWideInteger(const Value& id) {
+  return id.isNumber() && id.asNumber() >= 0x1p63 && id.asNumber() <= 0x1p64;
+}
+
+// Finds, in a JSON text, the unsigned integer tokens past the signed range
+// that stand as "id" of the message or of each element of a batch. It only
+// scans (nothing is built).
+class WideIdScan : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit WideIdScan(size_t messages) : ids(messages) {}
+
+  std::vector<std::optional<uint64_t>> ids;
+
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t u) override {
+    if (idNext_ && u > static_cast<uint64_t>(INT64_MAX) && element_ < ids.size()) ids[element_] = u;
+    return scalar();
+  }
+  bool number_float(number_float_t, const string_t&) override { return scalar(); }
+  bool string(string_t&) override { return scalar(); }
+  bool binary(binary_t&) override { return scalar(); }
+  bool start_object(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override {
+    if (depth_ == 0) batch_ = true;
+    return open();
+  }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    idNext_ = k == "id" && depth_ == (batch_ ? 2 : 1);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool open() {
+    idNext_ = false;
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return scalar();
+  }
+  // A value ended; at the top of a batch, so did an element.
+  bool scalar() {
+    idNext_ = false;
+    if (batch_ && depth_ == 1) ++element_;
+    return true;
+  }
+
+  int depth_ = 0;
+  bool batch_ = false;
+  bool idNext_ = false;
+  size_t element_ = 0;
+};
+
+// Walks the heads of a CBOR item that has decoded already, to find the
+// unsigned integers that its value holds only as reals. Any surprise stops
+// the walk; what was found until then stands.
+class CborHeads {
+ public:
+  explicit CborHeads(std::string_view bytes) : bytes_(bytes) {}
+
+  // The unsigned id of the message, or of each element of a batch.
+  std::vector<std::optional<uint64_t>> wideIds(size_t messages, uint64_t idKey) {
+    std::vector<std::optional<uint64_t>> ids(messages);
+    const size_t start = pos_;
+    const std::optional<Head> top = head();
+    if (!top) return ids;
+    if (top->major != 4) {
+      pos_ = start;
+      (void)message(idKey, ids[0]);
+      return ids;
+    }
+    for (size_t i = 0; i < messages && more(*top, i); ++i)
+      if (!message(idKey, ids[i])) break;
+    return ids;
+  }
+
+ private:
+  static constexpr int kMaxDepth = kMaxValueDepth + 8;
+  static constexpr uint8_t kIndefinite = 31;
+
+  struct Head {
+    uint8_t major;
+    uint8_t info;
+    uint64_t arg;
+  };
+
+  std::optional<Head> head() {
+    if (pos_ >= bytes_.size()) return std::nullopt;
+    const auto first = static_cast<uint8_t>(bytes_[pos_++]);
+    Head h{static_cast<uint8_t>(first >> 5), static_cast<uint8_t>(first & 31), first & 31u};
+    if (h.info >= 24 && h.info <= 27) {
+      const size_t size = size_t{1} << (h.info - 24);
+      if (bytes_.size() - pos_ < size) return std::nullopt;
+      h.arg = 0;
+      for (size_t i = 0; i < size; ++i) h.arg = h.arg << 8 | static_cast<uint8_t>(bytes_[pos_++]);
+    } else if (h.info > 27 && h.info != kIndefinite) {
+      return std::nullopt;
+    }
+    return h;
+  }
+
+  // Whether a container holds an i-th member; an indefinite one ends at its
+  // break, which this consumes.
+  bool more(const Head& container, uint64_t i) {
+    if (container.info != kIndefinite) return i < container.arg;
+    if (pos_ < bytes_.size() && bytes_[pos_] == '\xff') {
+      ++pos_;
+      return false;
+    }
+    return pos_ < bytes_.size();
+  }
+
+  bool skip(int depth = 0) {
+    if (depth > kMaxDepth) return false;
+    const std::optional<Head> h = head();
+    if (!h) return false;
+    switch (h->major) {
+      case 2:
+      case 3:
+        if (h->info != kIndefinite) {
+          if (bytes_.size() - pos_ < h->arg) return false;
+          pos_ += h->arg;
+          return true;
+        }
+        [[fallthrough]];
+      case 4:
+      case 5: {
+        // Every member takes a byte at least, which bounds the loop.
+        const uint64_t per = h->major == 5 ? 2 : 1;
+        if (h->info != kIndefinite && h->arg > (bytes_.size() - pos_) / per) return false;
+        for (uint64_t i = 0; more(*h, i); ++i)
+          for (uint64_t m = 0; m < per; ++m)
+            if (!skip(depth + 1)) return false;
+        return true;
+      }
+      case 6:
+        return skip(depth + 1);
+      default:  // integers and simple values; a lone break is no item
+        return h->info != kIndefinite;
+    }
+  }
+
+  // One message: a map whose member `idKey` may hold an unsigned integer.
+  // Anything else is skipped.
+  bool message(uint64_t idKey, std::optional<uint64_t>& id) {
+    const size_t start = pos_;
+    const std::optional<Head> map = head();
+    if (!map) return false;
+    if (map->major != 5) {
+      pos_ = start;
+      return skip();
+    }
+    for (uint64_t i = 0; more(*map, i); ++i) {
+      const size_t keyStart = pos_;
+      const std::optional<Head> key = head();
+      if (!key) return false;
+      if (key->major == 0 && key->arg == idKey) {
+        const size_t valueStart = pos_;
+        const std::optional<Head> value = head();
+        if (!value) return false;
+        if (value->major == 0) {
+          id = value->arg > static_cast<uint64_t>(INT64_MAX) ? std::optional(value->arg)
+                                                             : std::nullopt;
+          continue;
+        }
+        pos_ = valueStart;
+      } else {
+        pos_ = keyStart;
+        if (!skip()) return false;
+      }
+      if (!skip()) return false;
+    }
+    return true;
+  }
+
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+void appendCborHead(std::string& out, uint8_t major, uint64_t n) {
+  const auto lead = static_cast<char>(major << 5);
+  if (n < 24) {
+    out += static_cast<char>(lead | static_cast<char>(n));
+    return;
+  }
+  // Additional information 24 + k: the argument follows in 2^k bytes.
+  const int k = n <= 0xff ? 0 : n <= 0xffff ? 1 : n <= 0xffffffff ? 2 : 3;
+  out += static_cast<char>(lead | static_cast<char>(24 + k));
+  for (int i = (1 << k) - 1; i >= 0; --i) out += static_cast<char>(n >> (8 * i));
 }
 
 bool isPositiveNumber(const Value& v) {
@@ -201,6 +403,45 @@ int64_t IdCounter::assign(std::optional<int64_t> explicitId) {
   return id;
 }
 
+// ---- MessageId ----
+
+MessageId::MessageId(const Value& id) {
+  if (id.isInt())
+    v_ = id.asInt();
+  else if (id.isNumber())
+    v_ = id.asNumber();
+  else if (id.isText())
+    v_ = id.asText();
+}
+
+MessageId MessageId::exactInteger(uint64_t id) {
+  MessageId m;
+  if (id <= static_cast<uint64_t>(INT64_MAX))
+    m.v_ = static_cast<int64_t>(id);
+  else
+    m.v_ = id;
+  return m;
+}
+
+std::optional<uint64_t> MessageId::wideInteger() const {
+  if (const uint64_t* u = std::get_if<uint64_t>(&v_)) return *u;
+  return std::nullopt;
+}
+
+bool operator==(const MessageId& a, const MessageId& b) {
+  // An integral real within 64 bits becomes the integer it equals.
+  auto normal = [](auto v) {
+    if (const double* d = std::get_if<double>(&v); d && std::floor(*d) == *d) {
+      if (*d >= -0x1p63 && *d < 0x1p63)
+        v = static_cast<int64_t>(*d);
+      else if (*d >= 0x1p63 && *d < 0x1p64)
+        v = static_cast<uint64_t>(*d);
+    }
+    return v;
+  };
+  return normal(a.v_) == normal(b.v_);
+}
+
 // ---- MethodFailure ----
 
 MethodFailure::MethodFailure(std::optional<std::string> errorName, Value data)
@@ -294,35 +535,144 @@ std::optional<Value> JsonRpc::serverResponseText(const MethodTable& methods,
 
 std::optional<Value> JsonRpc::serverResponse(const MethodTable& methods,
                                              const Value& message) const {
-  if (!message.isList() || message.asList().empty()) return answerOne(methods, message);
-  if (message.size() > kMaxBatchSize) {
-    return errorAnswer({}, kInvalidRequest,
-                       Value(fmt::format("batch of more than {} messages", kMaxBatchSize)));
-  }
-  ValueList answers;
-  for (const Value& element : message.asList())
-    if (std::optional<Value> answer = answerOne(methods, element))
-      answers.push_back(std::move(*answer));
-  if (answers.empty()) return std::nullopt;
-  return Value(std::move(answers));
+  return answerAll(methods, message, messageIds(message, {}), nullptr);
 }
 
 std::optional<std::string> JsonRpc::respond(const MethodTable& methods,
                                             std::string_view framed) const {
-  std::optional<Value> answer;
-  if (framing_ == Framing::Json) {
-    answer = serverResponseText(methods, framed);
-  } else if (std::optional<Value> message = decodeCbor(framed)) {
-    answer = serverResponse(methods, *message);
-  } else {
-    answer = errorAnswer({}, kParseError, "CBOR item not well-formed");
-  }
-  if (!answer) return std::nullopt;
-  return encode(*answer);
+  std::optional<Value> message = decode(framed);
+  if (message) return respondTo(methods, *message, messageIds(*message, framed));
+  return encode(errorAnswer({}, kParseError,
+                            framing_ == Framing::Json ? jsonErrorMessage(framed)
+                                                      : std::string("CBOR item not well-formed")));
 }
 
-// One message, or one element of a batch.
-std::optional<Value> JsonRpc::answerOne(const MethodTable& methods, const Value& message) const {
+std::vector<MessageId> JsonRpc::messageIds(const Value& message, std::string_view framed) const {
+  const bool batch = message.isList() && !message.asList().empty();
+  std::vector<MessageId> ids;
+  bool wide = false;
+  auto add = [&](const Value& m) {
+    const Value id = m.get(keys_->id);
+    wide = wide || mayBeWideInteger(id);
+    ids.emplace_back(id);
+  };
+  if (batch) {
+    ids.reserve(message.size());
+    for (const Value& element : message.asList()) add(element);
+  } else {
+    add(message);
+  }
+  if (!wide || framed.empty()) return ids;
+
+  std::vector<std::optional<uint64_t>> exact;
+  if (framing_ == Framing::Json) {
+    WideIdScan scan(ids.size());
+    nlohmann::json::sax_parse(framed.begin(), framed.end(), &scan);
+    exact = std::move(scan.ids);
+  } else {
+    exact = CborHeads(framed).wideIds(ids.size(), static_cast<uint64_t>(keys_->id.asInt()));
+  }
+  for (size_t i = 0; i < ids.size(); ++i) {
+    // The token must be the one the value holds as a real.
+    const Value id = (batch ? message.asList()[i] : message).get(keys_->id);
+    if (exact[i] && mayBeWideInteger(id) && static_cast<double>(*exact[i]) == id.asNumber())
+      ids[i] = MessageId::exactInteger(*exact[i]);
+  }
+  return ids;
+}
+
+std::optional<std::string> JsonRpc::respondTo(const MethodTable& methods, const Value& message,
+                                              std::span<const MessageId> ids) const {
+  std::vector<MessageId> answerIds;
+  std::optional<Value> answer = answerAll(methods, message, ids, &answerIds);
+  if (!answer) return std::nullopt;
+  return encodeAnswers(*answer, answerIds);
+}
+
+std::optional<Value> JsonRpc::answerAll(const MethodTable& methods, const Value& message,
+                                        std::span<const MessageId> ids,
+                                        std::vector<MessageId>* answerIds) const {
+  static const MessageId kNone;
+  auto idAt = [&](size_t i) -> const MessageId& { return i < ids.size() ? ids[i] : kNone; };
+  MessageId answerId;
+  if (!message.isList() || message.asList().empty()) {
+    std::optional<Value> answer = answerOne(methods, message, idAt(0), &answerId);
+    if (answer && answerIds) answerIds->push_back(std::move(answerId));
+    return answer;
+  }
+  if (message.size() > kMaxBatchSize) {
+    if (answerIds) answerIds->emplace_back();
+    return errorAnswer({}, kInvalidRequest,
+                       Value(fmt::format("batch of more than {} messages", kMaxBatchSize)));
+  }
+  ValueList answers;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (std::optional<Value> answer = answerOne(methods, message.asList()[i], idAt(i), &answerId)) {
+      answers.push_back(std::move(*answer));
+      if (answerIds) answerIds->push_back(std::move(answerId));
+    }
+  }
+  if (answers.empty()) return std::nullopt;
+  return Value(std::move(answers));
+}
+
+std::string JsonRpc::encodeAnswers(const Value& answer,
+                                   std::span<const MessageId> answerIds) const {
+  const bool wide = std::any_of(answerIds.begin(), answerIds.end(),
+                                [](const MessageId& id) { return id.wideInteger().has_value(); });
+  if (!wide) return encode(answer);
+  if (answer.isMap()) return encodeWithWideId(answer, *answerIds[0].wideInteger());
+  const ValueList& answers = answer.asList();
+  std::string out;
+  if (framing_ == Framing::Json)
+    out += '[';
+  else
+    appendCborHead(out, 4, answers.size());
+  for (size_t i = 0; i < answers.size(); ++i) {
+    if (framing_ == Framing::Json && i > 0) out += ',';
+    const std::optional<uint64_t> id =
+        i < answerIds.size() ? answerIds[i].wideInteger() : std::nullopt;
+    out += id ? encodeWithWideId(answers[i], *id) : encode(answers[i]);
+  }
+  if (framing_ == Framing::Json) out += ']';
+  return out;
+}
+
+// The answer map member by member, the id member written as the exact
+// integer.
+std::string JsonRpc::encodeWithWideId(const Value& answer, uint64_t id) const {
+  const ValueMap& members = answer.asMap();
+  std::string out;
+  if (framing_ == Framing::Json)
+    out += '{';
+  else
+    appendCborHead(out, 5, members.size());
+  bool first = true;
+  for (const auto& [key, value] : members) {
+    const bool isId = key == keys_->id;
+    if (framing_ == Framing::Json) {
+      if (!first) out += ',';
+      out += toJson(key.toValue());
+      out += ':';
+      out += isId ? std::to_string(id) : toJson(value);
+    } else {
+      encodeCbor(key.toValue(), out);
+      if (isId)
+        appendCborHead(out, 0, id);
+      else
+        encodeCbor(value, out);
+    }
+    first = false;
+  }
+  if (framing_ == Framing::Json) out += '}';
+  return out;
+}
+
+// One message, or one element of a batch; `answerId` receives the id that
+// the answer carries (none for an answer without one).
+std::optional<Value> JsonRpc::answerOne(const MethodTable& methods, const Value& message,
+                                        const MessageId& exactId, MessageId* answerId) const {
+  *answerId = MessageId();
   const ValueMap* m = message.isMap() ? &message.asMap() : nullptr;
   const Value* version = m ? m->find(keys_->jsonrpc) : nullptr;
   const Value* method = m ? m->find(keys_->method) : nullptr;
@@ -333,6 +683,7 @@ std::optional<Value> JsonRpc::answerOne(const MethodTable& methods, const Value&
     return errorAnswer({}, kInvalidRequest, quoted(message));
   }
   Value idValue = id ? *id : Value();
+  if (id) *answerId = exactId;
 
   auto handler = methods.find(method->asText());
   if (handler == methods.end()) return errorAnswer(idValue, kMethodNotFound, {});

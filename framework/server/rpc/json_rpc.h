@@ -7,8 +7,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "framework/core/error.h"
@@ -100,6 +102,28 @@ class IdCounter {
 
  private:
   int64_t next_ = 1;
+};
+
+// A message id as it travels. A decoded value holds integers up to 2^63 - 1
+// and turns larger ones into reals; an id read again from its own token keeps
+// them exact up to 2^64 - 1, so that it is echoed and matched unchanged.
+class MessageId {
+ public:
+  // No id: absent, or of a kind that is no id (a list, a map, a boolean).
+  MessageId() = default;
+  // A decoded id: an integer, a real or a text.
+  explicit MessageId(const Value& id);
+  // An integer of the full unsigned range.
+  static MessageId exactInteger(uint64_t id);
+
+  // The integer past 2^63 - 1 that this id holds, which a Value cannot.
+  std::optional<uint64_t> wideInteger() const;
+
+  // By value, kind aside: an integral real equals the integer.
+  friend bool operator==(const MessageId& a, const MessageId& b);
+
+ private:
+  std::variant<std::monostate, int64_t, uint64_t, double, std::string> v_;
 };
 
 // Raised by a method handler to answer with an error other than an internal
@@ -199,8 +223,28 @@ class JsonRpc {
   // with parse_error.
   std::optional<std::string> respond(const MethodTable& methods, std::string_view framed) const;
 
+  // The ids of a decoded message, or of each element of a batch, in order;
+  // `framed` is the JSON line or CBOR item it was decoded from, read again
+  // for ids past 2^63 - 1.
+  std::vector<MessageId> messageIds(const Value& message, std::string_view framed) const;
+  // The encoded answer to a decoded message or batch whose ids are given (as
+  // messageIds reads them), echoing each id exactly; nullopt when nothing is
+  // to be sent.
+  std::optional<std::string> respondTo(const MethodTable& methods, const Value& message,
+                                       std::span<const MessageId> ids) const;
+
  private:
-  std::optional<Value> answerOne(const MethodTable& methods, const Value& message) const;
+  // The answer to a message or batch; `answerIds` (when given) receives the
+  // id of each answer in it, in order.
+  std::optional<Value> answerAll(const MethodTable& methods, const Value& message,
+                                 std::span<const MessageId> ids,
+                                 std::vector<MessageId>* answerIds) const;
+  std::optional<Value> answerOne(const MethodTable& methods, const Value& message,
+                                 const MessageId& id, MessageId* answerId) const;
+  // Encodes an answer or a batch of them, writing the ids that a Value
+  // cannot hold from `answerIds`.
+  std::string encodeAnswers(const Value& answer, std::span<const MessageId> answerIds) const;
+  std::string encodeWithWideId(const Value& answer, uint64_t id) const;
   Value errorAnswer(const Value& id, std::string_view errorName, Value data) const;
 
   Framing framing_;

@@ -54,12 +54,12 @@ bool Link::fill() {
   return true;
 }
 
-std::optional<Value> Link::readMessage() {
+std::optional<Link::Inbound> Link::readMessage() {
   if (finished_) return std::nullopt;
   return rpc_.framing() == Framing::Json ? readLine() : readCborItem();
 }
 
-std::optional<Value> Link::readLine() {
+std::optional<Link::Inbound> Link::readLine() {
   const JsonLimits limits{.maxBytes = kFrameLimit};
   auto refuseLong = [&] {
     send(rpc_.responseError(Value(), kParseError,
@@ -97,18 +97,23 @@ std::optional<Value> Link::readLine() {
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     JsonParse parsed = parseJsonReporting(line, limits);
-    if (parsed.value) return std::move(parsed.value);
+    if (parsed.value) {
+      std::vector<MessageId> ids = rpc_.messageIds(*parsed.value, line);
+      return Inbound{*std::move(parsed.value), std::move(ids)};
+    }
     send(rpc_.responseError(Value(), kParseError, Value(parsed.error)));
   }
   return std::nullopt;
 }
 
-std::optional<Value> Link::readCborItem() {
+std::optional<Link::Inbound> Link::readCborItem() {
   while (!finished_) {
     Value item;
     switch (cbor_.next(&item)) {
-      case CborStreamReader::Status::Item:
-        return item;
+      case CborStreamReader::Status::Item: {
+        std::vector<MessageId> ids = rpc_.messageIds(item, cbor_.lastItem());
+        return Inbound{std::move(item), std::move(ids)};
+      }
       case CborStreamReader::Status::NeedMore:
         if (fill()) continue;
         if (cbor_.buffered() > 0) {
@@ -132,20 +137,11 @@ std::optional<Value> Link::readCborItem() {
   return std::nullopt;
 }
 
-std::optional<int64_t> Link::answerId(const Value& message) const {
-  if (!message.isMap()) return std::nullopt;
+bool Link::isAnswer(const Value& message) const {
+  if (!message.isMap()) return false;
   const Value version = message.get(rpc_.keyJsonrpc());
-  if (!version.isText() || version.asText() != kVersion) return std::nullopt;
-  if (message.get(rpc_.keyMethod()).isText()) return std::nullopt;
-  // Ids are compared by value: an integral real (a CBOR float 1.0) is the
-  // integer.
-  const Value id = message.get(rpc_.keyId());
-  if (id.isInt()) return id.asInt();
-  if (!id.isNumber()) return std::nullopt;
-  const double d = id.asNumber();
-  if (!(d >= 1 && d <= static_cast<double>(IdCounter::kMaxId)) || std::floor(d) != d)
-    return std::nullopt;
-  return static_cast<int64_t>(d);
+  if (!version.isText() || version.asText() != kVersion) return false;
+  return !message.get(rpc_.keyMethod()).isText();
 }
 
 std::string Link::errorText(const Pending& call, const Value& error) const {
@@ -169,13 +165,13 @@ std::optional<Value> Link::finishCall(const Pending& call, const Value& answer) 
   return answer.get(rpc_.keyResult());
 }
 
-bool Link::claimAnswer(const Pending& me, const Value& message) {
-  const std::optional<int64_t> id = answerId(message);
-  if (!id) return false;
+bool Link::claimAnswer(const Pending& me, const Value& message, const MessageId& id) {
+  if (!isAnswer(message)) return false;
   // The waiting call of that id, innermost first; an outer one keeps its
-  // answer until the calls nested in it have returned.
+  // answer until the calls nested in it have returned. Ids compare by value:
+  // an integral real (a CBOR float 1.0) is the integer.
   for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
-    if ((*it)->id == *id && !(*it)->kept) {
+    if ((*it)->id == id && !(*it)->kept) {
       (*it)->kept = message;
       return true;
     }
@@ -191,7 +187,7 @@ std::optional<Value> Link::call(std::string_view method, ValueList params) {
   if (finished_) return std::nullopt;
   const Value paramList(std::move(params));
   const Value request = rpc_.request(method, paramList);
-  Pending me{request.get(rpc_.keyId()).asInt(), std::string(method), &paramList};
+  Pending me{MessageId(request.get(rpc_.keyId())), std::string(method), &paramList};
   pending_.push_back(&me);
   struct Pop {
     std::vector<Pending*>& stack;
@@ -204,23 +200,27 @@ std::optional<Value> Link::call(std::string_view method, ValueList params) {
     if (finished_) return std::nullopt;
     if (!waiting_.empty() && serving_ < kMaxServeDepth) {
       // Messages that arrived while the stack was full come first.
-      const Value next = std::move(waiting_.front());
+      const Inbound next = std::move(waiting_.front());
       waiting_.pop_front();
       serveOne(next);
       continue;
     }
-    std::optional<Value> message = readMessage();
+    std::optional<Inbound> message = readMessage();
     if (!message) return std::nullopt;
-    if (message->isList() && message->size() > 0) {
+    if (message->message.isList() && message->message.size() > 0) {
       // A batch may carry answers to waiting calls among its requests: those
       // go to their calls, the rest is served as a batch.
+      const ValueList& elements = message->message.asList();
       ValueList rest;
-      for (const Value& element : message->asList()) {
-        if (!claimAnswer(me, element)) rest.push_back(element);
+      std::vector<MessageId> restIds;
+      for (size_t i = 0; i < elements.size(); ++i) {
+        if (claimAnswer(me, elements[i], message->ids[i])) continue;
+        rest.push_back(elements[i]);
+        restIds.push_back(message->ids[i]);
       }
       if (rest.empty()) continue;
-      *message = Value(std::move(rest));
-    } else if (claimAnswer(me, *message)) {
+      *message = Inbound{Value(std::move(rest)), std::move(restIds)};
+    } else if (claimAnswer(me, message->message, message->ids[0])) {
       continue;
     }
     if (serving_ >= kMaxServeDepth || !waiting_.empty()) {
@@ -231,24 +231,27 @@ std::optional<Value> Link::call(std::string_view method, ValueList params) {
   }
 }
 
-void Link::serveOne(const Value& message) {
+void Link::serveOne(const Inbound& inbound) {
   ++serving_;
   struct Leave {
     int& depth;
     ~Leave() { --depth; }
   } leave{serving_};
-  if (std::optional<Value> answer = rpc_.serverResponse(methods_, message)) send(*answer);
+  std::optional<std::string> answer = rpc_.respondTo(methods_, inbound.message, inbound.ids);
+  if (!answer) return;
+  if (rpc_.framing() == Framing::Json) *answer += '\n';
+  transport_->write(*answer);
 }
 
 void Link::serve() {
   while (!finished_) {
     if (!waiting_.empty()) {
-      const Value next = std::move(waiting_.front());
+      const Inbound next = std::move(waiting_.front());
       waiting_.pop_front();
       serveOne(next);
       continue;
     }
-    std::optional<Value> message = readMessage();
+    std::optional<Inbound> message = readMessage();
     if (!message) return;
     serveOne(*message);
   }

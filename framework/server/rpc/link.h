@@ -80,8 +80,13 @@ class Link final : public Caller {
   void logCritical(std::string text) { logLine("qCritical", std::move(text)); }
 
  private:
+  // An inbound message and its ids as messageIds reads them.
+  struct Inbound {
+    Value message;
+    std::vector<MessageId> ids;
+  };
   struct Pending {
-    int64_t id;
+    MessageId id;
     std::string method;
     const Value* params;
     std::optional<Value> kept{};  // an answer that arrived inside a nested call
@@ -90,18 +95,18 @@ class Link final : public Caller {
   // The next decoded inbound message, or nullopt at the end of input (or
   // once finished). Lines that are not JSON and delimited CBOR items that do
   // not decode are answered with parse_error here.
-  std::optional<Value> readMessage();
-  std::optional<Value> readLine();
-  std::optional<Value> readCborItem();
+  std::optional<Inbound> readMessage();
+  std::optional<Inbound> readLine();
+  std::optional<Inbound> readCborItem();
   bool fill();
   // Answers one inbound message or batch, one serving level deeper.
-  void serveOne(const Value& message);
+  void serveOne(const Inbound& inbound);
   // Whether the message is an answer (success or error) to some call.
-  std::optional<int64_t> answerId(const Value& message) const;
+  bool isAnswer(const Value& message) const;
   // Files an answer with the waiting call of its id, or logs an error
   // answer that no call waits for; false when the message is neither and is
   // to be served. `me` is the innermost call, named in the log line.
-  bool claimAnswer(const Pending& me, const Value& message);
+  bool claimAnswer(const Pending& me, const Value& message, const MessageId& id);
   std::optional<Value> finishCall(const Pending& call, const Value& answer);
   std::string errorText(const Pending& call, const Value& error) const;
   void logLine(std::string_view method, std::string text);
@@ -114,7 +119,7 @@ class Link final : public Caller {
   size_t scanned_ = 0;         // lineBuffer_ holds no line break before this
   bool skippingLine_ = false;  // dropping the rest of a line over the limit
   CborStreamReader cbor_;
-  std::deque<Value> waiting_;
+  std::deque<Inbound> waiting_;
   int serving_ = 0;
   std::vector<Pending*> pending_;  // innermost last
   bool finished_ = false;

@@ -1,6 +1,7 @@
 // The defaults of button effects and the cost-data and pile rules.
 #include "ovra/core/skill_type/button_skill.h"
 
+#include "framework/core/error.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/player.h"
 
@@ -76,6 +77,33 @@ Value ButtonSkill::interactionSpec() const {
 
 void ButtonSkill::setInteractionSpec(Value spec) const {
   currentSkillRequestStateForWrite(name).interaction_spec = std::move(spec);
+}
+
+namespace {
+
+const AbstractRoom::SkillRequestState* stateIn(const Player& player, std::string_view skill) {
+  const AbstractRoom* room = player.room();
+  if (!room) return nullptr;
+  auto it = room->skill_request_states.find(skill);
+  return it == room->skill_request_states.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+Value ButtonSkill::interactionData(const Player& player) const {
+  const AbstractRoom::SkillRequestState* state = stateIn(player, name);
+  return state ? state->interaction_data : Value();
+}
+
+void ButtonSkill::setInteractionData(const Player& player, Value data) const {
+  AbstractRoom* room = player.room();
+  if (!room) throw Error("setInteractionData: the player sits in no room");
+  room->skill_request_states[name].interaction_data = std::move(data);
+}
+
+Value ButtonSkill::interactionSpec(const Player& player) const {
+  const AbstractRoom::SkillRequestState* state = stateIn(player, name);
+  return state ? state->interaction_spec : Value();
 }
 
 void ButtonSkill::onUse(RoomActions&, SkillUseData&) const {}

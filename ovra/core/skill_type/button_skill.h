@@ -58,6 +58,11 @@ class ButtonSkill : public UsableSkill {
   void setInteractionData(Value data) const;
   Value interactionSpec() const;
   void setInteractionSpec(Value spec) const;
+  // The same in the room the player sits in, whichever room is current;
+  // without a room they read nil and writing raises qd::Error.
+  Value interactionData(const Player& player) const;
+  void setInteractionData(const Player& player, Value data) const;
+  Value interactionSpec(const Player& player) const;
   InteractionHelper interaction_helper;
   // A fixed prompt; prompt() answers it when set.
   std::optional<std::string> prompt_text;

@@ -1,25 +1,33 @@
 // CardSkill: the skill that carries a card's effect, with the hooks the use
-// checks and target rules ask; ViewAsSkill: a skill that turns cards into
-// another card, as far as the view-as pattern needs it. Both are button
-// effects; the skill layer fills them from their specs.
+// checks and target rules ask, an active effect whose card is the one being
+// used; ViewAsSkill: a button effect that turns chosen cards into another
+// card: which cards it lights, what they become, when it is enabled and
+// what happens around the use. The skill layer fills them from their specs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "framework/core/skill.h"
 #include "framework/core/value.h"
+#include "ovra/core/card_presets.h"
+#include "ovra/core/skill_type/active_skill.h"
 #include "ovra/core/skill_type/button_skill.h"
 
 namespace qd {
 
-class CardSkill : public ButtonSkill {
+class CardSkill : public ActiveSkill {
  public:
   explicit CardSkill(std::string name);
+  using ActiveSkill::canUse;
+  using ActiveSkill::fixTargets;
   using ButtonSkill::getMaxTargetNum;
   using ButtonSkill::targetFilter;
 
@@ -41,10 +49,16 @@ class CardSkill : public ButtonSkill {
   virtual bool targetFilter(const Player& player, const Player& to,
                             std::span<const int64_t> selected, std::span<const int> selectedCards,
                             const Card& card, const Value& extraData) const;
-  // The button form asks the card form; false without a card.
+  // The button forms ask the card forms; without a card: false, and no
+  // fixed targets.
   bool targetFilter(const Player& player, const Player& to, std::span<const int64_t> selected,
                     std::span<const int> selectedCards, const Card* card,
                     const Value& extraData) const override;
+  bool canUse(const Player& player, const Card* card, const Value& extraData) const override;
+  std::optional<std::vector<int64_t>> fixTargets(const Player& player,
+                                                 std::span<const int> selectedCards,
+                                                 const Card* card,
+                                                 const Value& extraData) const override;
 };
 
 // What a conversion takes: between min_num and max_num cards, each matching
@@ -56,16 +70,91 @@ struct ViewAsPattern {
   std::optional<std::vector<int>> subcards{};
 };
 
+// The answer of ViewAsSkill::onUse: the card use to make (user, targets
+// and the viewed card), a text that drops the use (naming a skill that is
+// barred for the rest of the request), or nothing.
+using ViewAsUseResult = std::variant<std::monostate, CardUseData, std::string>;
+
 class ViewAsSkill : public ButtonSkill {
  public:
   using ButtonSkill::ButtonSkill;
+  using ButtonSkill::feasible;
+  using ButtonSkill::onUse;
 
   // The cards the skill can turn into, as a pattern text ("" for any).
   std::string pattern;
-  // What the conversion of `name` for the player takes, or none; none by
-  // default.
+  // The card used plays no voice line or animation; see muteCard().
+  std::optional<bool> mute_card;
+  // mute_card when set; else true unless the pattern holds a "|" or a ","
+  // or is "." (so true for "").
+  bool muteCard() const;
+
+  // What the conversion of `name` for the player takes ("" when no name is
+  // known yet), given the card ids chosen so far, or none; none by default.
   virtual std::optional<ViewAsPattern> filterPattern(const Player& player, std::string_view name,
                                                      std::span<const int> selected) const;
+  // Lights a card when some card the skill can make, of the chosen cards
+  // and this one, could be used or played in the request being answered
+  // (an estimate while the card is undecided).
+  bool cardFilter(const Player& player, int to_select, std::span<const int> selected,
+                  std::span<const int64_t> selected_targets) const override;
+  // The card the chosen card ids (and the cards chosen in a second
+  // choice) become, or null; null by default.
+  virtual std::shared_ptr<Card> viewAs(const Player& player, std::span<const int> cards,
+                                       std::span<const Card* const> sub_cards) const;
+  // Whether an offered card may join the second choice; true while none
+  // is chosen.
+  virtual bool subCardFilter(const Player& player, const Card& to_select,
+                             std::span<const Card* const> selected,
+                             std::span<const int> selected_cards, const Value& extra_data) const;
+  // Fixed and empty when the chosen cards view as nothing, or as a card
+  // that has fixed targets or is passive; otherwise none (chosen).
+  virtual std::optional<std::vector<int64_t>> fixTargets(const Player& player,
+                                                         std::span<const int> selected_cards,
+                                                         const Card* card,
+                                                         const Value& extra_data) const;
+  // False: the request handlers decide by the viewed card.
+  bool feasible(const Player& player, std::span<const int64_t> selected,
+                std::span<const int> selected_cards) const override;
+  virtual bool feasible(const Player& player, std::span<const int64_t> selected,
+                        std::span<const int> selected_cards, const Card* card) const;
+  // The server-side use of the viewed `card`: the empty text without a
+  // card; else the use of the skill-use record's user and targets, unless
+  // beforeUse answers a text, which is returned.
+  virtual ViewAsUseResult onUse(RoomActions& room, const SkillUseData& use,
+                                std::shared_ptr<Card> card, const Value& params) const;
+  // Enabled in the play phase, in a request for a card (responding: to
+  // play it out rather than use it), and for a nullification of `effect`:
+  // while the skill takes effect for the player; a nullification asks
+  // enabledAtResponse(player, false).
+  virtual bool enabledAtPlay(const Player& player) const;
+  virtual bool enabledAtResponse(const Player& player, std::optional<bool> responding) const;
+  virtual bool enabledAtNullification(const Player& player, const CardEffectData* effect) const;
+  // Before the card is used or played: a text cancels it. None by default.
+  virtual std::optional<std::string> beforeUse(Player& player, CardUseData& use) const;
+  // After a card the skill made was used, or played in a response.
+  virtual void afterUse(Player& player, const CardUseData& use) const;
+  virtual void afterResponse(Player& player, const CardUseData& response) const;
+  // The "ToBeDecided" protocol of active effects, but an option is never
+  // taken as a name and the targets are not tested again; the names show
+  // as cards this skill makes of the chosen cards, counted by the view-as
+  // pattern (none without one).
+  virtual void updateInteraction(const Player& player, std::span<const int> selected_cards,
+                                 std::span<const int64_t> selected_targets) const;
+  virtual Value refreshInteraction(const Player& player, std::span<const int> selected_cards,
+                                   std::span<const int64_t> selected_targets) const;
+
+ private:
+  // The registered card names of `pattern` (the first field of each
+  // alternative), worked out once per pattern text.
+  std::span<const std::string> patternNames() const;
+  struct NameCache {
+    std::string text;
+    size_t kinds = 0;
+    bool valid = false;
+    std::vector<std::string> names;
+  };
+  mutable NameCache nameCache_;
 };
 
 }  // namespace qd

@@ -34,21 +34,24 @@ class TestPlayer : public PlayerBase {
     return PlayerBase::property(key);
   }
 
-  bool setProperty(std::string_view key, const Value& v) override {
+  bool writeProperty(std::string_view key, const Value& v, PropertyWrite write) override {
+    auto put = [write](auto& field, auto decoded) {
+      if (write == PropertyWrite::Store) field = decoded;
+    };
     if (key == "dead")
-      dead = v.asBool();
+      put(dead, v.asBool());
     else if (key == "rest")
-      rest = static_cast<int>(v.asInt());
+      put(rest, static_cast<int>(v.asInt()));
     else if (key == "surrendered")
-      surrendered = v.asBool();
+      put(surrendered, v.asBool());
     else if (key == "role_shown")
-      role_shown = v.asBool();
+      put(role_shown, v.asBool());
     else if (key == "hp")
-      hp = static_cast<int>(v.asInt());
+      put(hp, static_cast<int>(v.asInt()));
     else if (key == "maxHp")
-      maxHp = static_cast<int>(v.asInt());
+      put(maxHp, static_cast<int>(v.asInt()));
     else
-      return PlayerBase::setProperty(key, v);
+      return PlayerBase::writeProperty(key, v, write);
     return true;
   }
 

@@ -41,11 +41,14 @@ class TestSeat : public ServerPlayerBase {
     if (key == "dead") return dead;
     return ServerPlayerBase::property(key);
   }
-  bool setProperty(std::string_view key, const Value& value) override {
-    if (key == "role_shown") return (role_shown = value.truthy(), true);
-    if (key == "surrendered") return (surrendered = value.truthy(), true);
-    if (key == "dead") return (dead = value.truthy(), true);
-    return ServerPlayerBase::setProperty(key, value);
+  bool writeProperty(std::string_view key, const Value& value, PropertyWrite write) override {
+    bool* field = key == "role_shown"    ? &role_shown
+                  : key == "surrendered" ? &surrendered
+                  : key == "dead"        ? &dead
+                                         : nullptr;
+    if (!field) return ServerPlayerBase::writeProperty(key, value, write);
+    if (write == PropertyWrite::Store) *field = value.truthy();
+    return true;
   }
   NativeServerPlayer* initialController() const override {
     return firstController ? firstController : _splayer;

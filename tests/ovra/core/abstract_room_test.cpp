@@ -342,6 +342,9 @@ TEST_F(RoomBase, MalformedSnapshotsRaiseCatchableErrors) {
   };
   auto cm = [](Value& s) -> ValueMap& { return s.get("card_manager").asMap(); };
   auto p1 = [](Value& s) -> ValueMap& { return s.get("players").get(1).asMap(); };
+  auto property = [](Value& s, int id, const char* key, Value v) {
+    s.get("players").get(id).get("properties").asMap().set(key, std::move(v));
+  };
   const Case kCases[] = {
       {"no card manager", [](Value& s) { s.asMap().erase("card_manager"); }},
       {"draw pile no list", [&](Value& s) { cm(s).set("draw_pile", Value("x")); }},
@@ -387,14 +390,35 @@ TEST_F(RoomBase, MalformedSnapshotsRaiseCatchableErrors) {
        [&](Value& s) {
          p1(s).set("special_cards", Value::map({{"x", Value::list({"a"})}}));
        }},
+      // Faults in the room layer and the players', read after the cards are
+      // printed again.
+      {"timeout out of range", [](Value& s) { s.asMap().set("timeout", Value(-1)); }},
+      {"settings no map", [](Value& s) { s.asMap().set("settings", Value(1)); }},
+      {"banners do not decode", [](Value& s) { s.asMap().set("banners", Value::bytes("\xff")); }},
+      {"last player's property", [&](Value& s) { property(s, 3, "hp", Value("x")); }},
+      {"unknown property after good ones", [&](Value& s) { property(s, 2, "zz", Value(1)); }},
+      {"gender out of range", [&](Value& s) { property(s, 1, "gender", Value(9)); }},
+      {"player marks do not decode",
+       [&](Value& s) { s.get("players").get(2).asMap().set("mark", Value::bytes("\xff")); }},
+      {"unknown skill",
+       [&](Value& s) { s.get("players").get(3).asMap().set("skills", Value::list({"nothing"})); }},
   };
+  // A refused snapshot changes nothing, whichever layer it fails in, so that
+  // the correct one then reads in.
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Value spoilt = good.deepCopy();
     c.spoil(spoilt);
     auto fresh = makeRoom(3);
     RoomInstanceGuard guard(fresh.get());
+    const std::string before = encodeCbor(fresh->serialize());
     EXPECT_THROW(fresh->deserialize(spoilt), Error);
+    EXPECT_EQ(encodeCbor(fresh->serialize()), before);
+    EXPECT_EQ(fresh->next_print_card_id(), -2);
+    EXPECT_TRUE(fresh->card_marks().empty());
+    fresh->deserialize(good);
+    EXPECT_EQ(encodeCbor(fresh->serialize()), encodeCbor(good));
+    fresh->checkCardPlaces({.everyCardPlaced = true});
   }
   // A manager that has printed cards reads no snapshot.
   auto fresh = makeRoom(3);

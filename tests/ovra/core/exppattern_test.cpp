@@ -357,18 +357,43 @@ TEST_F(CardPattern, RecordsBuiltInCodePrintAndParseBack) {
   EXPECT_EQ(Exppattern::Parse(p.toString()), p);
 }
 
-// Print then parse gives the same pattern, over generated texts. Negated base
-// names and types are known ones: an unknown one expands to a group of no
-// names, which no text can write (it prints "^()", a group of one empty
-// name).
+// Groups of nothing come from negated names and types of no cards and from
+// number groups of no numbers; they print as "^()" and read back as such.
+TEST_F(CardPattern, EmptyGroupsReadBackAsTheyPrint) {
+  struct Case {
+    std::string_view text, printed;
+  };
+  const Case kCases[] = {
+      {"^foo", "^foo|.|.|.|^()|.|."},
+      {"slash,^(foo,bar)", "slash,^(foo,bar)|.|.|.|slash,thunder__slash,fire__slash,^()|.|."},
+      {".|.|.|.|.|^foo", "^()|.|.|.|^()|.|."},
+      {".|.|.|.|.|^(weapon,foo),^bar", "^(crossbow),^()|.|.|.|^(crossbow),^()|.|."},
+      {".|^(x)|.|.|.|.|^(y,z)", ".|^()|.|.|.|.|^()"},
+      {".|.|^()|^(),hand|^(),^()", ".|.|^()|hand,^()|^(),^()|.|."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const Exppattern p = Exppattern::Parse(c.text);
+    EXPECT_EQ(p.toString(), c.printed);
+    const Exppattern back = Exppattern::Parse(p.toString());
+    EXPECT_EQ(back, p) << "reads back as " << back.toString();
+  }
+  // A group of nothing lets every card through.
+  EXPECT_EQ(matching(".|.|.|.|^()"), matching("."));
+  EXPECT_EQ(matching(".|^()"), matching("."));
+  EXPECT_EQ(parseError(".|.|.|^(a,^()"), "pattern syntax error. Cannot use nested bracket.");
+}
+
+// Print then parse gives the same pattern, over generated texts.
 TEST_F(CardPattern, PrintThenParseIsTheSamePattern) {
   const std::vector<std::vector<std::string_view>> kItems = {
-      {"slash", "jink", "peach", "crossbow", "foo", "^slash", "^(jink,peach)", "^(dilu)"},
-      {"1", "K", "A~3", "5~2", "x", "-3", "^4", "^(2~4,J)", "^Q~K"},
-      {"spade", "red", "nosuit", "nocolor", "spade)", "^club", "^(heart,red)", "^(x)"},
-      {"hand", "equip", "$pile", "^hand", "^(hand,equip)", "x)"},
-      {"thunder__slash", "slash", "^peach", "^(jink,peach)", "^(a,^^b)", "^^c", "^(^d)"},
-      {"equip", "weapon", "trick", "foo", "^basic", "^(armor,weapon)"},
+      {"slash", "jink", "peach", "crossbow", "foo", "^slash", "^(jink,peach)", "^(dilu)", "^foo",
+       "^(foo,bar)", "^()"},
+      {"1", "K", "A~3", "5~2", "x", "-3", "^4", "^(2~4,J)", "^Q~K", "^(x)", "^()"},
+      {"spade", "red", "nosuit", "nocolor", "spade)", "^club", "^(heart,red)", "^(x)", "^()"},
+      {"hand", "equip", "$pile", "^hand", "^(hand,equip)", "x)", "^()"},
+      {"thunder__slash", "slash", "^peach", "^(jink,peach)", "^(a,^^b)", "^^c", "^(^d)", "^()"},
+      {"equip", "weapon", "trick", "foo", "^basic", "^(armor,weapon)", "^foo", "^(bar,trick)"},
       {"1", "3~5", "^2", "^(6,7)", "y"},
   };
   std::mt19937 gen(20240611);

@@ -240,6 +240,12 @@ TEST_F(PlayerSnapshot, AMalformedRecordLeavesThePlayerAsItWas) {
          r.set("virtual_equips", Value::list({Value::ref(engine.getCardById(6))}));
        }},
       {"no card history", [](ValueMap& r) { r.erase("card_history"); }},
+      // Properties are checked all before any is set.
+      {"a property out of range after good ones",
+       [](ValueMap& r) { r.get("properties").asMap().set("phase", Value(12)); }},
+      {"an unknown property last",
+       [](ValueMap& r) { r.get("properties").asMap().set("zz", Value(1)); }},
+      {"marks that do not decode", [](ValueMap& r) { r.set("mark", Value::bytes("\xff")); }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +255,9 @@ TEST_F(PlayerSnapshot, AMalformedRecordLeavesThePlayerAsItWas) {
     p.id = 2;
     p.addCardUseHistory("kept");
     p.setMark("kept", 1);
+    const std::string properties = encodeCbor(p.serialize().get("properties"));
     EXPECT_THROW(p.deserialize(spoilt, *ring), Error);
+    EXPECT_EQ(encodeCbor(p.serialize().get("properties")), properties);
     EXPECT_EQ(p.usedCardTimes("kept"), 1);
     EXPECT_EQ(p.getMark("kept"), Value(1));
     EXPECT_TRUE(p.player_skills().empty());

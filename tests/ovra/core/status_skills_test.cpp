@@ -297,5 +297,115 @@ TEST_F(StatusSkills, AWalkAsksOnlyTheSkillsPresentWhenItStarts) {
   }
 }
 
+// The same for the walks of use limits, equipment skills and effectiveness:
+// a rule that adds rules of its kind while it is asked moves the list; the
+// added ones would change each answer if the walk asked them.
+TEST_F(StatusSkills, LimitEquipmentAndEffectivenessWalksAskOnlyTheSkillsPresentAtTheStart) {
+  // Each rule answers as set; the grower of a case adds 64 rules of its kind
+  // when the hook under test asks it, and answers neutrally itself.
+  struct Mod : TargetModSkill {
+    using TargetModSkill::TargetModSkill;
+    std::function<void()> onResidue, onBypass;
+    int residue = 0;
+    bool bypass = false;
+    int getResidueNum(const Player&, const Skill&, int, const Card*, const Player*) const override {
+      if (onResidue) onResidue();
+      return residue;
+    }
+    bool bypassTimesCheck(const Player&, const Skill&, int, const Card*,
+                          const Player*) const override {
+      if (onBypass) onBypass();
+      return bypass;
+    }
+  };
+  struct Equip : FilterSkill {
+    using FilterSkill::FilterSkill;
+    std::function<void()> onAsk;
+    std::optional<bool> answer;
+    std::optional<bool> equipSkillFilter(const Skill&, const Player*) const override {
+      if (onAsk) onAsk();
+      return answer;
+    }
+  };
+  struct Voids : InvaliditySkill {
+    using InvaliditySkill::InvaliditySkill;
+    std::function<void()> onAsk;
+    bool voids = false;
+    bool getInvalidity(const Player*, const Skill&) const override {
+      if (onAsk) onAsk();
+      return voids;
+    }
+  };
+  std::vector<std::unique_ptr<StatusSkill>> owned;
+  auto many = [&](auto configure) {
+    std::vector<StatusSkill*> made;
+    for (int i = 0; i < 64; ++i) {
+      owned.push_back(configure("added" + std::to_string(owned.size())));
+      made.push_back(owned.back().get());
+    }
+    return made;
+  };
+  const std::vector<StatusSkill*> mods = many([](std::string name) {
+    auto m = std::make_unique<Mod>(std::move(name));
+    m->residue = 1;
+    m->bypass = true;
+    return m;
+  });
+  const std::vector<StatusSkill*> equips = many([](std::string name) {
+    auto e = std::make_unique<Equip>(std::move(name));
+    e->answer = true;
+    return e;
+  });
+  const std::vector<StatusSkill*> voids = many([](std::string name) {
+    auto v = std::make_unique<Voids>(std::move(name));
+    v->voids = true;
+    return v;
+  });
+
+  UsableSkill limited("limited");
+  limited.maxUseTime(HistoryScope::Turn) = 0;
+  Skill plain("plain");
+  const Card& slash = *rulesetEngine().getCardById(1);
+  Mod modGrower("mod_grower");
+  Equip equipGrower("equip_grower");
+  Voids voidGrower("void_grower");
+  struct Case {
+    const char* walk;
+    StatusSkill* grower;
+    StatusSkillKind kind;
+    std::function<bool(const Player&)> unchanged;
+  };
+  const Case kCases[] = {
+      {"use limit residues", &modGrower, StatusSkillKind::TargetMod,
+       [&](const Player& p) { return limited.getMaxUseTime(p, HistoryScope::Turn, &slash) == 0; }},
+      {"use limit bypasses", &modGrower, StatusSkillKind::TargetMod,
+       [&](const Player& p) { return !limited.withinTimesLimit(p, HistoryScope::Turn, &slash); }},
+      {"equipment skills", &equipGrower, StatusSkillKind::Filter,
+       [&](const Player& p) { return !plain.isEquipmentSkill(&p); }},
+      {"effectiveness", &voidGrower, StatusSkillKind::Invalidity,
+       [&](const Player& p) { return plain.isEffectable(&p); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.walk);
+    std::unique_ptr<RulesRoom> r = makeRing(2);
+    RoomInstanceGuard guard(r.get());
+    auto grow = [&r](const std::vector<StatusSkill*>& list) {
+      return [&r, &list] {
+        for (StatusSkill* s : list) r->addStatusSkill(s);
+      };
+    };
+    modGrower.onResidue = nullptr;
+    modGrower.onBypass = nullptr;
+    if (c.walk == std::string_view("use limit residues")) modGrower.onResidue = grow(mods);
+    if (c.walk == std::string_view("use limit bypasses")) modGrower.onBypass = grow(mods);
+    equipGrower.onAsk = grow(equips);
+    voidGrower.onAsk = grow(voids);
+    r->addStatusSkill(c.grower);
+    EXPECT_TRUE(c.unchanged(player(*r, 1)));
+    // The grower was asked, so the list did move.
+    EXPECT_EQ(r->statusSkills(c.kind).size(), 65u);
+  }
+}
+
 }  // namespace
 }  // namespace qd::testing

@@ -3,6 +3,8 @@
 // oversized lines, items and batches, invalid text, stray bytes, and ids in
 // unusual forms. Memory-heavy cases run in a forked process under an address
 // space limit, so that an overrun fails the case instead of the machine.
+#include <cbor.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,14 @@
 #include "framework/core/utf8.h"
 #include "framework/server/rpc/link.h"
 #include "framework/server/rpc/proxies.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QD_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QD_UNDER_ASAN 1
+#endif
+#endif
 
 namespace qd::rpc {
 namespace {
@@ -239,6 +250,11 @@ TEST(HostileLink, BurstOfNestingRequestsIsServedToTheEndInOrder) {
 }
 
 TEST(HostileLink, NestedReserveAmplificationIsRefusedWithinMemory) {
+#ifdef QD_UNDER_ASAN
+  // The sanitizer's allocator ends the process when an allocation fails
+  // under the limit instead of raising, so the bound cannot be shown here.
+  GTEST_SKIP() << "not under AddressSanitizer";
+#endif
   runBounded({.extraMiB = 256, .seconds = 20}, [](size_t) -> std::string {
     const std::string bytes = reserveAmplification(8u << 20);
     if (decodeCbor(bytes)) return "the one-shot decoder accepted it";
@@ -380,6 +396,123 @@ TEST(HostileLink, AnswerWithAnIntegralFloatIdReachesItsCall) {
     const std::optional<Value> result = f.link.call("Room_getSessionId", {});
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, Value("done"));
+  }
+}
+
+// A request with an unsigned id, as the parent writes it: a value cannot
+// hold ids past 2^63 - 1, so the id is written by hand.
+std::string wideIdRequest(Framing framing, std::string_view method, uint64_t id) {
+  if (framing == Framing::Json)
+    return fmt::format(R"({{"jsonrpc":"2.0","method":"{}","id":{}}})", method, id);
+  std::string out = "\xa3" + encodeCbor(Value(100)) + encodeCbor(Value("2.0")) +
+                    encodeCbor(Value(101)) + encodeCbor(Value(method)) + encodeCbor(Value(104)) +
+                    "\x1b";
+  for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>(id >> shift);
+  return out;
+}
+
+// The ids of the answers in one written message (a batch or one answer), as
+// an independent decoder reads them: 0 for an id that is no unsigned
+// integer.
+std::vector<uint64_t> answerIds(Framing framing, std::string_view written) {
+  std::vector<uint64_t> ids;
+  if (framing == Framing::Json) {
+    const nlohmann::json j = nlohmann::json::parse(written);
+    auto idOf = [](const nlohmann::json& a) -> uint64_t {
+      return a.contains("id") && a["id"].is_number_unsigned() ? a["id"].get<uint64_t>() : 0;
+    };
+    if (j.is_array())
+      for (const nlohmann::json& a : j) ids.push_back(idOf(a));
+    else
+      ids.push_back(idOf(j));
+    return ids;
+  }
+  cbor_load_result loaded;
+  cbor_item_t* item =
+      cbor_load(reinterpret_cast<cbor_data>(written.data()), written.size(), &loaded);
+  if (!item) return ids;
+  auto idOf = [](cbor_item_t* a) -> uint64_t {
+    if (!cbor_isa_map(a)) return 0;
+    const cbor_pair* pairs = cbor_map_handle(a);
+    for (size_t i = 0; i < cbor_map_size(a); ++i)
+      if (cbor_isa_uint(pairs[i].key) && cbor_get_int(pairs[i].key) == 104 &&
+          cbor_isa_uint(pairs[i].value))
+        return cbor_get_int(pairs[i].value);
+    return 0;
+  };
+  if (cbor_isa_array(item))
+    for (size_t i = 0; i < cbor_array_size(item); ++i)
+      ids.push_back(idOf(cbor_array_handle(item)[i]));
+  else
+    ids.push_back(idOf(item));
+  cbor_decref(&item);
+  return ids;
+}
+
+TEST(HostileLink, IntegerIdsPastTheSignedRangeAreEchoedExactly) {
+  constexpr uint64_t kLow = uint64_t{1} << 63, kHigh = UINT64_MAX;
+  for (Framing framing : kFramings) {
+    SCOPED_TRACE(name(framing));
+    HostileFixture f(framing);
+    const std::string sep = framing == Framing::Json ? "\n" : "";
+    // Alone, and in a batch beside a small id, a notification and an error.
+    std::string batch;
+    if (framing == Framing::Json) {
+      std::string small = f.request(7, "ping");
+      small.pop_back();  // its line break
+      batch = "[" + wideIdRequest(framing, "ping", kLow) + "," + small + "," +
+              R"({"jsonrpc":"2.0","method":"ping"})" + "," + wideIdRequest(framing, "nope", kHigh) +
+              "]";
+    } else {
+      ValueMap notification;
+      notification.set(100, "2.0");
+      notification.set(101, "ping");
+      batch = "\x84" + wideIdRequest(framing, "ping", kLow) + f.request(7, "ping") +
+              encodeCbor(Value(notification)) + wideIdRequest(framing, "nope", kHigh);
+    }
+    f.transport.runs.push_back({wideIdRequest(framing, "ping", kHigh) + sep +
+                                wideIdRequest(framing, "ping", kLow) + sep + batch + sep});
+    f.link.serve();
+    ASSERT_EQ(f.transport.written.size(), 3u);
+    EXPECT_EQ(answerIds(framing, f.transport.written[0]), std::vector<uint64_t>{kHigh});
+    EXPECT_EQ(answerIds(framing, f.transport.written[1]), std::vector<uint64_t>{kLow});
+    EXPECT_EQ(answerIds(framing, f.transport.written[2]), (std::vector<uint64_t>{kLow, 7, kHigh}));
+    // The rest of each answer is as usual.
+    const std::vector<Value> answers = f.answers();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].get(f.keys.result), Value("PONG"));
+    EXPECT_EQ(f.errorCode(answers[2].at(2)), -32601);
+
+    // The one-shot answer too.
+    const std::optional<std::string> once =
+        f.link.rpc().respond(f.link.methods(), wideIdRequest(framing, "ping", kHigh - 1));
+    ASSERT_TRUE(once);
+    EXPECT_EQ(answerIds(framing, *once), std::vector<uint64_t>{kHigh - 1});
+  }
+}
+
+TEST(HostileLink, IdsCompareByValue) {
+  struct Case {
+    const char* name;
+    MessageId a, b;
+    bool equal;
+  };
+  const Case kCases[] = {
+      {"integer and integral real", MessageId(Value(5)), MessageId(Value(5.0)), true},
+      {"integer and real", MessageId(Value(5)), MessageId(Value(5.5)), false},
+      {"integer and its text", MessageId(Value(5)), MessageId(Value("5")), false},
+      {"wide integer and the real it is", MessageId::exactInteger(uint64_t{1} << 63),
+       MessageId(Value(0x1p63)), true},
+      {"wide integer and a real it rounds to", MessageId::exactInteger(UINT64_MAX),
+       MessageId(Value(0x1p64)), false},
+      {"neighbouring wide integers", MessageId::exactInteger(UINT64_MAX),
+       MessageId::exactInteger(UINT64_MAX - 1), false},
+      {"small exact integer", MessageId::exactInteger(3), MessageId(Value(3)), true},
+      {"none and nil", MessageId(), MessageId(Value()), true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.a == c.b, c.equal);
   }
 }
 
