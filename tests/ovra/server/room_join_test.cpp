@@ -183,6 +183,7 @@ TEST_F(RoomJoin, TypedTriggerHooksGetTheRulesetPlayersAndTheRoomsActions) {
   class Doubler : public TypedTriggerSkill {
    public:
     using TypedTriggerSkill::TypedTriggerSkill;
+    bool cost(TriggerCall&) const override { return true; }
     bool effect(TriggerCall& call) const override {
       call.data<DamageRecord>().damage *= 2;
       seenPlayer = &call.player;
@@ -195,7 +196,18 @@ TEST_F(RoomJoin, TypedTriggerHooksGetTheRulesetPlayersAndTheRoomsActions) {
     mutable RoomActions* seenRoom = nullptr;
   };
   Doubler doubler("doubler");
-  QdTest t(roomOptions(2));
+  // The skill use runs the effect at once: the room's own is not built yet.
+  class UsingRoom : public Room {
+   public:
+    using Room::Room;
+    bool useSkill(Player&, const Skill&, const std::function<bool()>& effect,
+                  SkillUseData&) override {
+      return effect();
+    }
+  };
+  QdTest t({.seats = 2, .makeRoom = [](NativeRoom& native) {
+              return std::make_unique<UsingRoom>(native);
+            }});
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = dynamic_cast<Room&>(server);
     Player& first = *room.cardPlayers()[0];
