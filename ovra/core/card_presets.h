@@ -73,8 +73,8 @@ struct CardEffectData {
   EffectIdentity identity{};
 
   bool isDisresponsive(const Player* player) const {
-    return disresponsive || std::find(disresponsiveList.begin(), disresponsiveList.end(),
-                                      player) != disresponsiveList.end();
+    return disresponsive || std::find(disresponsiveList.begin(), disresponsiveList.end(), player) !=
+                                disresponsiveList.end();
   }
   bool isUnoffsetable(const Player* player) const {
     return unoffsetable || std::find(unoffsetableList.begin(), unoffsetableList.end(), player) !=

@@ -2,10 +2,10 @@
 // card filter's estimate and its widget protocol.
 #include "ovra/core/skill_type/card_skill.h"
 
-#include <algorithm>
-
-#include <boost/container/small_vector.hpp>
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <boost/container/small_vector.hpp>
 
 #include "framework/core/history_scope.h"
 #include "ovra/core/abstract_room.h"
@@ -180,7 +180,8 @@ bool viewsNullification(const Player& player, const Skill* skill, const CardEffe
 // barred from answering or offsetting it, not prohibited from using a
 // nullification made of any card, and holding one or a skill that makes one.
 ValueList nullificationCandidates(const AbstractRoom& room, const CardEffectData& effect) {
-  std::shared_ptr<Card> probe = rulesetEngine().cloneCard("nullification", std::nullopt, std::nullopt);
+  std::shared_ptr<Card> probe =
+      rulesetEngine().cloneCard("nullification", std::nullopt, std::nullopt);
   probe->setVSPattern(std::nullopt, nullptr, ".");
   ValueList ids;
   for (PlayerBase* base : room.alive_players()) {

@@ -47,8 +47,8 @@ class OffsetRoom : public RoomActionsDouble {
 
  private:
   std::optional<CardUseData> record(std::vector<int64_t> ids, const AskToUseCardParams& params) {
-    asks.push_back({std::move(ids), params.prompt, params.pattern,
-                    rulesetEngine().currentResponsePattern()});
+    asks.push_back(
+        {std::move(ids), params.prompt, params.pattern, rulesetEngine().currentResponsePattern()});
     const bool answer = !answers.empty() && answers.front();
     if (!answers.empty()) answers.pop_front();
     answering = answer ? params.event_data : nullptr;
@@ -102,9 +102,8 @@ TEST_F(CardOffsets, SlashAsksForEveryNeededJink) {
     SCOPED_TRACE(c.what);
     OffsetRoom r(room.get());
     r.answers = c.answers;
-    CardEffectData effect{.from = c.withUser ? &player(1) : nullptr,
-                          .to = &player(2),
-                          .card = card("slash")};
+    CardEffectData effect{
+        .from = c.withUser ? &player(1) : nullptr, .to = &player(2), .card = card("slash")};
     if (c.times != 1) effect.fixedResponseTimes = c.times;
     skill.preEffect(r, effect);
     EXPECT_EQ(prompts(r), c.prompts);
@@ -164,11 +163,46 @@ TEST_F(CardOffsets, TrickAsksEveryCandidateForANullification) {
     std::vector<int> delays;
   };
   const std::vector<Case> cases = {
-      {"no candidate: asked with nobody, no pause", "nullification", {}, {}, true, {}, "#AskForNullification::2:nullification", {}},
-      {"nullifying a nullification pauses", "nullification", {3}, {}, true, {3}, "#AskForNullification::2:nullification", {2}},
-      {"another trick does not pause", "snatch", {3}, {}, true, {3}, "#AskForNullification::2:snatch", {}},
-      {"a disresponsive holder is no candidate", "snatch", {3}, {&player(3)}, true, {}, "#AskForNullification::2:snatch", {}},
-      {"no target: the user's prompt", "snatch", {3}, {}, false, {3}, "#AskForNullificationWithoutTo:1::snatch", {}},
+      {"no candidate: asked with nobody, no pause",
+       "nullification",
+       {},
+       {},
+       true,
+       {},
+       "#AskForNullification::2:nullification",
+       {}},
+      {"nullifying a nullification pauses",
+       "nullification",
+       {3},
+       {},
+       true,
+       {3},
+       "#AskForNullification::2:nullification",
+       {2}},
+      {"another trick does not pause",
+       "snatch",
+       {3},
+       {},
+       true,
+       {3},
+       "#AskForNullification::2:snatch",
+       {}},
+      {"a disresponsive holder is no candidate",
+       "snatch",
+       {3},
+       {&player(3)},
+       true,
+       {},
+       "#AskForNullification::2:snatch",
+       {}},
+      {"no target: the user's prompt",
+       "snatch",
+       {3},
+       {},
+       false,
+       {3},
+       "#AskForNullificationWithoutTo:1::snatch",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,7 +213,8 @@ TEST_F(CardOffsets, TrickAsksEveryCandidateForANullification) {
     CardEffectData effect{.from = &player(*fresh, 1),
                           .to = c.withTarget ? &player(*fresh, 2) : nullptr,
                           .card = card(c.cardName)};
-    for (Player* p : c.disresponsiveList) effect.disresponsiveList.push_back(&player(*fresh, p->id));
+    for (Player* p : c.disresponsiveList)
+      effect.disresponsiveList.push_back(&player(*fresh, p->id));
     skill.preEffect(r, effect);
     ASSERT_EQ(r.asks.size(), 1u);
     EXPECT_EQ(r.asks[0].players, c.asked);

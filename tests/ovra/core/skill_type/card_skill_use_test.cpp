@@ -111,9 +111,7 @@ TEST_F(CardSkillUse, DistanceLimitBypassesAndCorrections) {
          seat(1).setMark(std::string(MarkEnum::BypassDistancesLimit) + "-phase", Value(1));
        },
        3, true},
-      {"the target's mark", [this] {
-         seat(3).setMark(MarkEnum::BypassDistancesLimitTo, Value(1));
-       },
+      {"the target's mark", [this] { seat(3).setMark(MarkEnum::BypassDistancesLimitTo, Value(1)); },
        3, true},
       {"a dead target fails even with the mark",
        [this] {

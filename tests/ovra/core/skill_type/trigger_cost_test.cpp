@@ -17,6 +17,7 @@
 #include "ovra/core/skill_type/typed_trigger_skill.h"
 #include "ovra/server/room.h"
 #include "tests/ovra/core/room_fixture.h"
+#include "tests/ovra/core/seat_ring.h"
 
 namespace qd::testing {
 namespace {
@@ -98,13 +99,8 @@ class TriggerCost : public RoomTest {
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = dynamic_cast<ScriptedRoom&>(server);
       // Seated in a ring from the first seat, whose turn it is.
-      const auto players = room.cardPlayers();
-      for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->next = players[(i + 1) % players.size()];
-      }
-      room.recomputeAlivePlayers();
-      room.setCurrent(players[0]);
+      seatInRing(room);
+      room.setCurrent(room.cardPlayers()[0]);
       scene(room, *room.cardPlayers()[0], *room.cardPlayers()[1]);
     });
   }
@@ -140,10 +136,15 @@ TEST_F(TriggerCost, WhoIsAskedAndWhetherTheCostIsPaid) {
       {"plain asks, accepted", {}, false, false, false, {true}, 1, true},
       {"plain asks, refused", {}, false, false, false, {false}, 1, false},
       {"pre-shown compulsory confirms", {"Compulsory"}, false, true, false, {true}, 1, true},
-      {"pre-shown compulsory refused: unpaid", {"Compulsory"}, false, true, false, {false}, 1,
+      {"pre-shown compulsory refused: unpaid",
+       {"Compulsory"},
+       false,
+       true,
+       false,
+       {false},
+       1,
        false},
-      {"pre-shown, the cost asked: no confirmation", {}, false, true, true, {true, false}, 1,
-       true},
+      {"pre-shown, the cost asked: no confirmation", {}, false, true, true, {true, false}, 1, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -301,8 +302,8 @@ TEST_F(TriggerCost, GlobalTriggerableAndStraightToWake) {
     EXPECT_FALSE(hooked.triggerable(firing, nullptr, second, data));
 
     Value none;
-    TriggerCall call{.event = firing, .room = room, .target = &second, .player = second,
-                     .value = none};
+    TriggerCall call{
+        .event = firing, .room = room, .target = &second, .player = second, .value = none};
     EXPECT_FALSE(wake.enableToWake(call));
     second.setMark(MarkEnum::StraightToWake, Value::list({Value("other")}));
     EXPECT_FALSE(wake.enableToWake(call));
