@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/core/room_actions_double.h"
 #include "tests/ovra/core/room_fixture.h"
 
@@ -227,6 +228,49 @@ TEST_F(CardOffsets, TrickAsksEveryCandidateForANullification) {
     EXPECT_EQ(effect.extra_data.get("effectCardId"), Value(int64_t{effect.card->id}));
     EXPECT_FALSE(rulesetEngine().currentResponsePattern());
   }
+}
+
+TEST_F(CardOffsets, AViewAsSkillThatMakesANullificationMakesACandidate) {
+  class Maker : public ViewAsSkill {
+   public:
+    using ViewAsSkill::ViewAsSkill;
+    bool enabledAtNullification(const Player&, const CardEffectData* effect) const override {
+      EXPECT_NE(effect, nullptr);
+      return enabled;
+    }
+    bool enabled = true;
+  };
+  Maker makesIt("makes_it");
+  makesIt.pattern = "nullification";
+  Maker makesOther("makes_other");
+  makesOther.pattern = "jink";
+  Maker disabled("disabled");
+  disabled.pattern = "nullification";
+  disabled.enabled = false;
+  player(1).addSkill(makesOther);
+  player(2).addSkill(makesIt);
+  player(3).addSkill(disabled);
+  OffsetRoom r(room.get());
+  CardEffectData effect{.from = &player(1), .to = &player(2), .card = card("snatch")};
+  skill.preEffect(r, effect);
+  ASSERT_EQ(r.asks.size(), 1u);
+  EXPECT_EQ(r.asks[0].players, std::vector<int64_t>{2});
+
+  // Barred from using a nullification: no candidate.
+  class NoNullification : public ProhibitSkill {
+   public:
+    using ProhibitSkill::ProhibitSkill;
+    bool prohibitUse(const Player& player, const Card& card) const override {
+      return player.id == 2 && card.trueName == "nullification";
+    }
+  };
+  NoNullification bar("bar");
+  room->addStatusSkill(&bar);
+  OffsetRoom barred(room.get());
+  CardEffectData again{.from = &player(1), .to = &player(2), .card = card("snatch")};
+  skill.preEffect(barred, again);
+  ASSERT_EQ(barred.asks.size(), 1u);
+  EXPECT_TRUE(barred.asks[0].players.empty());
 }
 
 TEST_F(CardOffsets, TrickTargetsBarsAndOwnOffset) {

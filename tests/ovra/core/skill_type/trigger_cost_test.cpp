@@ -128,6 +128,8 @@ TEST_F(TriggerCost, WhoIsAskedAndWhetherTheCostIsPaid) {
     std::deque<bool> answers;
     int asks;
     bool used;
+    // The effect belongs to a hidden main effect.
+    bool hiddenMain = false;
   };
   const Case kCases[] = {
       {"compulsory never asks", {"Compulsory"}, false, false, false, {}, 0, true},
@@ -145,11 +147,23 @@ TEST_F(TriggerCost, WhoIsAskedAndWhetherTheCostIsPaid) {
        1,
        false},
       {"pre-shown, the cost asked: no confirmation", {}, false, true, true, {true, false}, 1, true},
+      {"pre-shown under a hidden main effect: no confirmation",
+       {"Compulsory"},
+       false,
+       true,
+       false,
+       {false},
+       0,
+       true,
+       true},
   };
+  Hooked hiddenMain("#hidden_main", GamePrepared());
+  hiddenMain.visible = false;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Hooked& skill = effect(std::string("cost_") + std::to_string(&c - kCases), c.tags);
     skill.is_delay_effect = c.delayed;
+    if (c.hiddenMain) skill.main_skill = &hiddenMain;
     if (c.costAsks)
       skill.costHook = [&skill](TriggerCall& call) {
         return call.room.askToSkillInvoke(call.player, {.skill_name = skill.name});
