@@ -4,7 +4,9 @@
 // asked through the room's card requests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,6 +20,7 @@ namespace qd {
 class Card;
 class CardSkill;
 class Player;
+class RoomActions;
 class Skill;
 
 // The identity of an effect for EffectRef, made on the first reference. A
@@ -39,12 +42,50 @@ class EffectIdentity {
 struct CardEffectData {
   Player* from = nullptr;
   Player* to = nullptr;
+  // Every target of the use the effect belongs to.
+  std::vector<Player*> tos{};
   std::shared_ptr<Card> card{};
-  // A map: prompt (the text of the offset request), players (ids of the
-  // players asked for a nullification), and what the card adds.
+  // The effect's own card skill, used in place of the card's for the offset
+  // step and the effect; null for the card's.
+  const CardSkill* skill = nullptr;
+  // The id of the card-use event the effect belongs to, once it runs in one.
+  std::optional<int64_t> useEventId{};
+  // A map: effectCardId, prompt (the text of the offset request), players
+  // (ids of the players who may answer), effectFrom, useEventId and
+  // effectTo (with several targets), and what the card adds.
   Value extra_data = Value::map();
+  // The pattern the offset asks for in place of "jink" or "nullification".
+  std::optional<std::string> currentResponsePattern{};
+  // Asks for the offset in place of the standard one; gives whether the
+  // effect ended cancelled out.
+  std::function<bool(RoomActions&, CardEffectData&)> offsetFunc{};
   bool isCancellOut = false;
+  // Nobody may answer the effect, or nobody may offset it; the lists name
+  // single players for whom that holds.
+  bool disresponsive = false;
+  bool unoffsetable = false;
+  std::vector<Player*> disresponsiveList{};
+  std::vector<Player*> unoffsetableList{};
+  // Card names that may not be used in answer to the effect.
+  std::vector<std::string> prohibitedCardNames{};
+  // The answers the target must give to offset the effect, when fixed.
+  std::optional<int> fixedResponseTimes{};
   EffectIdentity identity{};
+
+  bool isDisresponsive(const Player* player) const {
+    return disresponsive || std::find(disresponsiveList.begin(), disresponsiveList.end(), player) !=
+                                disresponsiveList.end();
+  }
+  bool isUnoffsetable(const Player* player) const {
+    return unoffsetable || std::find(unoffsetableList.begin(), unoffsetableList.end(), player) !=
+                               unoffsetableList.end();
+  }
+  // 1 unless fixed.
+  int getResponseTimes() const { return fixedResponseTimes.value_or(1); }
+  bool isProhibitedCardName(std::string_view name) const {
+    return std::find(prohibitedCardNames.begin(), prohibitedCardNames.end(), name) !=
+           prohibitedCardNames.end();
+  }
 };
 
 // A reference to an effect that reads as null once the effect is gone, so a
@@ -86,8 +127,6 @@ struct AskToUseCardParams {
   Value extra_data{};
   CardEffectData* event_data = nullptr;
 };
-
-class RoomActions;
 
 namespace util {
 

@@ -377,7 +377,7 @@ const std::optional<std::string>& Engine::currentResponsePattern() const {
   return requireRoom("currentResponsePattern").currentResponsePattern;
 }
 
-void Engine::setCurrentResponsePattern(std::optional<std::string> pattern) {
+void Engine::setCurrentResponsePattern(std::optional<std::string> pattern) const {
   requireRoom("currentResponsePattern").currentResponsePattern = std::move(pattern);
 }
 

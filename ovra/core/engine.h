@@ -157,7 +157,7 @@ class Engine : public EngineBase, public RulesetRegistry {
   // Each needs a current room that keeps engine state, else qd::Error.
 
   const std::optional<std::string>& currentResponsePattern() const;
-  void setCurrentResponsePattern(std::optional<std::string> pattern);
+  void setCurrentResponsePattern(std::optional<std::string> pattern) const;
   const std::optional<std::string>& currentResponseReason() const;
   void setCurrentResponseReason(std::optional<std::string> reason);
   std::map<int, std::shared_ptr<Card>>& filtered_cards() const;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,13 +17,23 @@
 #include "framework/server/game_logic.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
+#include "ovra/core/skill_use_data.h"
 
 namespace qd {
 
 class AbstractRoom;
 class Card;
 class Player;
+class Skill;
 class TriggerEventClass;
+
+// The question whether a player uses a skill.
+struct AskToSkillInvokeParams {
+  // The reason, shown as the focus text.
+  std::string skill_name{};
+  // A prompt key joined with its arguments by ":"; empty for none.
+  std::string prompt{};
+};
 
 // Every action takes ruleset players; the kill-reward actions keep the
 // framework's signatures, which the server room forwards.
@@ -61,6 +72,20 @@ class RoomActions : public KillRewardActions {
   // The eight families of game actions follow, each run through its
   // executor with the action contract (ovra/server/events/).
 
+  // ---- requests and notifications ----
+
+  // Whether the player agrees to use the skill.
+  virtual bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) = 0;
+  // How many requests the room has sent to players so far; a step that
+  // must know whether it asked anybody compares two readings.
+  virtual uint64_t requestsSent() const = 0;
+  // Everybody waits this many seconds (an animation plays).
+  virtual void animDelay(int seconds) = 0;
+  // The effect whose cost step is running, or null (the computer players
+  // read it to know what they are asked about).
+  virtual const Skill* currentCostSkill() const = 0;
+  virtual void setCurrentCostSkill(const Skill* skill) = 0;
+
   // ---- misc: property changes ----
 
   // ---- hp: hp, damage, recovery, max hp, shield ----
@@ -68,6 +93,12 @@ class RoomActions : public KillRewardActions {
   // ---- death: dying, death, revival ----
 
   // ---- skills ----
+
+  // Runs the player's use of the skill: counts it, lets other skills
+  // prevent it and otherwise runs `effect`. Gives whether the effect ran
+  // and answered true (the trigger break).
+  virtual bool useSkill(Player& player, const Skill& skill, const std::function<bool()>& effect,
+                        SkillUseData& data) = 0;
 
   // Gives the player each named skill that it lacks and takes each name
   // with a leading "-" that it has.

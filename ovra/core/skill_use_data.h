@@ -11,6 +11,7 @@
 namespace qd {
 
 class Player;
+class TriggerEvent;
 
 struct SkillUseData {
   Player* from = nullptr;
@@ -22,8 +23,11 @@ struct SkillUseData {
   // The value of the skill's widget.
   Value interaction_data{};
   Value extra_data{};
-  // What the cost step chose: always a map.
+  // What the cost step chose: a map unless a trigger effect's cost left
+  // another value.
   Value cost_data = Value::map();
+  // The firing at which a trigger effect acts; null for other uses.
+  TriggerEvent* trigger_event = nullptr;
   // Set once the use is counted.
   std::optional<std::string> history_branch{};
 };

@@ -67,6 +67,16 @@ std::optional<CardUseData> Room::askToNullification(std::span<Player* const>,
 
 void Room::useCard(CardUseData&) { notAvailable("useCard"); }
 
+bool Room::askToSkillInvoke(Player&, const AskToSkillInvokeParams&) {
+  notAvailable("askToSkillInvoke");
+}
+
+void Room::animDelay(int) { notAvailable("animDelay"); }
+
+bool Room::useSkill(Player&, const Skill&, const std::function<bool()>&, SkillUseData&) {
+  notAvailable("useSkill");
+}
+
 std::vector<int> Room::getNCards(int, std::string_view) { notAvailable("getNCards"); }
 
 void Room::sortByAction(std::vector<Player*>&, const Player*) const {

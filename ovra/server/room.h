@@ -46,6 +46,14 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   std::optional<CardUseData> askToNullification(std::span<Player* const> players,
                                                 const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;
+  bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
+  void animDelay(int seconds) override;
+  bool useSkill(Player& player, const Skill& skill, const std::function<bool()>& effect,
+                SkillUseData& data) override;
+  // Raised by each request the room sends; none is sent yet.
+  uint64_t requestsSent() const override { return requestsSent_; }
+  const Skill* currentCostSkill() const override { return current_cost_skill_; }
+  void setCurrentCostSkill(const Skill* skill) override { current_cost_skill_ = skill; }
   std::vector<int> getNCards(int num, std::string_view from = "top") override;
   void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
@@ -54,6 +62,10 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
  protected:
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
+
+ private:
+  uint64_t requestsSent_ = 0;
+  const Skill* current_cost_skill_ = nullptr;
 };
 
 }  // namespace qd

@@ -2,26 +2,92 @@
 // card filter's estimate and its widget protocol.
 #include "ovra/core/skill_type/card_skill.h"
 
-#include <algorithm>
+#include <fmt/format.h>
 
+#include <algorithm>
+#include <boost/container/small_vector.hpp>
+
+#include "framework/core/history_scope.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
+#include "ovra/core/mark_enum.h"
 #include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/decided_widget.h"
+#include "ovra/core/skill_type/status_skills.h"
+#include "ovra/core/status_walk.h"
 
 namespace qd {
 
 CardSkill::CardSkill(std::string n) : ActiveSkill(std::move(n)) { cardSkill = true; }
 
-bool CardSkill::canUse(const Player&, const Card&, const Value&) const { return true; }
+bool CardSkill::canUse(const Player& player, const Card& card, const Value&) const {
+  return withinTimesLimit(player, HistoryScope::Phase, &card);
+}
 
 std::optional<std::vector<int64_t>> CardSkill::fixTargets(const Player&, std::span<const int>,
                                                           const Card&, const Value&) const {
   return std::nullopt;
 }
 
-int CardSkill::getMaxTargetNum(const Player&, const Card&) const { return 0; }
+int CardSkill::getMaxTargetNum(const Player& player, const Card& card) const {
+  int max = ButtonSkill::getMaxTargetNum(player);
+  forEachStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
+    max += mod.getExtraTargetNum(player, *this, &card);
+  });
+  return max;
+}
+
+int CardSkill::getDistanceLimit(const Player& player, const Card& card, const Player& to) const {
+  int limit = distance_limit.value_or(0);
+  forEachStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
+    limit += mod.getDistanceLimit(player, *this, &card, to);
+  });
+  return limit;
+}
+
+bool CardSkill::withinDistanceLimit(const Player& player, bool isattack, const Card& card,
+                                    const Player* to) const {
+  if (!to || to == &player || to->dead) return false;
+  if (card.hasMark(MarkEnum::BypassDistancesLimit) ||
+      player.hasMark(MarkEnum::BypassDistancesLimit) ||
+      to->hasMark(MarkEnum::BypassDistancesLimitTo))
+    return true;
+  if (anyStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
+        return mod.bypassDistancesCheck(player, *this, &card, *to);
+      }))
+    return true;
+  // Equipment given up for this card (its own ids, or what it is made of)
+  // does not count; a handful of ids, so a small buffer on the stack.
+  boost::container::small_vector<int, 8> own;
+  if (card.isVirtual()) {
+    own.assign(card.subcards.begin(), card.subcards.end());
+  } else {
+    own.push_back(card.id);
+  }
+  own.insert(own.end(), card.fake_subcards.begin(), card.fake_subcards.end());
+  const RangeQuery range{.excludeIds = std::span<const int>(own.data(), own.size()),
+                         .cardForUsing = &card};
+  const int distance = player.distanceTo(*to, DistanceQuery{.range = range});
+  if (distance < 1) return false;
+  if (isattack) return player.inMyAttackRange(*to, 0, range);
+  return distance <= getDistanceLimit(player, card, *to);
+}
+
+bool CardSkill::feasible(const Player& player, std::span<const int64_t> selected,
+                         std::span<const int> selectedCards, const Card& card) const {
+  const auto targets = static_cast<int64_t>(selected.size());
+  const auto cards = static_cast<int64_t>(selectedCards.size());
+  return targets >= getMinTargetNum(player) && targets <= getMaxTargetNum(player, card) &&
+         cards >= getMinCardNum(player) && cards <= getMaxCardNum(player);
+}
+
+bool CardSkill::cardFilter(const Player&, int, std::span<const int>,
+                           std::span<const int64_t>) const {
+  return false;
+}
 
 bool CardSkill::modTargetFilter(const Player&, const Player&, std::span<const int64_t>, const Card&,
                                 const Value&) const {
@@ -49,6 +115,134 @@ std::optional<std::vector<int64_t>> CardSkill::fixTargets(const Player& player,
                                                           const Value& extraData) const {
   if (!card) return std::nullopt;
   return fixTargets(player, selectedCards, *card, extraData);
+}
+
+void CardSkill::onUse(RoomActions&, CardUseData&) const {}
+
+void CardSkill::onAction(RoomActions&, CardUseData&, bool) const {}
+
+bool CardSkill::aboutToEffect(RoomActions&, CardEffectData&) const { return false; }
+
+void CardSkill::onEffect(RoomActions&, CardEffectData&) const {}
+
+void CardSkill::onNullified(RoomActions&, CardEffectData&) const {}
+
+const CardSkill* effectSkillOf(const CardEffectData& effect) {
+  if (effect.skill) return effect.skill;
+  return effect.card ? effect.card->getSkill(effect.from) : nullptr;
+}
+
+namespace {
+
+// Clears the engine's current response pattern when the offset step ends,
+// also when an offset throws.
+class ResponsePatternScope {
+ public:
+  explicit ResponsePatternScope(std::string pattern) {
+    rulesetEngine().setCurrentResponsePattern(std::move(pattern));
+  }
+  ~ResponsePatternScope() { rulesetEngine().setCurrentResponsePattern(std::nullopt); }
+  ResponsePatternScope(const ResponsePatternScope&) = delete;
+  ResponsePatternScope& operator=(const ResponsePatternScope&) = delete;
+};
+
+// The keys every offset request reads: the card, the prompt, who may
+// answer, the user, and with several targets which use and target.
+void fillOffsetData(CardEffectData& effect, std::string prompt, Value players) {
+  if (!effect.extra_data.isMap()) effect.extra_data = Value::map();
+  ValueMap& extra = effect.extra_data.asMap();
+  extra.set("effectCardId", Value(static_cast<int64_t>(effect.card->id)));
+  extra.set("prompt", Value(std::move(prompt)));
+  extra.set("players", std::move(players));
+  if (effect.from) extra.set("effectFrom", Value(effect.from->id));
+  if (effect.tos.size() > 1) {
+    if (effect.useEventId) extra.set("useEventId", Value(*effect.useEventId));
+    if (effect.to) extra.set("effectTo", Value(effect.to->id));
+  }
+}
+
+bool holdsNullification(const Player& player) {
+  const Engine& engine = rulesetEngine();
+  for (int id : player.getHandlyIds()) {
+    const Card* card = engine.getCardById(id);
+    if (card && card->trueName == "nullification") return true;
+  }
+  return false;
+}
+
+bool viewsNullification(const Player& player, const Skill* skill, const CardEffectData& effect) {
+  const auto* viewAs = dynamic_cast<const ViewAsSkill*>(skill);
+  return viewAs && Exppattern::ParseCached(viewAs->pattern)->matchExp("nullification") &&
+         viewAs->enabledAtNullification(player, &effect);
+}
+
+// Who could answer the trick with a nullification, in seat order: not
+// barred from answering or offsetting it, not prohibited from using a
+// nullification made of any card, and holding one or a skill that makes one.
+ValueList nullificationCandidates(const AbstractRoom& room, const CardEffectData& effect) {
+  std::shared_ptr<Card> probe =
+      rulesetEngine().cloneCard("nullification", std::nullopt, std::nullopt);
+  probe->setVSPattern(std::nullopt, nullptr, ".");
+  ValueList ids;
+  for (PlayerBase* base : room.alive_players()) {
+    const Player* p = room.asPlayer(base);
+    if (effect.isDisresponsive(p) || effect.isUnoffsetable(p) || p->prohibitUse(*probe)) continue;
+    bool can = holdsNullification(*p);
+    for (const Skill* skill : p->getAllSkills()) {
+      if (can) break;
+      can = viewsNullification(*p, skill, effect);
+    }
+    for (const Skill* skill : p->fake_skills()) {
+      if (can) break;
+      can = viewsNullification(*p, skill, effect);
+    }
+    if (can) ids.emplace_back(p->id);
+  }
+  return ids;
+}
+
+bool offset(RoomActions& room, CardEffectData& effect,
+            bool (*standard)(RoomActions&, CardEffectData&)) {
+  return effect.offsetFunc ? effect.offsetFunc(room, effect) : standard(room, effect);
+}
+
+}  // namespace
+
+void CardSkill::preEffect(RoomActions& room, CardEffectData& effect) const {
+  if (!effect.card) return;
+  const Card& card = *effect.card;
+  if (card.trueName == "slash" && !effect.isUnoffsetable(effect.to)) {
+    ResponsePatternScope pattern(effect.currentResponsePattern.value_or("jink"));
+    const int times = effect.getResponseTimes();
+    for (int i = 1; i <= times; ++i) {
+      std::string prompt;
+      if (effect.from) {
+        prompt = times == 1 ? fmt::format("#slash-jink:{}", effect.from->id)
+                            : fmt::format("#slash-jink-multi:{}::{}:{}", effect.from->id, i, times);
+      }
+      fillOffsetData(effect, std::move(prompt),
+                     effect.to ? Value::list({Value(effect.to->id)}) : Value::list());
+      effect.isCancellOut = offset(room, effect, &util::SlashOffsetFunc);
+      if (!effect.isCancellOut) break;
+      effect.isCancellOut = i == times;
+    }
+    return;
+  }
+  if (card.type != CardType::TypeTrick || effect.disresponsive || effect.unoffsetable ||
+      effect.isProhibitedCardName("nullification"))
+    return;
+  ResponsePatternScope pattern(effect.currentResponsePattern.value_or("nullification"));
+  ValueList candidates = nullificationCandidates(room.state(), effect);
+  const bool anyCandidate = !candidates.empty();
+  std::string prompt;
+  if (effect.to) {
+    prompt = fmt::format("#AskForNullification::{}:{}", effect.to->id, card.name);
+  } else if (effect.from) {
+    prompt = fmt::format("#AskForNullificationWithoutTo:{}::{}", effect.from->id, card.name);
+  }
+  fillOffsetData(effect, std::move(prompt), Value(std::move(candidates)));
+  if (anyCandidate && card.trueName == "nullification") room.animDelay(2);
+  effect.isCancellOut = offset(room, effect, &util::TrickOffsetFunc);
 }
 
 // ---- view-as ----

@@ -28,10 +28,17 @@ class CardSkill : public ActiveSkill {
   explicit CardSkill(std::string name);
   using ActiveSkill::canUse;
   using ActiveSkill::fixTargets;
+  using ButtonSkill::feasible;
   using ButtonSkill::getMaxTargetNum;
+  using ButtonSkill::onUse;
   using ButtonSkill::targetFilter;
 
-  // Whether the player may use the card now; true by default.
+  // The largest distance at which a target may be chosen, before the
+  // target-mod corrections; absent counts as 0.
+  std::optional<int> distance_limit;
+
+  // Whether the player may use the card now: within the phase limit for
+  // cards of its name (no effectiveness test).
   virtual bool canUse(const Player& player, const Card& card, const Value& extraData) const;
   // The ids of the players the card is aimed at without a choice, or none
   // when the user chooses (an empty list is an answer).
@@ -39,8 +46,17 @@ class CardSkill : public ActiveSkill {
                                                          std::span<const int> selectedCards,
                                                          const Card& card,
                                                          const Value& extraData) const;
-  // 0 (no limit) by default.
+  // target_num when set, else max_target_num, plus every target-mod
+  // skill's extra targets for the card.
   virtual int getMaxTargetNum(const Player& player, const Card& card) const;
+  // distance_limit plus every target-mod skill's correction towards `to`.
+  virtual int getDistanceLimit(const Player& player, const Card& card, const Player& to) const;
+  // Whether `to` is close enough for the player to aim the card at: never
+  // himself, a dead or a removed player; always under a bypass mark or a
+  // target-mod bypass; else the attack range (isattack) or the distance
+  // limit, with the card's own ids left out of the user's equipment.
+  virtual bool withinDistanceLimit(const Player& player, bool isattack, const Card& card,
+                                   const Player* to) const;
   // The lenient rule whether `to` may be a target; false by default.
   virtual bool modTargetFilter(const Player& player, const Player& to,
                                std::span<const int64_t> selected, const Card& card,
@@ -49,6 +65,13 @@ class CardSkill : public ActiveSkill {
   virtual bool targetFilter(const Player& player, const Player& to,
                             std::span<const int64_t> selected, std::span<const int> selectedCards,
                             const Card& card, const Value& extraData) const;
+  // Whether the chosen targets make a use of the card: between the least
+  // and the most targets.
+  virtual bool feasible(const Player& player, std::span<const int64_t> selected,
+                        std::span<const int> selectedCards, const Card& card) const;
+  // A card skill chooses no cards.
+  bool cardFilter(const Player& player, int to_select, std::span<const int> selected,
+                  std::span<const int64_t> selected_targets) const override;
   // The button forms ask the card forms; without a card: false, and no
   // fixed targets.
   bool targetFilter(const Player& player, const Player& to, std::span<const int64_t> selected,
@@ -59,7 +82,27 @@ class CardSkill : public ActiveSkill {
                                                  std::span<const int> selectedCards,
                                                  const Card* card,
                                                  const Value& extraData) const override;
+
+  // The hooks of the stages of a card use, run by the card-use executors;
+  // each does nothing by default. onUse: once, when the card is used;
+  // onAction: at the start (finished false) and the end (true) of each
+  // round of effects of a use with targets; aboutToEffect: true ends the
+  // effect before its timing points; onEffect: the effect on its target;
+  // onNullified: a delayed trick whose effect was cancelled out.
+  virtual void onUse(RoomActions& room, CardUseData& use) const;
+  virtual void onAction(RoomActions& room, CardUseData& use, bool finished) const;
+  virtual bool aboutToEffect(RoomActions& room, CardEffectData& effect) const;
+  virtual void onEffect(RoomActions& room, CardEffectData& effect) const;
+  virtual void onNullified(RoomActions& room, CardEffectData& effect) const;
+  // The offset step before the effect: a slash asks its target for as many
+  // jinks as the effect needs, a trick asks everybody who could nullify
+  // it. The room's current response pattern is cleared afterwards.
+  virtual void preEffect(RoomActions& room, CardEffectData& effect) const;
 };
+
+// The card skill that runs the offset step and the effect of `effect`: its
+// own skill when set, else its card's skill for the user; null without.
+const CardSkill* effectSkillOf(const CardEffectData& effect);
 
 // What a conversion takes: between min_num and max_num cards, each matching
 // `pattern`; `subcards` when the cards are already fixed.

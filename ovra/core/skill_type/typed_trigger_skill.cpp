@@ -5,7 +5,11 @@
 #include "framework/core/error.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/events/misc.h"
+#include "ovra/core/mark_enum.h"
 #include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/core/skill_use_data.h"
 
 namespace qd {
 namespace {
@@ -34,6 +38,41 @@ auto withCall(const Skill& skill, TriggerEvent& event, PlayerBase* target, Playe
   return hook(call);
 }
 
+// Names the effect as the room's current cost skill for its life, also when
+// the cost throws.
+class CostSkillScope {
+ public:
+  CostSkillScope(RoomActions& room, const Skill& skill) : room_(room) {
+    room_.setCurrentCostSkill(&skill);
+  }
+  ~CostSkillScope() { room_.setCurrentCostSkill(nullptr); }
+  CostSkillScope(const CostSkillScope&) = delete;
+  CostSkillScope& operator=(const CostSkillScope&) = delete;
+
+ private:
+  RoomActions& room_;
+};
+
+// The players a cost data list names, as player objects or as ids.
+void playersOf(const RoomActions& room, const Value& list, std::vector<Player*>& out) {
+  if (!list.isList()) return;
+  for (const Value& v : list.asList()) {
+    Player* p = nullptr;
+    if (v.isObject()) {
+      p = dynamic_cast<Player*>(v.asObject());
+    } else if (v.isNumeric()) {
+      p = room.getPlayerById(v.asInt());
+    }
+    if (p) out.push_back(p);
+  }
+}
+
+void idsOf(const Value& list, std::vector<int>& out) {
+  if (!list.isList()) return;
+  for (const Value& v : list.asList())
+    if (v.isNumeric()) out.push_back(static_cast<int>(v.asInt()));
+}
+
 }  // namespace
 
 bool TypedTriggerSkill::canRefresh(TriggerCall&) const { return false; }
@@ -48,14 +87,57 @@ bool TypedTriggerSkill::triggerable(TriggerCall& call) const {
 
 bool TypedTriggerSkill::trigger(TriggerCall& call) const {
   call.event.setSkillData(*this, "cancel_cost", false);
-  if (cost(call)) return effect(call);
-  call.event.setSkillData(*this, "cancel_cost", true);
-  return false;
+  return doCost(call);
 }
 
-bool TypedTriggerSkill::cost(TriggerCall&) const { return true; }
+bool TypedTriggerSkill::cost(TriggerCall& call) const {
+  if (is_delay_effect || hasTag(Skill::Compulsory, true, &call.player)) return true;
+  return call.room.askToSkillInvoke(call.player, {.skill_name = name});
+}
 
 bool TypedTriggerSkill::effect(TriggerCall&) const { return false; }
+
+bool TypedTriggerSkill::canWake(TriggerCall&) const { return true; }
+
+bool TypedTriggerSkill::enableToWake(TriggerCall& call) const {
+  const Value marked = call.player.getMark(MarkEnum::StraightToWake);
+  if (marked.isList())
+    for (const Value& v : marked.asList())
+      if (v.isText() && v.asText() == name) return true;
+  return canWake(call);
+}
+
+bool TypedTriggerSkill::doCost(TriggerCall& call) const {
+  RoomActions& room = call.room;
+  Player& player = call.player;
+  bool paid = false;
+  {
+    CostSkillScope scope(room, *this);
+    // A cost that sent a request has asked the player already: only one
+    // that asked nobody is confirmed by a pre-shown owner.
+    const uint64_t sentBefore = room.requestsSent();
+    paid = cost(call);
+    const Skill& shown = main_skill ? *main_skill : static_cast<const Skill&>(*this);
+    if (paid && player.isFakeSkill(*this) && room.requestsSent() == sentBefore && shown.visible)
+      paid = room.askToSkillInvoke(player, {.skill_name = name});
+  }
+  // Taken before the announcement: what its effects change is not read.
+  const Value costData = call.event.getCostData(*this);
+  BeforeTriggerSkillUseData announced({.skill = this, .willUse = paid});
+  room.trigger(BeforeTriggerSkillUse(), &player, Value::ref(&announced));
+  if (!paid) {
+    call.event.setSkillData(*this, "cancel_cost", true);
+    return false;
+  }
+  SkillUseData use{.from = &player, .trigger_event = &call.event};
+  if (!costData.isNil()) use.cost_data = costData;
+  if (costData.isMap()) {
+    playersOf(room, costData.get("tos"), use.tos);
+    idsOf(costData.get("cards"), use.cards);
+  }
+  return room.useSkill(
+      player, *this, [&] { return effect(call); }, use);
+}
 
 bool TypedTriggerSkill::canRefresh(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                                    Value& data) const {

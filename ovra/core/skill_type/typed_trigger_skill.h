@@ -41,14 +41,32 @@ class TypedTriggerSkill : public TriggerSkill {
  public:
   using TriggerSkill::TriggerSkill;
 
-  // The typed hooks, with the framework's defaults.
+  // The typed hooks. Refresh, times and triggerable keep the framework's
+  // defaults.
   virtual bool canRefresh(TriggerCall& call) const;
   virtual void refresh(TriggerCall& call) const;
   virtual int triggerableTimes(TriggerCall& call) const;
   virtual bool triggerable(TriggerCall& call) const;
+  // "cancel_cost" false, then the cost-and-use sequence.
   virtual bool trigger(TriggerCall& call) const;
+  // Paid at once for a compulsory (or wake) or a delayed effect; otherwise
+  // the player is asked whether to use the effect.
   virtual bool cost(TriggerCall& call) const;
+  // The effect itself, run inside the room's skill use; true ends the
+  // timing point. Nothing by default.
   virtual bool effect(TriggerCall& call) const;
+  // The wake condition; true by default.
+  virtual bool canWake(TriggerCall& call) const;
+  // True when the player's "_straight_to_wake" list names this effect,
+  // else the wake condition.
+  bool enableToWake(TriggerCall& call) const;
+
+  // The cost-and-use sequence: the cost (with the room's current cost
+  // skill set around it, and for a pre-shown owner a confirmation when the
+  // cost asked nobody), the announcement at qd.BeforeTriggerSkillUse, then
+  // the use through the room's skill use. Gives the trigger break; an
+  // unpaid cost sets "cancel_cost" and gives false.
+  bool doCost(TriggerCall& call) const;
 
   // The framework's hooks, each turned into its typed call. The seats are
   // those of the card-game room being run; a firing outside one, or in a

@@ -63,7 +63,9 @@ bool RulesetSkillRules::withinTimesLimit(const UsableSkill& skill, const Player&
   const std::optional<int> limit = skill.getMaxUseTime(player, scope, card, to);
   if (!limit) return true;
 
-  std::string counted;
+  // A view: the name outlives the test, and copying it is the larger part
+  // of a short walk.
+  std::string_view counted;
   if (card_name) {
     counted = *card_name;
   } else if (card) {
@@ -72,16 +74,17 @@ bool RulesetSkillRules::withinTimesLimit(const UsableSkill& skill, const Player&
     return player.usedEffectTimes(name, scope) < *limit;
   }
 
-  const int s = static_cast<int>(scope);
-  if (anyStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
-        return mod.bypassTimesCheck(player, skill, s, card, to);
-      }))
+  // The cheap tests first: the target-mod bypasses are asked only of a use
+  // that would exceed the limit.
+  if (player.usedCardTimes(counted, scope) < *limit ||
+      (card && card->hasMark(MarkEnum::BypassTimesLimit)) ||
+      player.hasMark(MarkEnum::BypassTimesLimit) ||
+      (to && to->hasMark(MarkEnum::BypassTimesLimitTo)))
     return true;
-
-  return player.usedCardTimes(counted, scope) < *limit ||
-         (card && card->hasMark(MarkEnum::BypassTimesLimit)) ||
-         player.hasMark(MarkEnum::BypassTimesLimit) ||
-         (to && to->hasMark(MarkEnum::BypassTimesLimitTo));
+  const int s = static_cast<int>(scope);
+  return anyStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
+    return mod.bypassTimesCheck(player, skill, s, card, to);
+  });
 }
 
 }  // namespace qd

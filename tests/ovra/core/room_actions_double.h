@@ -2,6 +2,7 @@
 // empty result; tests override what they watch.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,11 +43,21 @@ class RoomActionsDouble : public RoomActions {
     return std::nullopt;
   }
   void useCard(CardUseData&) override {}
+  bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
+  uint64_t requestsSent() const override { return 0; }
+  void animDelay(int) override {}
+  const Skill* currentCostSkill() const override { return currentCostSkill_; }
+  void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
+  bool useSkill(Player&, const Skill&, const std::function<bool()>& effect,
+                SkillUseData&) override {
+    return effect();
+  }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 
  protected:
   const AbstractRoom* room_;
+  const Skill* currentCostSkill_ = nullptr;
 };
 
 }  // namespace qd::testing

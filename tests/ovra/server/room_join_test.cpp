@@ -16,6 +16,7 @@
 #include "ovra/server/server_player.h"
 #include "tests/ovra/core/room_actions_double.h"
 #include "tests/ovra/core/room_fixture.h"
+#include "tests/ovra/core/seat_ring.h"
 
 namespace qd::testing {
 namespace {
@@ -23,16 +24,6 @@ namespace {
 QdTest::Options roomOptions(int seats) {
   return {.seats = seats,
           .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }};
-}
-
-// Links the seats into a ring in seat order and counts them all alive.
-void seatInRing(Room& room) {
-  const auto players = room.cardPlayers();
-  for (size_t i = 0; i < players.size(); ++i) {
-    players[i]->seat = static_cast<int>(i) + 1;
-    players[i]->next = players[(i + 1) % players.size()];
-  }
-  room.recomputeAlivePlayers();
 }
 
 class VoidsSkill : public InvaliditySkill {
@@ -183,6 +174,7 @@ TEST_F(RoomJoin, TypedTriggerHooksGetTheRulesetPlayersAndTheRoomsActions) {
   class Doubler : public TypedTriggerSkill {
    public:
     using TypedTriggerSkill::TypedTriggerSkill;
+    bool cost(TriggerCall&) const override { return true; }
     bool effect(TriggerCall& call) const override {
       call.data<DamageRecord>().damage *= 2;
       seenPlayer = &call.player;
@@ -195,7 +187,17 @@ TEST_F(RoomJoin, TypedTriggerHooksGetTheRulesetPlayersAndTheRoomsActions) {
     mutable RoomActions* seenRoom = nullptr;
   };
   Doubler doubler("doubler");
-  QdTest t(roomOptions(2));
+  // The skill use runs the effect at once: the room's own is not built yet.
+  class UsingRoom : public Room {
+   public:
+    using Room::Room;
+    bool useSkill(Player&, const Skill&, const std::function<bool()>& effect,
+                  SkillUseData&) override {
+      return effect();
+    }
+  };
+  QdTest t({.seats = 2,
+            .makeRoom = [](NativeRoom& native) { return std::make_unique<UsingRoom>(native); }});
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = dynamic_cast<Room&>(server);
     Player& first = *room.cardPlayers()[0];
