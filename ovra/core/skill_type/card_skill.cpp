@@ -89,6 +89,11 @@ bool CardSkill::cardFilter(const Player&, int, std::span<const int>,
   return false;
 }
 
+bool CardSkill::cardFilter(const Player&, int, std::span<const int>, std::span<const int64_t>,
+                           const Card&, const Value&) const {
+  return false;
+}
+
 bool CardSkill::modTargetFilter(const Player&, const Player&, std::span<const int64_t>, const Card&,
                                 const Value&) const {
   return false;

@@ -69,9 +69,13 @@ class CardSkill : public ActiveSkill {
   // and the most targets.
   virtual bool feasible(const Player& player, std::span<const int64_t> selected,
                         std::span<const int> selectedCards, const Card& card) const;
-  // A card skill chooses no cards.
+  // A card skill chooses no cards, in the button form and in the card form
+  // (the card being used and the request's extra data).
   bool cardFilter(const Player& player, int to_select, std::span<const int> selected,
                   std::span<const int64_t> selected_targets) const override;
+  virtual bool cardFilter(const Player& player, int to_select, std::span<const int> selected,
+                          std::span<const int64_t> selected_targets, const Card& card,
+                          const Value& extraData) const;
   // The button forms ask the card forms; without a card: false, and no
   // fixed targets.
   bool targetFilter(const Player& player, const Player& to, std::span<const int64_t> selected,

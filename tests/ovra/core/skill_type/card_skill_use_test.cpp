@@ -82,6 +82,7 @@ TEST_F(CardSkillUse, MaxTargetsTakeTheExactCountOrTheMaximumPlusEveryMod) {
   skill.max_target_num = 0;
   EXPECT_FALSE(skill.feasible(a, std::span<const int64_t>(targets, 4), {}, *slash));
   EXPECT_FALSE(skill.cardFilter(a, 1, {}, {}));
+  EXPECT_FALSE(skill.cardFilter(a, 1, {}, {}, *slash, Value::map()));
 }
 
 TEST_F(CardSkillUse, DistanceLimitBypassesAndCorrections) {
