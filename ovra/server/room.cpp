@@ -109,7 +109,7 @@ Player* Room::findPlayerFromOutside(const Value& id) const {
   return getPlayerById(id.asInt());
 }
 
-Player* Room::findPlayerFromOutside(std::string_view idText) const {
+Player* Room::findPlayerFromText(std::string_view idText) const {
   int64_t id = 0;
   const char* end = idText.data() + idText.size();
   auto [ptr, ec] = std::from_chars(idText.data(), end, id);

@@ -50,7 +50,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // A player id that came from outside (a message field, a reply): the seat
   // of an integer id, null for anything else.
   Player* findPlayerFromOutside(const Value& id) const;
-  Player* findPlayerFromOutside(std::string_view idText) const;
+  Player* findPlayerFromText(std::string_view idText) const;
 
   // The listed players that are alive, in list order.
   PlayerList deadPlayerFilter(std::span<Player* const> players) const;
