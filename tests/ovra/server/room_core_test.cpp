@@ -9,6 +9,7 @@
 
 #include "framework/core/codec.h"
 #include "framework/test_kit/qd_test.h"
+#include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/core/room_fixture.h"
@@ -53,12 +54,31 @@ class RoomCoreTest : public RoomTest {
     engine.postLoadAdded();
   }
 
-  static QdTest::Options options(int seats, Value settings = Value::map()) {
-    return {.seats = seats, .makeRoom = [settings](NativeRoom& native) {
+  // A room of the card game with the settings; with an audit slot, every
+  // packet of the room passes a card-id audit made there.
+  static QdTest::Options options(int seats, Value settings = Value::map(),
+                                 std::unique_ptr<CardIdAudit>* audit = nullptr) {
+    return {.seats = seats, .makeRoom = [settings, audit](NativeRoom& native) {
               static_cast<FakeRoom&>(native).setSettings(encodeCbor(settings));
-              return std::make_unique<Room>(native);
+              auto room = std::make_unique<Room>(native);
+              if (audit) *audit = std::make_unique<CardIdAudit>(*room);
+              return room;
             }};
   }
+
+  // A scene whose packets all pass the audit; the audit goes before the
+  // room.
+  struct AuditedScene {
+    explicit AuditedScene(int seats, Value settings = Value::map())
+        : t(options(seats, std::move(settings), &audit)) {}
+    ~AuditedScene() {
+      EXPECT_GT(audit->packets(), 0);
+      EXPECT_EQ(audit->failures(), std::vector<std::string>{});
+      audit.reset();
+    }
+    std::unique_ptr<CardIdAudit> audit;
+    QdTest t;
+  };
 
   // Seats 1 … n in a ring, all alive, the given one current.
   static void ring(Room& room, std::optional<int> current = std::nullopt) {
@@ -131,7 +151,8 @@ TEST_F(RoomCore, ConstructionReadsTheSettings) {
 }
 
 TEST_F(RoomCore, OutsidePlayerIdsGoThroughALookupThatRefusesNonNumbers) {
-  QdTest t(options(3));
+  AuditedScene scene(3);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     EXPECT_EQ(room.findPlayerFromOutside(Value(2)), room.cardPlayers()[1]);
@@ -193,7 +214,8 @@ TEST_F(RoomCore, GeneralPileIsTheRegistrationOrderShuffledWithTheRoomsSeed) {
 }
 
 TEST_F(RoomCore, GeneralPileOnceStartedLeavesOutThePlayersTrueNames) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     room.cardPlayers()[0]->general = "ex__liubei";
@@ -263,7 +285,8 @@ TEST_F(RoomCore, GeneralPileDrawsReturnsAndFinds) {
 }
 
 TEST_F(RoomCore, AnEmptyGeneralDrawEndsTheGameAsADraw) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   bool returned = false;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
@@ -284,7 +307,8 @@ TEST_F(RoomCore, AnEmptyGeneralDrawEndsTheGameAsADraw) {
 // ---- orderings ----
 
 TEST_F(RoomCore, SortByActionRunsRoundTheTableFromTheStart) {
-  QdTest t(options(8));
+  AuditedScene scene(8);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     ring(room);
@@ -310,7 +334,8 @@ TEST_F(RoomCore, SortByActionRunsRoundTheTableFromTheStart) {
 }
 
 TEST_F(RoomCore, PlayerListsFollowTheRingAndTheStart) {
-  QdTest t(options(4));
+  AuditedScene scene(4);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Player& p1 = *room.cardPlayers()[0];
@@ -350,7 +375,8 @@ TEST_F(RoomCore, PlayerListsFollowTheRingAndTheStart) {
 // ---- draws ----
 
 TEST_F(RoomCore, GetNCardsTakesIdsWithoutMovingThem) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     place(room, CardArea::DrawPile, {1, 2, 3, 4});
@@ -379,7 +405,8 @@ TEST_F(RoomCore, GetNCardsTakesIdsWithoutMovingThem) {
 }
 
 TEST_F(RoomCore, AShortDrawPileEndsTheGameAsADraw) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   bool returned = false;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
@@ -398,7 +425,8 @@ TEST_F(RoomCore, AShortDrawPileEndsTheGameAsADraw) {
 }
 
 TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     place(room, CardArea::DrawPile, {13, 11, 12});
@@ -424,7 +452,8 @@ TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
 // ---- marks ----
 
 TEST_F(RoomCore, CardMarksClampAtZero) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Card& card = *engine.getCardById(1);
@@ -439,7 +468,8 @@ TEST_F(RoomCore, CardMarksClampAtZero) {
 }
 
 TEST_F(RoomCore, ClearHandMarkClearsPositiveNumbersOnTheHandOnly) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Player& owner = *room.cardPlayers()[0];
@@ -459,7 +489,8 @@ TEST_F(RoomCore, ClearHandMarkClearsPositiveNumbersOnTheHandOnly) {
 }
 
 TEST_F(RoomCore, TableMarksSendOnlyChanges) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Player& p = *room.cardPlayers()[1];
@@ -499,7 +530,8 @@ TEST_F(RoomCore, TableMarksSendOnlyChanges) {
 // ---- room messages ----
 
 TEST_F(RoomCore, ChangeSkinFromASeatAndFromAStranger) {
-  QdTest t(options(2));
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Player& p = *room.cardPlayers()[0];
@@ -531,7 +563,8 @@ TEST_F(ViewMask, ShuffleAndSyncSendAMinusOneForEachCard) {
   for (bool mask : {true, false}) {
     SCOPED_TRACE(mask);
     MaskOption option(mask);
-    QdTest t(options(3));
+    AuditedScene scene(3);
+    QdTest& t = scene.t;
     FakeServerPlayer& watcher = t.nativeRoom().createObserver(21);
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = static_cast<Room&>(server);
@@ -554,7 +587,8 @@ TEST_F(ViewMask, ShuffleAndSyncSendAMinusOneForEachCard) {
 TEST_F(ViewMask, CardMarksReachOnlyTheViewsThatSeeTheCard) {
   for (bool observersSee : {false, true}) {
     SCOPED_TRACE(observersSee);
-    QdTest t(options(3, Value::map({{"enableObserverViewCard", observersSee}})));
+    AuditedScene scene(3, Value::map({{"enableObserverViewCard", observersSee}}));
+    QdTest& t = scene.t;
     FakeServerPlayer& watcher = t.nativeRoom().createObserver(21);
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = static_cast<Room&>(server);
@@ -591,6 +625,33 @@ TEST_F(ViewMask, CardMarksReachOnlyTheViewsThatSeeTheCard) {
       EXPECT_TRUE(room.visibleTo(observer1, 3));
     });
   }
+}
+
+TEST_F(ViewMask, TheAuditNamesEveryLeakedCard) {
+  QdTest t(options(2));
+  t.runInRoom([&](ServerRoomBase& server) {
+    auto& room = static_cast<Room&>(server);
+    CardIdAudit audit(room);
+    place(room, CardArea::PlayerHand, {1, 2}, room.cardPlayers()[1]);
+    place(room, CardArea::DiscardPile, {3});
+    // Bare ids of a known command, a card written with its tag, the
+    // sub-cards of a virtual card.
+    room.doBroadcastNotify("SetCardMark", Value::list({1, "m", 1}), {});
+    room.doBroadcastNotify("Any", Value::list({Value::ref(engine.getCardById(2)), 3}), {});
+    auto shown =
+        engine.cloneCard("slash", std::nullopt, std::nullopt, std::nullopt, Value::list({1, 3}));
+    room.doBroadcastNotify("Any", Value(std::shared_ptr<Object>(shown)), {});
+    EXPECT_EQ(audit.failures(), (std::vector<std::string>{"SetCardMark to 1: card 1",
+                                                          "Any to 1: card 2", "Any to 1: card 1"}));
+    // Shown to seat 1 outside the rules: no longer a leak.
+    audit.disclose(1, 2);
+    room.doBroadcastNotify("Any", Value::ref(engine.getCardById(2)), {});
+    EXPECT_EQ(audit.failures().size(), 3u);
+    // The full-view wire form leaks nothing by definition.
+    MaskOption off(false);
+    room.doBroadcastNotify("SetCardMark", Value::list({1, "m", 1}), {});
+    EXPECT_EQ(audit.failures().size(), 3u);
+  });
 }
 
 }  // namespace
