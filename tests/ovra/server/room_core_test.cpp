@@ -167,6 +167,25 @@ TEST_F(RoomCore, OutsidePlayerIdsGoThroughALookupThatRefusesNonNumbers) {
   });
 }
 
+TEST_F(RoomCore, ASeatStartsControlledByItsOwnPlayer) {
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
+  t.runInRoom([&](ServerRoomBase& server) {
+    for (ServerPlayerBase* base : server.serverPlayers()) {
+      auto* seat = dynamic_cast<ServerPlayer*>(base);
+      ASSERT_NE(seat, nullptr);
+      NativeServerPlayer* own = &t.connection(static_cast<int>(seat->id));
+      EXPECT_EQ(seat->_controller_stack, std::vector<NativeServerPlayer*>{own});
+      EXPECT_EQ(seat->initialController(), own);
+      EXPECT_EQ(seat->serverplayer, own);
+      EXPECT_EQ(seat->_splayer, own);
+      EXPECT_TRUE(seat->_manually_fake_skills.empty());
+      EXPECT_TRUE(seat->prelighted_skills.empty());
+      EXPECT_FALSE(seat->mini_game_data);
+    }
+  });
+}
+
 // ---- general pile ----
 
 TEST_F(RoomCore, GeneralPileHoldsAllowedGeneralsOnePerTrueName) {
