@@ -439,6 +439,11 @@ std::string Room::cardLogText(int64_t cardId) const {
   return card ? card->toLogString() : std::to_string(cardId);
 }
 
+std::string Room::cardLogText(const Object& card) const {
+  if (const auto* c = dynamic_cast<const Card*>(&card)) return c->toLogString();
+  return card.toString();
+}
+
 // ---- room messages ----
 
 void Room::onChangeSkin(int64_t sender, std::span<const std::string> fields) {

@@ -127,6 +127,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   using ServerRoomBase::addTriggerSkill;
   Rand* roomRandom() override { return &_rng; }
   std::string cardLogText(int64_t cardId) const override;
+  std::string cardLogText(const Object& card) const override;
 
   // ---- RoomActions ----
   const AbstractRoom& state() const override { return *this; }

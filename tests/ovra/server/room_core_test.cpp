@@ -576,6 +576,29 @@ TEST_F(RoomCore, ChangeSkinFromASeatAndFromAStranger) {
   });
 }
 
+TEST_F(RoomCore, LogMessagesCarryNineArgumentsAndCardObjects) {
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
+  t.runInRoom([&](ServerRoomBase& server) {
+    auto& room = static_cast<Room&>(server);
+    place(room, CardArea::DiscardPile, {1, 2});
+    LogMessage log{.type = "#Any", .card = {1}, .cardObjects = {Value::ref(engine.getCardById(2))}};
+    log.arg4 = Value("four");
+    log.arg9 = Value(9);
+    room.sendLog(log);
+    const Value sent = received(t.connection(2), "GameLog").back();
+    EXPECT_EQ(sent.get("arg4"), Value("four"));
+    EXPECT_EQ(sent.get("arg9"), Value(9));
+    EXPECT_TRUE(sent.get("arg5").isNil());
+    ASSERT_TRUE(sent.get("card").isList());
+    ASSERT_EQ(sent.get("card").asList().size(), 2u);
+    EXPECT_EQ(sent.get("card").at(0), Value(1));
+    EXPECT_EQ(room.cardLogText(*engine.getCardById(2)), engine.getCardById(2)->toLogString());
+    EXPECT_EQ(room.cardLogText(int64_t{2}), engine.getCardById(2)->toLogString());
+    EXPECT_EQ(room.cardLogText(int64_t{9999}), "9999");
+  });
+}
+
 // ---- views ----
 
 TEST_F(ViewMask, ShuffleAndSyncSendAMinusOneForEachCard) {
