@@ -23,9 +23,8 @@ std::vector<qd::FakeServerPlayer*> connections;
 template <typename Body>
 void inRoom(Body body) {
   qd::testing::CardWorld world;
-  qd::QdTest t({.seats = 8, .makeRoom = [](qd::NativeRoom& native) {
-                  return std::make_unique<Room>(native);
-                }});
+  qd::QdTest t({.seats = 8,
+                .makeRoom = [](qd::NativeRoom& native) { return std::make_unique<Room>(native); }});
   t.nativeRoom().createObserver(21);
   t.nativeRoom().createObserver(22);
   t.runInRoom([&](qd::ServerRoomBase& server) {
@@ -49,9 +48,8 @@ void inRoom(Body body) {
 }
 
 void countAllocations(benchmark::State& state, uint64_t before) {
-  state.counters["allocs/call"] =
-      benchmark::Counter(static_cast<double>(qd::bench::allocations() - before),
-                         benchmark::Counter::kAvgIterations);
+  state.counters["allocs/call"] = benchmark::Counter(
+      static_cast<double>(qd::bench::allocations() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_GetAlivePlayers(benchmark::State& state) {
@@ -97,9 +95,8 @@ void BM_SetCardMark(benchmark::State& state) {
     qd::Card& card = *qd::rulesetEngineForWrite().getCardById(1);
     room.notify_max = 1 << 30;
     std::vector<int>* list =
-        state.range(0) == 0
-            ? room.liveCardsByArea(qd::CardArea::PlayerHand, room.cardPlayers()[1])
-            : room.liveCardsByArea(qd::CardArea::DiscardPile);
+        state.range(0) == 0 ? room.liveCardsByArea(qd::CardArea::PlayerHand, room.cardPlayers()[1])
+                            : room.liveCardsByArea(qd::CardArea::DiscardPile);
     list->push_back(1);
     room.setCardArea(1, state.range(0) == 0 ? qd::CardArea::PlayerHand : qd::CardArea::DiscardPile,
                      state.range(0) == 0 ? std::optional<int64_t>(2) : std::nullopt);

@@ -20,9 +20,6 @@ namespace qd {
 
 struct MoveCardsData;
 
-// The players of a room as a list that needs no allocation (at most ten).
-using PlayerList = SeatArray<Player*>;
-
 class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
@@ -60,21 +57,21 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // Sorted: the living players from the current one along `next` (the seat
   // list while there is no current player or the ring is not linked);
   // unsorted: the living players in seat-list order.
-  PlayerList getAlivePlayers(bool sortBySeat = true) const;
+  PlayerList getAlivePlayers(bool sortBySeat = true) const override;
   // The same lists less the player.
   PlayerList getOtherPlayers(const Player& player, bool sortBySeat = true,
-                             bool includeDead = false) const;
+                             bool includeDead = false) const override;
   // The first seat when its role is "lord", else the first lord, else null.
-  Player* getLord() const;
+  Player* getLord() const override;
 
   // ---- card marks ----
   // Sets the mark (0 removes it); a real card's mark is announced with
   // "SetCardMark" [id, mark, value] to the views that see the card (all of
   // them when it lies in a public place); a virtual card's stays here.
-  void setCardMark(Card& card, std::string_view mark, const Value& value);
+  void setCardMark(Card& card, std::string_view mark, const Value& value) override;
   // Number marks: set to max(0, current ± count).
-  void addCardMark(Card& card, std::string_view mark, int64_t count = 1);
-  void removeCardMark(Card& card, std::string_view mark, int64_t count = 1);
+  void addCardMark(Card& card, std::string_view mark, int64_t count = 1) override;
+  void removeCardMark(Card& card, std::string_view mark, int64_t count = 1) override;
   // Sets to 0 every positive number mark of that name on the player's hand.
   void clearHandMark(Player& player, std::string_view name);
 
@@ -83,32 +80,33 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // The discard pile, shuffled, goes beneath the draw pile (whose cards keep
   // their order on top); announced with "ShuffleDrawPile", then
   // qd.AfterDrawPileShuffle fires. Nothing when both piles are empty.
-  void shuffleDrawPile();
+  void shuffleDrawPile() override;
   // "SyncDrawPile" with the draw pile.
-  void syncDrawPile();
+  void syncDrawPile() override;
 
   // ---- table marks: list marks of a player or a card ----
-  void addTableMark(PlayerBase& player, std::string_view mark, const Value& value);
+  void addTableMark(PlayerBase& player, std::string_view mark, const Value& value) override;
   void addTableMark(Card& card, std::string_view mark, const Value& value);
   // False, and nothing sent, when the value is there already.
-  bool addTableMarkIfNeed(PlayerBase& player, std::string_view mark, const Value& value);
+  bool addTableMarkIfNeed(PlayerBase& player, std::string_view mark, const Value& value) override;
   bool addTableMarkIfNeed(Card& card, std::string_view mark, const Value& value);
   // Removes the first occurrence; the last one removes the mark (0 is sent).
   // False, and nothing sent, when the value is absent.
-  bool removeTableMark(PlayerBase& player, std::string_view mark, const Value& value);
+  bool removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) override;
   bool removeTableMark(Card& card, std::string_view mark, const Value& value);
 
   // ---- general pile ----
   // Up to n names from the "top" or the "bottom", taken out, in drawing
   // order; when none is drawn the game ends as a draw ("#NoGeneralDraw").
-  std::vector<std::string> getNGenerals(int n, std::string_view position = "top");
+  std::vector<std::string> getNGenerals(int n, std::string_view position = "top") override;
   // "bottom" appends in order; "top" puts them on top in the given order;
   // "random" inserts each, from the last given, at a position 1 … max(1,
   // size − 1). "top" and "random" empty the list.
-  bool returnToGeneralPile(std::vector<std::string>& names, std::string_view position = "random");
+  bool returnToGeneralPile(std::vector<std::string>& names,
+                           std::string_view position = "random") override;
   // Takes out the first entry of that name or of its true name; none when
   // the engine knows no such general or the pile has none.
-  std::optional<std::string> findGeneral(std::string_view name);
+  std::optional<std::string> findGeneral(std::string_view name) override;
   // Takes out up to n names that the filter accepts, in pile order.
   std::vector<std::string> findGenerals(const std::function<bool(std::string_view)>& filter,
                                         int n = 1);

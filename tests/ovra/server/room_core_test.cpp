@@ -9,6 +9,7 @@
 
 #include "framework/core/codec.h"
 #include "framework/test_kit/qd_test.h"
+#include "ovra/core/events/misc.h"
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
@@ -465,6 +466,37 @@ TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
     t.connection(1).clearRecords();
     room.shuffleDrawPile();
     EXPECT_TRUE(received(t.connection(1), "ShuffleDrawPile").empty());
+  });
+}
+
+TEST_F(RoomCore, ReshuffleFiresAfterDrawPileShuffleWithoutTarget) {
+  class FiringRoom : public Room {
+   public:
+    using Room::Room;
+    TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data,
+                          TriggerOptions options) override {
+      fired.push_back({&event, target, data});
+      return Room::trigger(event, target, std::move(data), options);
+    }
+    struct Firing {
+      const TriggerEventClass* event;
+      Player* target;
+      Value data;
+    };
+    std::vector<Firing> fired;
+  };
+  QdTest t({.seats = 2,
+            .makeRoom = [](NativeRoom& native) { return std::make_unique<FiringRoom>(native); }});
+  t.runInRoom([&](ServerRoomBase& server) {
+    auto& room = static_cast<FiringRoom&>(server);
+    room.shuffleDrawPile();
+    EXPECT_TRUE(room.fired.empty());
+    place(room, CardArea::DiscardPile, {1});
+    room.shuffleDrawPile();
+    ASSERT_EQ(room.fired.size(), 1u);
+    EXPECT_EQ(room.fired[0].event, &AfterDrawPileShuffle());
+    EXPECT_EQ(room.fired[0].target, nullptr);
+    EXPECT_EQ(room.fired[0].data, Value::map());
   });
 }
 
