@@ -414,6 +414,20 @@ bool Room::visibleTo(const NotifyView& view, int cardId, const MoveCardsData* mo
   return cardVisibleFor(*this, seat, cardId, move);
 }
 
+Value Room::serialize(const NotifyView& view) const {
+  Value out;
+  if (hostOptions().mask_hidden_cards) {
+    const bool asSeat =
+        view.seat && (!view.observer || getSettings("enableObserverViewCard").truthy());
+    out = serializeFor([this, &view](int id) { return visibleTo(view, id); },
+                       asSeat ? std::optional<int64_t>(view.seat->id) : std::nullopt);
+  } else {
+    out = AbstractRoom::serialize();
+  }
+  if (view.seat) out.asMap().set("you", view.seat->id);
+  return out;
+}
+
 // ---- seams of the bases ----
 
 const GameMode* Room::findGameMode(std::string_view name) const {

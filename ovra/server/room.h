@@ -116,6 +116,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // rule; an outside observer sees as the seat with "enableObserverViewCard",
   // else as the public view. Everything without masking.
   bool visibleTo(const NotifyView& view, int cardId, const MoveCardsData* move = nullptr) const;
+  // The snapshot of both bases, written for the view: the ids it may not
+  // see are -1, what went to one seat alone only in that seat's view.
+  using ServerRoomBase::serialize;
+  Value serialize() const override { return AbstractRoom::serialize(); }
+  Value serialize(const NotifyView& view) const override;
 
   // ---- seams of the bases ----
   const GameMode* findGameMode(std::string_view name) const override;

@@ -701,6 +701,36 @@ TEST_F(ViewMask, CardMarksReachOnlyTheViewsThatSeeTheCard) {
   }
 }
 
+TEST_F(ViewMask, SnapshotsShowEachViewItsOwnCards) {
+  for (bool observersSee : {false, true}) {
+    SCOPED_TRACE(observersSee);
+    AuditedScene scene(2, Value::map({{"enableObserverViewCard", observersSee}}));
+    QdTest& t = scene.t;
+    t.runInRoom([&](ServerRoomBase& server) {
+      auto& room = static_cast<Room&>(server);
+      place(room, CardArea::DrawPile, {4, 5});
+      place(room, CardArea::PlayerHand, {1}, room.cardPlayers()[0]);
+      place(room, CardArea::PlayerHand, {2}, room.cardPlayers()[1]);
+      auto hands = [](const Value& snapshot) {
+        std::vector<Value> out;
+        for (int64_t id : {1, 2})
+          out.push_back(snapshot.get("players").get(id).get("player_cards").get(1));
+        return out;
+      };
+      const NotifyView seat1{room.serverPlayers()[0], false};
+      const NotifyView observer1{room.serverPlayers()[0], true};
+      const Value mine = room.serialize(seat1);
+      EXPECT_EQ(mine.get("you"), Value(1));
+      EXPECT_EQ(hands(mine), (std::vector<Value>{ids({1}), ids({-1})}));
+      EXPECT_EQ(mine.get("card_manager").get("draw_pile"), ids({-1, -1}));
+      const Value watched = room.serialize(observer1);
+      EXPECT_EQ(hands(watched), (std::vector<Value>{ids({observersSee ? 1 : -1}), ids({-1})}));
+      MaskOption off(false);
+      EXPECT_EQ(hands(room.serialize(seat1)), (std::vector<Value>{ids({1}), ids({2})}));
+    });
+  }
+}
+
 TEST_F(ViewMask, TheAuditNamesEveryLeakedCard) {
   QdTest t(options(2));
   t.runInRoom([&](ServerRoomBase& server) {
