@@ -199,7 +199,8 @@ void Room::endForEmptyPile(std::string_view logType) {
 
 void Room::notifyCardMark(int cardId, std::string_view mark, const Value& value) {
   const Value payload = Value::list({cardId, mark, value});
-  if (!hostOptions().mask_hidden_cards || cardVisibleFor(*this, nullptr, cardId)) {
+  // A printed card's face is no secret: it was made in front of everybody.
+  if (!hostOptions().mask_hidden_cards || cardId < 0 || cardVisibleFor(*this, nullptr, cardId)) {
     doBroadcastNotify("SetCardMark", payload, {});
     return;
   }

@@ -38,6 +38,16 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
 
   // The generals not yet dealt, top first.
   std::vector<std::string> general_pile;
+  // An extra turn queued to run after the current turn.
+  struct ExtraTurn {
+    Player* who = nullptr;
+    std::string reason;
+    // The phases it runs; empty for the normal order.
+    std::vector<Phase> phases;
+    Value extra_data;
+  };
+  // Run front first; the latest queued stands at the front.
+  std::vector<ExtraTurn> extra_turn_list;
   // Without the setting "disableSameConvert", one general per true name
   // (once the game has started, none of a true name a player's main general
   // has); only generals this room allows; in registration order, then

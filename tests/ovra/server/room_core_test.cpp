@@ -10,6 +10,7 @@
 #include "framework/core/codec.h"
 #include "framework/test_kit/qd_test.h"
 #include "ovra/core/events/misc.h"
+#include "ovra/init.h"
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
@@ -149,6 +150,28 @@ TEST_F(RoomCore, ConstructionReadsTheSettings) {
   EXPECT_NE(dynamic_cast<Room*>(made.get()), nullptr);
   EXPECT_EQ(made->findGameMode("duo_mode"), mode.get());
   EXPECT_EQ(made->findGameMode("aaa_role_mode"), nullptr);
+  // The ruleset's start-up registers the board game with this room class.
+  withRuleset().registerBoardGames(engine);
+  EXPECT_EQ(engine.fallback_room_klass, &roomClass());
+}
+
+TEST_F(RoomCore, StatusSkillsAreFiledInTheRoomsListOfTheirKind) {
+  class Far : public DistanceSkill {
+   public:
+    using DistanceSkill::DistanceSkill;
+  };
+  Far far("far");
+  AuditedScene scene(2);
+  QdTest& t = scene.t;
+  t.runInRoom([&](ServerRoomBase& server) {
+    auto& room = static_cast<Room&>(server);
+    EXPECT_FALSE(room.hasSkill(far));
+    room.addSkill(far);
+    room.addSkill(far);
+    EXPECT_TRUE(room.hasSkill(far));
+    const auto list = room.statusSkills(StatusSkillKind::Distance);
+    EXPECT_EQ(std::count(list.begin(), list.end(), &far), 1);
+  });
 }
 
 TEST_F(RoomCore, OutsidePlayerIdsGoThroughALookupThatRefusesNonNumbers) {
@@ -676,6 +699,8 @@ TEST_F(ViewMask, CardMarksReachOnlyTheViewsThatSeeTheCard) {
       room.setCardMark(*engine.getCardById(1), "m", Value(1));  // seat 2's hand
       room.setCardMark(*engine.getCardById(2), "m", Value(2));  // seat 1's hand
       room.setCardMark(*engine.getCardById(3), "m", Value(3));  // discarded
+      Card& printed = room.printCard("slash", Suit::Heart, 9);
+      room.setCardMark(printed, "m", Value(5));
       auto virtualCard = engine.cloneCard("slash", std::nullopt, std::nullopt);
       room.setCardMark(*virtualCard, "m", Value(4));
       EXPECT_EQ(virtualCard->getMark("m"), Value(4));
@@ -685,11 +710,12 @@ TEST_F(ViewMask, CardMarksReachOnlyTheViewsThatSeeTheCard) {
         for (const Value& v : received(c, "SetCardMark")) out.push_back(v.at(0).asInt());
         return out;
       };
-      EXPECT_EQ(marked(t.connection(1)), (std::vector<int64_t>{2, 3}));
-      EXPECT_EQ(marked(t.connection(2)), (std::vector<int64_t>{1, 3}));
-      EXPECT_EQ(marked(t.connection(3)), (std::vector<int64_t>{3}));
+      const int64_t p = printed.id;
+      EXPECT_EQ(marked(t.connection(1)), (std::vector<int64_t>{2, 3, p}));
+      EXPECT_EQ(marked(t.connection(2)), (std::vector<int64_t>{1, 3, p}));
+      EXPECT_EQ(marked(t.connection(3)), (std::vector<int64_t>{3, p}));
       EXPECT_EQ(marked(watcher),
-                observersSee ? (std::vector<int64_t>{2, 3}) : (std::vector<int64_t>{3}));
+                observersSee ? (std::vector<int64_t>{2, 3, p}) : (std::vector<int64_t>{3, p}));
 
       NotifyView seat1{room.serverPlayers()[0], false};
       NotifyView observer1{room.serverPlayers()[0], true};
