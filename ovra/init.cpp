@@ -9,6 +9,7 @@
 #include "framework/core/room_base.h"
 #include "framework/core/settings_form.h"
 #include "ovra/core/engine.h"
+#include "ovra/server/room.h"
 
 namespace qd {
 
@@ -71,7 +72,7 @@ std::optional<int64_t> boundedSetting(const RoomBase& room, std::string_view key
 StartupOptions withRuleset(StartupOptions options) {
   if (!options.makeEngine) options.makeEngine = [] { return std::make_unique<Engine>(); };
   if (!options.registerBoardGames)
-    options.registerBoardGames = [](EngineBase& engine) { registerSennovra(engine); };
+    options.registerBoardGames = [](EngineBase& engine) { registerSennovra(engine, &roomClass()); };
   return options;
 }
 

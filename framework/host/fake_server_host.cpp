@@ -100,7 +100,18 @@ std::string FakeServerPlayer::waitForReply(int /*timeout*/) {
   return std::string(kCancel);
 }
 
+namespace {
+PacketAudit* gPacketAudit = nullptr;
+}  // namespace
+
+ScopedPacketAudit::ScopedPacketAudit(PacketAudit& audit) : previous_(gPacketAudit) {
+  gPacketAudit = &audit;
+}
+
+ScopedPacketAudit::~ScopedPacketAudit() { gPacketAudit = previous_; }
+
 void FakeServerPlayer::doNotify(std::string_view command, std::string_view data) {
+  if (gPacketAudit) gPacketAudit->onNotify(*this, command, data);
   notifications_.push_back({std::string(command), std::string(data)});
   if (router_ && router_->selfId() == id_) router_->onNotify(*this, command, data);
 }

@@ -136,6 +136,31 @@ class HostOperations {
   unsigned missing_ = 0;
 };
 
+class FakeServerPlayer;
+
+// Sees every notification that a fake player receives, as it arrives: the
+// ruleset's audit proves with it that no connection is sent a card id its
+// view may not see. While a ScopedPacketAudit lives, its audit is asked.
+class PacketAudit {
+ public:
+  virtual ~PacketAudit() = default;
+  virtual void onNotify(const FakeServerPlayer& to, std::string_view command,
+                        std::string_view data) = 0;
+};
+
+// Installs an audit for its lifetime; guards nest, the previous one comes
+// back.
+class ScopedPacketAudit {
+ public:
+  explicit ScopedPacketAudit(PacketAudit& audit);
+  ~ScopedPacketAudit();
+  ScopedPacketAudit(const ScopedPacketAudit&) = delete;
+  ScopedPacketAudit& operator=(const ScopedPacketAudit&) = delete;
+
+ private:
+  PacketAudit* previous_;
+};
+
 class FakeServerPlayer final : public NativeServerPlayer {
  public:
   struct Request {

@@ -29,4 +29,6 @@ std::string EventRoom::translate(std::string_view key) const {
 
 std::string EventRoom::cardLogText(int64_t cardId) const { return std::to_string(cardId); }
 
+std::string EventRoom::cardLogText(const Object& card) const { return card.toString(); }
+
 }  // namespace qd

@@ -52,6 +52,8 @@ class EventRoom {
   // The log form of the card with that id as the engine holds it, ignoring
   // any filter view. The ruleset's room knows cards; by default the id.
   virtual std::string cardLogText(int64_t cardId) const;
+  // The log form of a card given as an object; by default its text form.
+  virtual std::string cardLogText(const Object& card) const;
 };
 
 }  // namespace qd

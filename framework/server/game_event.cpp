@@ -82,7 +82,8 @@ std::string playerText(EventRoom& room, int64_t id, std::string_view colour) {
   return fontTag(colour, text);
 }
 
-std::string cardsText(EventRoom& room, const std::vector<int64_t>& cards) {
+std::string cardsText(EventRoom& room, const std::vector<int64_t>& cards,
+                      const std::vector<Value>& objects) {
   std::string text;
   int unknown = 0;
   for (int64_t id : cards) {
@@ -92,6 +93,11 @@ std::string cardsText(EventRoom& room, const std::vector<int64_t>& cards) {
     }
     if (!text.empty()) text += ", ";
     text += room.cardLogText(id);
+  }
+  for (const Value& card : objects) {
+    if (!card.isObject()) continue;
+    if (!text.empty()) text += ", ";
+    text += room.cardLogText(*card.asObject());
   }
   if (text.empty()) return {};
   if (unknown > 0) {
@@ -131,9 +137,9 @@ std::string renderLogMessage(const LogMessage& log, EventRoom& room) {
   }
   replaceAll(text, "%from", from);
   replaceAll(text, "%to", to);
-  replaceAll(text, "%card", cardsText(room, log.card));
-  replaceAll(text, "%arg2", fontTag(kArgColour, room.translate(keyText(log.arg2))));
-  replaceAll(text, "%arg3", fontTag(kArgColour, room.translate(keyText(log.arg3))));
+  replaceAll(text, "%card", cardsText(room, log.card, log.cardObjects));
+  for (const auto& [key, value] : log.extraArgs())
+    replaceAll(text, std::string("%") + key, fontTag(kArgColour, room.translate(keyText(*value))));
   replaceAll(text, "%arg", fontTag(kArgColour, room.translate(keyText(log.arg))));
   return text;
 }

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <utility>
 
-#include "framework/core/coroutine.h"
 #include "framework/core/codec.h"
+#include "framework/core/coroutine.h"
 #include "framework/core/error.h"
 #include "framework/core/pcall.h"
 #include "framework/host/host_services.h"
@@ -132,7 +132,8 @@ void Request::testBreakpoints(ServerPlayerBase& seat) {
     if (!e->isList() || e->size() < 3) continue;
     const Value seatId = e->at(0);
     const Value cmd = e->at(1);
-    auto* bp = dynamic_cast<RequestBreakpoint*>(e->at(2).isObject() ? e->at(2).asObject() : nullptr);
+    auto* bp =
+        dynamic_cast<RequestBreakpoint*>(e->at(2).isObject() ? e->at(2).asObject() : nullptr);
     if (!seatId.isInt() || seatId.asInt() != seat.id || !isText(cmd, command) || !bp) continue;
     if (bp->accepts && !bp->accepts(payload)) continue;
     entries.erase(e);
@@ -155,10 +156,11 @@ Request::Poll Request::humanReply(ServerPlayerBase& seat, NativeServerPlayer& co
       LuckEntry& luck = entry->second;
       --luck.luckTime;
       if (luck_data->discardInit) luck_data->discardInit(*room, seat);
-      if (luck_data->drawInit) luck.cards = luck_data->drawInit(*room, seat, luck.num, luck.fix_ids);
+      if (luck_data->drawInit)
+        luck.cards = luck_data->drawInit(*room, seat, luck.num, luck.fix_ids);
       if (luck.luckTime > 0) {
-        setData(seat, Value::list({"AskForLuckCard",
-                                   fmt::format("#AskForLuckCard:::{}", luck.luckTime)}));
+        setData(seat, Value::list(
+                          {"AskForLuckCard", fmt::format("#AskForLuckCard:::{}", luck.luckTime)}));
         _sendPacket(seat);
         return {};
       }
@@ -174,8 +176,8 @@ Request::Poll Request::humanReply(ServerPlayerBase& seat, NativeServerPlayer& co
   if (cancel) return {.ready = true, .reply = Value(std::string(kCancel))};
   std::optional<Value> decoded = decodeCbor(reply);
   if (!decoded) {
-    hostServices().qWarning(fmt::format("Undecodable reply to {} from seat {}: taken as no answer",
-                                        command, seat.id));
+    hostServices().qWarning(
+        fmt::format("Undecodable reply to {} from seat {}: taken as no answer", command, seat.id));
     return {.ready = true, .noAnswer = true, .reply = Value()};
   }
   if (isText(*decoded, "")) *decoded = Value(std::string(kCancel));
@@ -259,7 +261,8 @@ void Request::ask() {
         if (timeUp) {
           overtimes.push_back(p);
           p->_timewaste_count += elapsed;
-          if (p->_timewaste_count >= kTimeWasteKick && p->serverplayer->getState() == Player_Online) {
+          if (p->_timewaste_count >= kTimeWasteKick &&
+              p->serverplayer->getState() == Player_Online) {
             p->_timewaste_count = 0;
             p->serverplayer->emitKick();
           }

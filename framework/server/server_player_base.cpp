@@ -4,12 +4,17 @@
 
 #include <algorithm>
 
-#include "framework/core/coroutine.h"
 #include "framework/core/codec.h"
+#include "framework/core/coroutine.h"
 #include "framework/server/server_room_base.h"
 #include "framework/server/stored_state.h"
 
 namespace qd {
+
+HostOptions& hostOptions() {
+  static HostOptions options;
+  return options;
+}
 
 const std::string& NotifyPayloads::bytesFor(const NotifyView& view) {
   const int64_t key = keyOf_(view);
@@ -34,8 +39,10 @@ void ServerPlayerBase::fanOut(std::string_view command, ViewerBytes viewerBytes,
   for (size_t i = 0; i < _observers.size(); ++i) {
     NativeServerPlayer* viewer = _observers[i];
     if (viewer->getState() == Player_Robot) continue;
+    const std::string_view bytes = viewerBytes();
+    if (bytes.empty()) continue;
     if (room) room->noteNotifyPacket();
-    viewer->doNotify(command, viewerBytes());
+    viewer->doNotify(command, bytes);
   }
   if (!room) return;
   if (command != "Reconnect") {
@@ -45,7 +52,8 @@ void ServerPlayerBase::fanOut(std::string_view command, ViewerBytes viewerBytes,
       NativeServerPlayer* connection = room->observerConnection(entry);
       if (!connection || !room->room->hasObserver(*connection)) continue;
       if (connection->getState() == Player_Robot) continue;
-      connection->doNotify(command, observerBytes());
+      const std::string_view bytes = observerBytes();
+      if (!bytes.empty()) connection->doNotify(command, bytes);
     }
   }
   room->guardNotifyFlood();
@@ -106,9 +114,9 @@ Value ServerPlayerBase::serialize() const {
 }
 
 void ServerPlayerBase::addSetupData(Value& snapshot) const {
-  snapshot.asMap().set("setup_data", Value::list({_splayer->getId(), _splayer->getScreenName(),
-                                                  _splayer->getAvatar(), false,
-                                                  _splayer->getTotalGameTime()}));
+  snapshot.asMap().set("setup_data",
+                       Value::list({_splayer->getId(), _splayer->getScreenName(),
+                                    _splayer->getAvatar(), false, _splayer->getTotalGameTime()}));
 }
 
 // ---- stored states ----

@@ -33,10 +33,20 @@ struct NotifyView {
   bool observer = false;
 };
 
+// Options of the host process, never room settings.
+struct HostOptions {
+  // Whether each view gets only the card ids it may see (the default). Off
+  // gives every connection the exact wire form: for wire-exact tests and a
+  // full-view recorder.
+  bool mask_hidden_cards = true;
+};
+HostOptions& hostOptions();
+
 // The payloads of one notification when views may differ in what they get.
 // `keyOf` names the payload a view gets; views with equal keys get the same
 // bytes, and `encode` is called once per distinct key, when first needed.
-// One object serves a whole broadcast, so seats share the encodings.
+// A view whose bytes are empty gets no packet. One object serves a whole
+// broadcast, so seats share the encodings.
 class NotifyPayloads {
  public:
   using KeyFn = std::function<int64_t(const NotifyView& view)>;

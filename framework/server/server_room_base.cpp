@@ -52,10 +52,14 @@ Value logValue(const LogMessage& log) {
   };
   if (log.from) m.set("from", *log.from);
   if (!log.to.empty()) m.set("to", ids(log.to));
-  if (!log.card.empty()) m.set("card", ids(log.card));
+  if (!log.card.empty() || !log.cardObjects.empty()) {
+    Value cards = ids(log.card);
+    for (const Value& c : log.cardObjects) cards.asList().push_back(c);
+    m.set("card", cards);
+  }
   if (!log.arg.isNil()) m.set("arg", log.arg);
-  if (!log.arg2.isNil()) m.set("arg2", log.arg2);
-  if (!log.arg3.isNil()) m.set("arg3", log.arg3);
+  for (const auto& [key, value] : log.extraArgs())
+    if (!value->isNil()) m.set(key, *value);
   if (log.toast) m.set("toast", true);
   return out;
 }

@@ -57,6 +57,46 @@ inline constexpr auto TempMarkSuffix = kPlayerMarkSuffixes;
 // Suffixes of temporary card marks: cleared when the scope ends, when the
 // card leaves a hand or the listed areas, or visible to every player.
 inline constexpr auto CardTempMarkSuffix = kCardTempMarkSuffixes;
+
+// Whether a player mark of that name counts as the constant `base`, by the
+// constant's rule: the two armor lists count themselves or themselves
+// followed directly by a player suffix ("mark__armor_invalid_from-turn");
+// "SortProhibited" counts itself or itself + "-" and anything; every other
+// constant counts itself or itself + "-" … holding a player suffix anywhere
+// ("InvalidSkills-x-turn", not "InvalidSkills-x").
+constexpr bool countsAs(std::string_view name, std::string_view base) {
+  if (name == base) return true;
+  if (!name.starts_with(base)) return false;
+  const std::string_view tail = name.substr(base.size());
+  if (base == MarkArmorInvalidFrom || base == MarkArmorInvalidTo) {
+    for (std::string_view suffix : TempMarkSuffix)
+      if (tail == suffix) return true;
+    return false;
+  }
+  if (!tail.starts_with('-')) return false;
+  if (base == SortProhibited) return true;
+  for (std::string_view suffix : TempMarkSuffix)
+    if (tail.find(suffix) != std::string_view::npos) return true;
+  return false;
+}
 }  // namespace MarkEnum
+
+// The built-in animation types of skills. "big" plays the full-screen skill
+// animation; any other name, these or a package's own, reaches the client
+// unchanged.
+namespace AnimationType {
+inline constexpr std::string_view Special = "special";
+inline constexpr std::string_view Drawcard = "drawcard";
+inline constexpr std::string_view Control = "control";
+inline constexpr std::string_view Offensive = "offensive";
+inline constexpr std::string_view Support = "support";
+inline constexpr std::string_view Defensive = "defensive";
+inline constexpr std::string_view Negative = "negative";
+inline constexpr std::string_view Masochism = "masochism";
+inline constexpr std::string_view Switch = "switch";
+inline constexpr std::string_view Big = "big";
+inline constexpr std::array<std::string_view, 10> All = {
+    Special, Drawcard, Control, Offensive, Support, Defensive, Negative, Masochism, Switch, Big};
+}  // namespace AnimationType
 
 }  // namespace qd

@@ -13,6 +13,7 @@
 #include "ovra/core/card_presets.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/known_cards.h"
+#include "ovra/core/mark_enum.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/core/skill_type/status_skills.h"
@@ -187,22 +188,16 @@ bool Player::canPindian(const Player& to, bool ignoreFromKong, bool ignoreToKong
 
 bool Player::prohibitReveal(bool isDeputy) const {
   const std::string_view place = isDeputy ? "d" : "m";
-  if (listHolds(getMark("RevealProhibited"), place)) return true;
-  static constexpr std::array<std::string_view, 4> kScopes = {"-phase", "-turn", "-round",
-                                                              "-noclear"};
   for (const std::string& name : getMarkNames()) {
-    if (!name.starts_with("RevealProhibited-")) continue;
-    if (std::none_of(kScopes.begin(), kScopes.end(),
-                     [&](std::string_view s) { return name.find(s) != std::string::npos; }))
-      continue;
-    if (listHolds(getMark(name), place)) return true;
+    if (MarkEnum::countsAs(name, MarkEnum::RevealProhibited) && listHolds(getMark(name), place))
+      return true;
   }
   return false;
 }
 
 bool Player::canSortHandcards() const {
   for (const std::string& name : getMarkNames())
-    if (name == "SortProhibited" || name.starts_with("SortProhibited-")) return false;
+    if (MarkEnum::countsAs(name, MarkEnum::SortProhibited)) return false;
   return true;
 }
 

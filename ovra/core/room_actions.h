@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/game_mode.h"
+#include "framework/core/seat_array.h"
 #include "framework/core/value.h"
 #include "framework/server/game_logic.h"
 #include "ovra/core/card_presets.h"
@@ -34,6 +35,8 @@ struct AskToSkillInvokeParams {
   // A prompt key joined with its arguments by ":"; empty for none.
   std::string prompt{};
 };
+// The players of a room as a list that needs no allocation (at most ten).
+using PlayerList = SeatArray<Player*>;
 
 // Every action takes ruleset players; the kill-reward actions keep the
 // framework's signatures, which the server room forwards.
@@ -62,6 +65,35 @@ class RoomActions : public KillRewardActions {
   // current player when null).
   virtual void sortByAction(std::vector<Player*>& players,
                             const Player* player = nullptr) const = 0;
+
+  // ---- room core: players, marks, piles ----
+
+  // The living players in action order from the current player (the seat
+  // list while seats are not linked); the same less the player.
+  virtual PlayerList getAlivePlayers(bool sortBySeat = true) const = 0;
+  virtual PlayerList getOtherPlayers(const Player& player, bool sortBySeat = true,
+                                     bool includeDead = false) const = 0;
+  // The lord, or null.
+  virtual Player* getLord() const = 0;
+  // Card marks, announced to the views that see the card; number marks
+  // never fall below 0.
+  virtual void setCardMark(Card& card, std::string_view mark, const Value& value) = 0;
+  virtual void addCardMark(Card& card, std::string_view mark, int64_t count = 1) = 0;
+  virtual void removeCardMark(Card& card, std::string_view mark, int64_t count = 1) = 0;
+  // List marks of a player: append; append unless present (false then);
+  // remove the first occurrence (false when absent).
+  virtual void addTableMark(PlayerBase& player, std::string_view mark, const Value& value) = 0;
+  virtual bool addTableMarkIfNeed(PlayerBase& player, std::string_view mark,
+                                  const Value& value) = 0;
+  virtual bool removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) = 0;
+  // The discard pile shuffled beneath the draw pile; the draw pile re-sent.
+  virtual void shuffleDrawPile() = 0;
+  virtual void syncDrawPile() = 0;
+  // The general pile: draw n names, put names back, take one name out.
+  virtual std::vector<std::string> getNGenerals(int n, std::string_view position = "top") = 0;
+  virtual bool returnToGeneralPile(std::vector<std::string>& names,
+                                   std::string_view position = "random") = 0;
+  virtual std::optional<std::string> findGeneral(std::string_view name) = 0;
 
   // ---- the logic ----
 

@@ -3,7 +3,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
+
+#include "framework/core/codec.h"
 #include "framework/core/error.h"
+#include "framework/server/log_message.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/events/misc.h"
+#include "ovra/core/general.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -19,6 +27,31 @@ Room::Room(NativeRoom& native) : ServerRoomBase(native) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
   };
+  auto texts = [](const Value& list) {
+    std::vector<std::string> out;
+    if (!list.isList()) return out;
+    for (const Value& v : list.asList())
+      if (v.isText()) out.push_back(v.asText());
+    return out;
+  };
+  disabled_packs = texts(getSettings("disabledPack"));
+  const Engine& e = rulesetEngine();
+  const Value mode = getSettings("gameMode");
+  if (!mode.isText() || !findGameMode(mode.asText())) {
+    if (!settings.isMap()) settings = Value::map();
+    settings.asMap().set("gameMode", "aaa_role_mode");
+  }
+  const Value chosen = getSettings("gameMode");
+  if (chosen.isText()) {
+    auto off = e.game_mode_disabled.find(chosen.asText());
+    if (off != e.game_mode_disabled.end())
+      disabled_packs.insert(disabled_packs.end(), off->second.begin(), off->second.end());
+  }
+  disabled_generals = texts(getSettings("disabledGenerals"));
+  addCallback("changeskin",
+              [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
+                static_cast<Room&>(room).onChangeSkin(sender, fields);
+              });
 }
 
 Room::~Room() = default;
@@ -35,6 +68,406 @@ std::vector<const Card*> Room::getEquipCards(const Player& player) const {
     out.push_back(virtualEquip ? virtualEquip : realCard(id));
   }
   return out;
+}
+
+// ---- room core ----
+
+std::string Room::toString() const { return fmt::format("<Room #{}>", id); }
+
+void Room::run() {
+  makeGeneralPile();
+  ServerRoomBase::run();
+}
+
+bool Room::makeGeneralPile() {
+  const bool sameConvert = getSettings("disableSameConvert").truthy();
+  const Engine& e = rulesetEngine();
+  std::vector<std::string> seen;
+  auto noted = [&](const std::string& name) {
+    return std::find(seen.begin(), seen.end(), name) != seen.end();
+  };
+  if (game_started && !sameConvert) {
+    for (Player* p : cardPlayers()) {
+      if (const General* g = e.getGeneral(p->general)) seen.push_back(g->trueName);
+    }
+  }
+  std::vector<std::string> pile;
+  for (const General* g : e.generalsInOrder()) {
+    const bool allowed = !g->hidden && !g->total_hidden && !isGeneralDisabled(g->name) &&
+                         !(g->package && isPackageDisabled(g->package->name));
+    if (!allowed || (!sameConvert && noted(g->trueName))) continue;
+    pile.push_back(g->name);
+    seen.push_back(g->trueName);
+  }
+  shuffleTable(pile);
+  general_pile = std::move(pile);
+  return true;
+}
+
+Player* Room::findPlayerFromOutside(const Value& id) const {
+  if (!id.isInt()) return nullptr;
+  return getPlayerById(id.asInt());
+}
+
+Player* Room::findPlayerFromText(std::string_view idText) const {
+  int64_t id = 0;
+  const char* end = idText.data() + idText.size();
+  auto [ptr, ec] = std::from_chars(idText.data(), end, id);
+  if (ec != std::errc() || ptr != end) return nullptr;
+  return getPlayerById(id);
+}
+
+PlayerList Room::deadPlayerFilter(std::span<Player* const> players) const {
+  PlayerList out;
+  for (Player* p : players)
+    if (!p->dead) out.push_back(p);
+  return out;
+}
+
+namespace {
+
+PlayerList copyOf(std::span<Player* const> players) {
+  PlayerList out;
+  for (Player* p : players) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+PlayerList Room::getAllPlayers(bool sortBySeat) const {
+  Player* start = asPlayer(current());
+  if (!game_started || !sortBySeat || !start || !start->next) return copyOf(cardPlayers());
+  PlayerList out;
+  const PlayerBase* p = start;
+  do {
+    out.push_back(asPlayer(p));
+    p = p->next;
+  } while (p && p != start && out.size() < out.capacity());
+  return out;
+}
+
+PlayerList Room::getAlivePlayers(bool sortBySeat) const {
+  if (!sortBySeat) {
+    PlayerList out;
+    for (PlayerBase* p : alive_players()) out.push_back(asPlayer(p));
+    return out;
+  }
+  Player* start = asPlayer(current());
+  if (!start || !start->next) return copyOf(cardPlayers());
+  PlayerList out;
+  const PlayerBase* p = start;
+  size_t steps = 0;
+  do {
+    Player* player = asPlayer(p);
+    if (!player->dead) out.push_back(player);
+    p = p->next;
+  } while (p && p != start && ++steps < PlayerList::capacity());
+  return out;
+}
+
+PlayerList Room::getOtherPlayers(const Player& player, bool sortBySeat, bool includeDead) const {
+  PlayerList all = includeDead ? getAllPlayers(sortBySeat) : getAlivePlayers(sortBySeat);
+  PlayerList out;
+  bool dropped = false;
+  for (Player* p : all) {
+    if (!dropped && p->id == player.id) {
+      dropped = true;
+      continue;
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+Player* Room::getLord() const {
+  const auto players = cardPlayers();
+  if (!players.empty() && players[0]->role == "lord") return players[0];
+  for (Player* p : players)
+    if (p->role == "lord") return p;
+  return nullptr;
+}
+
+void Room::endForEmptyPile(std::string_view logType) {
+  LogMessage log;
+  log.type = std::string(logType);
+  log.toast = true;
+  sendLog(log);
+  gameOver("");
+}
+
+// ---- card marks ----
+
+void Room::notifyCardMark(int cardId, std::string_view mark, const Value& value) {
+  const Value payload = Value::list({cardId, mark, value});
+  // A printed card's face is no secret: it was made in front of everybody.
+  if (!hostOptions().mask_hidden_cards || cardId < 0 || cardVisibleFor(*this, nullptr, cardId)) {
+    doBroadcastNotify("SetCardMark", payload, {});
+    return;
+  }
+  // Views that may not see the card get nothing: the mark would tell them
+  // which card it is.
+  NotifyPayloads payloads(
+      [this, cardId](const NotifyView& view) -> int64_t { return visibleTo(view, cardId) ? 1 : 0; },
+      [&payload](int64_t key) { return key == 1 ? encodeCbor(payload) : std::string(); });
+  doBroadcastNotify("SetCardMark", payloads);
+}
+
+void Room::setCardMark(Card& card, std::string_view mark, const Value& value) {
+  card.setMark(mark, value);
+  if (!card.isVirtual()) notifyCardMark(card.id, mark, value);
+}
+
+void Room::addCardMark(Card& card, std::string_view mark, int64_t count) {
+  const Value current = card.getMark(mark);
+  const int64_t now = current.isInt() ? current.asInt() : 0;
+  setCardMark(card, mark, Value(std::max<int64_t>(0, now + count)));
+}
+
+void Room::removeCardMark(Card& card, std::string_view mark, int64_t count) {
+  addCardMark(card, mark, -count);
+}
+
+void Room::clearHandMark(Player& player, std::string_view name) {
+  for (int id : player.getCardIds(PlayerCardArea::Hand)) {
+    Card* card = realCard(id);
+    if (!card) continue;
+    const Value mark = card->getMark(name);
+    if (mark.isInt() && mark.asInt() > 0) setCardMark(*card, name, Value(0));
+  }
+}
+
+// ---- draw pile ----
+
+namespace {
+
+// The payload of a pile announcement: the ids, or a -1 for each.
+Value pileIds(const std::vector<int>& pile, bool masked) {
+  Value out = Value::list();
+  for (int id : pile) out.asList().push_back(Value(masked ? -1 : id));
+  return out;
+}
+
+}  // namespace
+
+void Room::shuffleDrawPile() {
+  if (draw_pile().empty() && discard_pile().empty()) return;
+  std::vector<int> beneath = discard_pile();
+  shuffleTable(beneath);
+  std::vector<int> pile = draw_pile();
+  pile.insert(pile.end(), beneath.begin(), beneath.end());
+  for (int id : beneath) setCardArea(id, CardArea::DrawPile);
+  shuffleDrawPile(std::move(pile));
+  if (hostOptions().mask_hidden_cards) {
+    doBroadcastNotify("ShuffleDrawPile", pileIds(draw_pile(), true), {});
+  } else {
+    doBroadcastNotify("ShuffleDrawPile", pileIds(draw_pile(), false), {});
+  }
+  trigger(AfterDrawPileShuffle(), nullptr, Value::map());
+}
+
+void Room::syncDrawPile() {
+  doBroadcastNotify("SyncDrawPile", pileIds(draw_pile(), hostOptions().mask_hidden_cards), {});
+}
+
+// ---- table marks ----
+
+namespace {
+
+// The list of a table mark as a copy, empty when it holds none.
+Value tableCopy(const Value& mark) { return mark.isList() ? mark.copy() : Value::list(); }
+
+// The position of the value in the list, or -1.
+std::ptrdiff_t indexIn(const Value& list, const Value& value) {
+  const auto& items = list.asList();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == value) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+}  // namespace
+
+void Room::addTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
+  Value list = tableCopy(player.getMark(mark));
+  list.asList().push_back(value);
+  setPlayerMark(player, mark, list);
+}
+
+void Room::addTableMark(Card& card, std::string_view mark, const Value& value) {
+  Value list = tableCopy(card.getMark(mark));
+  list.asList().push_back(value);
+  setCardMark(card, mark, list);
+}
+
+bool Room::addTableMarkIfNeed(PlayerBase& player, std::string_view mark, const Value& value) {
+  if (indexIn(tableCopy(player.getMark(mark)), value) >= 0) return false;
+  addTableMark(player, mark, value);
+  return true;
+}
+
+bool Room::addTableMarkIfNeed(Card& card, std::string_view mark, const Value& value) {
+  if (indexIn(tableCopy(card.getMark(mark)), value) >= 0) return false;
+  addTableMark(card, mark, value);
+  return true;
+}
+
+namespace {
+
+// The list less the value's first occurrence, 0 when that empties it; nil
+// when the value is absent.
+std::optional<Value> withoutFirst(const Value& mark, const Value& value) {
+  Value list = tableCopy(mark);
+  const std::ptrdiff_t i = indexIn(list, value);
+  if (i < 0) return std::nullopt;
+  list.asList().erase(list.asList().begin() + i);
+  if (list.asList().empty()) return Value(0);
+  return list;
+}
+
+}  // namespace
+
+bool Room::removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
+  std::optional<Value> rest = withoutFirst(player.getMark(mark), value);
+  if (!rest) return false;
+  setPlayerMark(player, mark, *rest);
+  return true;
+}
+
+bool Room::removeTableMark(Card& card, std::string_view mark, const Value& value) {
+  std::optional<Value> rest = withoutFirst(card.getMark(mark), value);
+  if (!rest) return false;
+  setCardMark(card, mark, *rest);
+  return true;
+}
+
+// ---- general pile ----
+
+std::vector<std::string> Room::getNGenerals(int n, std::string_view position) {
+  QD_CHECK(position == "top" || position == "bottom");
+  std::vector<std::string> out;
+  for (int i = 0; i < n && !general_pile.empty(); ++i) {
+    if (position == "top") {
+      out.push_back(std::move(general_pile.front()));
+      general_pile.erase(general_pile.begin());
+    } else {
+      out.push_back(std::move(general_pile.back()));
+      general_pile.pop_back();
+    }
+  }
+  if (out.empty()) endForEmptyPile("#NoGeneralDraw");
+  return out;
+}
+
+bool Room::returnToGeneralPile(std::vector<std::string>& names, std::string_view position) {
+  QD_CHECK(position == "top" || position == "bottom" || position == "random");
+  if (position == "bottom") {
+    general_pile.insert(general_pile.end(), names.begin(), names.end());
+    return true;
+  }
+  while (!names.empty()) {
+    std::string name = std::move(names.back());
+    names.pop_back();
+    size_t at = 0;
+    if (position == "random") {
+      const int64_t last = std::max<int64_t>(1, static_cast<int64_t>(general_pile.size()) - 1);
+      at = static_cast<size_t>(random(1, last) - 1);
+    }
+    general_pile.insert(general_pile.begin() + static_cast<std::ptrdiff_t>(at), std::move(name));
+  }
+  return true;
+}
+
+std::optional<std::string> Room::findGeneral(std::string_view name) {
+  const Engine& e = rulesetEngine();
+  const General* wanted = e.getGeneral(name);
+  if (!wanted) return std::nullopt;
+  for (auto it = general_pile.begin(); it != general_pile.end(); ++it) {
+    const General* g = e.getGeneral(*it);
+    if (*it == name || (g && g->trueName == wanted->trueName)) {
+      std::string out = std::move(*it);
+      general_pile.erase(it);
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> Room::findGenerals(const std::function<bool(std::string_view)>& filter,
+                                            int n) {
+  std::vector<std::string> out;
+  for (auto it = general_pile.begin();
+       it != general_pile.end() && static_cast<int>(out.size()) < n;) {
+    if (filter(*it)) {
+      out.push_back(std::move(*it));
+      it = general_pile.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return out;
+}
+
+// ---- views ----
+
+bool Room::visibleTo(const NotifyView& view, int cardId, const MoveCardsData* move) const {
+  if (!hostOptions().mask_hidden_cards) return true;
+  const Player* seat = view.seat ? asPlayer(view.seat) : nullptr;
+  if (view.observer && !getSettings("enableObserverViewCard").truthy()) seat = nullptr;
+  return cardVisibleFor(*this, seat, cardId, move);
+}
+
+Value Room::serialize(const NotifyView& view) const {
+  Value out;
+  if (hostOptions().mask_hidden_cards) {
+    const bool asSeat =
+        view.seat && (!view.observer || getSettings("enableObserverViewCard").truthy());
+    out = serializeFor([this, &view](int id) { return visibleTo(view, id); },
+                       asSeat ? std::optional<int64_t>(view.seat->id) : std::nullopt);
+  } else {
+    out = AbstractRoom::serialize();
+  }
+  if (view.seat) out.asMap().set("you", view.seat->id);
+  return out;
+}
+
+// ---- seams of the bases ----
+
+const GameMode* Room::findGameMode(std::string_view name) const {
+  const Engine& e = rulesetEngine();
+  auto it = e.game_modes.find(name);
+  return it == e.game_modes.end() ? nullptr : it->second;
+}
+
+void Room::fileStatusSkill(StatusSkill& skill) { addStatusSkill(&skill); }
+
+bool Room::hasStatusSkill(const StatusSkill& skill) const {
+  const auto list = statusSkills(skill.kind());
+  return std::find(list.begin(), list.end(), &skill) != list.end();
+}
+
+void Room::addTriggerSkill(const TriggerSkill& skill) {
+  if (logic) logic->addTriggerSkill(&skill);
+}
+
+std::string Room::cardLogText(int64_t cardId) const {
+  const Card* card =
+      cardId >= INT32_MIN && cardId <= INT32_MAX ? realCard(static_cast<int>(cardId)) : nullptr;
+  return card ? card->toLogString() : std::to_string(cardId);
+}
+
+std::string Room::cardLogText(const Object& card) const {
+  if (const auto* c = dynamic_cast<const Card*>(&card)) return c->toLogString();
+  return card.toString();
+}
+
+// ---- room messages ----
+
+void Room::onChangeSkin(int64_t sender, std::span<const std::string> fields) {
+  Player* player = getPlayerById(sender);
+  if (!player) return;
+  Value data = Value::list();
+  for (const std::string& f : fields) data.asList().push_back(Value(f));
+  player->setSkin(getPlayerSkinsData(player->id, data));
+  doBroadcastNotify("ChangeSkin", data, {});
 }
 
 Player* Room::getCardOwner(int cardId) const { return AbstractRoom::getCardOwner(cardId); }
@@ -77,14 +510,42 @@ bool Room::useSkill(Player&, const Skill&, const std::function<bool()>&, SkillUs
   notAvailable("useSkill");
 }
 
-std::vector<int> Room::getNCards(int, std::string_view) { notAvailable("getNCards"); }
+std::vector<int> Room::getNCards(int num, std::string_view from) {
+  QD_CHECK(from == "top" || from == "bottom");
+  if (static_cast<int>(draw_pile().size()) < num) {
+    shuffleDrawPile();
+    if (static_cast<int>(draw_pile().size()) < num && !getBanner("SkipNoCardDraw").truthy()) {
+      endForEmptyPile("#NoCardDraw");
+      return {};
+    }
+  }
+  const std::vector<int>& pile = draw_pile();
+  const size_t n = std::min(pile.size(), static_cast<size_t>(std::max(num, 0)));
+  if (from == "top") return {pile.begin(), pile.begin() + static_cast<std::ptrdiff_t>(n)};
+  return {pile.end() - static_cast<std::ptrdiff_t>(n), pile.end()};
+}
 
-void Room::sortByAction(std::vector<Player*>&, const Player*) const {
-  notAvailable("sortByAction");
+void Room::sortByAction(std::vector<Player*>& players, const Player* player) const {
+  std::sort(players.begin(), players.end(),
+            [](const Player* a, const Player* b) { return a->seat < b->seat; });
+  const Player* start = player ? player : asPlayer(current());
+  if (!start || players.empty() || players.back()->seat < start->seat) return;
+  // The list then runs round the table from the start player's seat.
+  auto first = std::find_if(players.begin(), players.end(),
+                            [start](const Player* p) { return p->seat >= start->seat; });
+  std::rotate(players.begin(), first, players.end());
 }
 
 void Room::drawCards(PlayerBase&, int, std::string_view) { notAvailable("drawCards"); }
 
 void Room::throwAllCards(PlayerBase&, std::string_view) { notAvailable("throwAllCards"); }
+
+const RoomClass& roomClass() {
+  static const RoomClass klass{.name = "Room",
+                               .create = [](NativeRoom& native) -> std::unique_ptr<ServerRoomBase> {
+                                 return std::make_unique<Room>(native);
+                               }};
+  return klass;
+}
 
 }  // namespace qd

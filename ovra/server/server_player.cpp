@@ -3,7 +3,8 @@
 
 namespace qd {
 
-ServerPlayer::ServerPlayer(NativeServerPlayer& player) : ServerPlayerBase(player) {}
+ServerPlayer::ServerPlayer(NativeServerPlayer& player)
+    : ServerPlayerBase(player), _controller_stack{&player} {}
 
 ServerPlayer::~ServerPlayer() = default;
 

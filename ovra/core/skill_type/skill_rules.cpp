@@ -41,15 +41,7 @@ bool invalidatedByMark(const Player& player, std::string_view name) {
   const std::string_view base = MarkEnum::InvalidSkills;
   for (const auto& [key, value] : player.mark()) {
     if (!key.isText()) continue;
-    const std::string& mark = key.asText();
-    if (mark != base) {
-      if (!mark.starts_with(base) || mark.size() <= base.size() || mark[base.size()] != '-')
-        continue;
-      const bool temporary = std::any_of(
-          MarkEnum::TempMarkSuffix.begin(), MarkEnum::TempMarkSuffix.end(),
-          [&](std::string_view suffix) { return mark.find(suffix) != std::string::npos; });
-      if (!temporary) continue;
-    }
+    if (!MarkEnum::countsAs(key.asText(), base)) continue;
     if (listsSkill(value, name)) return true;
   }
   return false;

@@ -435,6 +435,7 @@ TEST(GameEvent, Descriptions) {
   EventGame g;
   g.room.translations = {{"#Test", "%from hits %to with %card: %arg2/%arg3/%arg"},
                          {"#Cards", "[%card]"},
+                         {"#Args", "%arg9|%arg4|%arg"},
                          {"#From", "[%from]"},
                          {"seat#", "Seat "},
                          {"unknown_card", "unknown card"},
@@ -493,6 +494,9 @@ TEST(GameEvent, Descriptions) {
       {"every card unknown", {.type = "#Cards", .card = {-1, -1}}, "[]"},
       {"no card", {.type = "#Cards"}, "[]"},
       {"untranslated type", {.type = "#GameEvent"}, "#GameEvent"},
+      {"later arguments",
+       {.type = "#Args", .arg = "slash", .arg4 = 4, .arg9 = "liubei"},
+       blue + "Liu Bei" + end + "|" + blue + "4" + end + "|" + blue + "Slash" + end},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -29,6 +29,20 @@ class RoomActionsDouble : public RoomActions {
   }
   std::vector<int> getNCards(int, std::string_view) override { return {}; }
   void sortByAction(std::vector<Player*>&, const Player*) const override {}
+  PlayerList getAlivePlayers(bool) const override { return {}; }
+  PlayerList getOtherPlayers(const Player&, bool, bool) const override { return {}; }
+  Player* getLord() const override { return nullptr; }
+  void setCardMark(Card&, std::string_view, const Value&) override {}
+  void addCardMark(Card&, std::string_view, int64_t) override {}
+  void removeCardMark(Card&, std::string_view, int64_t) override {}
+  void addTableMark(PlayerBase&, std::string_view, const Value&) override {}
+  bool addTableMarkIfNeed(PlayerBase&, std::string_view, const Value&) override { return false; }
+  bool removeTableMark(PlayerBase&, std::string_view, const Value&) override { return false; }
+  void shuffleDrawPile() override {}
+  void syncDrawPile() override {}
+  std::vector<std::string> getNGenerals(int, std::string_view) override { return {}; }
+  bool returnToGeneralPile(std::vector<std::string>&, std::string_view) override { return true; }
+  std::optional<std::string> findGeneral(std::string_view) override { return std::nullopt; }
   TriggerResult trigger(const TriggerEventClass&, Player*, Value, TriggerOptions) override {
     return {};
   }

@@ -1,0 +1,103 @@
+// CardIdAudit: the views of the connections and the ids in their packets.
+#include "ovra/server/card_id_audit.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "framework/core/codec.h"
+#include "ovra/core/card_encoding.h"
+#include "ovra/server/room.h"
+
+namespace qd {
+namespace {
+
+std::map<std::string, CardIdAudit::IdFields, std::less<>>& idFieldTable() {
+  static std::map<std::string, CardIdAudit::IdFields, std::less<>> table = [] {
+    std::map<std::string, CardIdAudit::IdFields, std::less<>> t;
+    auto wholeList = [](const Value& payload, std::vector<int>& ids) {
+      if (!payload.isList()) return;
+      for (const Value& v : payload.asList())
+        if (v.isInt()) ids.push_back(static_cast<int>(v.asInt()));
+    };
+    t.emplace("ShuffleDrawPile", wholeList);
+    t.emplace("SyncDrawPile", wholeList);
+    t.emplace("SetCardMark", [](const Value& payload, std::vector<int>& ids) {
+      if (payload.isList() && !payload.asList().empty() && payload.at(0).isInt())
+        ids.push_back(static_cast<int>(payload.at(0).asInt()));
+    });
+    t.emplace("GameLog", [wholeList](const Value& payload, std::vector<int>& ids) {
+      if (payload.isMap()) wholeList(payload.get("card"), ids);
+    });
+    return t;
+  }();
+  return table;
+}
+
+// The view a connection of the room has: the seat whose viewers hold it,
+// else the seat it watches as an outside observer; none for a stranger.
+std::optional<NotifyView> viewOf(const Room& room, int64_t connectionId) {
+  for (ServerPlayerBase* seat : room.serverPlayers()) {
+    for (const NativeServerPlayer* viewer : seat->_observers)
+      if (viewer->getId() == connectionId) return NotifyView{seat, false};
+  }
+  for (const ObserverEntry& entry : room.observers) {
+    if (entry.connectionId != connectionId) continue;
+    if (ServerPlayerBase* seat = room.findSeat(entry.watchedId)) return NotifyView{seat, true};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CardIdAudit::CardIdAudit(Room& room) : room_(room), scope_(*this) {}
+
+CardIdAudit::~CardIdAudit() = default;
+
+void CardIdAudit::disclose(int64_t connectionId, int cardId) {
+  disclosed_.emplace(connectionId, cardId);
+}
+
+void CardIdAudit::addIdFields(std::string_view command, IdFields fields) {
+  idFieldTable().insert_or_assign(std::string(command), std::move(fields));
+}
+
+void CardIdAudit::onNotify(const FakeServerPlayer& to, std::string_view command,
+                           std::string_view data) {
+  ++packets_;
+  std::vector<int> ids;
+  CborTagTable tags;
+  tags.set(kCardCborTag, [&ids](uint64_t, const Value& content) {
+    if (content.isInt()) ids.push_back(static_cast<int>(content.asInt()));
+    return Value();
+  });
+  tags.set(kVirtualCardCborTag, [&ids](uint64_t, const Value& content) {
+    if (!content.isMap()) return Value();
+    const Value subs = content.get(6);
+    if (subs.isList()) {
+      for (const Value& v : subs.asList())
+        if (v.isInt()) ids.push_back(static_cast<int>(v.asInt()));
+    }
+    return Value();
+  });
+  CborDecodeOptions options;
+  options.tags = &tags;
+  const std::optional<Value> payload = decodeCbor(data, options);
+  if (!payload) {
+    failures_.push_back(fmt::format("{} to {}: undecodable payload", command, to.getId()));
+    return;
+  }
+  auto fields = idFieldTable().find(command);
+  if (fields != idFieldTable().end()) fields->second(*payload, ids);
+
+  const std::optional<NotifyView> view = viewOf(room_, to.getId());
+  for (int id : ids) {
+    // -1 is a hidden card; 0 and printed cards (-2 …) tell nothing.
+    if (id <= 0) continue;
+    if (disclosed_.count({to.getId(), id})) continue;
+    const bool seen = view ? room_.visibleTo(*view, id) : room_.visibleTo(NotifyView{}, id);
+    if (!seen) failures_.push_back(fmt::format("{} to {}: card {}", command, to.getId(), id));
+  }
+}
+
+}  // namespace qd
