@@ -158,6 +158,7 @@ bool Skill::isPlayerSkill(const PlayerBase& player, PlayerSkillQuery query) cons
 
 std::optional<std::string> Skill::getDynamicDescription(const Player* player,
                                                         std::string_view lang) const {
+  if (dynamicDesc) return dynamicDesc(*this, player, lang);
   return skillRules().getDynamicDescription(*this, player, lang);
 }
 

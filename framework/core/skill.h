@@ -250,6 +250,10 @@ class Skill : public Object {
   // a plain skill; trigger and status skills start false.
   std::optional<bool> global;
   bool isGlobal() const { return global.value_or(false); }
+  // Replaces the class's dynamic description when set (a spec's
+  // dynamic_desc).
+  std::function<std::optional<std::string>(const Skill&, const Player*, std::string_view lang)>
+      dynamicDesc;
   // The animation shown at use: a built-in animation type or any text.
   std::string anim_type;
   // "m": a skill of the main general only; "d": of the deputy only.

@@ -26,9 +26,12 @@ bool ButtonSkill::cardFilter(const Player& player, int, std::span<const int>,
   return getMaxCardNum(player) > 0;
 }
 
-bool ButtonSkill::targetFilter(const Player&, const Player&, std::span<const int64_t>,
-                               std::span<const int>, const Card*, const Value&) const {
-  return false;
+bool ButtonSkill::targetFilter(const Player& player, const Player& to_select,
+                               std::span<const int64_t> selected,
+                               std::span<const int> selected_cards, const Card* card,
+                               const Value& extra_data) const {
+  return targetFilterHook &&
+         targetFilterHook(*this, player, to_select, selected, selected_cards, card, extra_data);
 }
 
 int ButtonSkill::getMinTargetNum(const Player& player) const {
@@ -108,7 +111,10 @@ Value ButtonSkill::interactionSpec(const Player& player) const {
 
 void ButtonSkill::onUse(RoomActions&, SkillUseData&) const {}
 
-Value ButtonSkill::onCost(Player&, const SkillUseData&, const Value&) const { return Value(); }
+Value ButtonSkill::onCost(Player& player, const SkillUseData& use_spec,
+                          const Value& extra_data) const {
+  return onCostHook ? onCostHook(*this, player, use_spec, extra_data) : Value();
+}
 
 SkillUseData ButtonSkill::handleCostData(Player& player, const SkillUseData& use_spec,
                                          const Value& extra_data) const {
@@ -147,22 +153,56 @@ SkillUseData ButtonSkill::handleCostData(Player& player, const SkillUseData& use
 }
 
 std::vector<int> ButtonSkill::getPile(const Player* player) const {
-  if (!player || !expand_pile) return {};
+  if (!player) return {};
+  const std::optional<PileSource> source = expandPile();
+  if (!source) return {};
   PileRef pile;
-  if (const auto* fn = std::get_if<2>(&*expand_pile)) {
+  if (const auto* fn = std::get_if<2>(&*source)) {
     pile = (*fn)(*this, *player);
-  } else if (const auto* text = std::get_if<0>(&*expand_pile)) {
+  } else if (const auto* text = std::get_if<0>(&*source)) {
     pile = *text;
   } else {
-    pile = std::get<1>(*expand_pile);
+    pile = std::get<1>(*source);
   }
   if (const std::string* text = std::get_if<std::string>(&pile)) return player->getPile(*text);
   return std::get<std::vector<int>>(pile);
 }
 
-Value ButtonSkill::cardTip(const Player&, int, std::span<const int>, std::span<const int64_t>,
-                           const Card*, bool, const Value&) const {
-  return Value();
+Value ButtonSkill::cardTip(const Player& player, int to_select, std::span<const int> selected,
+                           std::span<const int64_t> selected_targets, const Card* card,
+                           bool selectable, const Value& extra_data) const {
+  if (!cardTipHook) return Value();
+  return cardTipHook(*this, player, to_select, selected, selected_targets, card, selectable,
+                     extra_data);
+}
+
+namespace {
+
+// A pile named by an entry of the request's extra data: a text or a list of
+// whole numbers.
+std::optional<PileSource> pileOfExtra(const Value& entry) {
+  if (entry.isText()) return PileSource(entry.asText());
+  if (!entry.isList()) return std::nullopt;
+  std::vector<int> ids;
+  for (const Value& id : entry.asList()) {
+    if (!id.isInt()) return std::nullopt;
+    ids.push_back(static_cast<int>(id.asInt()));
+  }
+  return PileSource(std::move(ids));
+}
+
+}  // namespace
+
+std::optional<PileSource> ButtonSkill::expandPile() const {
+  return expand_pile ? expand_pile : pileOfExtra(extraField("expand_pile"));
+}
+
+std::optional<PileSource> ButtonSkill::visiblePile() const {
+  return visible_pile ? visible_pile : pileOfExtra(extraField("visible_pile"));
+}
+
+bool ButtonSkill::includeEquip() const {
+  return include_equip ? *include_equip : extraField("include_equip").truthy();
 }
 
 Value ButtonSkill::targetTip(const Player&, const Player&, std::span<const int64_t>,

@@ -77,6 +77,25 @@ class ButtonSkill : public UsableSkill {
   // The equipment area is offered when choosing cards.
   std::optional<bool> include_equip;
 
+  // The three piles and the equipment flag as a request sees them: the
+  // skill's own field when set, else the entry of the same key in the
+  // extra data of the request the skill answers for (a pile name or a list
+  // of card ids; any other entry is no pile).
+  std::optional<PileSource> expandPile() const;
+  std::optional<PileSource> visiblePile() const;
+  bool includeEquip() const;
+
+  // Hooks a spec installs; when set they replace the default answers of
+  // targetFilter, onCost and cardTip below (a class that overrides those
+  // decides itself whether it asks them).
+  std::function<bool(const Skill&, const Player&, const Player&, std::span<const int64_t>,
+                     std::span<const int>, const Card*, const Value&)>
+      targetFilterHook;
+  std::function<Value(const Skill&, Player&, const SkillUseData&, const Value&)> onCostHook;
+  std::function<Value(const Skill&, const Player&, int, std::span<const int>,
+                      std::span<const int64_t>, const Card*, bool, const Value&)>
+      cardTipHook;
+
   // Whether the card id may join the chosen cards: by default whenever the
   // skill takes any card.
   virtual bool cardFilter(const Player& player, int to_select, std::span<const int> selected,

@@ -1,0 +1,47 @@
+// The one header a content package includes: every class and record content
+// names, in the order the rule classes are loaded at start-up.
+//   1. the trigger-event class (TriggerEvent);
+//   2. the timing points and the data records they carry;
+//   3. the enumerations and the mark names;
+//   4. the skill types: TriggerSkill, ButtonSkill, ActiveSkill, CardSkill,
+//      ViewAsSkill, then the status kinds DistanceSkill, ProhibitSkill,
+//      AttackRangeSkill, MaxCardsSkill, TargetModSkill, FilterSkill,
+//      InvaliditySkill and VisibilitySkill;
+//   5. the card types: BasicCard, TrickCard and DelayedTrickCard, then
+//      Weapon, Armor, DefensiveRide, OffensiveRide and Treasure.
+// Then the records content fills (the effect specs, GameModeSpec and the
+// engine's interaction specs) and the readers and creators that take them.
+#pragma once
+
+// 1.
+#include "framework/server/trigger_event.h"
+// 2.
+#include "ovra/core/events/death.h"
+#include "ovra/core/events/gameflow.h"
+#include "ovra/core/events/hp.h"
+#include "ovra/core/events/judge.h"
+#include "ovra/core/events/misc.h"
+#include "ovra/core/events/movecard.h"
+#include "ovra/core/events/pindian.h"
+#include "ovra/core/events/skill.h"
+#include "ovra/core/events/timing_catalogue.h"
+#include "ovra/core/events/trigger_data.h"
+#include "ovra/core/events/usecard.h"
+// 3.
+#include "framework/core/move_reason.h"
+#include "ovra/core/mark_enum.h"
+// 4.
+#include "framework/core/skill.h"
+#include "ovra/core/skill_type/active_skill.h"
+#include "ovra/core/skill_type/button_skill.h"
+#include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/skill_type/status_skills.h"
+#include "ovra/core/skill_type/typed_trigger_skill.h"
+// 5.
+#include "ovra/core/card_types.h"
+// The records and their readers.
+#include "ovra/core/card_skeleton.h"
+#include "ovra/core/effect_specs.h"
+#include "ovra/core/game_mode_creator.h"
+#include "ovra/core/interaction_specs.h"
+#include "ovra/core/skill_readers.h"
