@@ -99,9 +99,11 @@ bool CardSkill::modTargetFilter(const Player&, const Player&, std::span<const in
   return false;
 }
 
-bool CardSkill::targetFilter(const Player&, const Player&, std::span<const int64_t>,
-                             std::span<const int>, const Card&, const Value&) const {
-  return false;
+bool CardSkill::targetFilter(const Player& player, const Player& to,
+                             std::span<const int64_t> selected, std::span<const int> selectedCards,
+                             const Card& card, const Value& extraData) const {
+  return targetFilterHook &&
+         targetFilterHook(*this, player, to, selected, selectedCards, &card, extraData);
 }
 
 bool CardSkill::targetFilter(const Player& player, const Player& to,

@@ -16,7 +16,10 @@
 namespace qd::testing {
 namespace {
 
-class SkillReaders : public SkillTest {};
+class SkillReaders : public SkillTest {
+ protected:
+  Card& card(int id) { return *engine.cards[static_cast<size_t>(id - 1)]; }
+};
 
 TEST_F(SkillReaders, CountsAndLimitsOnlyWhereGiven) {
   struct Case {
@@ -122,6 +125,24 @@ TEST_F(SkillReaders, CopiedKeysResetAndPresentKeysKeep) {
   EXPECT_TRUE(s.click_count);
   EXPECT_TRUE(s.targetFilter(player(1), player(2), {}, {}, nullptr, Value()));
   EXPECT_FALSE(s.targetFilter(player(1), player(1), {}, {}, nullptr, Value()));
+}
+
+TEST_F(SkillReaders, ACardSkillAsksItsTargetFilterWithTheCard) {
+  CardSkill& s = skill<CardSkill>("slash_skill");
+  const Card* seen = nullptr;
+  readButtonSpecToSkill(
+      s, CardSkillSpec{.name = "slash_skill",
+                       .target_filter = [&seen](const Skill&, const Player& from, const Player& to,
+                                                std::span<const int64_t>, std::span<const int>,
+                                                const Card* card, const Value&) {
+                         seen = card;
+                         return from.id != to.id;
+                       }});
+  EXPECT_TRUE(s.targetFilter(player(1), player(2), {}, {}, &card(1), Value()));
+  EXPECT_EQ(seen, &card(1));
+  EXPECT_FALSE(s.targetFilter(player(1), player(1), {}, {}, &card(1), Value()));
+  EXPECT_FALSE(s.targetFilter(player(1), player(2), {}, {}, nullptr, Value()))
+      << "without a card a card skill takes no target";
 }
 
 TEST_F(SkillReaders, UnsetFieldsAnswerFromTheRequestsExtraData) {
