@@ -1,0 +1,51 @@
+// The card game's room scene and the room's choice of where a handler sends.
+#include "ovra/core/request_type/room_request_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/ovra/core/room_fixture.h"
+
+namespace qd {
+namespace {
+
+struct RecordingSink : UiSink {
+  int sent = 0;
+  void notifyUI(std::string_view, const Value&) override { ++sent; }
+};
+
+class SceneHandler : public RoomRequestHandler {
+ public:
+  SceneHandler(AbstractRoom& room, Player& player) : RoomRequestHandler(room, player) {
+    makeRoomScene();
+  }
+};
+
+class HandlerSceneRoom : public testing::RoomTest {};
+
+TEST_F(HandlerSceneRoom, RoomSceneShowsAlivePlayersAndTheHand) {
+  place(CardArea::PlayerHand, {4, 2}, &player(2));
+  place(CardArea::PlayerHand, {7}, &player(1));
+  player(3).dead = true;
+  room->recomputeAlivePlayers();
+  SceneHandler h(*room, player(2));
+  std::vector<Value> photos, cards;
+  for (const auto& item : h.scene().getAllItems("Photo")) photos.push_back(item->id());
+  for (const auto& item : h.scene().getAllItems("CardItem")) cards.push_back(item->id());
+  EXPECT_EQ(photos, (std::vector<Value>{1, 2}));
+  EXPECT_EQ(cards, (std::vector<Value>{4, 2}));
+  EXPECT_TRUE(h.scene().getAllItems("SkillButton").empty());
+  EXPECT_EQ(h.scene().getAllItems("Button").size(), 2u);
+}
+
+TEST_F(HandlerSceneRoom, AClientRoomSendsToItsSink) {
+  RecordingSink sink;
+  room->uiSink = &sink;
+  SceneHandler h(*room, player(1));
+  EXPECT_FALSE(h.isServerSide());
+  h.startChange();
+  h.notifyUI();
+  EXPECT_EQ(sink.sent, 1);
+}
+
+}  // namespace
+}  // namespace qd
