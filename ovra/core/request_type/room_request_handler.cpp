@@ -1,6 +1,7 @@
 #include "ovra/core/request_type/room_request_handler.h"
 
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/card.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/active_skill.h"
 #include "ovra/core/skill_type/card_skill.h"
@@ -11,6 +12,20 @@ RoomRequestHandler::RoomRequestHandler(AbstractRoom& room, Player& player)
     : RequestHandler(room, player, room.isServerRoom() ? nullptr : room.uiSink),
       gameRoom_(&room),
       gamePlayer_(&player) {}
+
+std::unique_ptr<Item> RoomRequestHandler::makeCardItem(int id) {
+  if (Player* owner = gameRoom_->getCardOwner(id))
+    gameRoom_->filterCard(id, owner);
+  else
+    gameRoom_->filtered_cards.erase(id);
+  return std::make_unique<Item>(scene(), "CardItem", id);
+}
+
+std::unique_ptr<Item> RoomRequestHandler::makeCardItem(Card& card) {
+  auto item = std::make_unique<Item>(scene(), "CardItem", gameRoom_->getVirtCardId(card));
+  item->setData(ValueMap{{"card", Value::ref(&card)}});
+  return item;
+}
 
 RoomScene& RoomRequestHandler::makeRoomScene() {
   ValueList photos;

@@ -9,6 +9,7 @@
 namespace qd {
 
 class AbstractRoom;
+class Card;
 class Player;
 
 class RoomRequestHandler : public RequestHandler {
@@ -19,6 +20,12 @@ class RoomRequestHandler : public RequestHandler {
   Player& gamePlayer() const { return *gamePlayer_; }
 
  protected:
+  // A card item of a card id: the room's filters are applied again to the
+  // card as its owner sees it (a card without owner loses its filtered view).
+  std::unique_ptr<Item> makeCardItem(int id);
+  // A card item of a card object, under the room's id for it (a virtual
+  // card's virtual id), keeping the object.
+  std::unique_ptr<Item> makeCardItem(Card& card);
   // Makes the handler's scene a room scene: a photo for every alive player in
   // the room's order, a card item for every hand card of the answering
   // player and a skill button for each of its active and view-as skills.

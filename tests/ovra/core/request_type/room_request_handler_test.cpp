@@ -18,6 +18,7 @@ class SceneHandler : public RoomRequestHandler {
   SceneHandler(AbstractRoom& room, Player& player) : RoomRequestHandler(room, player) {
     makeRoomScene();
   }
+  using RoomRequestHandler::makeCardItem;
 };
 
 class HandlerSceneRoom : public testing::RoomTest {};
@@ -35,6 +36,22 @@ TEST_F(HandlerSceneRoom, RoomSceneShowsAlivePlayersAndTheHand) {
   EXPECT_EQ(cards, (std::vector<Value>{4, 2}));
   EXPECT_TRUE(h.scene().getAllItems("SkillButton").empty());
   EXPECT_EQ(h.scene().getAllItems("Button").size(), 2u);
+}
+
+TEST_F(HandlerSceneRoom, CardItemsOfIdsAndOfObjects) {
+  SceneHandler h(*room, player(1));
+  std::shared_ptr<Card> slash = engine.cloneCard("slash", Suit::Heart, 9);
+  auto item = h.makeCardItem(*slash);
+  EXPECT_GE(item->id().asInt(), 65536);
+  EXPECT_EQ(item->get("card").asObject(), slash.get());
+  EXPECT_EQ(h.makeCardItem(*slash)->id(), item->id());  // the same virtual id again
+
+  // An unowned card's filtered view is cleared.
+  room->filtered_cards[5] = engine.cloneCard("jink", Suit::Club, 2);
+  auto real = h.makeCardItem(5);
+  EXPECT_EQ(real->id(), Value(5));
+  EXPECT_TRUE(real->get("card").isNil());
+  EXPECT_FALSE(room->filtered_cards.contains(5));
 }
 
 TEST_F(HandlerSceneRoom, AClientRoomSendsToItsSink) {
