@@ -41,7 +41,9 @@ class RequestHandler : public RequestHandlerBase {
   bool finished() const { return finished_; }
 
   void setup() override {}
-  void notifyUI() override { scene_->notifyUI(); }
+  void notifyUI() override {
+    if (scene_) scene_->notifyUI();
+  }
   // Runs once: marks the handler finished, starts a new change set, cleans
   // up (finish) and sends the scene.
   void _finish();

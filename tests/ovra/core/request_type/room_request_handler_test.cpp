@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/host/fake_server_host.h"
+#include "ovra/server/room.h"
 #include "tests/ovra/core/room_fixture.h"
 
 namespace qd {
@@ -62,6 +64,19 @@ TEST_F(HandlerSceneRoom, AClientRoomSendsToItsSink) {
   h.startChange();
   h.notifyUI();
   EXPECT_EQ(sink.sent, 1);
+
+  // A server room's handler sends nothing even with a front-end beside it.
+  FakeRoom native(7);
+  Room server(native);
+  server.uiSink = &sink;
+  SceneHandler robot(server, player(1));
+  EXPECT_TRUE(robot.isServerSide());
+  robot.startChange();
+  robot.scene().update("Button", "OK", ValueMap{{"enabled", true}});
+  robot.notifyUI();
+  robot._finish();
+  EXPECT_EQ(sink.sent, 1);
+  EXPECT_FALSE(robot.change().contains("_type"));
 }
 
 }  // namespace
