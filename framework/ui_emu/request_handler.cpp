@@ -1,5 +1,9 @@
 #include "framework/ui_emu/request_handler.h"
 
+#include <optional>
+
+#include "framework/core/pcall.h"
+
 namespace qd {
 
 RequestHandler::RequestHandler(RoomBase& room, PlayerBase& player, UiSink* sink)
@@ -43,15 +47,17 @@ void updateRequestUI(RoomBase& room, std::string_view elemType, const Value& id,
   auto* handler = dynamic_cast<RequestHandler*>(room.current_request_handler());
   if (handler == nullptr || gHandlingEvent) return;
   handler->startChange();
-  bool done = false;
+  std::optional<bool> done;
   {
     struct Busy {
       Busy() { gHandlingEvent = true; }
       ~Busy() { gHandlingEvent = false; }
     } busy;
-    done = handler->update(elemType, id, action, data);
+    // A failing content hook is logged and the event counts as not finishing
+    // the request: a user event never throws into the client.
+    done = Pcall([&] { return handler->update(elemType, id, action, data); });
   }
-  if (done)
+  if (done.value_or(false))
     handler->_finish();
   else
     handler->notifyUI();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/error.h"
 #include "framework/ui_emu/request_handler.h"
 #include "tests/framework/core/seat_fixture.h"
 
@@ -43,6 +44,7 @@ class ShowingHandler : public RequestHandler {
   }
   bool update(std::string_view elemType, const Value& id, std::string_view,
               const Value& data) override {
+    if (elemType == "Broken") throw Error("broken hook");
     if (id == Value("Cancel")) updateRequestUI(room(), "Button", "OK", "click", Value());
     scene().update(elemType, id, ValueMap{{"selected", data.get("selected")}});
     return id == Value("OK");
@@ -189,6 +191,11 @@ TEST(HandlerScene, ClientEventsSendOneSetEachAndNestedEventsAreDropped) {
   updateRequestUI(room, "Button", "Cancel", "click", Value::map({{"selected", true}}));
   auto& h = static_cast<ShowingHandler&>(*room.current_request_handler());
   EXPECT_FALSE(h.finished());
+  // A throwing hook neither escapes nor finishes the request.
+  const size_t sentBefore = sink.sent.size();
+  EXPECT_NO_THROW(updateRequestUI(room, "Broken", 1, "click", Value()));
+  EXPECT_FALSE(h.finished());
+  EXPECT_EQ(sink.sent.size(), sentBefore + 1);
   updateRequestUI(room, "Button", "OK", "click", Value());
   EXPECT_TRUE(h.finished());
   EXPECT_TRUE(sink.sent.back().second.get("_delete"));
