@@ -117,7 +117,7 @@ RequestHandlerBase& RoomBase::setupRequestHandler(PlayerBase& player, std::strin
     throw Error(fmt::format("no request handler for command {}", command));
   std::unique_ptr<RequestHandlerBase> handler = it->second(*this, player, data);
   QD_CHECK(handler != nullptr);
-  handler->change().clear();
+  handler->startChange();
   RequestHandlerBase& h = *handler;
   // The handler is current before its setup runs, as the handlers expect.
   currentRequestHandler_ = std::move(handler);

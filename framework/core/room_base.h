@@ -48,11 +48,19 @@ class RequestHandlerBase {
   virtual void setup() = 0;
   // Sends the change set to the UI front-end.
   virtual void notifyUI() = 0;
-  // The changes not yet sent to the UI front-end.
+  // The changes not yet sent to the UI front-end. While the handler has no
+  // change set (hasChange() false) nothing is recorded into it.
   ValueMap& change() { return change_; }
+  bool hasChange() const { return hasChange_; }
+  // Starts a new empty change set, which records from then on.
+  void startChange() {
+    change_.clear();
+    hasChange_ = true;
+  }
 
  private:
   ValueMap change_;
+  bool hasChange_ = false;
 };
 
 class Rand;
@@ -127,7 +135,14 @@ class RoomBase {
                                           const Value& data);
   // The request UI the client is running, or nullptr.
   RequestHandlerBase* current_request_handler() const { return currentRequestHandler_.get(); }
+  // Replaces the current handler, destroying the one it replaces.
   void setCurrentRequestHandler(std::unique_ptr<RequestHandlerBase> handler);
+  // Replaces the current handler and hands back the one it replaced alive.
+  std::unique_ptr<RequestHandlerBase> exchangeCurrentRequestHandler(
+      std::unique_ptr<RequestHandlerBase> handler) {
+    currentRequestHandler_.swap(handler);
+    return handler;
+  }
 
   // The tag decoders of this room: players by id; derived rooms add cards,
   // skills and generals. An id without an object decodes to nil and is
@@ -184,6 +199,25 @@ class RoomBase {
   std::unique_ptr<RequestHandlerBase> currentRequestHandler_;
   CborTagTable tags_;
   mutable int unresolvedTags_ = 0;
+};
+
+// Makes a handler the room's current one for the guard's lifetime; the
+// handler it replaced is current again afterwards, and the guarded handler is
+// destroyed then.
+class CurrentRequestHandlerScope {
+ public:
+  CurrentRequestHandlerScope(RoomBase& room, std::unique_ptr<RequestHandlerBase> handler)
+      : room_(room), handler_(handler.get()),
+        previous_(room.exchangeCurrentRequestHandler(std::move(handler))) {}
+  CurrentRequestHandlerScope(const CurrentRequestHandlerScope&) = delete;
+  CurrentRequestHandlerScope& operator=(const CurrentRequestHandlerScope&) = delete;
+  ~CurrentRequestHandlerScope() { room_.exchangeCurrentRequestHandler(std::move(previous_)); }
+  RequestHandlerBase* handler() const { return handler_; }
+
+ private:
+  RoomBase& room_;
+  RequestHandlerBase* handler_;
+  std::unique_ptr<RequestHandlerBase> previous_;
 };
 
 // The current room seen as one of the interfaces a derived room provides,

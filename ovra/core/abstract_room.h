@@ -22,6 +22,8 @@
 
 namespace qd {
 
+class UiSink;
+
 class GameMode;
 class RoomActions;
 
@@ -112,6 +114,10 @@ class AbstractRoom : public CardManager {
   // Whether this is the server's room, the authority, rather than a
   // client's copy. False here; the server room answers true.
   virtual bool isServerRoom() const { return false; }
+  // The UI front-end that a client room's request handlers send their
+  // change sets and replies to (the client host plugs its own in); a server
+  // room's handlers never send.
+  UiSink* uiSink = nullptr;
   // The actions that change this room's game, for hooks that act: the
   // server room itself; null on a client, which only mirrors the game.
   virtual RoomActions* actions() { return nullptr; }

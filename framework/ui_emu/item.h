@@ -1,0 +1,44 @@
+// The emulated elements of a request's screen: each item has a kind (its
+// element kind, which is also its key in the change set), an id, and fields
+// of which the kind's data keys are what the front-end is sent.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "framework/core/value.h"
+
+namespace qd {
+
+class Scene;
+
+class Item {
+ public:
+  // An item of one of the kinds "Item", "SelectableItem", "CardItem",
+  // "Photo", "SkillButton", "Button", "Interaction" and "SpecialSkills" with
+  // its initial fields; another kind raises qd::Error.
+  Item(Scene& parent, std::string_view kind, Value id);
+
+  const std::string& kind() const { return kind_; }
+  const Value& id() const { return fields_.get("id"); }
+  Scene& parent() const { return *parent_; }
+
+  // A field's value, nil when absent.
+  const Value& get(std::string_view key) const { return fields_.get(key); }
+  bool enabled() const { return fields_.get("enabled").truthy(); }
+  bool selected() const { return fields_.get("selected").truthy(); }
+
+  // The kind's data keys and their values.
+  Value toData() const;
+  // Copies every key of `values` onto the item (also keys the data does not
+  // carry); whether any value differed. Lists and maps compare by identity,
+  // so a value carrying one always counts as a change.
+  bool setData(const ValueMap& values);
+
+ private:
+  Scene* parent_;
+  std::string kind_;
+  ValueMap fields_;
+};
+
+}  // namespace qd

@@ -1,0 +1,132 @@
+#include "framework/ui_emu/scene.h"
+
+#include "framework/ui_emu/request_handler.h"
+
+namespace qd {
+
+namespace {
+
+// Appends a record to the list under `key` of the change set.
+void appendRecord(ValueMap& change, std::string_view key, Value record) {
+  Value* list = change.find(key);
+  if (list == nullptr) {
+    change.set(key, Value::list());
+    list = change.find(key);
+  }
+  list->asList().push_back(std::move(record));
+}
+
+}  // namespace
+
+Item* Scene::ItemMap::find(const Value& id) const {
+  for (const auto& item : items_)
+    if (item->id() == id) return item.get();
+  return nullptr;
+}
+
+Scene::Scene(RequestHandler& parent, std::string sceneName)
+    : parent_(&parent), sceneName_(std::move(sceneName)) {}
+
+Item& Scene::addItem(std::unique_ptr<Item> item, Value uiData) {
+  ItemMap* map = nullptr;
+  for (auto& [kind, items] : items_)
+    if (kind == item->kind()) map = &items;
+  if (map == nullptr) map = &items_.emplace_back(item->kind(), ItemMap()).second;
+  Item& added = *item;
+  bool replaced = false;
+  for (auto& old : map->items_)
+    if (old->id() == added.id()) {
+      old = std::move(item);
+      replaced = true;
+      break;
+    }
+  if (!replaced) map->items_.push_back(std::move(item));
+  if (parent_->hasChange())
+    appendRecord(
+        parent_->change(), "_new",
+        Value::map({{"type", added.kind()}, {"data", added.toData()}, {"ui_data", uiData}}));
+  return added;
+}
+
+Item& Scene::addItem(std::string_view kind, Value id, Value uiData) {
+  return addItem(std::make_unique<Item>(*this, kind, std::move(id)), std::move(uiData));
+}
+
+void Scene::removeItem(std::string_view kind, const Value& id, Value uiData) {
+  for (auto& [k, map] : items_) {
+    if (k != kind) continue;
+    for (auto it = map.items_.begin(); it != map.items_.end(); ++it) {
+      if ((*it)->id() != id) continue;
+      map.items_.erase(it);
+      if (parent_->hasChange())
+        appendRecord(parent_->change(), "_delete",
+                     Value::map({{"type", std::string(kind)}, {"id", id}, {"ui_data", uiData}}));
+      return;
+    }
+  }
+}
+
+const Scene::ItemMap& Scene::getAllItems(std::string_view kind) const {
+  static const ItemMap kEmpty;
+  for (const auto& [k, map] : items_)
+    if (k == kind) return map;
+  return kEmpty;
+}
+
+Item* Scene::item(std::string_view kind, const Value& id) const {
+  return getAllItems(kind).find(id);
+}
+
+void Scene::update(std::string_view kind, const Value& id, const ValueMap& values) {
+  Item* target = item(kind, id);
+  if (target == nullptr) return;
+  if (target->setData(values) && parent_->hasChange())
+    appendRecord(parent_->change(), kind, target->toData());
+}
+
+void Scene::notifyUI() {
+  if (parent_->isServerSide()) return;
+  parent_->change().set("_type", sceneName_);
+  parent_->sendToUI("UpdateRequestUI", Value(parent_->change()));
+}
+
+OKScene::OKScene(RequestHandler& parent) : Scene(parent, "Room") {
+  addItem("Button", "OK");
+  addItem("Button", "Cancel");
+}
+
+RoomScene::RoomScene(RequestHandler& parent, const ValueList& playerIds,
+                     const ValueList& handCardIds, const std::vector<std::string>& skillNames)
+    : OKScene(parent) {
+  for (const Value& id : playerIds) addItem("Photo", id);
+  for (const Value& id : handCardIds) addItem("CardItem", id);
+  for (const std::string& name : skillNames) addItem("SkillButton", name);
+}
+
+void RoomScene::unselectOthers(std::string_view kind, const Value& id) {
+  const ValueMap values{{"selected", false}};
+  for (const auto& item : getAllItems(kind))
+    if (id.isNil() || item->id() != id) update(kind, item->id(), values);
+}
+
+void RoomScene::unselectOtherCards(const Value& id) { unselectOthers("CardItem", id); }
+void RoomScene::unselectOtherTargets(const Value& id) { unselectOthers("Photo", id); }
+
+void RoomScene::updateTargetEnability(const Value& id, bool enabled) {
+  update("Photo", id, ValueMap{{"enabled", enabled}});
+}
+
+void RoomScene::updateTargetState(bool targetFixed) {
+  bool anyEnabled = false;
+  for (const auto& photo : getAllItems("Photo")) anyEnabled = anyEnabled || photo->enabled();
+  const char* state = (!targetFixed || anyEnabled) ? "candidate" : "normal";
+  const ValueMap values{{"state", state}};
+  for (const auto& photo : getAllItems("Photo")) update("Photo", photo->id(), values);
+}
+
+void RoomScene::disableAllTargets() {
+  const ValueMap values{{"state", "normal"}, {"selected", false}, {"enabled", false}};
+  for (const auto& photo : getAllItems("Photo")) update("Photo", photo->id(), values);
+}
+
+}  // namespace qd

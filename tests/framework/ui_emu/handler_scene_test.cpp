@@ -1,0 +1,230 @@
+// The emulated request screen: what a change set records, when it is sent,
+// and how handlers follow one another as the room's current one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/error.h"
+#include "framework/ui_emu/request_handler.h"
+#include "tests/framework/core/seat_fixture.h"
+
+namespace qd {
+namespace {
+
+using testing::TestRoom;
+
+struct RecordingSink : UiSink {
+  std::vector<std::pair<std::string, Value>> sent;
+  void notifyUI(std::string_view command, const Value& data) override {
+    sent.emplace_back(std::string(command), data.deepCopy());
+  }
+};
+
+// Seats, two hand cards and a skill button; shows card 50 beside the hand in
+// setup and takes it away on finish. Clicking OK finishes the request; a
+// click on "Cancel" causes a nested event, which must be dropped.
+class ShowingHandler : public RequestHandler {
+ public:
+  ShowingHandler(RoomBase& room, PlayerBase& player, UiSink* sink)
+      : RequestHandler(room, player, sink) {
+    ValueList ids;
+    for (PlayerBase* p : room.players()) ids.push_back(p->id);
+    setScene(std::make_unique<RoomScene>(*this, ids, ValueList{11, 12},
+                                         std::vector<std::string>{"zhiheng"}));
+  }
+  RoomScene& room_scene() { return static_cast<RoomScene&>(scene()); }
+  void setup() override {
+    setPrompt("#UseSkill:::zhiheng");
+    scene().addItem("CardItem", 50, Value::map({{"reason", "expand"}, {"footnote", "x"}}));
+  }
+  void finish() override {
+    ++finishes;
+    scene().removeItem("CardItem", 50, Value::map({{"reason", "retract"}, {"footnote", "x"}}));
+  }
+  bool update(std::string_view elemType, const Value& id, std::string_view,
+              const Value& data) override {
+    if (elemType == "Broken") throw Error("broken hook");
+    if (id == Value("Cancel")) updateRequestUI(room(), "Button", "OK", "click", Value());
+    scene().update(elemType, id, ValueMap{{"selected", data.get("selected")}});
+    return id == Value("OK");
+  }
+  int finishes = 0;
+};
+
+const Value& recordsOf(const Value& change, const char* key) { return change.get(key); }
+
+TEST(HandlerScene, UpdatesRecordOnlyChangesAndListsAlways) {
+  TestRoom room({"lord", "rebel"});
+  ShowingHandler h(room, room.at(0), nullptr);
+  // Standing items exist but nothing was recorded: there was no change set.
+  EXPECT_EQ(h.scene().getAllItems("Photo").size(), 2u);
+  EXPECT_EQ(h.scene().getAllItems("CardItem").size(), 2u);
+  EXPECT_FALSE(h.scene().getAllItems("Button").find("OK")->enabled());
+  h.setPrompt("ignored");
+  EXPECT_TRUE(h.prompt().empty());
+  EXPECT_TRUE(h.change().empty());
+
+  h.startChange();
+  h.scene().update("CardItem", 11, ValueMap{{"selected", false}});
+  EXPECT_FALSE(h.change().contains("CardItem"));
+  h.scene().update("CardItem", 11, ValueMap{{"selected", true}});
+  h.scene().update("CardItem", 11, ValueMap{{"selected", true}});
+  Value list = Value::list({1});
+  h.scene().update("Interaction", "1", ValueMap{{"spec", list}});  // no such item
+  h.scene().update("Photo", 1, ValueMap{{"extra", list}});
+  h.scene().update("Photo", 1, ValueMap{{"extra", list}});
+  h.scene().update("Photo", 1, ValueMap{{"extra", Value::list({1})}});
+  h.scene().removeItem("CardItem", 99);
+  Value change(h.change());
+  ASSERT_EQ(recordsOf(change, "CardItem").size(), 1u);
+  EXPECT_EQ(recordsOf(change, "CardItem").at(0),
+            Value::map({{"enabled", false}, {"id", 11}, {"selected", true}, {"card", Value()}}));
+  // The same list again counts as no change; another list always does.
+  EXPECT_EQ(recordsOf(change, "Photo").size(), 2u);
+  EXPECT_FALSE(change.get("Interaction"));
+  EXPECT_FALSE(change.get("_delete"));
+
+  // Adding over an existing kind and id replaces and is still announced.
+  h.scene().addItem("CardItem", 11);
+  EXPECT_FALSE(h.scene().item("CardItem", 11)->selected());
+  EXPECT_EQ(h.change().get("_new").size(), 1u);
+  EXPECT_EQ(h.scene().getAllItems("CardItem").size(), 2u);
+}
+
+TEST(HandlerScene, TargetStatesFollowEnabledPhotos) {
+  struct Case {
+    const char* label;
+    bool anyEnabled, fixed;
+    const char* state;
+  };
+  const Case kCases[] = {
+      {"fixed with an enabled photo", true, true, "candidate"},
+      {"fixed without", false, true, "normal"},
+      {"not fixed", false, false, "candidate"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TestRoom room({"lord", "rebel", "rebel"});
+    ShowingHandler h(room, room.at(0), nullptr);
+    h.startChange();
+    h.room_scene().updateTargetEnability(2, c.anyEnabled);
+    h.room_scene().updateTargetState(c.fixed);
+    for (const auto& photo : h.scene().getAllItems("Photo"))
+      EXPECT_EQ(photo->get("state"), Value(c.state));
+  }
+  TestRoom room({"lord", "rebel"});
+  ShowingHandler h(room, room.at(0), nullptr);
+  h.room_scene().updateTargetEnability(1, true);
+  h.scene().update("Photo", 1, ValueMap{{"selected", true}});
+  h.scene().update("Photo", 2, ValueMap{{"selected", true}});
+  h.scene().update("CardItem", 11, ValueMap{{"selected", true}});
+  h.scene().update("CardItem", 12, ValueMap{{"selected", true}});
+  h.room_scene().unselectOtherTargets(2);
+  h.room_scene().unselectAllCards();
+  EXPECT_FALSE(h.scene().item("Photo", 1)->selected());
+  EXPECT_TRUE(h.scene().item("Photo", 2)->selected());
+  EXPECT_FALSE(h.scene().item("CardItem", 11)->selected());
+  EXPECT_FALSE(h.scene().item("CardItem", 12)->selected());
+  h.room_scene().disableAllTargets();
+  EXPECT_FALSE(h.scene().item("Photo", 1)->enabled());
+  EXPECT_FALSE(h.scene().item("Photo", 2)->selected());
+}
+
+class ClientRoom : public TestRoom {
+ public:
+  explicit ClientRoom(UiSink* sink) : TestRoom({"lord", "rebel"}) {
+    addRequestHandler("AskForUseActiveSkill", [sink](RoomBase& room, PlayerBase& p, const Value&) {
+      return std::make_unique<ShowingHandler>(room, p, sink);
+    });
+  }
+};
+
+TEST(HandlerScene, FinishSendsOnceAndANewHandlerFinishesTheOldFirst) {
+  RecordingSink sink;
+  ClientRoom room(&sink);
+  auto& first = static_cast<ShowingHandler&>(
+      room.setupRequestHandler(room.at(0), "AskForUseActiveSkill", Value()));
+  ASSERT_EQ(sink.sent.size(), 1u);
+  EXPECT_EQ(sink.sent[0].first, "UpdateRequestUI");
+  EXPECT_EQ(sink.sent[0].second.get("_type"), Value("Room"));
+  EXPECT_EQ(sink.sent[0].second.get("_prompt"), Value("#UseSkill:::zhiheng"));
+  EXPECT_EQ(sink.sent[0].second.get("_new").at(0).get("ui_data").get("reason"), Value("expand"));
+  // Standing items are never announced.
+  EXPECT_EQ(sink.sent[0].second.get("_new").size(), 1u);
+
+  room.setupRequestHandler(room.at(0), "AskForUseActiveSkill", Value());
+  ASSERT_EQ(sink.sent.size(), 3u);
+  const Value& cleanup = sink.sent[1].second;
+  EXPECT_EQ(cleanup.get("_type"), Value("Room"));
+  EXPECT_EQ(cleanup.get("_delete"),
+            Value::list({Value::map(
+                {{"type", "CardItem"},
+                 {"id", 50},
+                 {"ui_data", Value::map({{"reason", "retract"}, {"footnote", "x"}})}})}));
+  EXPECT_TRUE(sink.sent[2].second.get("_new"));
+  (void)first;  // destroyed with the replacement
+
+  auto& second = static_cast<ShowingHandler&>(*room.current_request_handler());
+  second._finish();
+  second._finish();
+  EXPECT_EQ(second.finishes, 1);
+  EXPECT_EQ(sink.sent.size(), 4u);
+  finishRequestUI(room);
+  EXPECT_EQ(room.current_request_handler(), nullptr);
+  EXPECT_EQ(sink.sent.size(), 4u);
+}
+
+TEST(HandlerScene, ClientEventsSendOneSetEachAndNestedEventsAreDropped) {
+  RecordingSink sink;
+  ClientRoom room(&sink);
+  updateRequestUI(room, "CardItem", 11, "click", Value::map({{"selected", true}}));
+  EXPECT_TRUE(sink.sent.empty());  // no current handler
+
+  room.setupRequestHandler(room.at(0), "AskForUseActiveSkill", Value());
+  sink.sent.clear();
+  updateRequestUI(room, "CardItem", 99, "click", Value::map({{"selected", true}}));
+  ASSERT_EQ(sink.sent.size(), 1u);
+  EXPECT_EQ(sink.sent[0].second, Value::map({{"_type", "Room"}}));
+
+  // The nested OK click is dropped: the request is not finished.
+  updateRequestUI(room, "Button", "Cancel", "click", Value::map({{"selected", true}}));
+  auto& h = static_cast<ShowingHandler&>(*room.current_request_handler());
+  EXPECT_FALSE(h.finished());
+  // A throwing hook neither escapes nor finishes the request.
+  const size_t sentBefore = sink.sent.size();
+  EXPECT_NO_THROW(updateRequestUI(room, "Broken", 1, "click", Value()));
+  EXPECT_FALSE(h.finished());
+  EXPECT_EQ(sink.sent.size(), sentBefore + 1);
+  updateRequestUI(room, "Button", "OK", "click", Value());
+  EXPECT_TRUE(h.finished());
+  EXPECT_TRUE(sink.sent.back().second.get("_delete"));
+}
+
+TEST(HandlerScene, ServerHandlerSendsNothingAndAScopeRestoresThePrevious) {
+  RecordingSink sink;
+  ClientRoom client(&sink);
+  client.setupRequestHandler(client.at(0), "AskForUseActiveSkill", Value());
+  const size_t before = sink.sent.size();
+
+  TestRoom server({"lord", "rebel"});
+  server.addRequestHandler("AskForUseActiveSkill", [](RoomBase& room, PlayerBase& p, const Value&) {
+    return std::make_unique<ShowingHandler>(room, p, nullptr);
+  });
+  auto& previous = server.setupRequestHandler(server.at(1), "AskForUseActiveSkill", Value());
+  {
+    auto replay = std::make_unique<ShowingHandler>(server, server.at(0), nullptr);
+    ShowingHandler* raw = replay.get();
+    CurrentRequestHandlerScope scope(server, std::move(replay));
+    EXPECT_EQ(server.current_request_handler(), raw);
+    raw->setup();
+    raw->_finish();
+    EXPECT_TRUE(raw->finished());
+  }
+  EXPECT_EQ(server.current_request_handler(), &previous);
+  EXPECT_FALSE(static_cast<ShowingHandler&>(previous).finished());
+  EXPECT_EQ(sink.sent.size(), before);
+}
+
+}  // namespace
+}  // namespace qd
