@@ -153,8 +153,7 @@ void Room::sendCardVirtName(const std::vector<int>& ids, std::string_view name, 
   doBroadcastNotify("SetCardVirtName", Value::list({idList(ids), name, isVirtual}));
 }
 
-void Room::setEmotion(const PlayerBase& player, std::string_view name,
-                      std::optional<bool> permanent) {
+void Room::setEmotion(const Player& player, std::string_view name, std::optional<bool> permanent) {
   Value data = Value::map({{"player", player.id}, {"emotion", name}});
   if (permanent) data.asMap().set("permanent", *permanent);
   doAnimate("Emotion", data);
