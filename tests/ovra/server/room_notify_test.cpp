@@ -9,6 +9,8 @@
 
 #include "framework/core/codec.h"
 #include "framework/core/skill.h"
+#include "framework/core/trigger_data.h"
+#include "framework/server/trigger_event.h"
 #include "framework/test_kit/qd_test.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/server/card_id_audit.h"
@@ -65,6 +67,23 @@ bool heard(const FakeServerPlayer& connection, std::string_view command, std::st
     if (v.at(1) == Value(std::string(name))) return true;
   return false;
 }
+
+// Replaces the main general being prepared and attaches a skill.
+class Replacer : public TriggerSkill {
+ public:
+  Replacer() : TriggerSkill("replacer", PreparingGeneral(), 1) {}
+  // Asked for every seat; acts for the prepared player's own.
+  bool triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value&) const override {
+    return target == &seat;
+  }
+  bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value& data) const override {
+    PrepareGeneralData* record = recordOf<PrepareGeneralData>(data);
+    if (!record) return false;
+    record->results.general = "ex__liubei";
+    record->attachSkill("ult");
+    return false;
+  }
+};
 
 // Generals of two true names, and skills with and without the limited and
 // quest tags, over the card world; every scene's packets pass the audit.
@@ -166,6 +185,28 @@ TEST_F(RoomNotify, PrepareGeneralTellsTheOwnerAloneUnlessPublic) {
     EXPECT_TRUE(heard(t.connection(2), "PropertyUpdate", "gender"));
     EXPECT_EQ(last(t.connection(1), "SetPlayerMark").at(2), Value::list());
   }
+}
+
+TEST_F(RoomNotify, PrepareGeneralTakesTheHooksGeneralOutOfThePileByTrueName) {
+  QdTest t(options(2));
+  Replacer replacer;
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    room.general_pile = {"diaochan", "liubei", "guanyu"};
+    const auto players = room.cardPlayers();
+    for (size_t i = 0; i < players.size(); ++i) {
+      players[i]->seat = static_cast<int>(i) + 1;
+      players[i]->next = players[(i + 1) % players.size()];
+    }
+    room.setCurrent(&a);
+    room.logic->addTriggerSkill(&replacer);
+    room.prepareGeneral(a, "diaochan");
+    EXPECT_EQ(a.general, "ex__liubei");
+    // The pile's liubei shares the replacement's true name.
+    EXPECT_EQ(room.general_pile, (std::vector<std::string>{"diaochan", "guanyu"}));
+    EXPECT_EQ(a.getMark("InitialGeneral"), Value::list({"diaochan", Value()}));
+    EXPECT_EQ(a.getMark("ExtraAttachedSkills"), Value::list({"ult"}));
+  });
 }
 
 TEST_F(RoomNotify, PrepareGeneralKeepsAnUnknownDeputy) {
