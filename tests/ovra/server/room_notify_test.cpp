@@ -93,6 +93,7 @@ class RoomNotifyTest : public RoomTest {
     pkg = std::make_unique<Package>("notify_generals");
     General::create(*pkg, "ex__liubei", "shu", 4);
     General::create(*pkg, "diaochan", "qun", 3, std::nullopt, Gender::Female);
+    General::create(*pkg, "zhugeliang", "shu", 3).addSkill("ult");
     pkg->install(engine);
     engine.postLoadAdded();
     skill("ult", {"Limited"});
@@ -274,6 +275,20 @@ TEST_F(RoomNotify, SkillAnnouncements) {
     EXPECT_EQ(logsOf(t.connection(2), "#InvokeSkill").size(), 1u);
     EXPECT_EQ(t.nativeRoom().delays(), c.waits ? std::vector<int>{2000} : std::vector<int>{});
   }
+}
+
+TEST_F(RoomNotify, FullScreenAnnouncementNamesTheDeputysSkill) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    room.cardPlayers()[0]->deputyGeneral = "zhugeliang";
+    room.cardPlayers()[1]->deputyGeneral = "diaochan";
+    room.notifySkillInvoked(*room.cardPlayers()[0], "ult");
+    room.notifySkillInvoked(*room.cardPlayers()[1], "ult");
+  });
+  const std::vector<Value> anims = received(t.connection(1), "Animate");
+  ASSERT_EQ(anims.size(), 2u);
+  EXPECT_EQ(anims[0].get("deputy"), Value(true));
+  EXPECT_EQ(anims[1].get("deputy"), Value(false));
 }
 
 TEST_F(RoomNotify, SkillAnnouncementWithTargetsLogsTheirIds) {
