@@ -562,9 +562,9 @@ class Player : public virtual PlayerBase {
 
   // ---- buddies and visibility ----
 
-  void addBuddy(const Player& other);
+  virtual void addBuddy(const Player& other);
   // Removes one occurrence.
-  void removeBuddy(const Player& other);
+  virtual void removeBuddy(const Player& other);
   // Whether this player may see the hand of `other` (null: a player who
   // left): itself or a buddy, except for an observer's client that may not
   // see the watched seat's cards.

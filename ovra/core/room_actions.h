@@ -113,6 +113,24 @@ class RoomActions : public KillRewardActions {
   virtual uint64_t requestsSent() const = 0;
   // Everybody waits this many seconds (an animation plays).
   virtual void animDelay(int seconds) = 0;
+  // Announces the player's use of the skill: the log and its animation.
+  virtual void notifySkillInvoked(const Player& player, std::string_view skillName,
+                                  std::optional<std::string> skillType = std::nullopt,
+                                  std::span<const int64_t> tos = {}) = 0;
+  // The indicator line from one player to the targets.
+  virtual void doIndicate(int64_t from, std::span<const int64_t> targets) = 0;
+  // An emotion picture on the player's photo.
+  virtual void setEmotion(const Player& player, std::string_view name,
+                          std::optional<bool> permanent = std::nullopt) = 0;
+  virtual void broadcastPlaySound(std::string_view path) = 0;
+  // Shows the cards to everybody, as the shower's (when given) hand cards.
+  virtual void showCards(const std::vector<int>& ids, Player* from = nullptr,
+                         Player* proposer = nullptr) = 0;
+  // A player mark that only the player's own views learn.
+  virtual void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) = 0;
+  // The quest skill succeeded or failed.
+  virtual void updateQuestSkillState(Player& player, std::string_view skillName,
+                                     bool failed = false) = 0;
   // The effect whose cost step is running, or null (the computer players
   // read it to know what they are asked about).
   virtual const Skill* currentCostSkill() const = 0;

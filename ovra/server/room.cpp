@@ -426,6 +426,8 @@ Value Room::serialize(const NotifyView& view) const {
     out = AbstractRoom::serialize();
   }
   if (view.seat) out.asMap().set("you", view.seat->id);
+  const Value rounds = getBanner("RoundCount");
+  out.asMap().set("round_count", rounds.isNil() ? Value(0) : rounds);
   return out;
 }
 
@@ -504,7 +506,6 @@ bool Room::askToSkillInvoke(Player&, const AskToSkillInvokeParams&) {
   notAvailable("askToSkillInvoke");
 }
 
-void Room::animDelay(int) { notAvailable("animDelay"); }
 
 bool Room::useSkill(Player&, const Skill&, const std::function<bool()>&, SkillUseData&) {
   notAvailable("useSkill");

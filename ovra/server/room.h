@@ -132,6 +132,79 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   Value serialize() const override { return AbstractRoom::serialize(); }
   Value serialize(const NotifyView& view) const override;
 
+  // ---- notifications: current player, generals, effects ----
+  // Makes the player current (or none) and announces it: "SetCurrent"
+  // [id], or [] when cleared.
+  void setCurrent(PlayerBase* player) override;
+  // A name the engine does not know changes nothing. Sets `general` and
+  // `gender`: "general" to the owner alone, "gender" to everybody; with
+  // changeKingdom also `kingdom`, to the owner alone under noBroadcast.
+  void setPlayerGeneral(Player& player, std::string_view general, bool changeKingdom = false,
+                        bool noBroadcast = false);
+  // A name the engine does not know changes nothing; else `deputyGeneral`,
+  // told to the owner alone.
+  void setDeputyGeneral(Player& player, std::string_view general);
+  // Deals the player's generals: qd.PreparingGeneral may replace them and
+  // attach skills; the generals taken are removed from the pile by true
+  // name. Unless dealt in public, "general", "deputyGeneral", "kingdom" and
+  // the marks "InitialGeneral" and "ExtraAttachedSkills" reach the owner's
+  // views alone; "gender" goes to everybody.
+  void prepareGeneral(Player& player, std::string_view general,
+                      std::optional<std::string> deputy = std::nullopt, bool broadcast = false);
+  // Sets the mark and tells it to the owner's views alone; the snapshots
+  // of other views leave it out.
+  void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;
+  // The focus on the players; a single player whose fake skill names the
+  // text puts an empty focus on every alive player, so that the holder
+  // stays unknown.
+  using ServerRoomBase::notifyMoveFocus;
+  void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
+                       std::optional<int64_t> timeoutMs = std::nullopt) override;
+  // "SetCardFootnote" / "SetCardVirtName" [ids, text, virtual].
+  void sendFootnote(const std::vector<int>& ids, const Value& log, bool isVirtual = false);
+  void sendCardVirtName(const std::vector<int>& ids, std::string_view name, bool isVirtual = false);
+  // "Animate" "Emotion" on a player (optionally permanent) or on a card.
+  void setEmotion(const Player& player, std::string_view name,
+                  std::optional<bool> permanent = std::nullopt) override;
+  void setCardEmotion(int cardId, std::string_view name);
+  // "Animate" "SuperLightBox" {path, data}; pause 2000 and fade 500 ms by
+  // default; without a path the data defaults to {pause, fade} and the room
+  // waits pause + 2 × fade, as it does when `wait` is true.
+  void doSuperLightBox(std::optional<std::string> path = std::nullopt, Value extraData = {},
+                       std::optional<int> pauseMs = std::nullopt,
+                       std::optional<int> fadeMs = std::nullopt, bool wait = false);
+  // "LogEvent" with the data (a map, given `type`) to the players, or to
+  // every seat when empty.
+  void sendLogEvent(std::string_view type, Value data,
+                    std::span<ServerPlayerBase* const> players = {});
+  // "LogEvent" "PlaySound" {name = path} to every seat.
+  void broadcastPlaySound(std::string_view path) override;
+  // Logs the use ("#InvokeSkillTo" with the targets, else "#InvokeSkill")
+  // and plays its animation: a limited skill that is neither muted nor a
+  // delayed effect, or the type "big", gets "InvokeUltSkill" under its
+  // skeleton's name and a 2 s pause; anything else "InvokeSkill". An
+  // unknown skill plays "InvokeSkill" with an empty type.
+  void notifySkillInvoked(const Player& player, std::string_view skillName,
+                          std::optional<std::string> skillType = std::nullopt,
+                          std::span<const int64_t> tos = {}) override;
+  // "Animate" "Indicate" {from, to = [[id], …]}.
+  void doIndicate(int64_t from, std::span<const int64_t> targets) override;
+  // Marks "__questPre_" + name "failed" or "succeed" and sends
+  // "UpdateQuestSkillUI" [id, name] to every seat; a skill without the
+  // quest tag raises qd::Error.
+  void updateQuestSkillState(Player& player, std::string_view skillName,
+                             bool failed = false) override;
+  // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
+  void updateAllLimitSkillUI(const Player& player);
+  // Shows the cards to everybody: logged, recorded as known in the shower's
+  // hand (with a shower), "ShowCard" [ids, shower, skill event id or 0],
+  // then qd.CardShown for the proposer (the shower by default).
+  void showCards(const std::vector<int>& ids, Player* from = nullptr,
+                 Player* proposer = nullptr) override;
+  // "ShowVirtualCard" [card, shower, footnote, event id or 0].
+  void showVirtualCard(const Value& card, const Player* player = nullptr, Value footnote = {},
+                       int64_t eventId = 0);
+
   // ---- seams of the bases ----
   const GameMode* findGameMode(std::string_view name) const override;
   void fileStatusSkill(StatusSkill& skill) override;

@@ -3,7 +3,9 @@
 // (connections, notifications, computer player).
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "framework/core/value.h"
@@ -37,6 +39,33 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   Value serialize() const override;
   // Records the pre-lit skill as the player's fake skill.
   Skill* addFakeSkill(Skill& skill) override;
+
+  // ---- notified state: Player's change, then its command to every seat;
+  // the arguments travel as given, an omitted count or scope as absent ----
+  // A virtual card over the same id is removed first, with its own
+  // notification.
+  void addVirtualEquip(std::shared_ptr<Card> card) override;
+  // Notified only when a virtual card was removed.
+  std::shared_ptr<Card> removeVirtualEquip(int cid) override;
+  void addCardUseHistory(std::string_view cardName, int num = 1) override;
+  void setCardUseHistory(std::string_view cardName = {}, std::optional<int> num = std::nullopt,
+                         std::optional<HistoryScope> scope = std::nullopt) override;
+  void addSkillUseHistory(std::string_view skill_name, int num = 1) override;
+  void addSkillBranchUseHistory(std::string_view skill_name, std::string_view branch,
+                                int num = 1) override;
+  void setSkillUseHistory(std::string_view skill_name = {}, std::optional<int> num = std::nullopt,
+                          std::optional<HistoryScope> scope = std::nullopt) override;
+  void setSkillBranchUseHistory(std::string_view skill_name = {}, std::string_view branch = {},
+                                std::optional<int> num = std::nullopt,
+                                std::optional<HistoryScope> scope = std::nullopt) override;
+  // "AddBuddy"; then this seat's views get the other's hand and "$" piles,
+  // which they may now see.
+  void addBuddy(const Player& other) override;
+  void removeBuddy(const Player& other) override;
+
+ private:
+  // The command to every seat of the room; nothing before the room is set.
+  void broadcast(std::string_view command, const Value& data);
 };
 
 }  // namespace qd

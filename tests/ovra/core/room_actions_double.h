@@ -60,6 +60,14 @@ class RoomActionsDouble : public RoomActions {
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   uint64_t requestsSent() const override { return 0; }
   void animDelay(int) override {}
+  void notifySkillInvoked(const Player&, std::string_view, std::optional<std::string>,
+                          std::span<const int64_t>) override {}
+  void doIndicate(int64_t, std::span<const int64_t>) override {}
+  void setEmotion(const Player&, std::string_view, std::optional<bool>) override {}
+  void broadcastPlaySound(std::string_view) override {}
+  void showCards(const std::vector<int>&, Player*, Player*) override {}
+  void setPlayerMarkForOwner(Player&, std::string_view, const Value&) override {}
+  void updateQuestSkillState(Player&, std::string_view, bool) override {}
   const Skill* currentCostSkill() const override { return currentCostSkill_; }
   void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
   bool useSkill(Player&, const Skill&, const std::function<bool()>& effect,

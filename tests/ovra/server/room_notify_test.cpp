@@ -1,0 +1,534 @@
+// Tests of the room's notifications: the current player, dealt generals and
+// who hears of them, owner-only marks, focus, effects, skill announcements,
+// the seat's notified histories and buddies, and each view's snapshot.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/codec.h"
+#include "framework/core/skill.h"
+#include "framework/core/trigger_data.h"
+#include "framework/server/trigger_event.h"
+#include "framework/test_kit/qd_test.h"
+#include "ovra/core/events/misc.h"
+#include "ovra/server/card_id_audit.h"
+#include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
+#include "tests/ovra/core/room_fixture.h"
+
+namespace qd::testing {
+namespace {
+
+// The payloads of one command that reached a connection, in order.
+std::vector<Value> received(const FakeServerPlayer& connection, std::string_view command) {
+  std::vector<Value> out;
+  for (const auto& packet : connection.notifications()) {
+    if (packet.command != command) continue;
+    std::optional<Value> v = decodeCbor(packet.data);
+    out.push_back(v ? *v : Value());
+  }
+  return out;
+}
+
+// The last payload of the command, nil when none came.
+Value last(const FakeServerPlayer& connection, std::string_view command) {
+  std::vector<Value> all = received(connection, command);
+  return all.empty() ? Value() : all.back();
+}
+
+// The game logs of one type that reached a connection, in order.
+std::vector<Value> logsOf(const FakeServerPlayer& connection, std::string_view type) {
+  std::vector<Value> out;
+  for (const Value& v : received(connection, "GameLog"))
+    if (v.get("type") == Value(std::string(type))) out.push_back(v);
+  return out;
+}
+
+Value ids(const Ids& list) {
+  Value out = Value::list();
+  for (int id : list) out.asList().push_back(Value(id));
+  return out;
+}
+
+// A player's mark as a snapshot carries it (marks travel as CBOR bytes).
+Value snapshotMark(const Value& snapshot, int64_t player, std::string_view mark) {
+  const Value& bytes = snapshot.get("players").get(player).get("mark");
+  if (!bytes.isText() && !bytes.isBytes()) return Value();
+  std::optional<Value> marks = decodeCbor(bytes.asText());
+  return marks ? marks->get(mark) : Value();
+}
+
+// Whether a "PropertyUpdate" or "SetPlayerMark" of that name reached the
+// connection.
+bool heard(const FakeServerPlayer& connection, std::string_view command, std::string_view name) {
+  for (const Value& v : received(connection, command))
+    if (v.at(1) == Value(std::string(name))) return true;
+  return false;
+}
+
+// Replaces the main general being prepared and attaches a skill.
+class Replacer : public TriggerSkill {
+ public:
+  Replacer() : TriggerSkill("replacer", PreparingGeneral(), 1) {}
+  // Asked for every seat; acts for the prepared player's own.
+  bool triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value&) const override {
+    return target == &seat;
+  }
+  bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value& data) const override {
+    PrepareGeneralData* record = recordOf<PrepareGeneralData>(data);
+    if (!record) return false;
+    record->results.general = "ex__liubei";
+    record->attachSkill("ult");
+    return false;
+  }
+};
+
+// Generals of two true names, and skills with and without the limited and
+// quest tags, over the card world; every scene's packets pass the audit.
+class RoomNotifyTest : public RoomTest {
+ protected:
+  RoomNotifyTest() {
+    pkg = std::make_unique<Package>("notify_generals");
+    General::create(*pkg, "ex__liubei", "shu", 4);
+    General::create(*pkg, "diaochan", "qun", 3, std::nullopt, Gender::Female);
+    General::create(*pkg, "zhugeliang", "shu", 3).addSkill("ult");
+    pkg->install(engine);
+    engine.postLoadAdded();
+    skill("ult", {"Limited"});
+    skill("quiet_ult", {"Limited"})->mute = true;
+    skill("plain", {})->anim_type = "offensive";
+    skill("quest", {"Quest"});
+  }
+
+  Skill* skill(const std::string& name, std::vector<std::string> tags) {
+    auto skel = std::make_unique<SkillSkeleton>(name);
+    skel->setTags(std::move(tags));
+    Skill* s = skel->createSkill();
+    engine.skills[name] = s;
+    skeletons.push_back(std::move(skel));
+    return s;
+  }
+
+  QdTest::Options options(int seats, Value settings = Value::map()) {
+    return {.seats = seats, .makeRoom = [this, settings](NativeRoom& native) {
+              static_cast<FakeRoom&>(native).setSettings(encodeCbor(settings));
+              auto room = std::make_unique<Room>(native);
+              audit = std::make_unique<CardIdAudit>(*room);
+              return room;
+            }};
+  }
+
+  // Plays the scene in a room of the card game; afterwards no packet may
+  // have leaked a card.
+  void play(QdTest& t, const std::function<void(Room&)>& scene) {
+    t.runInRoom([&](ServerRoomBase& server) { scene(static_cast<Room&>(server)); });
+    ASSERT_TRUE(audit);
+    EXPECT_EQ(audit->failures(), std::vector<std::string>{});
+    audit.reset();
+  }
+
+  std::unique_ptr<Package> pkg;
+  std::vector<std::unique_ptr<SkillSkeleton>> skeletons;
+  std::unique_ptr<CardIdAudit> audit;
+};
+
+using RoomNotify = RoomNotifyTest;
+using ViewSnapshot = RoomNotifyTest;
+
+TEST_F(RoomNotify, SetCurrentSendsTheIdOrAnEmptyList) {
+  QdTest t(options(5));
+  play(t, [&](Room& room) {
+    room.setCurrent(room.cardPlayers()[4]);
+    room.setCurrent(nullptr);
+  });
+  const auto& packets = t.connection(1).notifications();
+  std::vector<std::string> bytes;
+  for (const auto& p : packets)
+    if (p.command == "SetCurrent") bytes.push_back(p.data);
+  ASSERT_EQ(bytes.size(), 2u);
+  EXPECT_EQ(bytes[0], std::string("\x81\x05"));
+  EXPECT_EQ(decodeCbor(bytes[1]), Value::list());
+}
+
+TEST_F(RoomNotify, PrepareGeneralTellsTheOwnerAloneUnlessPublic) {
+  struct Heard {
+    const char* command;
+    const char* name;
+  };
+  const std::vector<Heard> secrets = {{"PropertyUpdate", "general"},
+                                      {"PropertyUpdate", "deputyGeneral"},
+                                      {"PropertyUpdate", "kingdom"},
+                                      {"SetPlayerMark", "InitialGeneral"},
+                                      {"SetPlayerMark", "ExtraAttachedSkills"}};
+  for (bool pub : {false, true}) {
+    SCOPED_TRACE(pub);
+    QdTest t(options(2));
+    play(t, [&](Room& room) {
+      room.general_pile = {"liubei", "diaochan", "zhangfei"};
+      room.prepareGeneral(*room.cardPlayers()[0], "diaochan", "zhangfei", pub);
+      const Player& a = *room.cardPlayers()[0];
+      EXPECT_EQ(a.general, "diaochan");
+      EXPECT_EQ(a.deputyGeneral, "zhangfei");
+      EXPECT_EQ(a.kingdom, "qun");
+      EXPECT_EQ(a.gender, Gender::Female);
+      EXPECT_EQ(room.general_pile, std::vector<std::string>{"liubei"});
+      // What B's reconnect would show of A's secret marks.
+      const Value snap = room.serialize(NotifyView{room.serverPlayers()[1], false});
+      EXPECT_EQ(snapshotMark(snap, 1, "InitialGeneral").isNil(), !pub);
+    });
+    for (const Heard& h : secrets) {
+      SCOPED_TRACE(h.name);
+      EXPECT_TRUE(heard(t.connection(1), h.command, h.name));
+      EXPECT_EQ(heard(t.connection(2), h.command, h.name), pub);
+    }
+    EXPECT_TRUE(heard(t.connection(2), "PropertyUpdate", "gender"));
+    EXPECT_EQ(last(t.connection(1), "SetPlayerMark").at(2), Value::list());
+  }
+}
+
+TEST_F(RoomNotify, PrepareGeneralTakesTheHooksGeneralOutOfThePileByTrueName) {
+  QdTest t(options(2));
+  Replacer replacer;
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    room.general_pile = {"diaochan", "liubei", "guanyu"};
+    const auto players = room.cardPlayers();
+    for (size_t i = 0; i < players.size(); ++i) {
+      players[i]->seat = static_cast<int>(i) + 1;
+      players[i]->next = players[(i + 1) % players.size()];
+    }
+    room.setCurrent(&a);
+    room.logic->addTriggerSkill(&replacer);
+    room.prepareGeneral(a, "diaochan");
+    EXPECT_EQ(a.general, "ex__liubei");
+    // The pile's liubei shares the replacement's true name.
+    EXPECT_EQ(room.general_pile, (std::vector<std::string>{"diaochan", "guanyu"}));
+    EXPECT_EQ(a.getMark("InitialGeneral"), Value::list({"diaochan", Value()}));
+    EXPECT_EQ(a.getMark("ExtraAttachedSkills"), Value::list({"ult"}));
+  });
+}
+
+TEST_F(RoomNotify, PrepareGeneralKeepsAnUnknownDeputy) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    a.deputyGeneral = "zhangfei";
+    room.general_pile = {"ex__liubei", "diaochan"};
+    room.prepareGeneral(a, "diaochan", "nobody");
+    EXPECT_EQ(a.general, "diaochan");
+    EXPECT_EQ(a.deputyGeneral, "zhangfei");
+    EXPECT_EQ(room.general_pile, std::vector<std::string>{"ex__liubei"});
+    EXPECT_EQ(a.getMark("InitialGeneral"), Value::list({"diaochan", "nobody"}));
+  });
+}
+
+TEST_F(RoomNotify, SetGeneralsIgnoreUnknownNamesAndKeepTheGeneralPrivate) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    room.setPlayerGeneral(a, "nobody", true);
+    room.setDeputyGeneral(a, "nobody");
+    EXPECT_EQ(a.general, "");
+    room.setPlayerGeneral(a, "diaochan", true, true);
+    room.setDeputyGeneral(a, "zhangfei");
+    EXPECT_EQ(a.kingdom, "qun");
+    EXPECT_EQ(a.deputyGeneral, "zhangfei");
+  });
+  for (const char* name : {"general", "kingdom", "deputyGeneral"}) {
+    EXPECT_TRUE(heard(t.connection(1), "PropertyUpdate", name));
+    EXPECT_FALSE(heard(t.connection(2), "PropertyUpdate", name));
+  }
+  EXPECT_TRUE(heard(t.connection(2), "PropertyUpdate", "gender"));
+}
+
+TEST_F(RoomNotify, SkillAnnouncements) {
+  struct Case {
+    const char* skill;
+    std::optional<std::string> type;
+    const char* animation;
+    Value name;
+    bool waits;
+  };
+  const std::vector<Case> cases = {
+      {"ult", std::nullopt, "InvokeUltSkill", Value("ult"), true},
+      {"quiet_ult", std::nullopt, "InvokeSkill", Value("quiet_ult"), false},
+      {"plain", "big", "InvokeUltSkill", Value("plain"), true},
+      {"plain", std::nullopt, "InvokeSkill", Value("plain"), false},
+      {"no_such_skill", std::nullopt, "InvokeSkill", Value("no_such_skill"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skill);
+    QdTest t(options(2));
+    play(t, [&](Room& room) { room.notifySkillInvoked(*room.cardPlayers()[0], c.skill, c.type); });
+    const Value anim = last(t.connection(2), "Animate");
+    EXPECT_EQ(anim.get("type"), Value(c.animation));
+    EXPECT_EQ(anim.get("name"), c.name);
+    EXPECT_EQ(anim.get("player"), Value(1));
+    if (std::string(c.animation) == "InvokeSkill") {
+      const char* expected = std::string(c.skill) == "plain" ? "offensive" : "";
+      EXPECT_EQ(anim.get("skill_type"), Value(expected));
+    } else {
+      EXPECT_EQ(anim.get("deputy"), Value(false));
+    }
+    EXPECT_EQ(logsOf(t.connection(2), "#InvokeSkill").size(), 1u);
+    EXPECT_EQ(t.nativeRoom().delays(), c.waits ? std::vector<int>{2000} : std::vector<int>{});
+  }
+}
+
+TEST_F(RoomNotify, FullScreenAnnouncementNamesTheDeputysSkill) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    room.cardPlayers()[0]->deputyGeneral = "zhugeliang";
+    room.cardPlayers()[1]->deputyGeneral = "diaochan";
+    room.notifySkillInvoked(*room.cardPlayers()[0], "ult");
+    room.notifySkillInvoked(*room.cardPlayers()[1], "ult");
+  });
+  const std::vector<Value> anims = received(t.connection(1), "Animate");
+  ASSERT_EQ(anims.size(), 2u);
+  EXPECT_EQ(anims[0].get("deputy"), Value(true));
+  EXPECT_EQ(anims[1].get("deputy"), Value(false));
+}
+
+TEST_F(RoomNotify, SkillAnnouncementWithTargetsLogsTheirIds) {
+  QdTest t(options(3));
+  play(t, [&](Room& room) {
+    const std::vector<int64_t> tos = {room.cardPlayers()[2]->id, room.cardPlayers()[1]->id};
+    room.notifySkillInvoked(*room.cardPlayers()[0], "plain", std::nullopt, tos);
+  });
+  const std::vector<Value> logs = logsOf(t.connection(1), "#InvokeSkillTo");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].get("to"), Value::list({3, 2}));
+  EXPECT_EQ(logs[0].get("arg"), Value("plain"));
+}
+
+TEST_F(RoomNotify, SuperLightBoxDefaultsAndWaits) {
+  {
+    QdTest t(options(2));
+    play(t, [&](Room& room) { room.doSuperLightBox(); });
+    const Value anim = last(t.connection(1), "Animate");
+    EXPECT_EQ(anim.get("type"), Value("SuperLightBox"));
+    EXPECT_TRUE(anim.get("path").isNil());
+    EXPECT_EQ(anim.get("data"), Value::map({{"pause", 2000}, {"fade", 500}}));
+    EXPECT_EQ(t.nativeRoom().delays(), std::vector<int>{3000});
+  }
+  {
+    QdTest t(options(2));
+    play(t, [&](Room& room) { room.doSuperLightBox("qml/box.qml"); });
+    const Value anim = last(t.connection(1), "Animate");
+    EXPECT_EQ(anim.get("path"), Value("qml/box.qml"));
+    EXPECT_TRUE(anim.get("data").isNil());
+    EXPECT_EQ(t.nativeRoom().delays(), std::vector<int>{});
+  }
+}
+
+TEST_F(RoomNotify, EffectPayloads) {
+  QdTest t(options(3));
+  play(t, [&](Room& room) {
+    room.setEmotion(*room.cardPlayers()[1], "slash", true);
+    room.setCardEmotion(7, "judgegood");
+    const std::vector<int64_t> targets = {3, 1};
+    room.doIndicate(2, targets);
+    room.sendFootnote({1, 2}, Value::map({{"type", "#Note"}}));
+    room.sendCardVirtName({3}, "slash", true);
+    room.broadcastPlaySound("./audio/system/chain");
+  });
+  const std::vector<Value> anims = received(t.connection(3), "Animate");
+  ASSERT_EQ(anims.size(), 3u);
+  EXPECT_EQ(
+      anims[0],
+      Value::map({{"player", 2}, {"emotion", "slash"}, {"permanent", true}, {"type", "Emotion"}}));
+  EXPECT_EQ(anims[1],
+            Value::map(
+                {{"player", 7}, {"emotion", "judgegood"}, {"is_card", true}, {"type", "Emotion"}}));
+  EXPECT_EQ(anims[2].get("to"), Value::list({Value::list({3}), Value::list({1})}));
+  EXPECT_EQ(anims[2].get("from"), Value(2));
+  EXPECT_EQ(last(t.connection(3), "SetCardFootnote"),
+            Value::list({ids({1, 2}), Value::map({{"type", "#Note"}}), false}));
+  EXPECT_EQ(last(t.connection(3), "SetCardVirtName"), Value::list({ids({3}), "slash", true}));
+  EXPECT_EQ(last(t.connection(3), "LogEvent"),
+            Value::map({{"name", "./audio/system/chain"}, {"type", "PlaySound"}}));
+}
+
+TEST_F(RoomNotify, FocusOfAFakeSkillHidesItsHolder) {
+  QdTest t(options(3));
+  play(t, [&](Room& room) {
+    room.recomputeAlivePlayers();
+    Player& a = *room.cardPlayers()[0];
+    a.addFakeSkill("ult");
+    room.notifyMoveFocus(a, "ult", 5000);
+    room.notifyMoveFocus(a, "plain", 5000);
+  });
+  const std::vector<Value> focus = received(t.connection(2), "MoveFocus");
+  ASSERT_EQ(focus.size(), 2u);
+  EXPECT_EQ(focus[0], Value::list({Value::list({1, 2, 3}), "", 5000}));
+  EXPECT_EQ(focus[1], Value::list({Value::list({1}), "plain", 5000}));
+}
+
+TEST_F(RoomNotify, QuestAndLimitSkillUi) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    room.updateQuestSkillState(a, "quest", true);
+    EXPECT_EQ(a.getMark("__questPre_quest"), Value("failed"));
+    EXPECT_NE(errorOf([&] { room.updateQuestSkillState(a, "plain"); }), "");
+    a.addSkill("ult");
+    a.addSkill("plain");
+    room.updateAllLimitSkillUI(a);
+  });
+  EXPECT_EQ(received(t.connection(2), "UpdateQuestSkillUI"),
+            (std::vector<Value>{Value::list({1, "quest"}), Value::list({1, "ult"}),
+                                Value::list({1, "plain"})}));
+}
+
+TEST_F(RoomNotify, HistoriesTravelWithAbsentCountsAndScopes) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    a.addCardUseHistory("slash");
+    a.setCardUseHistory("slash", 0, HistoryScope::Phase);
+    a.setCardUseHistory();
+    a.addSkillBranchUseHistory("ult", "b", 2);
+    a.setSkillUseHistory();
+    EXPECT_EQ(a.usedCardTimes("slash"), 0);
+  });
+  const Value nil;
+  EXPECT_EQ(received(t.connection(2), "SetCardUseHistory"),
+            (std::vector<Value>{Value::list({1, "slash", 0, 1}), Value::list({1, "", nil, nil})}));
+  EXPECT_EQ(last(t.connection(2), "AddCardUseHistory"), Value::list({1, "slash", 1}));
+  EXPECT_EQ(last(t.connection(2), "AddSkillBranchUseHistory"), Value::list({1, "ult", "b", 2}));
+  // Clearing the skill histories clears the branches first.
+  std::vector<std::string> order;
+  for (const auto& p : t.connection(2).notifications())
+    if (p.command.starts_with("SetSkill")) order.push_back(p.command);
+  EXPECT_EQ(order, (std::vector<std::string>{"SetSkillBranchUseHistory", "SetSkillUseHistory"}));
+}
+
+TEST_F(RoomNotify, BuddiesShowTheHandToTheirViewsAlone) {
+  QdTest t(options(3));
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    Player& b = *room.cardPlayers()[1];
+    place(room, CardArea::PlayerHand, {1, 2}, &b);
+    place(room, CardArea::PlayerSpecial, {3}, &b, "$stash");
+    place(room, CardArea::PlayerSpecial, {4}, &b, "open");
+    a.addBuddy(b);
+    a.removeBuddy(b);
+  });
+  EXPECT_EQ(last(t.connection(3), "AddBuddy"), Value::list({1, 2}));
+  EXPECT_EQ(last(t.connection(3), "RmBuddy"), Value::list({1, 2}));
+  EXPECT_EQ(last(t.connection(1), "SetPlayerHandCards"), Value::list({2, ids({1, 2})}));
+  EXPECT_EQ(received(t.connection(1), "SetPlayerPile"),
+            std::vector<Value>{Value::list({2, "$stash", ids({3})})});
+  EXPECT_TRUE(received(t.connection(3), "SetPlayerHandCards").empty());
+}
+
+TEST_F(RoomNotify, VirtualEquipReplacesTheOldCardFirst) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    place(room, CardArea::PlayerEquip, {5}, &a);
+    a.addVirtualEquip(
+        engine.cloneCard("slash", std::nullopt, std::nullopt, std::nullopt, Value::list({5})));
+    a.addVirtualEquip(
+        engine.cloneCard("jink", std::nullopt, std::nullopt, std::nullopt, Value::list({5})));
+    EXPECT_EQ(a.virtual_equips().size(), 1u);
+  });
+  std::vector<std::string> order;
+  for (const auto& p : t.connection(2).notifications())
+    if (p.command.ends_with("VirtualEquip")) order.push_back(p.command);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"AddVirtualEquip", "RemoveVirtualEquip", "AddVirtualEquip"}));
+  EXPECT_EQ(last(t.connection(2), "AddVirtualEquip"),
+            Value::map({{"player", 1}, {"name", "jink"}, {"subcards", ids({5})}}));
+}
+
+TEST_F(RoomNotify, OwnerOnlyMarksReachNoOtherView) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    room.setPlayerMarkForOwner(a, "@secret", 3);
+    const Value other = room.serialize(NotifyView{room.serverPlayers()[1], false});
+    EXPECT_TRUE(snapshotMark(other, 1, "@secret").isNil());
+    const Value own = room.serialize(NotifyView{room.serverPlayers()[0], false});
+    EXPECT_EQ(snapshotMark(own, 1, "@secret"), Value(3));
+  });
+  EXPECT_EQ(last(t.connection(1), "SetPlayerMark"), Value::list({1, "@secret", 3}));
+  EXPECT_TRUE(received(t.connection(2), "SetPlayerMark").empty());
+}
+
+TEST_F(RoomNotify, ShowCardsLogsTracksAndFires) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    Player& a = *room.cardPlayers()[0];
+    place(room, CardArea::PlayerHand, {1}, &a);
+    place(room, CardArea::DiscardPile, {2});
+    // Showing is how B comes to see A's hand card.
+    audit->disclose(2, 1);
+    room.showCards({1}, &a);
+    room.showCards({2});
+    room.showVirtualCard(Value("slash"), &a);
+  });
+  EXPECT_EQ(
+      received(t.connection(2), "ShowCard"),
+      (std::vector<Value>{Value::list({ids({1}), 1, 0}), Value::list({ids({2}), Value(), 0})}));
+  EXPECT_EQ(last(t.connection(2), "ShowVirtualCard"), Value::list({"slash", 1, Value(), 0}));
+  const std::vector<Value> logs = logsOf(t.connection(2), "#ShowCard");
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0].get("from"), Value(1));
+  EXPECT_TRUE(logs[1].get("from").isNil());
+}
+
+TEST_F(RoomNotify, AnimDelayAsksEveryAlivePlayerAndIgnoresReplies) {
+  QdTest t(options(2));
+  QdTest::setNextReplies(t.connection(1), {Value::map({{"card", 99}})});
+  play(t, [&](Room& room) {
+    room.recomputeAlivePlayers();
+    room.animDelay(2);
+  });
+  for (int seat : {1, 2}) {
+    bool asked = false;
+    for (const auto& r : t.connection(seat).requests())
+      asked = asked || r.command == "EmptyRequest";
+    EXPECT_TRUE(asked) << seat;
+  }
+}
+
+// ---- snapshots per view ----
+
+TEST_F(ViewSnapshot, ReconnectAndObserverSeeWhatTheyMay) {
+  for (bool observersSee : {false, true}) {
+    SCOPED_TRACE(observersSee);
+    QdTest t(options(2, Value::map({{"enableObserverViewCard", observersSee}})));
+    play(t, [&](Room& room) {
+      Player& a = *room.cardPlayers()[0];
+      Player& b = *room.cardPlayers()[1];
+      place(room, CardArea::DrawPile, {7, 8, 9});
+      place(room, CardArea::PlayerHand, {1}, &a);
+      place(room, CardArea::PlayerHand, {2, 3}, &b);
+      room.setCardMark(*engine.getCardById(2), "@m", 1);
+      const Value mine = room.serialize(NotifyView{room.serverPlayers()[0], false});
+      EXPECT_EQ(mine.get("you"), Value(1));
+      EXPECT_EQ(mine.get("round_count"), Value(0));
+      EXPECT_EQ(mine.get("players").get(1).get("player_cards").get(1), ids({1}));
+      EXPECT_EQ(mine.get("players").get(2).get("player_cards").get(1), ids({-1, -1}));
+      EXPECT_EQ(mine.get("card_manager").get("draw_pile"), ids({-1, -1, -1}));
+      // B's marked hand card leaves A's snapshot without card marks.
+      EXPECT_TRUE(mine.get("card_manager").get("card_marks").isNil());
+      EXPECT_FALSE(room.serialize(NotifyView{room.serverPlayers()[1], false})
+                       .get("card_manager")
+                       .get("card_marks")
+                       .isNil());
+      const Value watched = room.serialize(NotifyView{room.serverPlayers()[0], true});
+      EXPECT_EQ(watched.get("players").get(1).get("player_cards").get(1),
+                ids({observersSee ? 1 : -1}));
+      room.setBanner("RoundCount", 4);
+      EXPECT_EQ(room.serialize(NotifyView{room.serverPlayers()[1], false}).get("round_count"),
+                Value(4));
+    });
+  }
+}
+
+}  // namespace
+}  // namespace qd::testing
