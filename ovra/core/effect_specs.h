@@ -305,7 +305,7 @@ struct VisibilitySpec {
 #undef QD_USABLE_SPEC_KEYS
 #undef QD_BUTTON_SPEC_KEYS
 
-// The spec of one effect of a skeleton, for the one creator signature: a
+// The declaration of one effect of a skeleton, for the one creator signature: a
 // built-in kind, or the record of a kind content added with
 // Engine::addSkillType (held as a std::any of the content's own struct).
 struct SkillEffectSpec {
@@ -314,7 +314,7 @@ struct SkillEffectSpec {
                InvaliditySpec, VisibilitySpec, std::any>
       spec{};
 
-  // The built-in record of kind T, or null when the spec holds another.
+  // The built-in record of kind T, or null when the record holds another.
   template <typename T>
   const T* get() const {
     return std::get_if<T>(&spec);

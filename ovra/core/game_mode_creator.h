@@ -46,10 +46,10 @@ struct GameModeSpec {
   decltype(GameModeRules::friend_enemy_judge) friend_enemy_judge{};
 };
 
-// Checks the spec (a name; both limits or a non-empty playerNums) and
+// Checks the record (a name; both limits or a non-empty playerNums) and
 // raises qd::Error naming the key and the mode before anything changes.
-// Then writes playerNums' ends into the spec's limits, builds the mode
-// (seats clamped to 1 … 10) with the spec's fields and rules, and appends
+// Then writes playerNums' ends into the record's limits, builds the mode
+// (seats clamped to 1 … 10) with the record's fields and rules, and appends
 // its name to the engine's list of its main mode. The mode belongs to the
 // default board game.
 std::unique_ptr<GameMode> CreateGameMode(Engine& engine, GameModeSpec& spec);

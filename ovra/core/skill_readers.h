@@ -1,5 +1,5 @@
 // The skill readers: they copy the keys of an effect spec (effect_specs.h)
-// onto a skill object. A key read "copied" is written even when the spec
+// onto a skill object. A key read "copied" is written even when the record
 // lacks it, so the field becomes unset (an unset flag reads false); a key
 // read "if present" leaves the field as it was. The one check left to run
 // time, a main skill of the wrong class, raises qd::Error naming the key
@@ -80,7 +80,7 @@ void readButtonSpecToSkill(ButtonSkill& skill, const Spec& spec) {
   if (spec.on_cost) skill.onCostHook = spec.on_cost;
 }
 
-// The common keys; global set only when the spec gives true.
+// The common keys; global set only when the record gives true.
 template <typename Spec>
 void readStatusSpecToSkill(Skill& skill, const Spec& spec) {
   readCommonSpecToSkill(skill, spec);

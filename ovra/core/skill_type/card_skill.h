@@ -61,7 +61,7 @@ class CardSkill : public ActiveSkill {
   virtual bool modTargetFilter(const Player& player, const Player& to,
                                std::span<const int64_t> selected, const Card& card,
                                const Value& extraData) const;
-  // Whether `to` may join the selected targets: the spec's hook when one
+  // Whether `to` may join the selected targets: the record's hook when one
   // is installed, else false.
   virtual bool targetFilter(const Player& player, const Player& to,
                             std::span<const int64_t> selected, std::span<const int> selectedCards,

@@ -1,4 +1,4 @@
-// Tests of the game-mode creator: seat limits from the spec or its list,
+// Tests of the game-mode creator: seat limits from the record or its list,
 // the computer defaults, the main-mode lists, the checks that refuse a spec
 // before anything changes, and which rules a spec replaces.
 #include "ovra/core/game_mode_creator.h"
@@ -55,7 +55,7 @@ TEST_F(ModeCreator, SeatLimitsComeFromTheSpecOrItsList) {
     for (int n : c.refused) EXPECT_FALSE(accepts(*mode, n)) << n;
     if (c.spec.playerNums) {
       EXPECT_EQ(mode->playerNums, c.spec.playerNums) << "copied unchanged";
-      EXPECT_EQ(c.spec.minPlayer, c.spec.playerNums->front()) << "the spec itself is rewritten";
+      EXPECT_EQ(c.spec.minPlayer, c.spec.playerNums->front()) << "the record itself is rewritten";
       EXPECT_EQ(c.spec.maxPlayer, c.spec.playerNums->back());
     }
   }

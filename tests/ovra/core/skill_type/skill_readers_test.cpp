@@ -163,7 +163,7 @@ TEST_F(SkillReaders, UnsetFieldsAnswerFromTheRequestsExtraData) {
   readButtonSpecToSkill(s, ActiveSpec{.name = "aux",
                                       .expand_pile = PileSource(std::vector<int>{5}),
                                       .include_equip = false});
-  EXPECT_FALSE(s.includeEquip()) << "a field the spec sets wins over the request";
+  EXPECT_FALSE(s.includeEquip()) << "a field the record sets wins over the request";
   EXPECT_EQ(s.getPile(&player(1)), std::vector<int>{5});
 }
 
