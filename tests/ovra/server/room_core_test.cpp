@@ -38,6 +38,17 @@ Value ids(const Ids& list) {
   return out;
 }
 
+// The game ended once, as a draw, after a toast log of `type`, as the
+// connection of seat id `seat` saw it.
+void expectToastThenDraw(QdTest& t, int seat, std::string_view type) {
+  EXPECT_EQ(t.nativeRoom().gameOverCount(), 1);
+  const std::vector<Value> logs = received(t.connection(seat), "GameLog");
+  ASSERT_FALSE(logs.empty());
+  EXPECT_EQ(logs.back().get("type"), Value(type));
+  EXPECT_EQ(logs.back().get("toast"), Value(true));
+  EXPECT_EQ(received(t.connection(seat), "GameOver").back(), Value(""));
+}
+
 // The card world with a second general package: a second liubei of the
 // same true name, a hidden general and a package that the tests disable;
 // and rooms of the card game over it.
@@ -339,12 +350,7 @@ TEST_F(RoomCore, AnEmptyGeneralDrawEndsTheGameAsADraw) {
     returned = true;
   });
   EXPECT_FALSE(returned);
-  EXPECT_EQ(t.nativeRoom().gameOverCount(), 1);
-  const std::vector<Value> logs = received(t.connection(1), "GameLog");
-  ASSERT_FALSE(logs.empty());
-  EXPECT_EQ(logs.back().get("type"), Value("#NoGeneralDraw"));
-  EXPECT_EQ(logs.back().get("toast"), Value(true));
-  EXPECT_EQ(received(t.connection(1), "GameOver").back(), Value(""));
+  expectToastThenDraw(t, 1, "#NoGeneralDraw");
 }
 
 // ---- orderings ----
@@ -459,12 +465,7 @@ TEST_F(RoomCore, AShortDrawPileEndsTheGameAsADraw) {
     returned = true;
   });
   EXPECT_FALSE(returned);
-  EXPECT_EQ(t.nativeRoom().gameOverCount(), 1);
-  const std::vector<Value> logs = received(t.connection(2), "GameLog");
-  ASSERT_FALSE(logs.empty());
-  EXPECT_EQ(logs.back().get("type"), Value("#NoCardDraw"));
-  EXPECT_EQ(logs.back().get("toast"), Value(true));
-  EXPECT_EQ(received(t.connection(2), "GameOver").back(), Value(""));
+  expectToastThenDraw(t, 2, "#NoCardDraw");
 }
 
 TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
