@@ -60,6 +60,8 @@ class RequestHandler : public RequestHandlerBase {
 
  protected:
   void setScene(std::unique_ptr<Scene> scene) { scene_ = std::move(scene); }
+  // The prompt a request starts with, kept without being recorded.
+  void keepPrompt(std::string text) { prompt_ = std::move(text); }
 
  private:
   RoomBase* room_;

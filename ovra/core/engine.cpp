@@ -12,6 +12,7 @@
 #include "ovra/core/card_skeleton.h"
 #include "ovra/core/engine_room.h"
 #include "ovra/core/general.h"
+#include "ovra/core/request_type/req_active_skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/core/skill_type/skill_rules.h"
 
@@ -53,6 +54,7 @@ Engine::Engine() {
   for (const auto& [key, priority] : kBuiltinKeys)
     skill_keys.emplace(std::string(key), SkillType{.create = {}, .priority = priority});
   damage_nature.emplace(kNormalDamage, DamageNature{.name = "normal_damage", .can_chain = false});
+  registerRequestHandlerClasses(*this);
 }
 
 // The ruleset's skill rules hold while the engine lives.

@@ -131,6 +131,27 @@ class ViewAsSkill : public ButtonSkill {
 
   // The cards the skill can turn into, as a pattern text ("" for any).
   std::string pattern;
+  // The cards offered in a second choice after OK: card names (a new
+  // virtual card per name of a registered kind), or the cards computed for
+  // (skill, player, chosen card ids, the widget's value). None: no second
+  // choice.
+  using SubCards =
+      std::variant<std::vector<std::string>,
+                   std::function<std::vector<std::shared_ptr<Card>>(
+                       const Skill&, const Player&, std::span<const int>, const Value&)>>;
+  std::optional<SubCards> sub_data;
+  // The prompt of the second choice: a text, or computed for (skill, player,
+  // the first choice's cards and targets, the offered cards chosen, the
+  // second choice's targets, the extra data).
+  using SubPrompt =
+      std::variant<std::string,
+                   std::function<std::string(const Skill&, const Player&, std::span<const int>,
+                                             std::span<const int64_t>, std::span<const Card* const>,
+                                             std::span<const int64_t>, const Value&)>>;
+  std::optional<SubPrompt> sub_prompt;
+  // OK is pressed by itself, entering the second choice, as soon as the
+  // first choice is complete.
+  bool immediate_sub = false;
   // The card used plays no voice line or animation; see muteCard().
   std::optional<bool> mute_card;
   // mute_card when set; else true unless the pattern holds a "|" or a ","
