@@ -12,7 +12,7 @@
 #include "ovra/core/card_skeleton.h"
 #include "ovra/core/engine_room.h"
 #include "ovra/core/general.h"
-#include "ovra/core/request_type/req_active_skill.h"
+#include "ovra/core/request_type/request_handler_classes.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/core/skill_type/skill_rules.h"
 

@@ -458,7 +458,7 @@ bool ReqActiveSkill::targetValidity(int64_t id) {
   const Player* to = gameRoom().playerById(id);
   if (!to) return false;
   if (viewAsSkill()) {
-    if (std::shared_ptr<Card> card = getUsingCard()) {
+    if (std::shared_ptr<const Card> card = getUsingCard()) {
       const CardSkill* cardSkill = card->getSkill(&gamePlayer());
       return cardSkill && cardSkill->targetFilter(gamePlayer(), *to, selectedTargets_, pendings_,
                                                   card.get(), extraData_);
@@ -473,7 +473,7 @@ bool ReqActiveSkill::feasible() {
   if (!skill) return false;
   const ViewAsSkill* viewAs = viewAsSkill();
   if (!viewAs) return skill->feasible(gamePlayer(), selectedTargets_, pendings_);
-  if (std::shared_ptr<Card> card = getUsingCard()) {
+  if (std::shared_ptr<const Card> card = getUsingCard()) {
     const CardSkill* cardSkill = card->getSkill(&gamePlayer());
     const int ids[] = {card->id};
     return cardSkill && cardSkill->feasible(gamePlayer(), selectedTargets_, ids, *card);
@@ -489,7 +489,7 @@ bool ReqActiveSkill::feasible() {
 
 bool ReqActiveSkill::isCancelable() { return subSelection_ || cancelable_; }
 
-std::shared_ptr<Card> ReqActiveSkill::getUsingCard() {
+std::shared_ptr<const Card> ReqActiveSkill::getUsingCard() {
   const ViewAsSkill* viewAs = viewAsSkill();
   if (!viewAs) return nullptr;
   if (subSelection_) return viewAs->viewAs(gamePlayer(), selectedBuffer_.cards, subPendingPtrs());
@@ -707,21 +707,6 @@ void ReqActiveSkill::clearSelectedCards() {
 void ReqActiveSkill::pressOkAndFinish() {
   doOKButton();
   _finish();
-}
-
-// ---- registration ----
-
-void registerRequestHandlerClasses(Engine& engine) {
-  engine.addRequestHandlerClass(std::string(ReqActiveSkill::kClassName),
-                                [](RoomBase& room, PlayerBase& player,
-                                   const Value& data) -> std::unique_ptr<RequestHandlerBase> {
-                                  auto* gameRoom = dynamic_cast<AbstractRoom*>(&room);
-                                  auto* gamePlayer = dynamic_cast<Player*>(&player);
-                                  if (!gameRoom || !gamePlayer)
-                                    throw Error("ReqActiveSkill needs a card-game room and player");
-                                  return std::make_unique<ReqActiveSkill>(*gameRoom, *gamePlayer,
-                                                                          data);
-                                });
 }
 
 }  // namespace qd

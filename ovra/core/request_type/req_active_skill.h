@@ -98,7 +98,7 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   virtual bool feasible();
   virtual bool isCancelable();
   // The card a view-as skill makes of the chosen cards now, or null.
-  virtual std::shared_ptr<Card> getUsingCard();
+  virtual std::shared_ptr<const Card> getUsingCard();
   virtual bool cardValidity(int id);
   virtual bool targetValidity(int64_t id);
 
@@ -150,6 +150,14 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   Value extraOrEmpty() const;
   std::vector<int64_t>& targetsRef() { return selectedTargets_; }
   std::vector<int>& pendingsRef() { return pendings_; }
+  // The request fields a derived handler reads from its own data.
+  void setCancelable(bool cancelable) { cancelable_ = cancelable; }
+  bool cancelable() const { return cancelable_; }
+  void setExtraData(Value extra) { extraData_ = std::move(extra); }
+  const std::string& originalPrompt() const { return originalPrompt_; }
+  void setOriginalPrompt(std::string text) { originalPrompt_ = std::move(text); }
+  // Leaves the second choice without setting the request up again.
+  void leaveSubSelection() { subSelection_ = false; }
 
  private:
   struct Buffer {
@@ -180,8 +188,5 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   std::vector<std::shared_ptr<Card>> subPendings_;
   std::optional<int> selectedCard_;
 };
-
-// Registers the card game's request handler classes with the engine.
-void registerRequestHandlerClasses(Engine& engine);
 
 }  // namespace qd

@@ -96,6 +96,9 @@ class NamedHandler : public RequestHandlerBase {
 };
 
 TEST_F(RoomBase, RequestCommandsBuildTheirHandlerClasses) {
+  // The engine registers the request layer's classes; without one, building
+  // its handler raises.
+  engine.request_handler_classes.erase("ReqPlayCard");
   EXPECT_EQ(errorOf([&] { room->setupRequestHandler(player(1), "PlayCard", Value()); }),
             "request handler class ReqPlayCard is not registered");
   for (const auto& [command, className] : kCardRequestHandlers) {

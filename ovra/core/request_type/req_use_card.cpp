@@ -1,0 +1,161 @@
+// The use-card request handler: the use checks for the user, targets for a
+// card chosen directly, and their re-check in order.
+#include "ovra/core/request_type/req_use_card.h"
+
+#include <algorithm>
+
+#include "ovra/core/card.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/exppattern.h"
+#include "ovra/core/player.h"
+#include "ovra/core/skill_type/card_skill.h"
+
+namespace qd {
+
+const Player& ReqUseCard::user() const {
+  const Value& fixed = extraData().get("fix_user");
+  if (fixed.isInt())
+    if (const Player* p = gameRoom().playerById(fixed.asInt())) return *p;
+  return gamePlayer();
+}
+
+void ReqUseCard::updatePrompt() {
+  if (hasSkill()) {
+    ReqActiveSkill::updatePrompt();
+    return;
+  }
+  if (const Card* card = selectedCardObject()) {
+    if (const CardSkill* skill = card->getSkill(&gamePlayer())) {
+      const int ids[] = {card->id};
+      setSkillPrompt(*skill, std::span<const int>(ids));
+      return;
+    }
+  }
+  setPrompt(originalPrompt());
+}
+
+bool ReqUseCard::skillButtonValidity(const std::string& name) {
+  if (inSubSelection()) return false;
+  const auto& skills = rulesetEngine().skills;
+  auto it = skills.find(name);
+  auto* viewAs = it == skills.end() ? nullptr : dynamic_cast<const ViewAsSkill*>(it->second);
+  if (!viewAs || !viewAs->enabledAtResponse(gamePlayer(), false)) return false;
+  if (viewAs->pattern.empty() || !pattern()) return false;
+  if (!Exppattern::ParseCached(*pattern())->matchExp(viewAs->pattern)) return false;
+  return std::find(disabledSkillNames().begin(), disabledSkillNames().end(), name) ==
+         disabledSkillNames().end();
+}
+
+bool ReqUseCard::cardFeasible(const Card& card) {
+  const Player& by = user();
+  const Value& extra = extraData();
+  const bool notPassive = extra.get("not_passive").truthy();
+  const std::string& text = pattern() ? *pattern() : std::string(".");
+  if (!by.prohibitUse(card) && card.matchPattern(text))
+    return (card.is_passive && !notPassive) || by.canUse(card, extra);
+  if (!card.special_skills) return false;
+  const auto& skills = rulesetEngine().skills;
+  for (const std::string& name : *card.special_skills) {
+    auto it = skills.find(name);
+    auto* viewAs = it == skills.end() ? nullptr : dynamic_cast<const ViewAsSkill*>(it->second);
+    if (!viewAs || !viewAs->enabledAtResponse(by, std::nullopt)) continue;
+    const int ids[] = {card.id};
+    std::shared_ptr<Card> made = viewAs->viewAs(by, ids, {});
+    if (made && ((made->is_passive && !notPassive) || by.canUse(*made, extra))) return true;
+  }
+  return false;
+}
+
+bool ReqUseCard::directTargetValid(const Player& to, std::span<const int64_t> chosen) {
+  const Card* card = selectedCardObject();
+  if (!card) return false;
+  const CardSkill* skill = card->getSkill(&user());
+  const int ids[] = {card->id};
+  return skill && skill->targetFilter(user(), to, chosen, ids, card, extraData());
+}
+
+bool ReqUseCard::targetValidity(int64_t id) {
+  const Player* to = gameRoom().playerById(id);
+  if (!to) return false;
+  if (!hasSkill()) return directTargetValid(*to, selectedTargets());
+  const ButtonSkill* skill = buttonSkill();
+  if (!skill) return false;
+  const Player* by = &gamePlayer();
+  std::shared_ptr<const Card> card;
+  if (viewAsSkill()) {
+    card = getUsingCard();
+    if (card && cardFeasible(*card)) {
+      skill = card->getSkill(&gamePlayer());
+      by = &user();
+    }
+  }
+  return skill && skill->targetFilter(*by, *to, selectedTargets(), pendings(), card.get(),
+                                      extraData());
+}
+
+bool ReqUseCard::feasible() {
+  const ButtonSkill* skill = buttonSkill();
+  std::shared_ptr<const Card> card = getUsingCard();
+  if (skill && !card && !inSubSelection())
+    return skill->feasible(gamePlayer(), selectedTargets(), pendings());
+  if (!card || !cardFeasible(*card)) return false;
+  const CardSkill* cardSkill = card->getSkill(&user());
+  if (!cardSkill) return false;
+  const int own[] = {card->id};
+  const std::span<const int> cards = hasSkill() ? std::span<const int>(pendings()) : own;
+  return cardSkill->feasible(user(), selectedTargets(), cards, *card);
+}
+
+void ReqUseCard::dropTargets() {
+  targetsRef().clear();
+  static_cast<RoomScene&>(scene()).unselectAllTargets();
+  updateUnselectedTargets();
+}
+
+void ReqUseCard::initiateTargets() {
+  if (hasSkill()) {
+    ReqActiveSkill::initiateTargets();
+    return;
+  }
+  dropTargets();
+  updateButtons();
+}
+
+void ReqUseCard::selectTarget(int64_t id, const Value& data) {
+  if (hasSkill()) {
+    ReqActiveSkill::selectTarget(id, data);
+    return;
+  }
+  if (data.isMap()) scene().update("Photo", id, data.asMap());
+  if (selectedCardObject()) {
+    std::vector<int64_t>& targets = targetsRef();
+    if (data.get("selected").truthy()) {
+      if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
+    } else {
+      const std::vector<int64_t> previous = std::move(targets);
+      targets.clear();
+      for (int64_t pid : previous) {
+        const Player* p = gameRoom().playerById(pid);
+        const bool stays = pid != id && p && directTargetValid(*p, targets);
+        if (stays) targets.push_back(pid);
+        scene().update("Photo", pid, ValueMap{{"selected", stays}});
+      }
+    }
+  }
+  updateUnselectedTargets();
+  updateButtons();
+}
+
+void ReqUseCard::selectSkill(const std::string& name, const Value& data) {
+  ReqResponseCard::selectSkill(name, data);
+  dropTargets();
+}
+
+bool ReqUseCard::update(std::string_view elemType, const Value& id, std::string_view action,
+                        const Value& data) {
+  if (elemType == "CardItem" || elemType == "Photo")
+    return ReqActiveSkill::update(elemType, id, action, data);
+  return ReqResponseCard::update(elemType, id, action, data);
+}
+
+}  // namespace qd
