@@ -159,6 +159,10 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // outside observers only with "enableObserverViewCard": what the owner
   // alone may know.
   void notifyOwnerViews(const Player& owner, std::string_view command, const Value& data);
+  // "PropertyUpdate" to the owner's views alone; the snapshots of other
+  // views leave the property out until it is broadcast.
+  void notifyOwnerProperty(Player& player, std::string_view property);
+  void broadcastProperty(const PlayerBase& player, std::string_view property) override;
   // Sets the mark and tells it to the owner's views alone; the snapshots
   // of other views leave it out.
   void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;

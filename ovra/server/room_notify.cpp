@@ -52,12 +52,12 @@ void Room::setPlayerGeneral(Player& player, std::string_view general, bool chang
   if (!g) return;
   player.general = g->name;
   player.gender = g->gender;
-  notifyOwnerViews(player, "PropertyUpdate", propertyPayload(player, "general"));
+  notifyOwnerProperty(player, "general");
   broadcastProperty(player, "gender");
   if (!changeKingdom) return;
   player.kingdom = g->kingdom;
   if (noBroadcast) {
-    notifyOwnerViews(player, "PropertyUpdate", propertyPayload(player, "kingdom"));
+    notifyOwnerProperty(player, "kingdom");
   } else {
     broadcastProperty(player, "kingdom");
   }
@@ -67,7 +67,7 @@ void Room::setDeputyGeneral(Player& player, std::string_view general) {
   const General* g = rulesetEngine().getGeneral(general);
   if (!g) return;
   player.deputyGeneral = g->name;
-  notifyOwnerViews(player, "PropertyUpdate", propertyPayload(player, "deputyGeneral"));
+  notifyOwnerProperty(player, "deputyGeneral");
 }
 
 void Room::prepareGeneral(Player& player, std::string_view general,
@@ -105,7 +105,7 @@ void Room::prepareGeneral(Player& player, std::string_view general,
     if (broadcast) {
       broadcastProperty(player, property);
     } else {
-      notifyOwnerViews(player, "PropertyUpdate", propertyPayload(player, property));
+      notifyOwnerProperty(player, property);
     }
   }
 }
@@ -123,6 +123,17 @@ void Room::notifyOwnerViews(const Player& owner, std::string_view command, const
       },
       [&bytes](int64_t key) { return key ? bytes : std::string(); });
   toSeat(&owner)->notifyViews(command, payloads);
+}
+
+void Room::notifyOwnerProperty(Player& player, std::string_view property) {
+  player.setPropertyAudience(property, MarkAudience::Owner);
+  notifyOwnerViews(player, "PropertyUpdate", propertyPayload(player, property));
+}
+
+void Room::broadcastProperty(const PlayerBase& player, std::string_view property) {
+  // Told to all, it is no secret any more.
+  if (Player* p = asPlayer(&player)) p->setPropertyAudience(property, MarkAudience::Everyone);
+  ServerRoomBase::broadcastProperty(player, property);
 }
 
 void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) {

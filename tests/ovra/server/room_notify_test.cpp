@@ -213,6 +213,12 @@ TEST_F(RoomNotify, PrepareGeneralTellsTheOwnerAloneUnlessPublic) {
       // What B's reconnect would show of A's secret marks.
       const Value snap = room.serialize(NotifyView{room.serverPlayers()[1], false});
       EXPECT_EQ(snapshotMark(snap, 1, "InitialGeneral").isNil(), !pub);
+      const Value& props = snap.get("players").get(1).get("properties");
+      for (const char* secret : {"general", "deputyGeneral", "kingdom"})
+        EXPECT_EQ(props.get(secret).isNil(), !pub) << secret;
+      EXPECT_FALSE(props.get("gender").isNil());
+      const Value own = room.serialize(NotifyView{room.serverPlayers()[0], false});
+      EXPECT_EQ(own.get("players").get(1).get("properties").get("general"), Value("diaochan"));
     });
     for (const Heard& h : secrets) {
       SCOPED_TRACE(h.name);
@@ -267,11 +273,30 @@ TEST_F(RoomNotify, SetGeneralsIgnoreUnknownNamesAndKeepTheGeneralPrivate) {
     room.setDeputyGeneral(a, "zhangfei");
     EXPECT_EQ(a.kingdom, "qun");
     EXPECT_EQ(a.deputyGeneral, "zhangfei");
+    auto othersSee = [&](const char* property) {
+      return !room.serialize(NotifyView{room.serverPlayers()[1], false})
+                  .get("players")
+                  .get(1)
+                  .get("properties")
+                  .get(property)
+                  .isNil();
+    };
+    EXPECT_FALSE(othersSee("general"));
+    EXPECT_FALSE(othersSee("deputyGeneral"));
+    // Once told to everybody, the general is in every snapshot.
+    room.broadcastProperty(a, "general");
+    EXPECT_TRUE(othersSee("general"));
+    EXPECT_FALSE(othersSee("deputyGeneral"));
   });
-  for (const char* name : {"general", "kingdom", "deputyGeneral"}) {
+  for (const char* name : {"kingdom", "deputyGeneral"}) {
     EXPECT_TRUE(heard(t.connection(1), "PropertyUpdate", name));
     EXPECT_FALSE(heard(t.connection(2), "PropertyUpdate", name));
   }
+  // The private "general" came before the broadcast one.
+  std::vector<Value> generals;
+  for (const Value& v : received(t.connection(2), "PropertyUpdate"))
+    if (v.at(1) == Value("general")) generals.push_back(v);
+  EXPECT_EQ(generals, std::vector<Value>{Value::list({1, "general", "diaochan"})});
   EXPECT_TRUE(heard(t.connection(2), "PropertyUpdate", "gender"));
 }
 
