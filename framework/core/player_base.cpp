@@ -122,7 +122,8 @@ std::optional<PlayerBase::FoundMark> PlayerBase::hasMark(
 
 Value PlayerBase::serialize() const {
   ValueMap properties;
-  for (std::string_view key : property_keys()) properties.set(key, property(key));
+  for (std::string_view key : property_keys())
+    if (propertyInSnapshot(key)) properties.set(key, property(key));
   ValueMap marks;
   marks.reserve(mark_.size());
   for (const auto& [key, value] : mark_)
@@ -134,6 +135,8 @@ Value PlayerBase::serialize() const {
 }
 
 bool PlayerBase::markInSnapshot(std::string_view) const { return true; }
+
+bool PlayerBase::propertyInSnapshot(std::string_view) const { return true; }
 
 std::unique_ptr<PlayerBase::SnapshotLayer> PlayerBase::readSnapshot(const Value& snapshot,
                                                                     const RoomBase& room) {

@@ -134,6 +134,8 @@ class PlayerBase : public Object {
   // written: every mark in the base record; a derived record leaves out
   // marks the view it is written for may not know.
   virtual bool markInSnapshot(std::string_view name) const;
+  // The same for a property.
+  virtual bool propertyInSnapshot(std::string_view name) const;
 
  private:
   ValueMap mark_;

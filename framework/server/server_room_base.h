@@ -209,8 +209,10 @@ class ServerRoomBase : public virtual RoomBase, public EventRoom {
   // no seat holds it, and then nothing moves. Sends nothing.
   ServerPlayerBase* switchView(NativeServerPlayer& connection, ServerPlayerBase& to);
 
-  // "PropertyUpdate" [player id, property, current value] to one seat; a
-  // property the seat does not keep travels as [player id, property].
+  // The payload of "PropertyUpdate": [player id, property, current value];
+  // a property the seat does not keep travels as [player id, property].
+  static Value propertyPayload(const PlayerBase& player, std::string_view property);
+  // "PropertyUpdate" to one seat.
   void notifyProperty(ServerPlayerBase& to, const PlayerBase& player, std::string_view property);
   // The same to every seat, in seat order, encoded once.
   virtual void broadcastProperty(const PlayerBase& player, std::string_view property);

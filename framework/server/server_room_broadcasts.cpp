@@ -26,12 +26,6 @@ Value idList(std::span<PlayerBase* const> players) {
   return ids;
 }
 
-Value propertyPayload(const PlayerBase& player, std::string_view property) {
-  Value value = player.property(property);
-  if (value.isNil()) return Value::list({player.id, property});
-  return Value::list({player.id, property, std::move(value)});
-}
-
 Skill* engineSkill(std::string_view name) {
   EngineBase* engine = currentEngine();
   if (!engine) return nullptr;
@@ -58,6 +52,12 @@ ServerPlayerBase* ServerRoomBase::switchView(NativeServerPlayer& connection, Ser
     return seat;
   }
   return nullptr;
+}
+
+Value ServerRoomBase::propertyPayload(const PlayerBase& player, std::string_view property) {
+  Value value = player.property(property);
+  if (value.isNil()) return Value::list({player.id, property});
+  return Value::list({player.id, property, std::move(value)});
 }
 
 void ServerRoomBase::notifyProperty(ServerPlayerBase& to, const PlayerBase& player,

@@ -85,6 +85,42 @@ KnownCards KnownCardTracker::getPlayerKnownCards(
   return r == p->second.end() ? KnownCards{} : r->second;
 }
 
+bool KnownCardTracker::knows(int cardId, const Player* owner, CardArea area,
+                             std::optional<std::string_view> specialName) const {
+  const KnownCards* record = nullptr;
+  switch (area) {
+    case CardArea::Processing:
+      record = &processing_area;
+      break;
+    case CardArea::DrawPile:
+      record = &draw_pile;
+      break;
+    case CardArea::DiscardPile:
+      record = &discard_pile;
+      break;
+    case CardArea::Void:
+      record = &void_pile;
+      break;
+    case CardArea::PlayerHand:
+    case CardArea::PlayerEquip:
+    case CardArea::PlayerJudge:
+    case CardArea::PlayerSpecial: {
+      if (!owner) return false;
+      auto p = player_cards.find(owner->id);
+      if (p == player_cards.end()) return false;
+      auto r = p->second.find(area == CardArea::PlayerSpecial
+                                  ? KnownCardsKey(std::string(specialName.value_or("")))
+                                  : KnownCardsKey(static_cast<int>(area)));
+      if (r == p->second.end()) return false;
+      record = &r->second;
+      break;
+    }
+    default:
+      return false;
+  }
+  return contains(record->known_cards, cardId);
+}
+
 void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves) {
   AbstractRoom& r = room();
   std::vector<TrackerMoveInfo> loses, adds;

@@ -68,6 +68,11 @@ class KnownCardTracker {
   // created.
   KnownCards getPlayerKnownCards(const Player& to, CardArea area,
                                  std::optional<std::string_view> specialName = std::nullopt) const;
+  // Whether the viewer knows the card to be in that area (a common pile
+  // without owner, else the owner's area or named private pile). Nothing is
+  // created.
+  bool knows(int cardId, const Player* owner, CardArea area,
+             std::optional<std::string_view> specialName = std::nullopt) const;
   // Updates the knowledge after the batch has been applied to the room.
   void applyMoveDatas(std::span<const MoveCardsData> moves);
   // The viewer learns that the card lies in the area (nothing when it does

@@ -495,6 +495,8 @@ class Player : public virtual PlayerBase {
   // name until changed.
   void setMarkAudience(std::string_view name, MarkAudience audience);
   MarkAudience markAudience(std::string_view name) const;
+  // Properties likewise: a general dealt in private, until announced to all.
+  void setPropertyAudience(std::string_view name, MarkAudience audience);
 
   // ---- use, prohibition and visibility checks ----
   // Prohibit and visibility skills are asked in the order of the room's
@@ -629,6 +631,7 @@ class Player : public virtual PlayerBase {
  protected:
   AbstractRoom* ownRoom() const { return room_; }
   bool markInSnapshot(std::string_view name) const override;
+  bool propertyInSnapshot(std::string_view name) const override;
   bool writeProperty(std::string_view key, const Value& value, PropertyWrite write) override;
 
  private:
@@ -660,6 +663,7 @@ class Player : public virtual PlayerBase {
   std::vector<Skill*> fakeSkills_;
 
   std::vector<std::string> ownerOnlyMarks_;
+  std::vector<std::string> ownerOnlyProperties_;
   std::unique_ptr<KnownCardTracker> tracker_;
   AbstractRoom* room_ = nullptr;
 

@@ -75,22 +75,41 @@ HistoryMap readHistory(const Value& map, int64_t player, std::string_view what) 
 
 // ---- marks that went to the owner alone ----
 
+namespace {
+
+void setAudience(std::vector<std::string>& ownerOnly, std::string_view name,
+                 MarkAudience audience) {
+  auto it = std::find(ownerOnly.begin(), ownerOnly.end(), name);
+  if (audience == MarkAudience::Owner && it == ownerOnly.end())
+    ownerOnly.emplace_back(name);
+  else if (audience == MarkAudience::Everyone && it != ownerOnly.end())
+    ownerOnly.erase(it);
+}
+
+bool ownerOnly(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
 void Player::setMarkAudience(std::string_view name, MarkAudience audience) {
-  auto it = std::find(ownerOnlyMarks_.begin(), ownerOnlyMarks_.end(), name);
-  if (audience == MarkAudience::Owner && it == ownerOnlyMarks_.end())
-    ownerOnlyMarks_.emplace_back(name);
-  else if (audience == MarkAudience::Everyone && it != ownerOnlyMarks_.end())
-    ownerOnlyMarks_.erase(it);
+  setAudience(ownerOnlyMarks_, name, audience);
 }
 
 MarkAudience Player::markAudience(std::string_view name) const {
-  return std::find(ownerOnlyMarks_.begin(), ownerOnlyMarks_.end(), name) != ownerOnlyMarks_.end()
-             ? MarkAudience::Owner
-             : MarkAudience::Everyone;
+  return ownerOnly(ownerOnlyMarks_, name) ? MarkAudience::Owner : MarkAudience::Everyone;
 }
 
 bool Player::markInSnapshot(std::string_view name) const {
-  return markAudience(name) == MarkAudience::Everyone || maskShowsSecretsOf(id);
+  return !ownerOnly(ownerOnlyMarks_, name) || maskShowsSecretsOf(id);
+}
+
+void Player::setPropertyAudience(std::string_view name, MarkAudience audience) {
+  setAudience(ownerOnlyProperties_, name, audience);
+}
+
+bool Player::propertyInSnapshot(std::string_view name) const {
+  return !ownerOnly(ownerOnlyProperties_, name) || maskShowsSecretsOf(id);
 }
 
 // ---- snapshot ----

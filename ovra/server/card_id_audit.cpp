@@ -29,6 +29,15 @@ std::map<std::string, CardIdAudit::IdFields, std::less<>>& idFieldTable() {
     t.emplace("GameLog", [wholeList](const Value& payload, std::vector<int>& ids) {
       if (payload.isMap()) wholeList(payload.get("card"), ids);
     });
+    // The id list at a position of a list payload.
+    auto listAt = [wholeList](size_t at) {
+      return [wholeList, at](const Value& payload, std::vector<int>& ids) {
+        if (payload.isList() && payload.size() > at) wholeList(payload.at(at), ids);
+      };
+    };
+    t.emplace("ShowCard", listAt(0));
+    t.emplace("SetPlayerHandCards", listAt(1));
+    t.emplace("SetPlayerPile", listAt(2));
     return t;
   }();
   return table;

@@ -12,6 +12,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
+#include "ovra/core/known_cards.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -408,20 +409,43 @@ std::vector<std::string> Room::findGenerals(const std::function<bool(std::string
 
 // ---- views ----
 
+const Player* Room::eyesOf(const NotifyView& view) const {
+  if (!view.seat) return nullptr;
+  if (view.observer && !getSettings("enableObserverViewCard").truthy()) return nullptr;
+  return asPlayer(view.seat);
+}
+
 bool Room::visibleTo(const NotifyView& view, int cardId, const MoveCardsData* move) const {
   if (!hostOptions().mask_hidden_cards) return true;
-  const Player* seat = view.seat ? asPlayer(view.seat) : nullptr;
-  if (view.observer && !getSettings("enableObserverViewCard").truthy()) seat = nullptr;
-  return cardVisibleFor(*this, seat, cardId, move);
+  const Player* eyes = eyesOf(view);
+  if (cardVisibleFor(*this, eyes, cardId, move)) return true;
+  // Inside a move the rule alone decides: knowing some of a hand's cards
+  // does not tell which of them left it.
+  if (move || cardId == -1) return false;
+  const CardArea area = getCardArea(cardId);
+  if (area == CardArea::Void) {
+    // Printed and derived cards were made in front of everybody.
+    if (cardId <= -2) return true;
+    const Card* card = rulesetEngine().getCardById(cardId);
+    if (card && card->is_derived) return true;
+  }
+  const Player* owner = getCardOwner(cardId);
+  const std::optional<std::string_view> pile =
+      owner ? owner->getPileNameOfId(cardId) : std::nullopt;
+  auto knownBy = [&](const Player& p) { return p.knownCards().knows(cardId, owner, area, pile); };
+  if (eyes) return knownBy(*eyes);
+  // The public view knows what every seat knows, such as cards shown to all.
+  const auto seats = cardPlayers();
+  return !seats.empty() &&
+         std::all_of(seats.begin(), seats.end(), [&](const Player* p) { return knownBy(*p); });
 }
 
 Value Room::serialize(const NotifyView& view) const {
   Value out;
   if (hostOptions().mask_hidden_cards) {
-    const bool asSeat =
-        view.seat && (!view.observer || getSettings("enableObserverViewCard").truthy());
+    const Player* eyes = eyesOf(view);
     out = serializeFor([this, &view](int id) { return visibleTo(view, id); },
-                       asSeat ? std::optional<int64_t>(view.seat->id) : std::nullopt);
+                       eyes ? std::optional<int64_t>(eyes->id) : std::nullopt);
   } else {
     out = AbstractRoom::serialize();
   }
@@ -505,7 +529,6 @@ void Room::useCard(CardUseData&) { notAvailable("useCard"); }
 bool Room::askToSkillInvoke(Player&, const AskToSkillInvokeParams&) {
   notAvailable("askToSkillInvoke");
 }
-
 
 bool Room::useSkill(Player&, const Skill&, const std::function<bool()>&, SkillUseData&) {
   notAvailable("useSkill");

@@ -122,9 +122,13 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                                         int n = 1);
 
   // ---- views ----
-  // Whether a connection of the view may see the card: the view's seat
-  // rule; an outside observer sees as the seat with "enableObserverViewCard",
-  // else as the public view. Everything without masking.
+  // The seat whose eyes the view has: its own; an outside observer's the
+  // watched seat's with "enableObserverViewCard"; null for the public view.
+  const Player* eyesOf(const NotifyView& view) const;
+  // Whether a connection of the view may see the card: the seat rule of
+  // those eyes; outside a move also a card their tracker knows where it
+  // lies (for the public view, one every seat's tracker knows) and a printed
+  // or derived card in the void. Everything without masking.
   bool visibleTo(const NotifyView& view, int cardId, const MoveCardsData* move = nullptr) const;
   // The snapshot of both bases, written for the view: the ids it may not
   // see are -1, what went to one seat alone only in that seat's view.
@@ -151,6 +155,14 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // views alone; "gender" goes to everybody.
   void prepareGeneral(Player& player, std::string_view general,
                       std::optional<std::string> deputy = std::nullopt, bool broadcast = false);
+  // The command to the connections that view the owner's seat, and to its
+  // outside observers only with "enableObserverViewCard": what the owner
+  // alone may know.
+  void notifyOwnerViews(const Player& owner, std::string_view command, const Value& data);
+  // "PropertyUpdate" to the owner's views alone; the snapshots of other
+  // views leave the property out until it is broadcast.
+  void notifyOwnerProperty(Player& player, std::string_view property);
+  void broadcastProperty(const PlayerBase& player, std::string_view property) override;
   // Sets the mark and tells it to the owner's views alone; the snapshots
   // of other views leave it out.
   void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;

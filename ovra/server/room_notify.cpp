@@ -50,15 +50,14 @@ void Room::setPlayerGeneral(Player& player, std::string_view general, bool chang
                             bool noBroadcast) {
   const General* g = rulesetEngine().getGeneral(general);
   if (!g) return;
-  ServerPlayerBase& seat = *toSeat(&player);
   player.general = g->name;
   player.gender = g->gender;
-  notifyProperty(seat, player, "general");
+  notifyOwnerProperty(player, "general");
   broadcastProperty(player, "gender");
   if (!changeKingdom) return;
   player.kingdom = g->kingdom;
   if (noBroadcast) {
-    notifyProperty(seat, player, "kingdom");
+    notifyOwnerProperty(player, "kingdom");
   } else {
     broadcastProperty(player, "kingdom");
   }
@@ -68,7 +67,7 @@ void Room::setDeputyGeneral(Player& player, std::string_view general) {
   const General* g = rulesetEngine().getGeneral(general);
   if (!g) return;
   player.deputyGeneral = g->name;
-  notifyProperty(*toSeat(&player), player, "deputyGeneral");
+  notifyOwnerProperty(player, "deputyGeneral");
 }
 
 void Room::prepareGeneral(Player& player, std::string_view general,
@@ -106,26 +105,41 @@ void Room::prepareGeneral(Player& player, std::string_view general,
     if (broadcast) {
       broadcastProperty(player, property);
     } else {
-      notifyProperty(*toSeat(&player), player, property);
+      notifyOwnerProperty(player, property);
     }
   }
 }
 
 // ---- owner-only marks ----
 
-void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) {
-  player.setMark(mark, value);
-  player.setMarkAudience(mark, MarkAudience::Owner);
-  const std::string bytes = encodeCbor(Value::list({player.id, mark, value}));
-  // An observer of the seat sees its secrets only as the room lets
-  // observers see the seat's cards.
+void Room::notifyOwnerViews(const Player& owner, std::string_view command, const Value& data) {
+  const std::string bytes = encodeCbor(data);
+  // An observer of the seat learns its secrets only as the room lets
+  // observers see the seat's cards, as in the snapshot.
   const bool observersSee = getSettings("enableObserverViewCard").truthy();
   NotifyPayloads payloads(
       [observersSee](const NotifyView& view) -> int64_t {
         return !view.observer || observersSee ? 1 : 0;
       },
       [&bytes](int64_t key) { return key ? bytes : std::string(); });
-  toSeat(&player)->notifyViews("SetPlayerMark", payloads);
+  toSeat(&owner)->notifyViews(command, payloads);
+}
+
+void Room::notifyOwnerProperty(Player& player, std::string_view property) {
+  player.setPropertyAudience(property, MarkAudience::Owner);
+  notifyOwnerViews(player, "PropertyUpdate", propertyPayload(player, property));
+}
+
+void Room::broadcastProperty(const PlayerBase& player, std::string_view property) {
+  // Told to all, it is no secret any more.
+  if (Player* p = asPlayer(&player)) p->setPropertyAudience(property, MarkAudience::Everyone);
+  ServerRoomBase::broadcastProperty(player, property);
+}
+
+void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) {
+  player.setMark(mark, value);
+  player.setMarkAudience(mark, MarkAudience::Owner);
+  notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id, mark, value}));
 }
 
 // ---- focus ----
@@ -245,11 +259,13 @@ void Room::updateAllLimitSkillUI(const Player& player) {
 
 void Room::showCards(const std::vector<int>& ids, Player* from, Player* proposer) {
   if (!proposer) proposer = from;
+  // Every tracker learns the cards before the log names them, so that each
+  // view may be sent their ids.
+  if (from) showCardsToAll(*this, *from, ids);
   LogMessage log{.type = "#ShowCard"};
   if (from) log.from = from->id;
   log.card.assign(ids.begin(), ids.end());
   sendLog(log);
-  if (from) showCardsToAll(*this, *from, ids);
   int64_t n = 0;
   if (logic) {
     const GameEvent* current = logic->getCurrentEvent();

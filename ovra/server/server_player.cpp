@@ -91,13 +91,14 @@ void ServerPlayer::setSkillBranchUseHistory(std::string_view skill_name, std::st
 void ServerPlayer::addBuddy(const Player& other) {
   Player::addBuddy(other);
   broadcast("AddBuddy", Value::list({id, other.id}));
-  if (!ServerPlayerBase::room) return;
+  auto* room = dynamic_cast<Room*>(ServerPlayerBase::room);
+  if (!room) return;
   // What this seat may see of the other only now.
-  doNotify("SetPlayerHandCards",
-           Value::list({other.id, idList(other.getCardIds(PlayerCardArea::Hand))}));
+  room->notifyOwnerViews(*this, "SetPlayerHandCards",
+                         Value::list({other.id, idList(other.getCardIds(PlayerCardArea::Hand))}));
   for (const auto& [name, ids] : other.special_cards()) {
     if (name.starts_with("$"))
-      doNotify("SetPlayerPile", Value::list({other.id, name, idList(ids)}));
+      room->notifyOwnerViews(*this, "SetPlayerPile", Value::list({other.id, name, idList(ids)}));
   }
 }
 

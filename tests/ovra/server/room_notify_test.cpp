@@ -85,6 +85,28 @@ class Replacer : public TriggerSkill {
   }
 };
 
+// Records each qd.CardShown that fires for a seat.
+class ShownRecorder : public TriggerSkill {
+ public:
+  struct Seen {
+    int64_t target;
+    Ids cardIds;
+    int64_t from;
+    bool operator==(const Seen&) const = default;
+  };
+  ShownRecorder() : TriggerSkill("shown_recorder", CardShown(), 1) {}
+  bool triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value&) const override {
+    return target == &seat;
+  }
+  bool effect(TriggerEvent&, PlayerBase* target, PlayerBase&, Value& data) const override {
+    const CardShownData* record = recordOf<CardShownData>(data);
+    if (!record) return false;
+    seen.push_back({target->id, record->cardIds, record->from ? record->from->id : 0});
+    return false;
+  }
+  mutable std::vector<Seen> seen;
+};
+
 // Generals of two true names, and skills with and without the limited and
 // quest tags, over the card world; every scene's packets pass the audit.
 class RoomNotifyTest : public RoomTest {
@@ -129,6 +151,17 @@ class RoomNotifyTest : public RoomTest {
     audit.reset();
   }
 
+  // Seats in list order round the table, the first current: timing points
+  // walk that ring.
+  static void linkSeats(Room& room) {
+    const auto players = room.cardPlayers();
+    for (size_t i = 0; i < players.size(); ++i) {
+      players[i]->seat = static_cast<int>(i) + 1;
+      players[i]->next = players[(i + 1) % players.size()];
+    }
+    room.setCurrent(players.front());
+  }
+
   std::unique_ptr<Package> pkg;
   std::vector<std::unique_ptr<SkillSkeleton>> skeletons;
   std::unique_ptr<CardIdAudit> audit;
@@ -166,6 +199,9 @@ TEST_F(RoomNotify, PrepareGeneralTellsTheOwnerAloneUnlessPublic) {
     SCOPED_TRACE(pub);
     QdTest t(options(2));
     play(t, [&](Room& room) {
+      // An outside observer of A who may not see A's cards.
+      t.nativeRoom().createObserver(21);
+      room.addObserver(21);
       room.general_pile = {"liubei", "diaochan", "zhangfei"};
       room.prepareGeneral(*room.cardPlayers()[0], "diaochan", "zhangfei", pub);
       const Player& a = *room.cardPlayers()[0];
@@ -177,11 +213,18 @@ TEST_F(RoomNotify, PrepareGeneralTellsTheOwnerAloneUnlessPublic) {
       // What B's reconnect would show of A's secret marks.
       const Value snap = room.serialize(NotifyView{room.serverPlayers()[1], false});
       EXPECT_EQ(snapshotMark(snap, 1, "InitialGeneral").isNil(), !pub);
+      const Value& props = snap.get("players").get(1).get("properties");
+      for (const char* secret : {"general", "deputyGeneral", "kingdom"})
+        EXPECT_EQ(props.get(secret).isNil(), !pub) << secret;
+      EXPECT_FALSE(props.get("gender").isNil());
+      const Value own = room.serialize(NotifyView{room.serverPlayers()[0], false});
+      EXPECT_EQ(own.get("players").get(1).get("properties").get("general"), Value("diaochan"));
     });
     for (const Heard& h : secrets) {
       SCOPED_TRACE(h.name);
       EXPECT_TRUE(heard(t.connection(1), h.command, h.name));
       EXPECT_EQ(heard(t.connection(2), h.command, h.name), pub);
+      EXPECT_EQ(heard(*t.nativeRoom().findPlayer(21), h.command, h.name), pub);
     }
     EXPECT_TRUE(heard(t.connection(2), "PropertyUpdate", "gender"));
     EXPECT_EQ(last(t.connection(1), "SetPlayerMark").at(2), Value::list());
@@ -194,12 +237,7 @@ TEST_F(RoomNotify, PrepareGeneralTakesTheHooksGeneralOutOfThePileByTrueName) {
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
     room.general_pile = {"diaochan", "liubei", "guanyu"};
-    const auto players = room.cardPlayers();
-    for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
-    }
-    room.setCurrent(&a);
+    linkSeats(room);
     room.logic->addTriggerSkill(&replacer);
     room.prepareGeneral(a, "diaochan");
     EXPECT_EQ(a.general, "ex__liubei");
@@ -235,11 +273,30 @@ TEST_F(RoomNotify, SetGeneralsIgnoreUnknownNamesAndKeepTheGeneralPrivate) {
     room.setDeputyGeneral(a, "zhangfei");
     EXPECT_EQ(a.kingdom, "qun");
     EXPECT_EQ(a.deputyGeneral, "zhangfei");
+    auto othersSee = [&](const char* property) {
+      return !room.serialize(NotifyView{room.serverPlayers()[1], false})
+                  .get("players")
+                  .get(1)
+                  .get("properties")
+                  .get(property)
+                  .isNil();
+    };
+    EXPECT_FALSE(othersSee("general"));
+    EXPECT_FALSE(othersSee("deputyGeneral"));
+    // Once told to everybody, the general is in every snapshot.
+    room.broadcastProperty(a, "general");
+    EXPECT_TRUE(othersSee("general"));
+    EXPECT_FALSE(othersSee("deputyGeneral"));
   });
-  for (const char* name : {"general", "kingdom", "deputyGeneral"}) {
+  for (const char* name : {"kingdom", "deputyGeneral"}) {
     EXPECT_TRUE(heard(t.connection(1), "PropertyUpdate", name));
     EXPECT_FALSE(heard(t.connection(2), "PropertyUpdate", name));
   }
+  // The private "general" came before the broadcast one.
+  std::vector<Value> generals;
+  for (const Value& v : received(t.connection(2), "PropertyUpdate"))
+    if (v.at(1) == Value("general")) generals.push_back(v);
+  EXPECT_EQ(generals, std::vector<Value>{Value::list({1, "general", "diaochan"})});
   EXPECT_TRUE(heard(t.connection(2), "PropertyUpdate", "gender"));
 }
 
@@ -434,6 +491,8 @@ TEST_F(RoomNotify, VirtualEquipReplacesTheOldCardFirst) {
     a.addVirtualEquip(
         engine.cloneCard("jink", std::nullopt, std::nullopt, std::nullopt, Value::list({5})));
     EXPECT_EQ(a.virtual_equips().size(), 1u);
+    // Removing what is not there tells nobody anything.
+    EXPECT_EQ(a.removeVirtualEquip(6), nullptr);
   });
   std::vector<std::string> order;
   for (const auto& p : t.connection(2).notifications())
@@ -459,34 +518,49 @@ TEST_F(RoomNotify, OwnerOnlyMarksReachNoOtherView) {
 }
 
 TEST_F(RoomNotify, ShowCardsLogsTracksAndFires) {
-  QdTest t(options(2));
+  QdTest t(options(3));
+  ShownRecorder recorder;
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
-    place(room, CardArea::PlayerHand, {1}, &a);
+    Player& b = *room.cardPlayers()[1];
+    linkSeats(room);
+    room.logic->addTriggerSkill(&recorder);
+    place(room, CardArea::PlayerHand, {1, 3}, &a);
     place(room, CardArea::DiscardPile, {2});
-    // Showing is how B comes to see A's hand card.
-    audit->disclose(2, 1);
+    // No disclosure: the shown card is known to every seat's tracker, which
+    // lets every view be sent its id.
     room.showCards({1}, &a);
     room.showCards({2});
+    room.showCards({3}, &a, &b);
     room.showVirtualCard(Value("slash"), &a);
   });
-  EXPECT_EQ(
-      received(t.connection(2), "ShowCard"),
-      (std::vector<Value>{Value::list({ids({1}), 1, 0}), Value::list({ids({2}), Value(), 0})}));
+  EXPECT_EQ(received(t.connection(2), "ShowCard"),
+            (std::vector<Value>{Value::list({ids({1}), 1, 0}), Value::list({ids({2}), Value(), 0}),
+                                Value::list({ids({3}), 1, 0})}));
   EXPECT_EQ(last(t.connection(2), "ShowVirtualCard"), Value::list({"slash", 1, Value(), 0}));
-  const std::vector<Value> logs = logsOf(t.connection(2), "#ShowCard");
-  ASSERT_EQ(logs.size(), 2u);
+  const std::vector<Value> logs = logsOf(t.connection(3), "#ShowCard");
+  ASSERT_EQ(logs.size(), 3u);
   EXPECT_EQ(logs[0].get("from"), Value(1));
+  EXPECT_EQ(logs[0].get("card"), ids({1}));
   EXPECT_TRUE(logs[1].get("from").isNil());
+  // The proposer is the target (the shower by default); nobody's showing
+  // has no seat to fire for.
+  EXPECT_EQ(recorder.seen, (std::vector<ShownRecorder::Seen>{{1, {1}, 1}, {2, {3}, 1}}));
 }
 
 TEST_F(RoomNotify, AnimDelayAsksEveryAlivePlayerAndIgnoresReplies) {
   QdTest t(options(2));
+  // Whatever a reply holds, the pause neither reads nor checks it.
   QdTest::setNextReplies(t.connection(1), {Value::map({{"card", 99}})});
+  QdTest::setNextReplies(t.connection(2), {Value::list({Value::list({Value::list({-7})})})});
+  bool wentOn = false;
   play(t, [&](Room& room) {
     room.recomputeAlivePlayers();
     room.animDelay(2);
+    wentOn = true;
   });
+  EXPECT_TRUE(wentOn);
+  EXPECT_EQ(t.host().logsAt(LogLevel::Warning), std::vector<std::string>{});
   for (int seat : {1, 2}) {
     bool asked = false;
     for (const auto& r : t.connection(seat).requests())
@@ -527,6 +601,49 @@ TEST_F(ViewSnapshot, ReconnectAndObserverSeeWhatTheyMay) {
       EXPECT_EQ(room.serialize(NotifyView{room.serverPlayers()[1], false}).get("round_count"),
                 Value(4));
     });
+  }
+}
+
+// The snapshots a reconnecting seat and an outside observer are sent, through
+// the room's own "Reconnect" and "Observe".
+TEST_F(ViewSnapshot, ReconnectAndObserveSendWhatTheViewKnows) {
+  for (bool observersSee : {false, true}) {
+    SCOPED_TRACE(observersSee);
+    QdTest t(options(2, Value::map({{"enableObserverViewCard", observersSee}})));
+    int printed = 0;
+    play(t, [&](Room& room) {
+      Player& a = *room.cardPlayers()[0];
+      Player& b = *room.cardPlayers()[1];
+      place(room, CardArea::DrawPile, {7, 8});
+      place(room, CardArea::PlayerHand, {1}, &a);
+      place(room, CardArea::PlayerHand, {2, 3}, &b);
+      place(room, CardArea::Void, {4, 11});
+      printed = room.printCard("slash", Suit::Spade, 1).id;
+      room.showCards({2}, &b);
+      room.setPlayerMarkForOwner(b, "@secret", 1);
+      t.nativeRoom().createObserver(21);
+      room.addObserver(21);
+      room.serverPlayers()[0]->reconnect();
+    });
+    const FakeServerPlayer* observer = t.nativeRoom().findPlayer(21);
+    ASSERT_NE(observer, nullptr);
+    const Value mine = last(t.connection(1), "Reconnect");
+    const Value watched = last(*observer, "Observe");
+    for (const Value* snapshot : {&mine, &watched}) {
+      // The shown card is known to all; the other stays hidden.
+      EXPECT_EQ(snapshot->get("players").get(2).get("player_cards").get(1), ids({2, -1}));
+      EXPECT_EQ(snapshot->get("card_manager").get("draw_pile"), ids({-1, -1}));
+      // The derived card and the printed one are no secret; card 4 is.
+      EXPECT_EQ(snapshot->get("card_manager").get("void"), ids({-1, 11, printed}));
+      EXPECT_TRUE(snapshotMark(*snapshot, 2, "@secret").isNil());
+    }
+    EXPECT_EQ(mine.get("players").get(1).get("player_cards").get(1), ids({1}));
+    EXPECT_EQ(watched.get("players").get(1).get("player_cards").get(1),
+              ids({observersSee ? 1 : -1}));
+    EXPECT_EQ(watched.get("settings").get("isObserver"), Value(true));
+    // A client reading the snapshot keeps the void as it was sent.
+    std::unique_ptr<AbstractRoom> client = readSnapshotInto(makeRoom(2), mine);
+    EXPECT_EQ(client->void_pile(), (Ids{-1, 11, printed}));
   }
 }
 
