@@ -61,12 +61,18 @@ class MoveHook : public TriggerSkill {
   Effect effect_;
 };
 
-// The payloads of one command that reached a connection, in order.
+// The payloads of one command that reached a connection, in order; a
+// card travels as its tag's content (an id, or a virtual card's map).
 inline std::vector<Value> packetsOf(const FakeServerPlayer& connection, std::string_view command) {
+  CborTagTable tags;
+  tags.set(Card::kCborTag, [](uint64_t, const Value& content) { return content; });
+  tags.set(Card::kVirtualCborTag, [](uint64_t, const Value& content) { return content; });
+  CborDecodeOptions options;
+  options.tags = &tags;
   std::vector<Value> out;
   for (const auto& packet : connection.notifications()) {
     if (packet.command != command) continue;
-    std::optional<Value> v = decodeCbor(packet.data);
+    std::optional<Value> v = decodeCbor(packet.data, options);
     out.push_back(v ? *v : Value());
   }
   return out;
