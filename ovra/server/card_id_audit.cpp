@@ -92,7 +92,8 @@ void CardIdAudit::checkMoveCards(const FakeServerPlayer& to, const NotifyView& v
       for (const Value& e : m.get("moveInfo").asList()) {
         MoveInfo info{.cardId = static_cast<int>(e.get("cardId").intOr(-1)),
                       .fromArea = static_cast<CardArea>(e.get("fromArea").intOr(0))};
-        if (e.get("fromSpecialName").isText()) info.fromSpecialName = e.get("fromSpecialName").asText();
+        if (e.get("fromSpecialName").isText())
+          info.fromSpecialName = e.get("fromSpecialName").asText();
         std::vector<int> ids{info.cardId};
         subcardsOf(e.get("beforeCard"), ids);
         subcardsOf(e.get("virtualEquip"), ids);
@@ -105,7 +106,7 @@ void CardIdAudit::checkMoveCards(const FakeServerPlayer& to, const NotifyView& v
         if (id <= 0 || disclosed_.count({to.getId(), id})) continue;
         // A card that is not the entry's own is judged at its place.
         const bool seen = id == move.moveInfo[i].cardId ? room_.visibleTo(view, id, &move)
-                                                         : room_.visibleTo(view, id);
+                                                        : room_.visibleTo(view, id);
         if (!seen) failures_.push_back(fmt::format("MoveCards to {}: card {}", to.getId(), id));
       }
     }

@@ -219,6 +219,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // The move executor's main step on its batch; true, or a break when no
   // card is left to move.
   Value runCardsMove(GameEvent& event, CardsMoveBatch& batch);
+  // How many distinct payloads the last "MoveCards" was encoded as.
+  int lastMoveCardsEncodings() const { return lastMoveCardsEncodings_; }
 
   // ---- seams of the bases ----
   const GameMode* findGameMode(std::string_view name) const override;
@@ -288,6 +290,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     std::span<const uint8_t> row(size_t view) const { return {cells.data() + view * cards, cards}; }
   };
   MoveSight moveSight_;
+  int lastMoveCardsEncodings_ = 0;
   void judgeMoveSight(std::span<const MoveCardsData> moves);
   void sendMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
                      int64_t eventId);

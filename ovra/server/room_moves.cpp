@@ -72,6 +72,7 @@ Value moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uin
       ++k;
       Value entry = Value::map();
       ValueMap& e = entry.asMap();
+      e.reserve(5);
       e.set("cardId", visible ? info.cardId : -1);
       e.set("fromArea", static_cast<int>(info.fromArea));
       if (info.fromSpecialName) e.set("fromSpecialName", *info.fromSpecialName);
@@ -81,6 +82,7 @@ Value moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uin
     }
     Value record = Value::map();
     ValueMap& m = record.asMap();
+    m.reserve(14);
     m.set("moveInfo", std::move(infos));
     if (move.from) m.set("from", move.from->id);
     if (move.to) m.set("to", move.to->id);
@@ -201,8 +203,7 @@ bool destroyedBy(const Card& printed, CardArea fromArea, CardArea toArea) {
   const auto board = [](CardArea a) {
     return a == CardArea::PlayerEquip || a == CardArea::Processing;
   };
-  return board(fromArea) && !board(toArea) &&
-         nonZero(printed.getMark(MarkEnum::DestructOutEquip));
+  return board(fromArea) && !board(toArea) && nonZero(printed.getMark(MarkEnum::DestructOutEquip));
 }
 
 // Which views saw a marked card at its old place, a bit per view.
@@ -307,7 +308,8 @@ Value Room::runCardsMove(GameEvent& event, CardsMoveBatch& batch) {
               clear = realFrom == CardArea::PlayerHand && move.from;
             } else if (name.find("-inarea") != std::string::npos) {
               const Value areas = card->getMark(name);
-              clear = areas.isList() && listHolds(areas, realFrom) && !listHolds(areas, move.toArea);
+              clear =
+                  areas.isList() && listHolds(areas, realFrom) && !listHolds(areas, move.toArea);
             }
             if (clear) setCardMark(*card, name, Value(0));
           }
@@ -363,8 +365,8 @@ Value Room::runCardsMove(GameEvent& event, CardsMoveBatch& batch) {
       NotifyPayloads payloads(
           [this, learns](const NotifyView& view) -> int64_t {
             const auto all = serverPlayers();
-            const size_t s = static_cast<size_t>(
-                std::find(all.begin(), all.end(), view.seat) - all.begin());
+            const size_t s =
+                static_cast<size_t>(std::find(all.begin(), all.end(), view.seat) - all.begin());
             return (learns >> (2 * s + (view.observer ? 1 : 0))) & 1u;
           },
           [&payload](int64_t key) { return key == 1 ? encodeCbor(payload) : std::string(); });
@@ -454,6 +456,7 @@ void Room::sendMoveCards(std::span<Player* const> players, std::span<const MoveC
   SeatArray<ServerPlayerBase*> to;
   for (Player* p : players) to.push_back(toSeat(p));
   doBroadcastNotify("MoveCards", payloads, to.span());
+  lastMoveCardsEncodings_ = payloads.encodings();
 }
 
 void Room::notifyMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,

@@ -59,9 +59,10 @@ TEST_F(CardMoveExecutor, BatchEdges) {
     EXPECT_EQ(points.after, 0);
 
     room.logic->addTriggerSkill(&thief);
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{
-                  .ids = {2, 3}, .to = &a, .toArea = CardArea::PlayerHand, .moveReason = ReasonDraw}}),
-              true);
+    EXPECT_EQ(
+        room.moveCards({CardsMoveInfo{
+            .ids = {2, 3}, .to = &a, .toArea = CardArea::PlayerHand, .moveReason = ReasonDraw}}),
+        true);
     EXPECT_EQ(room.getCardArea(2), CardArea::DiscardPile);
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), (Ids{1, 3}));
 
@@ -136,7 +137,8 @@ TEST_F(CardMoveExecutor, DestructionTable) {
 TEST_F(CardMoveExecutor, OneBatchUnequipsThenEquipsAfterTheNotification) {
   QdTest t(options(2));
   ScriptedSkillRoom* current = nullptr;
-  MoveHook after("after", AfterCardsMove(), [&](CardsMoveBatch&) { current->trace.push_back("after"); });
+  MoveHook after("after", AfterCardsMove(),
+                 [&](CardsMoveBatch&) { current->trace.push_back("after"); });
   play(t, [&](ScriptedSkillRoom& room) {
     current = &room;
     hook(room, after);
@@ -165,8 +167,9 @@ TEST_F(CardMoveExecutor, ADeadReceiversEquipmentIsPlacedButNotInstalled) {
     Player& b = *room.cardPlayers()[1];
     b.dead = true;
     place(room, CardArea::DrawPile, {6});
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {6}, .to = &b, .toArea = CardArea::PlayerEquip}}),
-              true);
+    EXPECT_EQ(
+        room.moveCards({CardsMoveInfo{.ids = {6}, .to = &b, .toArea = CardArea::PlayerEquip}}),
+        true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{6});
     EXPECT_TRUE(room.trace.empty());
   });
@@ -215,8 +218,8 @@ TEST_F(CardMoveExecutor, AVirtualEquipmentMovedBetweenEquipAreasKeepsItsRecord) 
     Player& b = *room.cardPlayers()[1];
     place(room, CardArea::PlayerHand, {1}, &a);
     // A slash that counts as a blade while equipped.
-    auto blade = engine.cloneCard("blade", std::nullopt, std::nullopt, std::nullopt,
-                                  Value::list({1}));
+    auto blade =
+        engine.cloneCard("blade", std::nullopt, std::nullopt, std::nullopt, Value::list({1}));
     EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {1},
                                             .from = &a,
                                             .to = &a,
@@ -230,12 +233,13 @@ TEST_F(CardMoveExecutor, AVirtualEquipmentMovedBetweenEquipAreasKeepsItsRecord) 
     EXPECT_EQ(a.getVirtualEquip(1), nullptr);
     EXPECT_EQ(b.getVirtualEquip(1), blade.get());
     // Leaving the board drops the record and the skill.
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
-              true);
+    EXPECT_EQ(
+        room.moveCards({CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
+        true);
     EXPECT_EQ(b.getVirtualEquip(1), nullptr);
-    EXPECT_EQ(room.trace, (std::vector<std::string>{"+blade_skill@1 after 1", "-blade_skill@1 after 2",
-                                                    "+blade_skill@2 after 2",
-                                                    "-blade_skill@2 after 3"}));
+    EXPECT_EQ(room.trace,
+              (std::vector<std::string>{"+blade_skill@1 after 1", "-blade_skill@1 after 2",
+                                        "+blade_skill@2 after 2", "-blade_skill@2 after 3"}));
   });
 }
 
@@ -270,8 +274,9 @@ TEST_F(CardMoveExecutor, TemporaryMarksEndWithTheirPlaceAndMoveMarksSurvive) {
     EXPECT_EQ(card.getMark("@z-inhand"), Value(0));
     EXPECT_EQ(card.getMark("@w-inhand"), Value(1));
     EXPECT_EQ(card.getMark("@y-inarea").isList(), true);
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
-              true);
+    EXPECT_EQ(
+        room.moveCards({CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
+        true);
     EXPECT_EQ(card.getMark("@y-inarea"), Value(0));
   });
 }
@@ -282,8 +287,9 @@ TEST_F(CardMoveExecutor, TheHistoryKeepsTheBatchAndItsTextForm) {
   play(t, [&](ScriptedSkillRoom& room) {
     Player& a = *room.cardPlayers()[0];
     place(room, CardArea::DrawPile, {1, 2});
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {1, 2}, .to = &a, .toArea = CardArea::PlayerHand}}),
-              true);
+    EXPECT_EQ(
+        room.moveCards({CardsMoveInfo{.ids = {1, 2}, .to = &a, .toArea = CardArea::PlayerHand}}),
+        true);
     const auto moves = room.logic->event_recorder(executor::MoveCards());
     ASSERT_EQ(moves.size(), 1u);
     text = moves[0]->toString();

@@ -37,8 +37,8 @@ class ScriptedSkillRoom : public Room {
                            const AddLoseSkillsOptions&) override {
     for (const std::string& name : names) {
       const bool lose = name.starts_with("-");
-      trace.push_back(fmt::format("{}{}@{} after {}", lose ? "-" : "+", lose ? name.substr(1) : name,
-                                  player.id, movesSeen()));
+      trace.push_back(fmt::format("{}{}@{} after {}", lose ? "-" : "+",
+                                  lose ? name.substr(1) : name, player.id, movesSeen()));
     }
   }
 };
@@ -143,7 +143,6 @@ class CardMoveTest : public RoomTest {
     EXPECT_EQ(audit->failures(), std::vector<std::string>{});
     audit.reset();
   }
-
 
   Skill* crossbowSkill = nullptr;
   Skill* bladeSkill = nullptr;
