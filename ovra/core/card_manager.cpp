@@ -242,6 +242,12 @@ std::vector<int>* CardManager::listOf(CardArea area, Player* owner,
 
 // ---- moves ----
 
+MoveCardsData MoveCardsData::copy() const {
+  MoveCardsData out = *this;
+  out.extra_data = Value();
+  return out;
+}
+
 bool CardManager::applyMoveInfo(const MoveCardsData& data, const MoveInfo& info) {
   const int id = info.cardId;
   const CardArea toArea = data.toArea;

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/core/move_reason.h"
 #include "framework/core/room_base.h"
 #include "framework/core/seat_array.h"
 #include "framework/core/value.h"
@@ -24,20 +26,29 @@ class Engine;
 class Player;
 
 // One card of a move: its id (-1 for a card the receiving view may not
-// see), the source area as the mover states it and the source private pile.
+// see), the source area as the mover states it and the source private pile;
+// on the server also how the card looked before the move and the virtual
+// card it becomes (or goes on being) in an equipment or judge area.
 struct MoveInfo {
   int cardId = 0;
   CardArea fromArea = CardArea::Unknown;
   std::optional<std::string> fromSpecialName{};
+  // A virtual copy of the card as it counted when the batch was built (its
+  // virtual equipment record, else its filtered face), with its marks.
+  std::shared_ptr<Card> beforeCard{};
+  std::shared_ptr<Card> virtualEquip{};
 };
 
-// One move record of a batch, as far as placing its cards goes; the card
-// move executor adds the reason, the proposer and the visibility fields.
+// One move record of a batch: where its cards go and how, and why.
 struct MoveCardsData {
   std::vector<MoveInfo> moveInfo{};
   Player* from = nullptr;
   Player* to = nullptr;
   CardArea toArea = CardArea::Unknown;
+  MoveReason moveReason = ReasonJustMove;
+  // Who performs the move; null for the rules.
+  Player* proposer = nullptr;
+  std::optional<std::string> skillName{};
   // The target private pile, for the special area.
   std::optional<std::string> specialName{};
   // 1 the top (the default), -1 the bottom; anything else outside 1 … the
@@ -52,6 +63,15 @@ struct MoveCardsData {
   // Ids of the players (and of whoever may see their hands) who see the
   // cards; empty for nobody in particular.
   std::vector<int64_t> visiblePlayers{};
+  // Card marks set on every moved card after the move: a text sets that
+  // mark to 1, a list is read as pairs of name and value; nil for none.
+  Value moveMark{};
+  // Free data of the caller and of skills; copy() leaves it out.
+  Value extra_data{};
+
+  // The move with its thirteen fields, extra_data left out. The cards'
+  // snapshots and the players are shared.
+  MoveCardsData copy() const;
 };
 
 // A card to print: its kind's name, suit and number.

@@ -123,8 +123,18 @@ bool KnownCardTracker::knows(int cardId, const Player* owner, CardArea area,
 
 void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves) {
   AbstractRoom& r = room();
+  std::vector<uint8_t> seen;
+  for (const MoveCardsData& move : moves)
+    for (const MoveInfo& info : move.moveInfo)
+      seen.push_back(cardVisibleFor(r, &player, info.cardId, &move) ? 1 : 0);
+  applyMoveDatas(moves, seen);
+}
+
+void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves,
+                                      std::span<const uint8_t> seenRow) {
   std::vector<TrackerMoveInfo> loses, adds;
   std::optional<int> direction;  // 1 top, -1 bottom
+  size_t at = 0;
   for (const MoveCardsData& move : moves) {
     if (move.drawPilePosition == -1)
       direction = -1;
@@ -132,8 +142,9 @@ void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves) {
              (!move.drawPilePosition && move.toArea == CardArea::DrawPile))
       direction = 1;
     for (const MoveInfo& info : move.moveInfo) {
+      QD_CHECK_LT(at, seenRow.size());
       // Visibility is judged against the room after the batch.
-      bool seen = cardVisibleFor(r, &player, info.cardId, &move);
+      bool seen = seenRow[at++] != 0;
       TrackerMoveInfo& lose = sideFor(loses, {move.from, info.fromArea, info.fromSpecialName});
       TrackerMoveInfo& add = sideFor(adds, {move.to, move.toArea, move.specialName});
       if (info.fromArea == CardArea::DrawPile && !move.drawPilePosition) direction = 1;

@@ -73,8 +73,13 @@ class KnownCardTracker {
   // created.
   bool knows(int cardId, const Player* owner, CardArea area,
              std::optional<std::string_view> specialName = std::nullopt) const;
-  // Updates the knowledge after the batch has been applied to the room.
+  // Updates the knowledge after the batch has been applied to the room,
+  // judging each moved card by the visibility rule for the viewer.
   void applyMoveDatas(std::span<const MoveCardsData> moves);
+  // The same with the judgement made already: seen[i] tells whether the
+  // viewer sees the i-th moved card of the batch (move by move, card by
+  // card); it must hold one entry per moved card.
+  void applyMoveDatas(std::span<const MoveCardsData> moves, std::span<const uint8_t> seen);
   // The viewer learns that the card lies in the area (nothing when it does
   // not).
   void setCardKnown(int cardId, const Player* player, CardArea area,

@@ -18,6 +18,7 @@
 #include "framework/server/game_logic.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
+#include "ovra/core/events/movecard.h"
 #include "ovra/core/skill_use_data.h"
 
 namespace qd {
@@ -156,6 +157,12 @@ class RoomActions : public KillRewardActions {
                                    const AddLoseSkillsOptions& options) = 0;
 
   // ---- movecard: card moves ----
+
+  // Runs the moves as one batch of the move executor, in the given order:
+  // false when no move has a card (nothing fires), true once
+  // qd.AfterCardsMove is over, nothing when no card was left to move after
+  // qd.BeforeCardsMove or the executor was interrupted.
+  virtual std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) = 0;
 
   // ---- equipment ----
 

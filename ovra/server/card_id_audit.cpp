@@ -7,6 +7,7 @@
 
 #include "framework/core/codec.h"
 #include "ovra/core/card_encoding.h"
+#include "ovra/core/card_manager.h"
 #include "ovra/server/room.h"
 
 namespace qd {
@@ -57,7 +58,69 @@ std::optional<NotifyView> viewOf(const Room& room, int64_t connectionId) {
   return std::nullopt;
 }
 
+// The ids a decoded virtual card map holds as sub-cards.
+void subcardsOf(const Value& card, std::vector<int>& ids) {
+  const Value subs = card.isMap() ? card.get(6) : Value();
+  if (!subs.isList()) return;
+  for (const Value& v : subs.asList())
+    if (v.isInt()) ids.push_back(static_cast<int>(v.asInt()));
+}
+
 }  // namespace
+
+void CardIdAudit::checkMoveCards(const FakeServerPlayer& to, const NotifyView& view,
+                                 std::string_view data) {
+  // Cards keep their tag content, so each entry's ids are judged with the
+  // move they take part in: a card seen from its source stays seen.
+  CborTagTable tags;
+  tags.set(kCardCborTag, [](uint64_t, const Value& content) { return content; });
+  tags.set(kVirtualCardCborTag, [](uint64_t, const Value& content) { return content; });
+  CborDecodeOptions options;
+  options.tags = &tags;
+  const std::optional<Value> payload = decodeCbor(data, options);
+  if (!payload || !payload->isList() || !payload->at(0).isList()) {
+    failures_.push_back(fmt::format("MoveCards to {}: undecodable payload", to.getId()));
+    return;
+  }
+  for (const Value& m : payload->at(0).asList()) {
+    MoveCardsData move;
+    auto player = [this](const Value& id) {
+      return id.isInt() ? room_.playerById(id.asInt()) : nullptr;
+    };
+    move.from = player(m.get("from"));
+    move.to = player(m.get("to"));
+    move.toArea = static_cast<CardArea>(m.get("toArea").intOr(0));
+    if (m.get("moveVisible").isBool()) move.moveVisible = m.get("moveVisible").asBool();
+    move.specialVisible = m.get("specialVisible").boolOr(false);
+    if (m.get("specialName").isText()) move.specialName = m.get("specialName").asText();
+    if (m.get("visiblePlayers").isList())
+      for (const Value& v : m.get("visiblePlayers").asList())
+        if (v.isInt()) move.visiblePlayers.push_back(v.asInt());
+    std::vector<std::vector<int>> entryIds;
+    if (m.get("moveInfo").isList()) {
+      for (const Value& e : m.get("moveInfo").asList()) {
+        MoveInfo info{.cardId = static_cast<int>(e.get("cardId").intOr(-1)),
+                      .fromArea = static_cast<CardArea>(e.get("fromArea").intOr(0))};
+        if (e.get("fromSpecialName").isText())
+          info.fromSpecialName = e.get("fromSpecialName").asText();
+        std::vector<int> ids{info.cardId};
+        subcardsOf(e.get("beforeCard"), ids);
+        subcardsOf(e.get("virtualEquip"), ids);
+        move.moveInfo.push_back(std::move(info));
+        entryIds.push_back(std::move(ids));
+      }
+    }
+    for (size_t i = 0; i < entryIds.size(); ++i) {
+      for (int id : entryIds[i]) {
+        if (id <= 0 || disclosed_.count({to.getId(), id})) continue;
+        // A card that is not the entry's own is judged at its place.
+        const bool seen = id == move.moveInfo[i].cardId ? room_.visibleTo(view, id, &move)
+                                                        : room_.visibleTo(view, id);
+        if (!seen) failures_.push_back(fmt::format("MoveCards to {}: card {}", to.getId(), id));
+      }
+    }
+  }
+}
 
 CardIdAudit::CardIdAudit(Room& room) : room_(room), scope_(*this) {}
 
@@ -100,6 +163,10 @@ void CardIdAudit::onNotify(const FakeServerPlayer& to, std::string_view command,
   if (fields != idFieldTable().end()) fields->second(*payload, ids);
 
   const std::optional<NotifyView> view = viewOf(room_, to.getId());
+  if (command == "MoveCards") {
+    checkMoveCards(to, view.value_or(NotifyView{}), data);
+    return;
+  }
   for (int id : ids) {
     // -1 is a hidden card; 0 and printed cards (-2 …) tell nothing.
     if (id <= 0) continue;

@@ -16,6 +16,7 @@
 
 #include "framework/core/value.h"
 #include "framework/host/fake_server_host.h"
+#include "framework/server/server_player_base.h"
 
 namespace qd {
 
@@ -48,6 +49,9 @@ class CardIdAudit final : public PacketAudit {
                 std::string_view data) override;
 
  private:
+  // A "MoveCards" payload: every id of an entry judged with its move.
+  void checkMoveCards(const FakeServerPlayer& to, const NotifyView& view, std::string_view data);
+
   Room& room_;
   std::set<std::pair<int64_t, int>> disclosed_;
   std::vector<std::string> failures_;

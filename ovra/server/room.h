@@ -18,6 +18,7 @@
 
 namespace qd {
 
+class GameEvent;
 struct MoveCardsData;
 
 class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
@@ -217,6 +218,22 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void showVirtualCard(const Value& card, const Player* player = nullptr, Value footnote = {},
                        int64_t eventId = 0);
 
+  // ---- card moves (room_moves.cpp) ----
+  // Builds the batch (sealed destinations split off to the discard pile)
+  // and runs the move executor on it.
+  std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override;
+  // "MoveCards" [moves, event id or 0] to the players (every seat, dead
+  // ones too, when empty). Under masking each view gets the entries it may
+  // not see as {cardId -1, fromArea, fromSpecialName}; views with equal
+  // sight share one encoding.
+  void notifyMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
+                       std::optional<int64_t> eventId = std::nullopt);
+  // The move executor's main step on its batch; true, or a break when no
+  // card is left to move.
+  Value runCardsMove(GameEvent& event, CardsMoveBatch& batch);
+  // How many distinct payloads the last "MoveCards" was encoded as.
+  int lastMoveCardsEncodings() const { return lastMoveCardsEncodings_; }
+
   // ---- seams of the bases ----
   const GameMode* findGameMode(std::string_view name) const override;
   void fileStatusSkill(StatusSkill& skill) override;
@@ -272,6 +289,23 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // "SetCardMark" to the views that see the card.
   void notifyCardMark(int cardId, std::string_view mark, const Value& value);
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);
+
+  // What each view sees of the moved cards of one batch, judged after the
+  // batch is applied: views 2i and 2i + 1 are seat i's own and its outside
+  // observers'; a row holds one cell per moved card in batch order. Rows
+  // equal to an earlier one name that row as their key. Room-owned, so a
+  // move allocates nothing for it once the buffers have grown.
+  struct MoveSight {
+    size_t cards = 0;
+    std::vector<uint8_t> cells;
+    std::vector<uint16_t> rowKey;
+    std::span<const uint8_t> row(size_t view) const { return {cells.data() + view * cards, cards}; }
+  };
+  MoveSight moveSight_;
+  int lastMoveCardsEncodings_ = 0;
+  void judgeMoveSight(std::span<const MoveCardsData> moves);
+  void sendMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
+                     int64_t eventId);
 };
 
 // The room class of the card game, by which the board game names it.

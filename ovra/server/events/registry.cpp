@@ -5,6 +5,7 @@
 #include "framework/core/history_scope.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
+#include "ovra/server/events/movecard.h"
 
 namespace qd::executor {
 
@@ -25,7 +26,6 @@ QD_EXECUTOR(ChangeShield)
 QD_EXECUTOR(Dying)
 QD_EXECUTOR(Death)
 QD_EXECUTOR(Revive)
-QD_EXECUTOR(MoveCards)
 QD_EXECUTOR(UseCard)
 QD_EXECUTOR(RespondCard)
 QD_EXECUTOR(CardEffect)
@@ -37,6 +37,12 @@ QD_EXECUTOR(Turn)
 QD_EXECUTOR(Phase)
 QD_EXECUTOR(Pindian)
 #undef QD_EXECUTOR
+
+const EventClass& MoveCards() {
+  static const EventClass k("GameEvent.MoveCards", &GameEvent::klass(),
+                            &makeEventOf<MoveCardsExecutor>);
+  return k;
+}
 
 std::span<const EventClass* const> all() {
   static const EventClass* const kAll[] = {

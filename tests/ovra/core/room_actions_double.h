@@ -49,6 +49,7 @@ class RoomActionsDouble : public RoomActions {
   void handleAddLoseSkills(Player&, std::span<const std::string>,
                            const AddLoseSkillsOptions&) override {}
   std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
+  std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
   std::optional<CardUseData> askToUseCard(Player&, const AskToUseCardParams&) override {
     return std::nullopt;
   }
