@@ -48,6 +48,9 @@ class RoomActionsDouble : public RoomActions {
   }
   void handleAddLoseSkills(Player&, std::span<const std::string>,
                            const AddLoseSkillsOptions&) override {}
+  bool hasRoomSkill(std::string_view) const override { return false; }
+  void addRoomSkill(std::string_view) override {}
+  void moveCards(std::span<const CardsMoveSpec>) override {}
   std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
   std::optional<CardUseData> askToUseCard(Player&, const AskToUseCardParams&) override {
     return std::nullopt;
