@@ -561,6 +561,15 @@ class SpecViewAsSkill final : public ViewAsSkill {
     }
     return ViewAsSkill::feasible(player, selected, selected_cards, card);
   }
+  bool subCardFilter(const Player& player, const Card& to_select,
+                     std::span<const Card* const> selected, std::span<const int> selected_cards,
+                     const Value& extra_data) const override {
+    return spec_.sub_cards && spec_.sub_card_filter
+               ? spec_.sub_card_filter(*this, player, to_select, selected, selected_cards,
+                                       extra_data)
+               : ViewAsSkill::subCardFilter(player, to_select, selected, selected_cards,
+                                            extra_data);
+  }
   ViewAsUseResult onUse(RoomActions& room, const SkillUseData& use, std::shared_ptr<Card> card,
                         const Value& params) const override {
     return spec_.on_use ? spec_.on_use(*this, room, use, std::move(card), params)
