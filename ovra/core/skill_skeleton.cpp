@@ -11,6 +11,7 @@
 #include "framework/core/error.h"
 #include "framework/core/move_reason.h"
 #include "framework/host/host_services.h"
+#include "framework/host/self_test.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/card_types.h"
 #include "ovra/core/engine.h"
@@ -150,6 +151,31 @@ void EffectSkeleton::addAcquireEffect(
 void EffectSkeleton::addLoseEffect(
     std::function<void(const EffectSkeleton&, RoomActions&, Player&, bool)> fn) {
   onLose_ = std::move(fn);
+}
+
+// ---- self-tests ----
+
+namespace {
+SkillSelfTestRunner& selfTestRunner() {
+  static SkillSelfTestRunner runner;
+  return runner;
+}
+}  // namespace
+
+void installSkillSelfTestRunner(SkillSelfTestRunner runner) {
+  selfTestRunner() = std::move(runner);
+}
+
+void registerSelfTests(const EffectSkeleton& skeleton) {
+  for (size_t i = 0; i < skeleton.tests.size(); ++i) {
+    std::string testName = skeleton.name;
+    if (i > 0) testName += fmt::format(" #{}", i + 1);
+    selfTests().add(SelfTest{.name = std::move(testName), .body = [&skeleton, i] {
+                               const SkillSelfTestRunner& run = selfTestRunner();
+                               if (!run) throw Error("no room to run skill self-tests in");
+                               run(skeleton, skeleton.tests[i]);
+                             }});
+  }
 }
 
 // ---- installing ----

@@ -99,6 +99,16 @@ struct AiRegistration {
 // has at least one further seat.
 using SkillSelfTest = std::function<void(RoomActions& room, Player& self)>;
 
+// Runs one self-test of the skeleton in a fresh room; the server layer
+// installs it at start-up (the skill layer has no rooms that act). Without
+// one, running a skill's self-test raises qd::Error.
+using SkillSelfTestRunner = std::function<void(const EffectSkeleton&, const SkillSelfTest&)>;
+void installSkillSelfTestRunner(SkillSelfTestRunner runner);
+// Files the skeleton's self-tests in selfTests(), under the skill's name
+// (with " #" + position from the second on), each run by the installed
+// runner.
+void registerSelfTests(const EffectSkeleton& skeleton);
+
 class EffectSkeleton : public SkillSkeleton {
  public:
   explicit EffectSkeleton(std::string name);

@@ -10,16 +10,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/core/config.h"
+#include "framework/host/self_test.h"
 #include "framework/server/trigger_event.h"
 #include "framework/test_kit/qd_test.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/extension.h"
 #include "ovra/core/mark_enum.h"
 #include "ovra/core/skill_creators.h"
+#include "ovra/init.h"
 #include "ovra/server/room.h"
 #include "tests/ovra/core/room_actions_double.h"
 #include "tests/ovra/core/room_fixture.h"
@@ -248,8 +251,31 @@ TEST_F(SkeletonBuild, StrategiesAndTestsAreKeptInOrder) {
   ASSERT_EQ(s.ai_strategies.size(), 2u) << "nothing registers nothing";
   EXPECT_EQ(s.ai_strategies[0].skill_name, "kept");
   EXPECT_EQ(std::any_cast<std::string>(s.ai_strategies[1].strategy), "second");
-  s.addTest([](RoomActions&, Player&) {});
-  EXPECT_EQ(s.tests.size(), 1u);
+}
+
+TEST_F(SkeletonBuild, SelfTestsRunAsTheirSkillInARoomWithAFurtherSeat) {
+  selfTests().clear();
+  EffectSkeleton& s = skeleton({.name = "tested"});
+  std::vector<std::string> seen;
+  s.addTest([&](RoomActions& r, Player& self) {
+    seen.push_back(std::to_string(self.id) + " of " + std::to_string(r.getAlivePlayers().size()));
+  });
+  s.addTest([](RoomActions&, Player&) { throw Error("the second fails"); });
+  install();
+  const auto tests = selfTests().tests();
+  ASSERT_EQ(tests.size(), 2u);
+  EXPECT_EQ(tests[0].name, "tested");
+  EXPECT_EQ(tests[1].name, "tested #2");
+
+  installSkillSelfTestRunner({});
+  EXPECT_NE(errorOf([&] { tests[0].body(); }), "") << "no runner, no room";
+  withRuleset({});  // the ruleset's start-up installs the runner
+  std::ostringstream report;
+  const SelfTestSummary summary = runSelfTests(tests, report);
+  EXPECT_EQ(seen, (Names{"1 of 2"}));
+  EXPECT_EQ(summary.passed, 1);
+  EXPECT_EQ(summary.failed, 1);
+  selfTests().clear();
 }
 
 // ---- trigger creator, in a server room ----
