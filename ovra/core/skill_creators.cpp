@@ -519,6 +519,7 @@ class SpecViewAsSkill final : public ViewAsSkill {
       : ViewAsSkill(std::move(name)), spec_(std::move(spec)), attribute_(attribute) {
     if (spec_.pattern) pattern = *spec_.pattern;
     mute_card = spec_.mute_card;
+    if (spec_.sub_cards) immediate_sub = spec_.immediate_sub.value_or(false);
   }
   using ViewAsSkill::feasible;
   using ViewAsSkill::onUse;
@@ -560,6 +561,30 @@ class SpecViewAsSkill final : public ViewAsSkill {
       return n >= getMinCardNum(player) && n <= getMaxCardNum(player);
     }
     return ViewAsSkill::feasible(player, selected, selected_cards, card);
+  }
+  bool hasSubSelection() const override { return spec_.sub_cards.has_value(); }
+  // Names that are no registered card kind are skipped.
+  std::vector<std::shared_ptr<Card>> subCards(const Player& player,
+                                              std::span<const int> selected_cards,
+                                              const Value& interaction_data) const override {
+    if (!spec_.sub_cards) return ViewAsSkill::subCards(player, selected_cards, interaction_data);
+    if (const auto* fn = std::get_if<1>(&*spec_.sub_cards))
+      return (*fn)(*this, player, selected_cards, interaction_data);
+    std::vector<std::shared_ptr<Card>> out;
+    const Engine& engine = rulesetEngine();
+    for (const std::string& cardName : std::get<0>(*spec_.sub_cards)) {
+      if (!engine.hasCardKind(cardName)) continue;
+      if (auto card = engine.cloneCard(cardName, std::nullopt, std::nullopt))
+        out.push_back(std::move(card));
+    }
+    return out;
+  }
+  std::string subPrompt(const Player& player, std::span<const int> selected_cards,
+                        std::span<const int64_t> selected_targets,
+                        const Value& extra_data) const override {
+    if (!spec_.sub_cards || !spec_.sub_prompt)
+      return ViewAsSkill::subPrompt(player, selected_cards, selected_targets, extra_data);
+    return promptOf(spec_.sub_prompt, *this, player, selected_cards, selected_targets, extra_data);
   }
   bool subCardFilter(const Player& player, const Card& to_select,
                      std::span<const Card* const> selected, std::span<const int> selected_cards,

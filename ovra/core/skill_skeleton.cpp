@@ -332,11 +332,15 @@ std::optional<int> EffectSkeleton::getMaxUseTime(const Player& player, HistorySc
 
 namespace {
 
-std::optional<BranchLimitTable> branchTable(const EffectSkeleton& skel, const Player& player) {
-  if (!skel.max_branches_use_time) return std::nullopt;
-  if (const auto* table = std::get_if<BranchLimitTable>(&*skel.max_branches_use_time))
-    return *table;
-  return std::get<1>(*skel.max_branches_use_time)(skel, player);
+// The branch table for the player: the declared one, or one computed into
+// `computed`; null without. A declared table is not copied: the limit
+// checks run in front of every use hook.
+const BranchLimitTable* branchTable(const EffectSkeleton& skel, const Player& player,
+                                    std::optional<BranchLimitTable>& computed) {
+  if (!skel.max_branches_use_time) return nullptr;
+  if (const auto* table = std::get_if<BranchLimitTable>(&*skel.max_branches_use_time)) return table;
+  computed = std::get<1>(*skel.max_branches_use_time)(skel, player);
+  return computed ? &*computed : nullptr;
 }
 
 std::optional<int> limitIn(const BranchLimitTable& table, std::string_view branch,
@@ -353,7 +357,8 @@ std::optional<int> limitIn(const BranchLimitTable& table, std::string_view branc
 std::optional<int> EffectSkeleton::getBranchMaxUseTime(const Player& player,
                                                        std::string_view branch,
                                                        HistoryScope scope) const {
-  const std::optional<BranchLimitTable> table = branchTable(*this, player);
+  std::optional<BranchLimitTable> computed;
+  const BranchLimitTable* table = branchTable(*this, player, computed);
   if (!table) return std::nullopt;
   return limitIn(*table, branch, scope);
 }
@@ -374,7 +379,8 @@ bool EffectSkeleton::withinTimesLimit(const Player& player, HistoryScope scope) 
 bool EffectSkeleton::withinBranchTimesLimit(const Player& player,
                                             std::optional<std::string_view> branch,
                                             HistoryScope scope) const {
-  const std::optional<BranchLimitTable> table = branchTable(*this, player);
+  std::optional<BranchLimitTable> computed;
+  const BranchLimitTable* table = branchTable(*this, player, computed);
   if (!table) return true;
   if (branch) {
     const std::optional<int> limit = limitIn(*table, *branch, scope);

@@ -345,6 +345,16 @@ std::shared_ptr<Card> ViewAsSkill::viewAs(const Player&, std::span<const int>,
   return nullptr;
 }
 
+std::vector<std::shared_ptr<Card>> ViewAsSkill::subCards(const Player&, std::span<const int>,
+                                                         const Value&) const {
+  return {};
+}
+
+std::string ViewAsSkill::subPrompt(const Player&, std::span<const int>, std::span<const int64_t>,
+                                   const Value&) const {
+  return {};
+}
+
 bool ViewAsSkill::subCardFilter(const Player&, const Card&, std::span<const Card* const> selected,
                                 std::span<const int>, const Value&) const {
   return selected.empty();

@@ -150,6 +150,19 @@ class ViewAsSkill : public ButtonSkill {
   // choice) become, or null; null by default.
   virtual std::shared_ptr<Card> viewAs(const Player& player, std::span<const int> cards,
                                        std::span<const Card* const> sub_cards) const;
+  // The second choice after OK, for a skill that has one: whether it has
+  // one, the cards it offers for the chosen card ids and the widget's
+  // value (none by default), its prompt ("" by default, so the request
+  // shows the skill's own prompt), and whether it opens as soon as the
+  // first choice is feasible.
+  virtual bool hasSubSelection() const { return false; }
+  virtual std::vector<std::shared_ptr<Card>> subCards(const Player& player,
+                                                      std::span<const int> selected_cards,
+                                                      const Value& interaction_data) const;
+  virtual std::string subPrompt(const Player& player, std::span<const int> selected_cards,
+                                std::span<const int64_t> selected_targets,
+                                const Value& extra_data) const;
+  bool immediate_sub = false;
   // Whether an offered card may join the second choice; true while none
   // is chosen.
   virtual bool subCardFilter(const Player& player, const Card& to_select,

@@ -228,6 +228,41 @@ TEST_F(SkeletonBuild, AViewAsSkillMutesTheCardItMakesByItsPattern) {
   }
 }
 
+TEST_F(SkeletonBuild, AViewAsSkillsSecondChoiceAndItsEnabledTests) {
+  EffectSkeleton& s = skeleton({.name = "chooser_of_cards", .max_turn_use_time = 1});
+  int asked = 0;
+  s.addEffect("viewas",
+              ViewAsSpec{.min_card_num = 1,
+                         .max_card_num = 2,
+                         .target_filter = [](auto&&...) { return true; },
+                         .enabled_at_play =
+                             [&](const Skill&, const Player&) {
+                               ++asked;
+                               return true;
+                             },
+                         .sub_cards = SubCardSource(Names{"slash", "no_such_card", "jink"}),
+                         .sub_prompt = SkillPrompt(std::string("#pick"))},
+              {.check_skill_limit = true});
+  auto* v = dynamic_cast<ViewAsSkill*>(s.createSkill());
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->hasSubSelection());
+  Names offered;
+  for (const auto& card : v->subCards(player(1), {}, Value())) offered.push_back(card->name);
+  EXPECT_EQ(offered, (Names{"slash", "jink"})) << "unknown names are skipped";
+  EXPECT_EQ(v->subPrompt(player(1), {}, {}, Value()), "#pick");
+  EXPECT_FALSE(v->immediate_sub);
+  // Without a feasible of its own: the card count within the bounds.
+  EXPECT_FALSE(v->feasible(player(1), {}, {}, nullptr));
+  const int two[] = {1, 2};
+  EXPECT_TRUE(v->feasible(player(1), {}, two, nullptr));
+  EXPECT_EQ(v->fixTargets(player(1), two, nullptr, Value()), std::nullopt);
+
+  EXPECT_TRUE(v->enabledAtPlay(player(1)));
+  player(1).addSkillUseHistory("chooser_of_cards");
+  EXPECT_FALSE(v->enabledAtPlay(player(1)));
+  EXPECT_EQ(asked, 1) << "the limit check comes first";
+}
+
 TEST_F(SkeletonBuild, AuxiliarySkillsKeepTheirNamesAndTheSkillsTranslation) {
   engine.loadTranslationTable({{"helper", "Helper"}}, configLanguage());
   EffectSkeleton& s = skeleton({.name = "helper"});
@@ -428,6 +463,22 @@ TEST_F(SkeletonLimits, BranchLimits) {
     EXPECT_EQ(s.getBranchMaxUseTime(me, "red", HistoryScope::Game), std::nullopt);
     EXPECT_EQ(s.getBranchMaxUseTime(me, "green"), std::nullopt);
   }
+
+  // A computed table: for the first player only.
+  EffectSkeleton& computed = skeleton(
+      {.name = "computed_branches",
+       .max_branches_use_time = [perTurn](const EffectSkeleton&,
+                                          const Player& p) -> std::optional<BranchLimitTable> {
+         if (p.id != 1) return std::nullopt;
+         return perTurn;
+       }});
+  for (int64_t id : {1, 2}) {
+    player(id).addSkillUseHistory("computed_branches");
+    player(id).addSkillBranchUseHistory("computed_branches", "red");
+  }
+  EXPECT_FALSE(computed.withinBranchTimesLimit(player(1), "red"));
+  EXPECT_TRUE(computed.withinBranchTimesLimit(player(2), "red"));
+  EXPECT_EQ(computed.getBranchMaxUseTime(player(2), "red"), std::nullopt);
 }
 
 // ---- gaining and losing ----
