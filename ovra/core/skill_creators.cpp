@@ -1,5 +1,5 @@
 // The effect creators of the built-in kinds: one skill class per kind that
-// answers each hook from the spec when the spec gives it and from its base
+// answers each hook from the declaration when it gives one and from its base
 // class otherwise, and the creators that build them.
 #include "ovra/core/skill_creators.h"
 
@@ -29,7 +29,7 @@ EffectSkeleton& effectSkeleton(SkillSkeleton& skeleton) {
   return *skel;
 }
 
-// The spec of the kind's record type; another record raises qd::Error.
+// The record of the kind's type; another record raises qd::Error.
 template <typename Spec>
 const Spec& specOf(const SkillSkeleton& skeleton, int position, std::string_view kind,
                    const SkillEffectSpec& spec) {
@@ -108,7 +108,7 @@ class SpecTriggerSkill final : public TypedTriggerSkill {
 
 // ---- status kinds ----
 
-// Asks the spec's hook when given, else the base class.
+// Asks the declaration's hook when given, else the base class.
 #define QD_SPEC_OR_BASE(key, base, ...) \
   (spec_.key ? spec_.key(*this, __VA_ARGS__) : base(__VA_ARGS__))
 
@@ -351,7 +351,7 @@ class SpecActiveSkill final : public ActiveSkill {
   SpecActiveSkill(std::string name, ActiveSpec spec, SkillEffectAttribute attribute)
       : ActiveSkill(std::move(name)), spec_(std::move(spec)), attribute_(attribute) {}
 
-  // Not while void for the player; then the limit checks; then the spec's
+  // Not while void for the player; then the limit checks; then the declaration's
   // test or the class's.
   bool canUse(const Player& player, const Card* card, const Value& extra_data) const override {
     if (!isEffectable(&player) || !withinEffectLimits(*this, attribute_, player)) return false;
@@ -600,8 +600,8 @@ class SpecViewAsSkill final : public ViewAsSkill {
     return spec_.on_use ? spec_.on_use(*this, room, use, std::move(card), params)
                         : ViewAsSkill::onUse(room, use, std::move(card), params);
   }
-  // The limit checks, then the spec's test, then effectiveness; without a
-  // test of the spec, the limit checks and the class's.
+  // The limit checks, then the declaration's test, then effectiveness; without a
+  // test of its own, the limit checks and the class's.
   bool enabledAtPlay(const Player& player) const override {
     if (!withinEffectLimits(*this, attribute_, player)) return false;
     if (!spec_.enabled_at_play) return ViewAsSkill::enabledAtPlay(player);

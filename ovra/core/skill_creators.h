@@ -34,9 +34,9 @@ SkillCreator builtinSkillCreator(std::string_view key);
 bool withinEffectLimits(const UsableSkill& effect, const SkillEffectAttribute& attribute,
                         const Player& player);
 
-// The interaction of a button effect: the spec's widget maker, else, when
-// the spec gives a helper or an update or refresh hook, a fresh
-// "ToBeDecided" placeholder at every call; and the spec's helper.
+// The interaction of a button effect: the declaration's widget maker, else, when
+// the declaration gives a helper or an update or refresh hook, a fresh
+// "ToBeDecided" placeholder at every call; and the declaration's helper.
 void readInteractionToSkill(ButtonSkill& skill, const ActiveSpec& spec);
 void readInteractionToSkill(ButtonSkill& skill, const CardSkillSpec& spec);
 void readInteractionToSkill(ButtonSkill& skill, const ViewAsSpec& spec);
