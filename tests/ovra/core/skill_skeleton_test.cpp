@@ -102,6 +102,24 @@ TEST_F(SkeletonBuild, EffectsTakeTheirPlaceByPriorityAndAreNamedByPosition) {
   EXPECT_EQ(last->events.at(0).priority, 8);
 }
 
+TEST_F(SkeletonBuild, InstallingRegistersEveryEffectAndPlayersHoldThemThroughTheSkill) {
+  EffectSkeleton& s = skeleton({.name = "installed"});
+  s.addEffect("active", ActiveSpec{});
+  s.addEffect(GamePrepared(), TriggerSpec{});
+  s.addAuxActiveSkill("installed_aux", ActiveSpec{});
+  install();
+  ASSERT_TRUE(engine.skills.count("installed"));
+  ASSERT_TRUE(engine.skills.count("#installed_2_trig"));
+  ASSERT_TRUE(engine.skills.count("installed_aux"));
+  const Skill* main = engine.skills.at("installed");
+  EXPECT_EQ(engine.skills.at("#installed_2_trig")->package, main->package);
+  EXPECT_EQ(engine.skills.at("installed_aux")->package, main->package);
+  EXPECT_EQ(engine.skill_skels.at("installed"), &s);
+
+  player(1).addSkill("installed");
+  EXPECT_TRUE(player(1).hasSkill("#installed_2_trig"));
+}
+
 TEST_F(SkeletonBuild, OneActiveOrViewAsEffectPerSkill) {
   EffectSkeleton& s = skeleton({.name = "greedy"});
   EXPECT_EQ(s.addEffect("active", ActiveSpec{}), &s);
