@@ -166,15 +166,25 @@ void installSkillSelfTestRunner(SkillSelfTestRunner runner) {
   selfTestRunner() = std::move(runner);
 }
 
+// The body finds the skeleton by name in the engine that runs it: the
+// registry outlives an engine, and a later start-up in the process keeps
+// the first registration of each name.
 void registerSelfTests(const EffectSkeleton& skeleton) {
   for (size_t i = 0; i < skeleton.tests.size(); ++i) {
     std::string testName = skeleton.name;
     if (i > 0) testName += fmt::format(" #{}", i + 1);
-    selfTests().add(SelfTest{.name = std::move(testName), .body = [&skeleton, i] {
-                               const SkillSelfTestRunner& run = selfTestRunner();
-                               if (!run) throw Error("no room to run skill self-tests in");
-                               run(skeleton, skeleton.tests[i]);
-                             }});
+    selfTests().add(SelfTest{
+        .name = std::move(testName), .body = [skill = skeleton.name, i] {
+          const auto& skels = Qd().skill_skels;
+          auto it = skels.find(skill);
+          const auto* skel =
+              it == skels.end() ? nullptr : dynamic_cast<const EffectSkeleton*>(it->second);
+          if (!skel || i >= skel->tests.size())
+            throw Error(fmt::format("skill {} has no self-test {}", skill, i + 1));
+          const SkillSelfTestRunner& run = selfTestRunner();
+          if (!run) throw Error("no room to run skill self-tests in");
+          run(*skel, skel->tests[i]);
+        }});
   }
 }
 

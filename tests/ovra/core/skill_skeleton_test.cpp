@@ -328,6 +328,15 @@ TEST_F(SkeletonBuild, SelfTestsRunAsTheirSkillInARoomWithAFurtherSeat) {
   EXPECT_EQ(seen, (Names{"1 of 2"}));
   EXPECT_EQ(summary.passed, 1);
   EXPECT_EQ(summary.failed, 1);
+
+  // A body asks the engine that runs it for the skeleton, so one filed by
+  // an engine that is gone finds nothing rather than a stale skeleton.
+  EffectSkeleton& loose = skeleton({.name = "not_installed"});
+  loose.addTest([](RoomActions&, Player&) {});
+  registerSelfTests(loose);
+  ASSERT_EQ(selfTests().tests().size(), 3u);
+  EXPECT_NE(errorOf([] { selfTests().tests()[2].body(); }).find("not_installed"),
+            std::string::npos);
   selfTests().clear();
 }
 
