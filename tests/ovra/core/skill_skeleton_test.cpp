@@ -224,6 +224,44 @@ TEST_F(SkeletonBuild, ActiveUseChecksEffectivenessThenLimitsThenTheRecord) {
   EXPECT_EQ(asked, 1) << "a failed limit check does not ask the record";
 }
 
+TEST_F(SkeletonBuild, CardAndStatusEffectsAnswerFromTheirDeclarationOrTheirClass) {
+  EffectSkeleton& card = skeleton({.name = "card_like", .max_turn_use_time = 0});
+  card.addEffect(
+      "cardskill",
+      CardSkillSpec{.distance_limit = 2,
+                    .mod_target_filter = [](const Skill&, const Player&, const Player& to,
+                                            std::span<const int64_t>, const Card&,
+                                            const Value&) { return to.id == 3; }},
+      {.check_skill_limit = true});
+  auto* c = dynamic_cast<CardSkill*>(card.createSkill());
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->cardSkill);
+  EXPECT_EQ(c->distance_limit, 2);
+  const auto slash = engine.cloneCard("slash", std::nullopt, std::nullopt);
+  EXPECT_TRUE(c->modTargetFilter(player(1), player(3), {}, *slash, Value()));
+  EXPECT_FALSE(c->modTargetFilter(player(1), player(2), {}, *slash, Value()));
+  EXPECT_TRUE(c->canUse(player(1), *slash, Value())) << "a card effect reads no attribute";
+
+  EffectSkeleton& status = skeleton({.name = "statuses"});
+  status.addEffect("maxcards", MaxCardsSpec{.global = true, .fixed_func = [](auto&&...) {
+                                              return std::optional<int>(7);
+                                            }});
+  status.addEffect("prohibit", ProhibitSpec{});
+  status.addEffect("invalidity", InvaliditySpec{.recheck_invalidity = true});
+  status.createSkill();
+  ASSERT_EQ(status.effects.size(), 3u);
+  auto* max = dynamic_cast<MaxCardsSkill*>(status.effects[0]);
+  auto* prohibit = dynamic_cast<ProhibitSkill*>(status.effects[1]);
+  auto* invalidity = dynamic_cast<InvaliditySkill*>(status.effects[2]);
+  ASSERT_TRUE(max && prohibit && invalidity);
+  EXPECT_TRUE(max->isGlobal());
+  EXPECT_EQ(max->getFixed(player(1)), 7);
+  EXPECT_EQ(max->getCorrect(player(1)), 0) << "an absent key keeps the class's answer";
+  EXPECT_FALSE(prohibit->isGlobal());
+  EXPECT_FALSE(prohibit->prohibitUse(player(1), *slash));
+  EXPECT_TRUE(invalidity->recheck_invalidity);
+}
+
 TEST_F(SkeletonBuild, AViewAsSkillMutesTheCardItMakesByItsPattern) {
   struct Case {
     std::optional<std::string> pattern;
