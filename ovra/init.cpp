@@ -8,7 +8,9 @@
 #include "framework/core/error.h"
 #include "framework/core/room_base.h"
 #include "framework/core/settings_form.h"
+#include "framework/test_kit/qd_test.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/skill_skeleton.h"
 #include "ovra/server/room.h"
 
 namespace qd {
@@ -69,7 +71,30 @@ std::optional<int64_t> boundedSetting(const RoomBase& room, std::string_view key
   return n;
 }
 
+namespace {
+
+// A skill's self-test plays the first seat of a server room of two seats,
+// seated in a ring, in the first seat's turn.
+void runSkillSelfTest(const EffectSkeleton&, const SkillSelfTest& test) {
+  QdTest harness(
+      {.seats = 2, .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }});
+  harness.runInRoom([&](ServerRoomBase& server) {
+    auto& room = dynamic_cast<Room&>(server);
+    const auto players = room.cardPlayers();
+    for (size_t i = 0; i < players.size(); ++i) {
+      players[i]->seat = static_cast<int>(i) + 1;
+      players[i]->next = players[(i + 1) % players.size()];
+    }
+    room.recomputeAlivePlayers();
+    room.setCurrent(players[0]);
+    test(room, *players[0]);
+  });
+}
+
+}  // namespace
+
 StartupOptions withRuleset(StartupOptions options) {
+  installSkillSelfTestRunner(&runSkillSelfTest);
   if (!options.makeEngine) options.makeEngine = [] { return std::make_unique<Engine>(); };
   if (!options.registerBoardGames)
     options.registerBoardGames = [](EngineBase& engine) { registerSennovra(engine, &roomClass()); };

@@ -116,6 +116,8 @@ struct TriggerSpec {
   std::function<void(const Skill&, TriggerCall&)> on_refresh{};
   std::optional<bool> late_refresh{};
   std::function<int(const Skill&, TriggerCall&)> trigger_times{};
+  // The priority at the timing point; 1 when absent.
+  std::optional<double> priority{};
 };
 
 // A skill button used of the player's own accord.

@@ -13,6 +13,7 @@
 #include "ovra/core/engine_room.h"
 #include "ovra/core/general.h"
 #include "ovra/core/request_type/request_handler_classes.h"
+#include "ovra/core/skill_creators.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/core/skill_type/skill_rules.h"
 
@@ -45,14 +46,14 @@ Engine* gRulesetEngine = nullptr;
 Engine::Engine() {
   gRulesetEngine = this;
   installSkillRules(&rulesetSkillRules());
-  // The skill layer supplies the creators of the built-in keys.
   static constexpr std::pair<std::string_view, int> kBuiltinKeys[] = {
       {"distance", 1},  {"prohibit", 1},  {"atkrange", 1},   {"maxcards", 1},
       {"targetmod", 1}, {"filter", 1},    {"invalidity", 1}, {"visibility", 1},
       {"active", 5},    {"cardskill", 5}, {"viewas", 5},
   };
   for (const auto& [key, priority] : kBuiltinKeys)
-    skill_keys.emplace(std::string(key), SkillType{.create = {}, .priority = priority});
+    skill_keys.emplace(std::string(key),
+                       SkillType{.create = builtinSkillCreator(key), .priority = priority});
   damage_nature.emplace(kNormalDamage, DamageNature{.name = "normal_damage", .can_chain = false});
   registerRequestHandlerClasses(*this);
 }

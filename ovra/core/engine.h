@@ -47,7 +47,8 @@ using SkillCreator =
                          const SkillEffectAttribute& attribute, const SkillEffectSpec& spec)>;
 
 struct SkillType {
-  // Empty for the built-in keys until the skill layer supplies its creators.
+  // The built-in kinds carry the skill layer's creators (skill_creators.h);
+  // empty skips the effect.
   SkillCreator create;
   // Orders a skeleton's effects, highest first (a timing key counts 3); a
   // skeleton may hold one effect of priority 5.

@@ -9,8 +9,9 @@
 //      InvaliditySkill and VisibilitySkill;
 //   5. the card types: BasicCard, TrickCard and DelayedTrickCard, then
 //      Weapon, Armor, DefensiveRide, OffensiveRide and Treasure.
-// Then the records content fills (the effect specs, GameModeSpec and the
-// engine's interaction specs) and the readers and creators that take them.
+// Then the records content fills (the skill and effect specs, GameModeSpec
+// and the engine's interaction specs) and the readers and creators that
+// take them.
 #pragma once
 
 // 1.
@@ -44,4 +45,6 @@
 #include "ovra/core/effect_specs.h"
 #include "ovra/core/game_mode_creator.h"
 #include "ovra/core/interaction_specs.h"
+#include "ovra/core/skill_creators.h"
 #include "ovra/core/skill_readers.h"
+#include "ovra/core/skill_skeleton.h"

@@ -14,6 +14,7 @@
 #include "ovra/core/card_skeleton.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/general.h"
+#include "ovra/core/skill_skeleton.h"
 
 namespace qd {
 
@@ -138,6 +139,8 @@ void Package::install(EngineBase& base) {
     for (Skill* related : skill->related_skills) {
       if (related) related->package = this;
     }
+    if (const auto* effects = dynamic_cast<const EffectSkeleton*>(skel))
+      registerSelfTests(*effects);
     for (Skill* aux : skel->createAuxSkills()) {
       if (!aux) continue;
       aux->package = this;

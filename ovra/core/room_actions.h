@@ -16,6 +16,7 @@
 #include "framework/core/seat_array.h"
 #include "framework/core/value.h"
 #include "framework/server/game_logic.h"
+#include "ovra/core/card.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
 #include "ovra/core/events/movecard.h"
@@ -36,6 +37,7 @@ struct AskToSkillInvokeParams {
   // A prompt key joined with its arguments by ":"; empty for none.
   std::string prompt{};
 };
+
 // The players of a room as a list that needs no allocation (at most ten).
 using PlayerList = SeatArray<Player*>;
 
@@ -155,6 +157,13 @@ class RoomActions : public KillRewardActions {
   // with a leading "-" that it has.
   virtual void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                                    const AddLoseSkillsOptions& options) = 0;
+
+  // ---- skills of the room a skeleton's gain and loss use ----
+
+  // Whether the room has hooked the skill in (its status lists or the
+  // logic's trigger tables); hooks it in with its related skills.
+  virtual bool hasRoomSkill(std::string_view skillName) const = 0;
+  virtual void addRoomSkill(std::string_view skillName) = 0;
 
   // ---- movecard: card moves ----
 

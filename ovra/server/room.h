@@ -255,6 +255,10 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
                         TriggerOptions options = {}) override;
   std::vector<const Card*> getEquipCards(const Player& player) const override;
+  // The room's own skills (ServerRoomBase::hasSkill and addSkill) and card
+  // moves, as a skeleton's gain and loss asks for them.
+  bool hasRoomSkill(std::string_view skillName) const override;
+  void addRoomSkill(std::string_view skillName) override;
   // The actions below are carried out by the game events of the room; until
   // they exist each raises qd::Error naming itself.
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,

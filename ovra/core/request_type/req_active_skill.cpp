@@ -509,15 +509,8 @@ std::optional<std::vector<int64_t>> ReqActiveSkill::skillFixTargets() const {
 std::optional<std::vector<std::shared_ptr<Card>>> ReqActiveSkill::makeSubCards() {
   const ViewAsSkill* viewAs = viewAsSkill();
   if (!viewAs || !viewAs->sub_data) return std::nullopt;
-  if (auto* hook = std::get_if<1>(&*viewAs->sub_data)) {
-    const Value value = gameRoom().skill_request_states[skillName_].interaction_data;
-    return (*hook)(*viewAs, gamePlayer(), pendings_, value);
-  }
-  std::vector<std::shared_ptr<Card>> out;
-  const Engine& engine = rulesetEngine();
-  for (const std::string& name : std::get<0>(*viewAs->sub_data))
-    if (engine.hasCardKind(name)) out.push_back(engine.cloneCard(name, std::nullopt, std::nullopt));
-  return out;
+  const Value value = gameRoom().skill_request_states[skillName_].interaction_data;
+  return viewAs->subCards(gamePlayer(), pendings_, value);
 }
 
 void ReqActiveSkill::updateButtons() {

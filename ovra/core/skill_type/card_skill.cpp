@@ -345,6 +345,19 @@ std::shared_ptr<Card> ViewAsSkill::viewAs(const Player&, std::span<const int>,
   return nullptr;
 }
 
+std::optional<std::vector<std::shared_ptr<Card>>> ViewAsSkill::subCards(
+    const Player& player, std::span<const int> selected_cards,
+    const Value& interaction_data) const {
+  if (!sub_data) return std::nullopt;
+  if (const auto* hook = std::get_if<1>(&*sub_data))
+    return (*hook)(*this, player, selected_cards, interaction_data);
+  std::vector<std::shared_ptr<Card>> out;
+  const Engine& engine = rulesetEngine();
+  for (const std::string& name : std::get<0>(*sub_data))
+    if (engine.hasCardKind(name)) out.push_back(engine.cloneCard(name, std::nullopt, std::nullopt));
+  return out;
+}
+
 bool ViewAsSkill::subCardFilter(const Player&, const Card&, std::span<const Card* const> selected,
                                 std::span<const int>, const Value&) const {
   return selected.empty();

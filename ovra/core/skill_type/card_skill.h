@@ -171,6 +171,12 @@ class ViewAsSkill : public ButtonSkill {
   // choice) become, or null; null by default.
   virtual std::shared_ptr<Card> viewAs(const Player& player, std::span<const int> cards,
                                        std::span<const Card* const> sub_cards) const;
+  // The cards the second choice offers for the chosen card ids and the
+  // widget's value (names that are no registered card kind are skipped);
+  // none without a second choice.
+  std::optional<std::vector<std::shared_ptr<Card>>> subCards(const Player& player,
+                                                             std::span<const int> selected_cards,
+                                                             const Value& interaction_data) const;
   // Whether an offered card may join the second choice; true while none
   // is chosen.
   virtual bool subCardFilter(const Player& player, const Card& to_select,

@@ -48,6 +48,8 @@ class RoomActionsDouble : public RoomActions {
   }
   void handleAddLoseSkills(Player&, std::span<const std::string>,
                            const AddLoseSkillsOptions&) override {}
+  bool hasRoomSkill(std::string_view) const override { return false; }
+  void addRoomSkill(std::string_view) override {}
   std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
   std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
   std::optional<CardUseData> askToUseCard(Player&, const AskToUseCardParams&) override {

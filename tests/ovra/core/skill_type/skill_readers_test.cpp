@@ -127,6 +127,28 @@ TEST_F(SkillReaders, CopiedKeysResetAndPresentKeysKeep) {
   EXPECT_FALSE(s.targetFilter(player(1), player(1), {}, {}, nullptr, Value()));
 }
 
+TEST_F(SkillReaders, TheSkeletonFormReadsTheCommonKeysOntoTheSkeleton) {
+  EffectSkeleton skel("form");
+  skel.mute = true;
+  skel.relate_to_place = "m";
+  readCommonSpecToSkill(skel, SkillSpec{.name = "form", .anim_type = "control"});
+  EXPECT_FALSE(skel.mute) << "copied: absent reads false";
+  EXPECT_EQ(skel.anim_type, "control");
+  EXPECT_EQ(skel.relate_to_place, "m") << "kept when absent";
+  EXPECT_FALSE(skel.dynamicDesc);
+
+  readCommonSpecToSkill(
+      skel,
+      SkillSpec{.name = "form",
+                .dynamic_desc = [](const EffectSkeleton&, const Player*,
+                                   std::string_view) { return std::optional<std::string>("d"); },
+                .no_indicate = true,
+                .relate_to_place = "d"});
+  EXPECT_TRUE(skel.no_indicate);
+  EXPECT_EQ(skel.relate_to_place, "d");
+  EXPECT_EQ(skel.getDynamicDescription(&player(1), "zh_CN"), "d");
+}
+
 TEST_F(SkillReaders, ACardSkillAsksItsTargetFilterWithTheCard) {
   CardSkill& s = skill<CardSkill>("slash_skill");
   const Card* seen = nullptr;
