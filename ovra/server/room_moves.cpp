@@ -36,14 +36,6 @@ void checkMoveFields(CardArea toArea, const std::optional<std::string>& specialN
   if (toArea == CardArea::PlayerSpecial) QD_CHECK(specialName.has_value());
 }
 
-// The player's virtual card standing for the id, as a handle.
-std::shared_ptr<Card> virtualRecordOf(const Player& player, int id) {
-  for (const std::shared_ptr<Card>& card : player.virtual_equips())
-    if (std::find(card->subcards.begin(), card->subcards.end(), id) != card->subcards.end())
-      return card;
-  return nullptr;
-}
-
 bool nonZero(const Value& mark) { return mark.truthy() && mark != Value(0); }
 
 bool listHolds(const Value& list, CardArea area) {
@@ -109,6 +101,13 @@ Value moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uin
 }  // namespace
 
 // ---- building a batch ----
+
+std::shared_ptr<Card> Room::virtualRecordOf(const Player& player, int id) {
+  for (const std::shared_ptr<Card>& card : player.virtual_equips())
+    if (std::find(card->subcards.begin(), card->subcards.end(), id) != card->subcards.end())
+      return card;
+  return nullptr;
+}
 
 std::optional<bool> Room::moveCards(std::vector<CardsMoveInfo> args) {
   QD_CHECK(logic != nullptr);
