@@ -65,11 +65,10 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
   appendCborHead(out, kArray, moves.size());
   size_t k = 0;
   for (const MoveCardsData& move : moves) {
-    const uint64_t fields = 3 + (move.from ? 1 : 0) + (move.to ? 1 : 0) +
-                            (move.proposer ? 1 : 0) + (move.skillName ? 1 : 0) +
-                            (move.specialName ? 1 : 0) + (move.moveVisible ? 1 : 0) +
-                            (move.specialVisible ? 1 : 0) + (move.drawPilePosition ? 1 : 0) +
-                            (move.moveMark.isNil() ? 0 : 1) +
+    const uint64_t fields = 3 + (move.from ? 1 : 0) + (move.to ? 1 : 0) + (move.proposer ? 1 : 0) +
+                            (move.skillName ? 1 : 0) + (move.specialName ? 1 : 0) +
+                            (move.moveVisible ? 1 : 0) + (move.specialVisible ? 1 : 0) +
+                            (move.drawPilePosition ? 1 : 0) + (move.moveMark.isNil() ? 0 : 1) +
                             (move.visiblePlayers.empty() ? 0 : 1) +
                             (move.extra_data.isNil() ? 0 : 1);
     appendCborHead(out, kMap, fields);
@@ -80,7 +79,8 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
       ++k;
       const bool before = visible && info.beforeCard;
       const bool virt = visible && info.virtualEquip;
-      appendCborHead(out, kMap, 2 + (info.fromSpecialName ? 1 : 0) + (before ? 1 : 0) + (virt ? 1 : 0));
+      appendCborHead(out, kMap,
+                     2 + (info.fromSpecialName ? 1 : 0) + (before ? 1 : 0) + (virt ? 1 : 0));
       key("cardId");
       integer(visible ? info.cardId : -1);
       key("fromArea");

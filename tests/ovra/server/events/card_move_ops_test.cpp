@@ -89,9 +89,9 @@ TEST_F(CardMoveOps, MoveCardToGroupsByOwnerInFirstCardOrder) {
     Player& b = *room.cardPlayers()[1];
     place(room, CardArea::PlayerHand, {3}, &a);
     place(room, CardArea::PlayerHand, {4, 5}, &b);
-    place(room, CardArea::DiscardPile, {1});
-    room.moveCardTo(Ids{4, 1, 3, 5}, CardArea::Processing, &a, {.skillName = "s"});
-    for (int id : {1, 3, 4, 5}) EXPECT_EQ(room.getCardArea(id), CardArea::Processing);
+    place(room, CardArea::Processing, {1});
+    room.moveCardTo(Ids{4, 1, 3, 5}, CardArea::DiscardPile, &a, {.skillName = "s"});
+    EXPECT_EQ(room.discard_pile(), (Ids{4, 5, 1, 3}));
   });
   ASSERT_EQ(log.batches.size(), 1u);
   const auto& moves = log.batches[0];
@@ -103,7 +103,7 @@ TEST_F(CardMoveOps, MoveCardToGroupsByOwnerInFirstCardOrder) {
     for (const MoveInfo& info : m.moveInfo) group.push_back(info.cardId);
     ids.push_back(group);
     froms.push_back(m.from ? m.from->id : 0);
-    // The processing area has no owner: the target is ignored.
+    // The discard pile has no owner: the target is ignored.
     EXPECT_EQ(m.to, nullptr);
   }
   EXPECT_EQ(ids, (std::vector<Ids>{{4, 5}, {1}, {3}}));
@@ -317,6 +317,35 @@ TEST_F(CardMoveOps, SwapCardsWithTheTopOfThePile) {
       EXPECT_EQ(room.discard_pile(), dead ? (Ids{3, 4}) : Ids{});
     });
   }
+}
+
+TEST_F(CardMoveOps, SwapCardsWithTheDiscardPileOrAPrivatePile) {
+  for (bool dead : {false, true}) {
+    SCOPED_TRACE(dead);
+    QdTest t(options(2));
+    play(t, [&](ScriptedSkillRoom& room) {
+      Player& a = *room.cardPlayers()[0];
+      place(room, CardArea::PlayerHand, {1}, &a);
+      place(room, CardArea::DiscardPile, {3, 4});
+      a.dead = dead;
+      // Card 2 is not the player's to give: it stays where it is.
+      place(room, CardArea::DrawPile, {2});
+      room.swapCardsWithPile(a, {1, 2}, {4}, "s", "discardPile", true);
+      EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), dead ? Ids{} : Ids{4});
+      EXPECT_EQ(room.discard_pile(), dead ? (Ids{3, 1, 4}) : (Ids{3, 1}));
+      EXPECT_EQ(room.draw_pile(), Ids{2});
+    });
+  }
+  QdTest t(options(2));
+  play(t, [&](ScriptedSkillRoom& room) {
+    Player& a = *room.cardPlayers()[0];
+    place(room, CardArea::PlayerHand, {1}, &a);
+    place(room, CardArea::PlayerSpecial, {5, 6, 7}, &a, "stash");
+    room.swapCardsWithPile(a, {1}, {7, 5}, "s", "stash", true);
+    EXPECT_EQ(a.getPile("stash"), (Ids{6, 1}));
+    // The pile's order, not the asked one.
+    EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), (Ids{5, 7}));
+  });
 }
 
 TEST_F(CardMoveOps, CancelMoveTakesWhatBothTestsAccept) {
