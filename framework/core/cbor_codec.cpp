@@ -38,10 +38,8 @@ void writeHead(std::string& out, uint8_t major, uint64_t n) {
 }
 
 void writeInt(std::string& out, int64_t i) {
-  if (i >= 0)
-    writeHead(out, 0, static_cast<uint64_t>(i));
-  else
-    writeHead(out, 1, static_cast<uint64_t>(-(i + 1)));
+  if (i >= 0) writeHead(out, 0, static_cast<uint64_t>(i));
+  else writeHead(out, 1, static_cast<uint64_t>(-(i + 1)));
 }
 
 // Half-precision bits of a float that a half holds exactly.
@@ -111,15 +109,9 @@ void writeText(std::string& out, std::string_view s) {
 void writeCbor(const Value& v, std::string& out, int depth) {
   if (depth > kMaxValueDepth) throw ValueDepthError();
   switch (v.kind()) {
-    case ValueKind::Nil:
-      out += '\xF6';
-      break;
-    case ValueKind::Bool:
-      out += v.asBool() ? '\xF5' : '\xF4';
-      break;
-    case ValueKind::Int:
-      writeInt(out, v.asInt());
-      break;
+    case ValueKind::Nil: out += '\xF6'; break;
+    case ValueKind::Bool: out += v.asBool() ? '\xF5' : '\xF4'; break;
+    case ValueKind::Int: writeInt(out, v.asInt()); break;
     case ValueKind::Number:
       writeReal(out, v.asNumber());
       break;
@@ -206,9 +198,9 @@ struct Builder {
   std::vector<Frame> stack;
   bool inItem = false;  // an item is started and not finished
   bool done = false;
-  bool malformed = false;  // not well-formed CBOR: the stream cannot go on
-  bool refused = false;    // well-formed but refused (depth, item count,
-                           // text that is not UTF-8, memory): skipped
+  bool malformed = false;   // not well-formed CBOR: the stream cannot go on
+  bool refused = false;     // well-formed but refused (depth, item count,
+                            // text that is not UTF-8, memory): skipped
   size_t items = 0;
   size_t itemBytes = 0;  // bytes of the current item consumed so far
   size_t available = 0;  // bytes at hand after the current head
@@ -284,10 +276,8 @@ struct Builder {
           filled(top);
           if (top.expectKey) {
             top.key.reset();
-            if (v.isInt())
-              top.key.emplace(v.asInt());
-            else if (v.isText())
-              top.key.emplace(v.asText());
+            if (v.isInt()) top.key.emplace(v.asInt());
+            else if (v.isText()) top.key.emplace(v.asText());
             else if (v.isNumber() && std::floor(v.asNumber()) == v.asNumber() &&
                      std::fabs(v.asNumber()) < 9.2e18)
               top.key.emplace(static_cast<int64_t>(v.asNumber()));
@@ -395,9 +385,7 @@ struct Builder {
     Frame& top = stack.back();
     Value v;
     switch (top.kind) {
-      case FrameKind::IndefArray:
-        v = std::move(top.container);
-        break;
+      case FrameKind::IndefArray: v = std::move(top.container); break;
       case FrameKind::IndefMap:
         if (!top.expectKey) {
           malformed = true;
@@ -405,15 +393,9 @@ struct Builder {
         }
         v = std::move(top.container);
         break;
-      case FrameKind::IndefBytes:
-        v = Value::bytes(std::move(top.chunks));
-        break;
-      case FrameKind::IndefText:
-        v = Value(std::move(top.chunks));
-        break;
-      default:
-        malformed = true;
-        return;
+      case FrameKind::IndefBytes: v = Value::bytes(std::move(top.chunks)); break;
+      case FrameKind::IndefText: v = Value(std::move(top.chunks)); break;
+      default: malformed = true; return;
     }
     pop();
     emit(skipping() ? Value() : std::move(v));

@@ -135,7 +135,7 @@ class CborStreamReader {
   std::string buffer_;
   size_t offset_ = 0;
   size_t itemStart_ = 0;  // where the item in progress, or the last one, begins
-  size_t needed_ = 0;     // buffer size below which next() cannot progress
+  size_t needed_ = 0;  // buffer size below which next() cannot progress
   bool resynced_ = false;
   std::string_view error_;
   std::unique_ptr<Builder> builder_;
