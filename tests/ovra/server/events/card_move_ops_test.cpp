@@ -110,6 +110,23 @@ TEST_F(CardMoveOps, MoveCardToGroupsByOwnerInFirstCardOrder) {
   EXPECT_EQ(froms, (std::vector<int64_t>{2, 0, 1}));
 }
 
+TEST_F(CardMoveOps, ObtainCardProposesForTheObtainerAndAPlayerAreaNeedsATarget) {
+  QdTest t(options(2));
+  BatchLog log;
+  play(t, [&](ScriptedSkillRoom& room) {
+    hook(room, log.hookBefore);
+    Player& b = *room.cardPlayers()[1];
+    place(room, CardArea::DiscardPile, {1, 2});
+    room.obtainCard(b, Ids{1}, {.reason = ReasonPrey, .skillName = "s"});
+    EXPECT_EQ(b.getCardIds(PlayerCardArea::Hand), Ids{1});
+    EXPECT_NE(errorOf([&] { room.moveCardTo(Ids{2}, CardArea::PlayerHand); }), "");
+    EXPECT_EQ(room.getCardArea(2), CardArea::DiscardPile);
+  });
+  ASSERT_EQ(log.batches.size(), 1u);
+  EXPECT_EQ(log.batches[0][0].proposer->id, 2);
+  EXPECT_EQ(log.batches[0][0].moveReason, ReasonPrey);
+}
+
 TEST_F(CardMoveOps, ThrowCardOfAFalseOwnerRaisesAndDiscardsNothing) {
   QdTest t(options(2));
   play(t, [&](ScriptedSkillRoom& room) {
