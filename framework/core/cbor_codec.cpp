@@ -161,6 +161,10 @@ void writeCbor(const Value& v, std::string& out, int depth) {
 
 void encodeCbor(const Value& value, std::string& out) { writeCbor(value, out, 0); }
 
+void appendCborHead(std::string& out, uint8_t major, uint64_t n) { writeHead(out, major, n); }
+
+void appendCborText(std::string& out, std::string_view text) { writeText(out, text); }
+
 std::string encodeCbor(const Value& value) {
   std::string out;
   writeCbor(value, out, 0);

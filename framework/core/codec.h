@@ -57,6 +57,11 @@ std::optional<std::string> codePointsToBytes(std::string_view text);
 // (nil when they do not travel). Raises ValueDepthError past the depth limit.
 void encodeCbor(const Value& value, std::string& out);
 std::string encodeCbor(const Value& value);
+// For writers that stream a payload without building it as a value: the
+// head of an item (major type 0 … 7 and its argument; an array or map head
+// is followed by its items), and a text string.
+void appendCborHead(std::string& out, uint8_t major, uint64_t n);
+void appendCborText(std::string& out, std::string_view text);
 
 // Turns the content of a tagged item back into a live object of the
 // receiving side (a room resolves card and player ids); nil when unknown.

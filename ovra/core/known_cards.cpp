@@ -135,6 +135,12 @@ void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves,
   std::vector<TrackerMoveInfo> loses, adds;
   std::optional<int> direction;  // 1 top, -1 bottom
   size_t at = 0;
+  // Each list grows once, to the batch's size, instead of card by card.
+  const size_t cards = seenRow.size();
+  auto append = [cards](std::vector<int>& list, int id) {
+    if (list.capacity() == 0) list.reserve(cards);
+    list.push_back(id);
+  };
   for (const MoveCardsData& move : moves) {
     if (move.drawPilePosition == -1)
       direction = -1;
@@ -150,8 +156,8 @@ void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves,
       if (info.fromArea == CardArea::DrawPile && !move.drawPilePosition) direction = 1;
       if (direction && contains(draw_pile_order, info.cardId)) seen = true;
       for (TrackerMoveInfo* side : {&lose, &add}) {
-        side->ids.push_back(info.cardId);
-        (seen ? side->visible_ids : side->unknown_ids).push_back(info.cardId);
+        append(side->ids, info.cardId);
+        append(seen ? side->visible_ids : side->unknown_ids, info.cardId);
       }
     }
   }

@@ -41,6 +41,55 @@ struct AskToSkillInvokeParams {
 // The players of a room as a list that needs no allocation (at most ten).
 using PlayerList = SeatArray<Player*>;
 
+// ---- card-move operations ----
+
+struct MoveCardToOptions {
+  MoveReason reason = ReasonJustMove;
+  std::string skillName{};
+  // The private pile, for the special area.
+  std::string specialName{};
+  std::optional<bool> visible{};
+  Player* proposer = nullptr;
+  Value moveMark{};
+  std::vector<int64_t> visiblePlayers{};
+};
+struct ObtainCardOptions {
+  std::optional<bool> visible{};
+  MoveReason reason = ReasonJustMove;
+  // The obtaining player when null.
+  Player* proposer = nullptr;
+  std::string skillName{};
+  Value moveMark{};
+  std::vector<int64_t> visiblePlayers{};
+};
+struct DrawCardsOptions {
+  std::optional<std::string> skillName{};
+  // "top" or "bottom".
+  std::string fromPlace = "top";
+  Value moveMark{};
+};
+struct ThrowCardOptions {
+  std::string skillName{};
+  // The owner when null.
+  Player* thrower = nullptr;
+};
+// Decides, for a move and one of its cards, whether cancelMove takes it.
+using CancelMoveTest = std::function<bool(const MoveCardsData& move, const MoveInfo& info)>;
+
+// The question which card of a player's to take.
+struct AskToChooseCardParams {
+  Player* target = nullptr;
+  // {card_data = [[area name, ids], …]}.
+  Value flag{};
+  std::string skill_name{};
+  std::string prompt{};
+};
+struct AddToPileOptions {
+  bool visible = false;
+  std::string skillName{};
+  Player* proposer = nullptr;
+};
+
 // Every action takes ruleset players; the kill-reward actions keep the
 // framework's signatures, which the server room forwards.
 class RoomActions : public KillRewardActions {
@@ -166,6 +215,89 @@ class RoomActions : public KillRewardActions {
   virtual void addRoomSkill(std::string_view skillName) = 0;
 
   // ---- movecard: card moves ----
+  // moveCardTo, obtainCard, drawCards, throwCard and cancelMove are written
+  // once here, on getCardOwner, getPlayerById, getNCards, moveCards and
+  // trigger alone, so the computer players' simulation runs them too.
+
+  // One move per current owner of the cards (groups in the order of their
+  // first cards, ids in the given order), as one batch. The target is
+  // required for the player areas and ignored for the others.
+  void moveCardTo(std::span<const int> ids, CardArea toArea, Player* target = nullptr,
+                  const MoveCardToOptions& options = {});
+  void moveCardTo(const Card& card, CardArea toArea, Player* target = nullptr,
+                  const MoveCardToOptions& options = {});
+  // moveCardTo into the player's hand.
+  void obtainCard(Player& player, std::span<const int> ids, const ObtainCardOptions& options = {});
+  // qd.BeforeDrawCard may change the count, the place and the drawer (who
+  // then also proposes); then that many ids from the draw pile into the
+  // drawer's hand. The ids taken from the pile, whatever skills cancelled;
+  // none for a count below 1.
+  std::vector<int> drawCards(Player& player, int num, const DrawCardsOptions& options = {});
+  // The owner's cards (cards without owner when null) to the discard pile;
+  // a card of anybody else raises before anything moves.
+  void throwCard(std::span<const int> ids, Player* owner, const ThrowCardOptions& options = {});
+  // For hooks of qd.BeforeCardsMove: takes out of the batch every card that
+  // the ids hold (all without ids) and the test accepts (all without one);
+  // gives them in batch order.
+  std::vector<int> cancelMove(CardsMoveBatch& batch,
+                              std::optional<std::vector<int>> ids = std::nullopt,
+                              const CancelMoveTest& test = {}) const;
+
+  // To the discard pile with the reason Recast, announced; then as many
+  // cards drawn (none when the player died meanwhile), which it gives.
+  virtual std::vector<int> recastCard(std::span<const int> ids, Player& player,
+                                      std::string_view skillName = "recast",
+                                      const Value& moveMark = {}) = 0;
+  // Each entry's ids, less those already in its player's hand, into that
+  // hand, one move per source owner (plus one for cards without owner), in
+  // entry order, as one batch; gives every id meant to move.
+  virtual std::vector<int> doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>& list,
+                                  Player* proposer = nullptr,
+                                  std::string_view skillName = "distribution_skill",
+                                  const Value& moveMark = {}) = 0;
+  // Into the target's equipment area, replacing what its slot holds (asked
+  // of the proposer, else the target, when it holds several), or to the
+  // discard pile when it cannot go there; one batch. Gives the ids placed.
+  // A virtual card stands for its first sub-card.
+  // Cards are ids or card handles.
+  virtual std::vector<int> moveCardIntoEquip(Player& target, const std::vector<Value>& cards,
+                                             std::string_view skillName = "", bool convert = true,
+                                             Player* proposer = nullptr) = 0;
+  // Cards without owner into the processing area, face up unless faceUp is
+  // false; face down they show to the visible players, by default to the
+  // player alone.
+  virtual void turnOverCardsFromDrawPile(
+      Player& player, std::span<const int> ids, std::string_view skillName, bool faceUp = true,
+      std::optional<std::vector<int64_t>> visiblePlayers = std::nullopt) = 0;
+  // The ids in the processing area back onto the draw pile: on "top" with
+  // the first given uppermost, or at the "bottom" in the given order.
+  virtual void returnCardsToDrawPile(
+      Player& player, std::span<const int> ids, std::string_view skillName,
+      std::string_view place = "top", bool faceUp = true,
+      std::optional<std::vector<int64_t>> visiblePlayers = std::nullopt) = 0;
+  // Two players exchange the given cards of one area through the processing
+  // area; what a receiver cannot take is discarded by the clean-up.
+  virtual void swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
+                         std::pair<Player*, std::vector<int>> second, std::string_view skillName,
+                         CardArea area = CardArea::PlayerHand) = 0;
+  // swapCards of everything in one area: "h", "e" or "j".
+  virtual void swapAllCards(Player& player, Player& first, Player& second,
+                            std::string_view skillName, std::string_view letter = "h") = 0;
+  // The player's given-away cards against taken cards of a pile: "Top",
+  // "Bottom", "discardPile" or one of the player's private piles.
+  virtual void swapCardsWithPile(Player& player, std::vector<int> givenAway, std::vector<int> taken,
+                                 std::string_view skillName, std::string_view pile,
+                                 bool visible = false, Player* proposer = nullptr) = 0;
+
+  // ---- seams of card moves that later actions fill ----
+  // The ids still in the processing area (all of it without ids) to the
+  // discard pile.
+  virtual void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) = 0;
+  // The card the chooser takes of the offered ones.
+  virtual int askToChooseCard(Player& chooser, const AskToChooseCardParams& params) = 0;
+  // The ids into the player's private pile.
+  virtual void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
+                         const AddToPileOptions& options) = 0;
 
   // Runs the moves as one batch of the move executor, in the given order:
   // false when no move has a card (nothing fires), true once

@@ -231,6 +231,40 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // The move executor's main step on its batch; true, or a break when no
   // card is left to move.
   Value runCardsMove(GameEvent& event, CardsMoveBatch& batch);
+  // The move operations (room_move_ops.cpp).
+  using RoomActions::drawCards;
+  std::vector<int> recastCard(std::span<const int> ids, Player& player,
+                              std::string_view skillName = "recast",
+                              const Value& moveMark = {}) override;
+  std::vector<int> doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>& list,
+                          Player* proposer = nullptr,
+                          std::string_view skillName = "distribution_skill",
+                          const Value& moveMark = {}) override;
+  std::vector<int> moveCardIntoEquip(Player& target, const std::vector<Value>& cards,
+                                     std::string_view skillName = "", bool convert = true,
+                                     Player* proposer = nullptr) override;
+  void turnOverCardsFromDrawPile(
+      Player& player, std::span<const int> ids, std::string_view skillName, bool faceUp = true,
+      std::optional<std::vector<int64_t>> visiblePlayers = std::nullopt) override;
+  void returnCardsToDrawPile(
+      Player& player, std::span<const int> ids, std::string_view skillName,
+      std::string_view place = "top", bool faceUp = true,
+      std::optional<std::vector<int64_t>> visiblePlayers = std::nullopt) override;
+  void swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
+                 std::pair<Player*, std::vector<int>> second, std::string_view skillName,
+                 CardArea area = CardArea::PlayerHand) override;
+  void swapAllCards(Player& player, Player& first, Player& second, std::string_view skillName,
+                    std::string_view letter = "h") override;
+  void swapCardsWithPile(Player& player, std::vector<int> givenAway, std::vector<int> taken,
+                         std::string_view skillName, std::string_view pile, bool visible = false,
+                         Player* proposer = nullptr) override;
+  // Seams that later actions fill; until then each raises qd::Error
+  // naming itself.
+  void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override;
+  int askToChooseCard(Player& chooser, const AskToChooseCardParams& params) override;
+  void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
+                 const AddToPileOptions& options) override;
+
   // How many distinct payloads the last "MoveCards" was encoded as.
   int lastMoveCardsEncodings() const { return lastMoveCardsEncodings_; }
 
@@ -306,6 +340,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     std::span<const uint8_t> row(size_t view) const { return {cells.data() + view * cards, cards}; }
   };
   MoveSight moveSight_;
+  // The player's virtual card standing for the id, as a handle; null when
+  // none does.
+  static std::shared_ptr<Card> virtualRecordOf(const Player& player, int id);
   int lastMoveCardsEncodings_ = 0;
   void judgeMoveSight(std::span<const MoveCardsData> moves);
   void sendMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,

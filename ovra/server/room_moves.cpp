@@ -36,14 +36,6 @@ void checkMoveFields(CardArea toArea, const std::optional<std::string>& specialN
   if (toArea == CardArea::PlayerSpecial) QD_CHECK(specialName.has_value());
 }
 
-// The player's virtual card standing for the id, as a handle.
-std::shared_ptr<Card> virtualRecordOf(const Player& player, int id) {
-  for (const std::shared_ptr<Card>& card : player.virtual_equips())
-    if (std::find(card->subcards.begin(), card->subcards.end(), id) != card->subcards.end())
-      return card;
-  return nullptr;
-}
-
 bool nonZero(const Value& mark) { return mark.truthy() && mark != Value(0); }
 
 bool listHolds(const Value& list, CardArea area) {
@@ -56,59 +48,120 @@ Value cardValue(const std::shared_ptr<Card>& card) {
   return Value(std::static_pointer_cast<Object>(card));
 }
 
-// [moves, event id]: each move's fields as set; each card as it is, or,
-// where `seen` says the view may not see it, as -1 with its source only.
-// An empty `seen` shows every card.
-Value moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uint8_t> seen,
-                       int64_t eventId) {
-  Value list = Value::list();
-  list.asList().reserve(moves.size());
+// Streams [moves, event id]: each move's fields as set; each card as it is,
+// or, where `seen` says the view may not see it, as -1 with its source only.
+// An empty `seen` shows every card. Written straight, so a payload costs no
+// value per card.
+std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uint8_t> seen,
+                             int64_t eventId) {
+  constexpr uint8_t kArray = 4, kMap = 5;
+  std::string out;
+  size_t cards = 0;
+  for (const MoveCardsData& move : moves) cards += move.moveInfo.size();
+  out.reserve(16 + 96 * moves.size() + 48 * cards);
+  auto key = [&out](std::string_view name) { appendCborText(out, name); };
+  auto integer = [&out](int64_t v) { encodeCbor(Value(v), out); };
+  appendCborHead(out, kArray, 2);
+  appendCborHead(out, kArray, moves.size());
   size_t k = 0;
   for (const MoveCardsData& move : moves) {
-    Value infos = Value::list();
-    infos.asList().reserve(move.moveInfo.size());
+    const uint64_t fields = 3 + (move.from ? 1 : 0) + (move.to ? 1 : 0) + (move.proposer ? 1 : 0) +
+                            (move.skillName ? 1 : 0) + (move.specialName ? 1 : 0) +
+                            (move.moveVisible ? 1 : 0) + (move.specialVisible ? 1 : 0) +
+                            (move.drawPilePosition ? 1 : 0) + (move.moveMark.isNil() ? 0 : 1) +
+                            (move.visiblePlayers.empty() ? 0 : 1) +
+                            (move.extra_data.isNil() ? 0 : 1);
+    appendCborHead(out, kMap, fields);
+    key("moveInfo");
+    appendCborHead(out, kArray, move.moveInfo.size());
     for (const MoveInfo& info : move.moveInfo) {
       const bool visible = seen.empty() || seen[k] != 0;
       ++k;
-      Value entry = Value::map();
-      ValueMap& e = entry.asMap();
-      e.reserve(5);
-      e.set("cardId", visible ? info.cardId : -1);
-      e.set("fromArea", static_cast<int>(info.fromArea));
-      if (info.fromSpecialName) e.set("fromSpecialName", *info.fromSpecialName);
-      if (visible && info.beforeCard) e.set("beforeCard", cardValue(info.beforeCard));
-      if (visible && info.virtualEquip) e.set("virtualEquip", cardValue(info.virtualEquip));
-      infos.asList().push_back(std::move(entry));
+      const bool before = visible && info.beforeCard;
+      const bool virt = visible && info.virtualEquip;
+      appendCborHead(out, kMap,
+                     2 + (info.fromSpecialName ? 1 : 0) + (before ? 1 : 0) + (virt ? 1 : 0));
+      key("cardId");
+      integer(visible ? info.cardId : -1);
+      key("fromArea");
+      integer(static_cast<int>(info.fromArea));
+      if (info.fromSpecialName) {
+        key("fromSpecialName");
+        appendCborText(out, *info.fromSpecialName);
+      }
+      if (before) {
+        key("beforeCard");
+        encodeCbor(cardValue(info.beforeCard), out);
+      }
+      if (virt) {
+        key("virtualEquip");
+        encodeCbor(cardValue(info.virtualEquip), out);
+      }
     }
-    Value record = Value::map();
-    ValueMap& m = record.asMap();
-    m.reserve(14);
-    m.set("moveInfo", std::move(infos));
-    if (move.from) m.set("from", move.from->id);
-    if (move.to) m.set("to", move.to->id);
-    m.set("toArea", static_cast<int>(move.toArea));
-    m.set("moveReason", static_cast<int>(move.moveReason));
-    if (move.proposer) m.set("proposer", move.proposer->id);
-    if (move.skillName) m.set("skillName", *move.skillName);
-    if (move.specialName) m.set("specialName", *move.specialName);
-    if (move.moveVisible) m.set("moveVisible", *move.moveVisible);
-    if (move.specialVisible) m.set("specialVisible", true);
-    if (move.drawPilePosition) m.set("drawPilePosition", *move.drawPilePosition);
-    if (!move.moveMark.isNil()) m.set("moveMark", move.moveMark);
+    if (move.from) {
+      key("from");
+      integer(move.from->id);
+    }
+    if (move.to) {
+      key("to");
+      integer(move.to->id);
+    }
+    key("toArea");
+    integer(static_cast<int>(move.toArea));
+    key("moveReason");
+    integer(static_cast<int>(move.moveReason));
+    if (move.proposer) {
+      key("proposer");
+      integer(move.proposer->id);
+    }
+    if (move.skillName) {
+      key("skillName");
+      appendCborText(out, *move.skillName);
+    }
+    if (move.specialName) {
+      key("specialName");
+      appendCborText(out, *move.specialName);
+    }
+    if (move.moveVisible) {
+      key("moveVisible");
+      encodeCbor(Value(*move.moveVisible), out);
+    }
+    if (move.specialVisible) {
+      key("specialVisible");
+      encodeCbor(Value(true), out);
+    }
+    if (move.drawPilePosition) {
+      key("drawPilePosition");
+      integer(*move.drawPilePosition);
+    }
+    if (!move.moveMark.isNil()) {
+      key("moveMark");
+      encodeCbor(move.moveMark, out);
+    }
     if (!move.visiblePlayers.empty()) {
-      Value ids = Value::list();
-      for (int64_t id : move.visiblePlayers) ids.asList().push_back(Value(id));
-      m.set("visiblePlayers", std::move(ids));
+      key("visiblePlayers");
+      appendCborHead(out, kArray, move.visiblePlayers.size());
+      for (int64_t id : move.visiblePlayers) integer(id);
     }
-    if (!move.extra_data.isNil()) m.set("extra_data", move.extra_data);
-    list.asList().push_back(std::move(record));
+    if (!move.extra_data.isNil()) {
+      key("extra_data");
+      encodeCbor(move.extra_data, out);
+    }
   }
-  return Value::list({std::move(list), eventId});
+  integer(eventId);
+  return out;
 }
 
 }  // namespace
 
 // ---- building a batch ----
+
+std::shared_ptr<Card> Room::virtualRecordOf(const Player& player, int id) {
+  for (const std::shared_ptr<Card>& card : player.virtual_equips())
+    if (std::find(card->subcards.begin(), card->subcards.end(), id) != card->subcards.end())
+      return card;
+  return nullptr;
+}
 
 std::optional<bool> Room::moveCards(std::vector<CardsMoveInfo> args) {
   QD_CHECK(logic != nullptr);
@@ -451,7 +504,7 @@ void Room::sendMoveCards(std::span<Player* const> players, std::span<const MoveC
           none.assign(moveSight_.cards, 0);
           row = none;
         }
-        return encodeCbor(moveCardsPayload(moves, row, eventId));
+        return moveCardsPayload(moves, row, eventId);
       });
   SeatArray<ServerPlayerBase*> to;
   for (Player* p : players) to.push_back(toSeat(p));

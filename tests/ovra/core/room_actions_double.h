@@ -52,6 +52,31 @@ class RoomActionsDouble : public RoomActions {
   void addRoomSkill(std::string_view) override {}
   std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
   std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
+  std::vector<int> recastCard(std::span<const int>, Player&, std::string_view,
+                              const Value&) override {
+    return {};
+  }
+  std::vector<int> doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>&, Player*,
+                          std::string_view, const Value&) override {
+    return {};
+  }
+  std::vector<int> moveCardIntoEquip(Player&, const std::vector<Value>&, std::string_view, bool,
+                                     Player*) override {
+    return {};
+  }
+  void turnOverCardsFromDrawPile(Player&, std::span<const int>, std::string_view, bool,
+                                 std::optional<std::vector<int64_t>>) override {}
+  void returnCardsToDrawPile(Player&, std::span<const int>, std::string_view, std::string_view,
+                             bool, std::optional<std::vector<int64_t>>) override {}
+  void swapCards(Player&, std::pair<Player*, std::vector<int>>,
+                 std::pair<Player*, std::vector<int>>, std::string_view, CardArea) override {}
+  void swapAllCards(Player&, Player&, Player&, std::string_view, std::string_view) override {}
+  void swapCardsWithPile(Player&, std::vector<int>, std::vector<int>, std::string_view,
+                         std::string_view, bool, Player*) override {}
+  void cleanProcessingArea(std::span<const int>, std::string_view) override {}
+  int askToChooseCard(Player&, const AskToChooseCardParams&) override { return 0; }
+  void addToPile(Player&, std::string_view, std::span<const int>,
+                 const AddToPileOptions&) override {}
   std::optional<CardUseData> askToUseCard(Player&, const AskToUseCardParams&) override {
     return std::nullopt;
   }

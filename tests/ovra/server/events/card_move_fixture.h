@@ -26,12 +26,39 @@ namespace qd::testing {
 
 // A room whose skill gain and loss only writes a line to the trace:
 // "+skill@player" or "-skill@player", with the number of "MoveCards"
-// packets seat 1 had received by then.
+// packets seat 1 had received by then. Its card choice answers from a
+// script and keeps the questions; the processing area's clean-up and the
+// private piles move the cards plainly.
 class ScriptedSkillRoom : public Room {
  public:
   using Room::Room;
   std::vector<std::string> trace;
   std::function<size_t()> movesSeen = [] { return size_t{0}; };
+  std::vector<int> chosenCards;
+  std::vector<AskToChooseCardParams> cardQuestions;
+
+  int askToChooseCard(Player&, const AskToChooseCardParams& params) override {
+    cardQuestions.push_back(params);
+    QD_CHECK(!chosenCards.empty());
+    const int id = chosenCards.front();
+    chosenCards.erase(chosenCards.begin());
+    return id;
+  }
+  void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override {
+    std::vector<int> left;
+    for (int id : ids)
+      if (getCardArea(id) == CardArea::Processing) left.push_back(id);
+    moveCardTo(left, CardArea::DiscardPile, nullptr,
+               {.reason = ReasonPutIntoDiscardPile, .skillName = std::string(skillName)});
+  }
+  void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
+                 const AddToPileOptions& options) override {
+    moveCardTo(ids, CardArea::PlayerSpecial, &player,
+               {.skillName = options.skillName,
+                .specialName = std::string(pileName),
+                .visible = options.visible,
+                .proposer = options.proposer});
+  }
 
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
                            const AddLoseSkillsOptions&) override {
@@ -43,23 +70,26 @@ class ScriptedSkillRoom : public Room {
   }
 };
 
-// Acts once per firing (for seat 1) and hands the hook the batch.
-class MoveHook : public TriggerSkill {
+// Acts once per firing (for seat 1) and hands the hook the record.
+template <typename Record>
+class RecordHook : public TriggerSkill {
  public:
-  using Effect = std::function<void(CardsMoveBatch&)>;
-  MoveHook(std::string name, const TriggerEventClass& event, Effect effect)
+  using Effect = std::function<void(Record&)>;
+  RecordHook(std::string name, const TriggerEventClass& event, Effect effect)
       : TriggerSkill(std::move(name), event, 1), effect_(std::move(effect)) {}
   bool triggerable(TriggerEvent&, PlayerBase*, PlayerBase& seat, Value&) const override {
     return seat.id == 1;
   }
   bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value& data) const override {
-    effect_(triggerData<CardsMoveBatch>(data));
+    effect_(triggerData<Record>(data));
     return false;
   }
 
  private:
   Effect effect_;
 };
+using MoveHook = RecordHook<CardsMoveBatch>;
+using DrawHook = RecordHook<DrawData>;
 
 // The payloads of one command that reached a connection, in order; a
 // card travels as its tag's content (an id, or a virtual card's map).
@@ -90,7 +120,7 @@ inline Ids movedIds(const FakeServerPlayer& connection) {
 }
 
 // Hooks the skill to the room's logic for the rest of the scene.
-inline void hook(Room& r, const MoveHook& h) { r.logic->addTriggerSkill(&h); }
+inline void hook(Room& r, const TriggerSkill& h) { r.logic->addTriggerSkill(&h); }
 
 class CardMoveTest : public RoomTest {
  protected:

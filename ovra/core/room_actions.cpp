@@ -1,0 +1,116 @@
+// The card-move operations that the server room and the computer players'
+// simulation share: written against the room-actions interface alone.
+#include "ovra/core/room_actions.h"
+
+#include <algorithm>
+
+#include "framework/core/error.h"
+#include "ovra/core/events/movecard.h"
+#include "ovra/core/player.h"
+
+namespace qd {
+namespace {
+
+bool isPlayerArea(CardArea area) {
+  return area == CardArea::PlayerHand || area == CardArea::PlayerEquip ||
+         area == CardArea::PlayerJudge || area == CardArea::PlayerSpecial;
+}
+
+std::vector<int> idsOf(const Card& card) {
+  if (card.isVirtual()) return card.subcards;
+  return {card.id};
+}
+
+}  // namespace
+
+void RoomActions::moveCardTo(std::span<const int> ids, CardArea toArea, Player* target,
+                             const MoveCardToOptions& options) {
+  if (isPlayerArea(toArea))
+    QD_CHECK(target != nullptr);
+  else
+    target = nullptr;
+  // Groups by current owner, in the order of their first cards.
+  std::vector<CardsMoveInfo> moves;
+  for (int id : ids) {
+    Player* owner = getCardOwner(id);
+    auto group = std::find_if(moves.begin(), moves.end(),
+                              [owner](const CardsMoveInfo& m) { return m.from == owner; });
+    if (group == moves.end()) {
+      moves.push_back(CardsMoveInfo{.from = owner,
+                                    .to = target,
+                                    .toArea = toArea,
+                                    .moveReason = options.reason,
+                                    .proposer = options.proposer,
+                                    .skillName = options.skillName,
+                                    .moveVisible = options.visible,
+                                    .specialName = options.specialName,
+                                    .moveMark = options.moveMark,
+                                    .visiblePlayers = options.visiblePlayers});
+      group = moves.end() - 1;
+    }
+    group->ids.push_back(id);
+  }
+  (void)moveCards(std::move(moves));
+}
+
+void RoomActions::moveCardTo(const Card& card, CardArea toArea, Player* target,
+                             const MoveCardToOptions& options) {
+  moveCardTo(idsOf(card), toArea, target, options);
+}
+
+void RoomActions::obtainCard(Player& player, std::span<const int> ids,
+                             const ObtainCardOptions& options) {
+  moveCardTo(ids, CardArea::PlayerHand, &player,
+             {.reason = options.reason,
+              .skillName = options.skillName,
+              .visible = options.visible,
+              .proposer = options.proposer ? options.proposer : &player,
+              .moveMark = options.moveMark,
+              .visiblePlayers = options.visiblePlayers});
+}
+
+std::vector<int> RoomActions::drawCards(Player& player, int num, const DrawCardsOptions& options) {
+  if (num < 1) return {};
+  auto data = makeRecord<DrawData>(DrawDataSpec{
+      .who = &player, .num = num, .fromPlace = options.fromPlace, .skillName = options.skillName});
+  trigger(BeforeDrawCard(), &player, recordValue(data));
+  if (data->num <= 0) return {};
+  Player* drawer = data->who ? data->who : &player;
+  std::vector<int> ids = getNCards(data->num, data->fromPlace);
+  (void)moveCards({CardsMoveInfo{.ids = ids,
+                                 .to = drawer,
+                                 .toArea = CardArea::PlayerHand,
+                                 .moveReason = ReasonDraw,
+                                 .proposer = drawer,
+                                 .skillName = options.skillName,
+                                 .moveMark = options.moveMark}});
+  return ids;
+}
+
+void RoomActions::throwCard(std::span<const int> ids, Player* owner,
+                            const ThrowCardOptions& options) {
+  for (int id : ids)
+    if (getCardOwner(id) != owner) throw Error("Attempt to throw card from false owner!");
+  (void)moveCards({CardsMoveInfo{.ids = std::vector<int>(ids.begin(), ids.end()),
+                                 .from = owner,
+                                 .toArea = CardArea::DiscardPile,
+                                 .moveReason = ReasonDiscard,
+                                 .proposer = options.thrower ? options.thrower : owner,
+                                 .skillName = options.skillName}});
+}
+
+std::vector<int> RoomActions::cancelMove(CardsMoveBatch& batch, std::optional<std::vector<int>> ids,
+                                         const CancelMoveTest& test) const {
+  std::vector<int> cancelled;
+  for (MoveCardsData& move : batch.moves) {
+    std::erase_if(move.moveInfo, [&](const MoveInfo& info) {
+      if (ids && std::find(ids->begin(), ids->end(), info.cardId) == ids->end()) return false;
+      if (test && !test(move, info)) return false;
+      cancelled.push_back(info.cardId);
+      return true;
+    });
+  }
+  return cancelled;
+}
+
+}  // namespace qd
