@@ -22,8 +22,7 @@ Value ReqInvoke::deliver(Value reply) const {
 Value ReqInvoke::doOKButton() { return deliver("1"); }
 Value ReqInvoke::doCancelButton() { return deliver("__cancel"); }
 
-bool ReqInvoke::update(std::string_view elemType, const Value& id, std::string_view,
-                       const Value&) {
+bool ReqInvoke::update(std::string_view elemType, const Value& id, std::string_view, const Value&) {
   if (elemType != "Button") return false;
   if (id == Value("OK")) doOKButton();
   if (id == Value("Cancel")) doCancelButton();

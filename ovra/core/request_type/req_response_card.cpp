@@ -230,8 +230,8 @@ Value ReqResponseCard::doOKButton() {
   const std::optional<int> effective = card->getEffectiveId();
   ValueList targets;
   for (int64_t t : selectedTargets()) targets.push_back(t);
-  return deliver(Value::map({{"card", effective ? Value(*effective) : Value()},
-                             {"targets", Value(std::move(targets))}}));
+  return deliver(Value::map(
+      {{"card", effective ? Value(*effective) : Value()}, {"targets", Value(std::move(targets))}}));
 }
 
 Value ReqResponseCard::doCancelButton() {

@@ -89,8 +89,8 @@ bool ReqUseCard::targetValidity(int64_t id) {
       by = &user();
     }
   }
-  return skill && skill->targetFilter(*by, *to, selectedTargets(), pendings(), card.get(),
-                                      extraData());
+  return skill &&
+         skill->targetFilter(*by, *to, selectedTargets(), pendings(), card.get(), extraData());
 }
 
 bool ReqUseCard::feasible() {
