@@ -95,18 +95,18 @@ class HandlerTest : public SkillTest {
     return h;
   }
 
-  static void click(ReqActiveSkill& h, std::string_view kind, int64_t id, bool selected = true,
+  static void click(RequestHandler& h, std::string_view kind, int64_t id, bool selected = true,
                     Value extra = Value()) {
     Value data = ReqActiveSkill::selectedData(selected);
     if (extra.isMap())
       for (const auto& [k, v] : extra.asMap()) data.asMap().set(k, v);
     h.update(kind, id, "click", data);
   }
-  static bool enabled(const ReqActiveSkill& h, std::string_view kind, const Value& id) {
+  static bool enabled(const RequestHandler& h, std::string_view kind, const Value& id) {
     const Item* item = h.scene().item(kind, id);
     return item && item->enabled();
   }
-  static bool selected(const ReqActiveSkill& h, std::string_view kind, const Value& id) {
+  static bool selected(const RequestHandler& h, std::string_view kind, const Value& id) {
     const Item* item = h.scene().item(kind, id);
     return item && item->selected();
   }
