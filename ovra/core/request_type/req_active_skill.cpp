@@ -38,6 +38,13 @@ Value skillRefreshInteraction(const ButtonSkill& skill, const Player& player,
   return Value();
 }
 
+// A pile as the skill gives it now: a computed one asked of the skill.
+PileRef resolvePile(const PileSource& source, const ButtonSkill& skill, const Player& player) {
+  if (auto* name = std::get_if<std::string>(&source)) return *name;
+  if (auto* ids = std::get_if<std::vector<int>>(&source)) return *ids;
+  return std::get<2>(source)(skill, player);
+}
+
 ValueList idList(std::span<const int> ids) {
   ValueList out;
   out.reserve(ids.size());
@@ -348,13 +355,7 @@ void ReqActiveSkill::expandPiles() {
 
   const std::optional<PileSource> source = skill->expandPile();
   if (!source) return;
-  PileRef pile;
-  if (auto* name = std::get_if<std::string>(&*source))
-    pile = *name;
-  else if (auto* ids = std::get_if<std::vector<int>>(&*source))
-    pile = *ids;
-  else
-    pile = std::get<2>(*source)(*skill, me);
+  const PileRef pile = resolvePile(*source, *skill, me);
   if (auto* name = std::get_if<std::string>(&pile)) {
     const Value& reason = extraData_.get("skillName");
     expandPile(*name, std::nullopt, reason.isText() ? reason.asText() : *name);
@@ -404,13 +405,7 @@ void ReqActiveSkill::visualizePile() {
   if (subSelection_) {
     for (const auto& card : subCards_) list.push_back(gameRoom().getVirtCardId(*card));
   } else if (const std::optional<PileSource> source = skill->visiblePile()) {
-    PileRef pile;
-    if (auto* name = std::get_if<std::string>(&*source))
-      pile = *name;
-    else if (auto* ids = std::get_if<std::vector<int>>(&*source))
-      pile = *ids;
-    else
-      pile = std::get<2>(*source)(*skill, gamePlayer());
+    const PileRef pile = resolvePile(*source, *skill, gamePlayer());
     if (auto* ids = std::get_if<std::vector<int>>(&pile)) {
       list = *ids;
     } else if (const std::string& name = std::get<std::string>(pile); name == "_expand_pile") {

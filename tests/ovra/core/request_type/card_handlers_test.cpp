@@ -11,13 +11,6 @@
 namespace qd::testing {
 namespace {
 
-struct RecordingSink : UiSink {
-  std::vector<std::pair<std::string, Value>> sent;
-  void notifyUI(std::string_view command, const Value& data) override {
-    sent.emplace_back(std::string(command), data);
-  }
-};
-
 class ResponseHandler : public CardHandlerTest {};
 
 TEST_F(ResponseHandler, ThePatternAndTheProhibitionsLightCards) {
