@@ -168,7 +168,8 @@ bool ReqActiveSkill::update(std::string_view elemType, const Value& id, std::str
     return !reply.isNil();
   }
   if (elemType == "CardItem") {
-    if (!id.isInt()) return false;
+    // Card ids are ints: a wider number names no card item.
+    if (!id.isInt() || id.asInt() != static_cast<int>(id.asInt())) return false;
     selectCard(static_cast<int>(id.asInt()), data);
     initiateTargets();
     autoTarget(data);

@@ -100,6 +100,19 @@ TEST_F(ResponseHandler, ACardWithAUsableSpecialSkillAnswersThroughIt) {
                   {"special_skill", "jink_maker"}}));
 }
 
+TEST_F(ResponseHandler, TheUseChecksJudgeByTheRequestBeingAnswered) {
+  const Value extra = Value::map({{"not_passive", true}});
+  room->setCurrentRequestHandler(
+      std::make_unique<ReqResponseCard>(*room, player(1), cardRequest("jink", true, extra)));
+  ASSERT_NE(room->currentCardRequest(), nullptr);
+  EXPECT_TRUE(room->currentCardRequest()->isResponseRequest());
+  room->setCurrentRequestHandler(
+      std::make_unique<ReqUseCard>(*room, player(1), cardRequest("jink", true, extra)));
+  EXPECT_FALSE(room->currentCardRequest()->isResponseRequest());
+  EXPECT_EQ(room->currentCardRequest()->requestExtraData(), extra);
+  room->setCurrentRequestHandler(nullptr);
+}
+
 class UseHandler : public CardHandlerTest {};
 
 TEST_F(UseHandler, PassiveCardsSkipTheUseCheckUnlessNotPassive) {
