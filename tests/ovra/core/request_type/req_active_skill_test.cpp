@@ -323,5 +323,33 @@ TEST_F(ActiveHandler, OnlyActiveAndViewAsSkillsGetButtons) {
   EXPECT_EQ(buttons, (std::vector<Value>{"discard_skill", "a_view_as"}));
 }
 
+TEST_F(ActiveHandler, AnOptionChosenInAStepByStepWidgetPressesOkOnTheClient) {
+  scripted.max_card_num = 0;
+  scripted.max_target_num = 0;
+  scripted.interaction = [](const Skill&, const Player&) { return UI::ToBeDecided(Value::map()); };
+  scripted.interaction_helper = [](const Skill&, const Player&, std::span<const int>,
+                                   std::span<const int64_t>, const Value&) {
+    return UI::OptionBox(Value::map({{"options", Value::list({"fast", "slow"})}}));
+  };
+  RecordingSink sink;
+  room->uiSink = &sink;
+  auto made = std::make_unique<ReqActiveSkill>(*room, player(1), request("scripted_skill"));
+  ReqActiveSkill& h = *made;
+  room->setCurrentRequestHandler(std::move(made));
+  h.startChange();
+  h.setup();
+  updateRequestUI(*room, "Interaction", "1", "click",
+                  Value::map({{"elemType", "OptionBox"}, {"option", "fast"}}));
+  EXPECT_TRUE(h.finished());
+  const auto reply = std::find_if(sink.sent.begin(), sink.sent.end(),
+                                  [](const auto& s) { return s.first == "ReplyToServer"; });
+  ASSERT_NE(reply, sink.sent.end());
+  EXPECT_EQ(reply->second.get("interaction_data"), Value("fast"));
+  room->setCurrentRequestHandler(nullptr);
+  room->uiSink = nullptr;
+  scripted.interaction = {};
+  scripted.interaction_helper = {};
+}
+
 }  // namespace
 }  // namespace qd::testing
