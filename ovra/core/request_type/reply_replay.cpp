@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,14 +29,16 @@ constexpr size_t kMaxReplyIds = 256;
 
 // What a client sets around its handler, for the replay's length: the room
 // and Self, the response pattern and reason, no front-end, and for an
-// active-skill request the skill's request state (extra data, widget value
-// and spec). Restored on leaving.
+// active-skill request the skill's extra data. Every skill's request state
+// (extra data, widget value and spec) comes back as it was, so that a
+// replay leaves nothing behind, also for skills whose buttons it pressed.
 class ReplayScope {
  public:
   ReplayScope(AbstractRoom& room, Player& player, std::optional<std::string> pattern)
       : room_(room),
         roomGuard_(&room),
         self_(&player),
+        states_(room.skill_request_states),
         pattern_(room.currentResponsePattern),
         reason_(room.currentResponseReason),
         sink_(room.uiSink) {
@@ -45,22 +48,16 @@ class ReplayScope {
   // The asked skill's extra data is the request's, and its `skillName` the
   // response reason.
   void setSkillExtra(const std::string& skill, const Value& extra) {
-    skill_ = skill;
-    hadState_ = room_.skill_request_states.contains(skill);
     AbstractRoom::SkillRequestState& state = room_.skill_request_states[skill];
-    state_ = state;
     state.extra_data = extra.isMap() ? extra : Value::map();
     const Value& reason = state.extra_data.get("skillName");
     room_.currentResponseReason =
         reason.isText() ? std::optional<std::string>(reason.asText()) : std::nullopt;
   }
   ~ReplayScope() {
-    if (skill_ && hadState_)
-      room_.skill_request_states[*skill_] = state_;
-    else if (skill_)
-      room_.skill_request_states.erase(*skill_);
-    room_.currentResponsePattern = pattern_;
-    room_.currentResponseReason = reason_;
+    room_.skill_request_states = std::move(states_);
+    room_.currentResponsePattern = std::move(pattern_);
+    room_.currentResponseReason = std::move(reason_);
     room_.uiSink = sink_;
   }
   ReplayScope(const ReplayScope&) = delete;
@@ -70,9 +67,7 @@ class ReplayScope {
   AbstractRoom& room_;
   RoomInstanceGuard roomGuard_;
   SelfGuard self_;
-  std::optional<std::string> skill_;
-  bool hadState_ = false;
-  AbstractRoom::SkillRequestState state_;
+  std::map<std::string, AbstractRoom::SkillRequestState, std::less<>> states_;
   std::optional<std::string> pattern_;
   std::optional<std::string> reason_;
   UiSink* sink_;

@@ -227,6 +227,7 @@ void ReqActiveSkill::setupInteraction() {
   if (!skill || !skill->interaction) return;
   AbstractRoom::SkillRequestState& state = gameRoom().skill_request_states[skillName_];
   state.interaction_data = Value();
+  state.interaction_spec = Value();
   Value spec = skill->interaction(*skill, gamePlayer());
   if (!spec.isMap()) return;
   Value initial = spec.get("default");

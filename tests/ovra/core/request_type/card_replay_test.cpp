@@ -160,7 +160,11 @@ TEST_F(CardReplay, EveryClickedReplyIsAcceptedAndComesBackEqual) {
     ASSERT_TRUE(built.isMap());
     h.reset();
     room->currentResponsePattern.reset();
+    room->skill_request_states.clear();
     ReplayResult result = replayReply(*room, player(1), c.command, c.payload, built);
+    // The replay leaves no request state behind, for a pressed skill neither.
+    EXPECT_TRUE(room->skill_request_states.empty());
+    EXPECT_FALSE(room->currentResponsePattern.has_value());
     if (auto* refused = std::get_if<ReplayRefusal>(&result)) FAIL() << refused->reason;
     const Value& back = std::get<Value>(result);
     EXPECT_EQ(back.get("card"), built.get("card"));
