@@ -253,7 +253,7 @@ void ReqActiveSkill::refreshInteraction() {
   const ButtonSkill* skill = buttonSkill();
   if (!skill || !skill->interaction) return;
   Value refresh = skillRefreshInteraction(*skill, gamePlayer(), pendings_, selectedTargets_);
-  if (!refresh.isNil()) scene().update("Interaction", "1", ValueMap{{"refresh_data", refresh}});
+  if (!refresh.isNil()) scene().update("Interaction", "1", "refresh_data", refresh);
 }
 
 // ---- piles beside the hand ----
@@ -527,8 +527,8 @@ void ReqActiveSkill::updateButtons() {
       doOKButton();
     }
   }
-  scene().update("Button", "OK", ValueMap{{"enabled", feasible()}});
-  scene().update("Button", "Cancel", ValueMap{{"enabled", isCancelable()}});
+  scene().update("Button", "OK", "enabled", feasible());
+  scene().update("Button", "Cancel", "enabled", isCancelable());
 }
 
 void ReqActiveSkill::updateUnselectedCards() {
@@ -536,7 +536,7 @@ void ReqActiveSkill::updateUnselectedCards() {
   for (const auto& item : scene().getAllItems("CardItem"))
     if (!item->selected() && item->id().isInt())
       ids.push_back(static_cast<int>(item->id().asInt()));
-  for (int id : ids) scene().update("CardItem", id, ValueMap{{"enabled", cardValidity(id)}});
+  for (int id : ids) scene().update("CardItem", id, "enabled", cardValidity(id));
 }
 
 void ReqActiveSkill::updateUnselectedTargets() {
@@ -557,7 +557,7 @@ void ReqActiveSkill::initiateTargets() {
     for (int64_t id : previous) {
       if (!targetValidity(id)) continue;
       selectedTargets_.push_back(id);
-      room.update("Photo", id, ValueMap{{"selected", true}});
+      room.update("Photo", id, "selected", true);
     }
     updateUnselectedTargets();
   } else {
@@ -640,7 +640,7 @@ void ReqActiveSkill::selectCard(int id, const Value& data) {
           for (const auto& card : subCards_)
             if (gameRoom().getVirtCardId(*card) == pid) subPendings_.push_back(card);
       }
-      scene().update("CardItem", pid, ValueMap{{"selected", stays}});
+      scene().update("CardItem", pid, "selected", stays);
     }
   }
   updateUnselectedCards();
@@ -658,7 +658,7 @@ void ReqActiveSkill::selectTarget(int64_t id, const Value& data) {
     for (int64_t pid : previous) {
       bool stays = pid != id && targetValidity(pid);
       if (stays) selectedTargets_.push_back(pid);
-      room.update("Photo", pid, ValueMap{{"selected", stays}});
+      room.update("Photo", pid, "selected", stays);
     }
   }
   updateUnselectedTargets();
@@ -674,7 +674,7 @@ void ReqActiveSkill::selectTarget(int64_t id, const Value& data) {
       for (const auto& card : objs)
         if (gameRoom().getVirtCardId(*card) == cid) subPendings_.push_back(card);
     }
-    room.update("CardItem", cid, ValueMap{{"selected", stays}});
+    room.update("CardItem", cid, "selected", stays);
   }
   updateUnselectedCards();
   updateButtons();
@@ -690,7 +690,7 @@ void ReqActiveSkill::autoTarget(const Value& data) {
   }
   if (!only) return;
   selectedTargets_ = {*only};
-  scene().update("Photo", *only, ValueMap{{"selected", true}});
+  scene().update("Photo", *only, "selected", true);
   updateUnselectedTargets();
   updateButtons();
 }

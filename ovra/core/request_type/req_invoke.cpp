@@ -9,8 +9,8 @@ ReqInvoke::ReqInvoke(AbstractRoom& room, Player& player, const Value&)
 }
 
 void ReqInvoke::setup() {
-  scene().update("Button", "OK", ValueMap{{"enabled", true}});
-  scene().update("Button", "Cancel", ValueMap{{"enabled", true}});
+  scene().update("Button", "OK", "enabled", true);
+  scene().update("Button", "Cancel", "enabled", true);
 }
 
 Value ReqInvoke::deliver(Value reply) const {

@@ -19,7 +19,7 @@ ReqPlayCard::ReqPlayCard(AbstractRoom& room, Player& player, const Value&)
 
 void ReqPlayCard::setup(bool ignoreInteraction, const Value& data) {
   ReqUseCard::setup(ignoreInteraction, data);
-  scene().update("Button", "End", ValueMap{{"enabled", true}});
+  scene().update("Button", "End", "enabled", true);
 }
 
 bool ReqPlayCard::usableNormally(const Card& card) const {

@@ -40,7 +40,7 @@ std::vector<std::string> ReqResponseCard::specialSkills() const {
 void ReqResponseCard::setSpecialSkills(const std::vector<std::string>& names) {
   ValueList list;
   for (const std::string& name : names) list.push_back(name);
-  scene().update("SpecialSkills", "1", ValueMap{{"skills", Value(std::move(list))}});
+  scene().update("SpecialSkills", "1", "skills", Value(std::move(list)));
 }
 
 void ReqResponseCard::sendNow() {
@@ -120,7 +120,7 @@ void ReqResponseCard::updateSkillButtons() {
   for (const auto& item : scene().getAllItems("SkillButton"))
     if (item->id().isText()) names.push_back(item->id().asText());
   for (const std::string& name : names)
-    scene().update("SkillButton", name, ValueMap{{"enabled", skillButtonValidity(name)}});
+    scene().update("SkillButton", name, "enabled", skillButtonValidity(name));
 }
 
 std::shared_ptr<const Card> ReqResponseCard::getUsingCard() {
@@ -191,7 +191,7 @@ void ReqResponseCard::selectSkill(const std::string& name, const Value& data) {
     for (const auto& item : scene().getAllItems("SkillButton"))
       states.emplace_back(item->id(), item->selected());
     for (const auto& [id, selected] : states)
-      scene().update("SkillButton", id, ValueMap{{"enabled", selected}});
+      scene().update("SkillButton", id, "enabled", selected);
     setSkillName(name);
     setSelectedCard(std::nullopt);
     ReqActiveSkill::setup(false, data);

@@ -124,7 +124,7 @@ void ReqUseCard::selectTarget(int64_t id, const Value& data) {
         const Player* p = gameRoom().playerById(pid);
         const bool stays = pid != id && p && directTargetValid(*p, targets);
         if (stays) targets.push_back(pid);
-        scene().update("Photo", pid, ValueMap{{"selected", stays}});
+        scene().update("Photo", pid, "selected", stays);
       }
     }
   }
