@@ -246,7 +246,7 @@ std::variant<Value, std::string> finishUse(ReqActiveSkill& handler, const ReadUs
   if (!use.value.isNil() && built.get("interaction_data") != use.value)
     return std::string("the widget's value is not the reply's");
   if (built.get("special_skill") != reply.get("special_skill"))
-    return std::string("the special use is not the reply's");
+    return std::string("a special use other than the reply's");
   const size_t wantedObjs = use.objs.isList() ? use.objs.size() : 0;
   const Value& builtObjs = built.get("card_objs");
   if ((builtObjs.isList() ? builtObjs.size() : 0) != wantedObjs)
@@ -313,11 +313,11 @@ std::variant<Value, std::string> clickCardUse(AbstractRoom& room, ReqResponseCar
     if (use.special && handler.skillName() != *use.special) {
       const std::vector<std::string> offered = handler.specialSkills();
       if (!playPhase || std::find(offered.begin(), offered.end(), *use.special) == offered.end())
-        return "the special use " + *use.special + " is not offered";
+        return "special use " + *use.special + " is not offered";
       handler.update("SpecialSkills", "1", "click", *use.special);
     }
     if (use.special && handler.skillName() != *use.special)
-      return "the special use " + *use.special + " was not chosen";
+      return "special use " + *use.special + " was not chosen";
     if (!use.special && !handler.skillName().empty())
       return std::string("the card is answered through a special use");
   }

@@ -21,7 +21,7 @@ class ReqResponseCard : public ReqActiveSkill {
   ReqResponseCard(AbstractRoom& room, Player& player, const Value& data);
 
   const std::optional<std::string>& pattern() const { return pattern_; }
-  // The skill names the special-skills item offers now.
+  // The skill names offered now by the item of special uses.
   std::vector<std::string> specialSkills() const;
 
   using ReqActiveSkill::setup;
@@ -59,7 +59,7 @@ class ReqResponseCard : public ReqActiveSkill {
   // The registered view-as skill of the name, or null.
   static const ViewAsSkill* findViewAs(const std::string& name);
   // The direct answer: the selected card's effective id and the chosen
-  // players, with the special use when one is given.
+  // players, with a special use when one is given.
   Value directReply(const std::optional<std::string>& special) const;
   // The selected card as the room shows it to the player (filters applied).
   const Card* selectedCardObject() const;
@@ -67,7 +67,7 @@ class ReqResponseCard : public ReqActiveSkill {
   // The selected card's id list: its own id, or its sub-cards' for a
   // virtual card.
   std::vector<int> selectedCardIds() const;
-  // The special uses the selected card `id` offers, the first usable one
+  // Special uses that the selected card `id` offers, the first usable one
   // chosen at once (no "_normal_use" here).
   virtual std::vector<std::string> offerSpecialUses(int id);
   // The selected card was given up.

@@ -195,7 +195,7 @@ TEST_F(PlayHandler, NormalUseFirstOrTheFirstSpecialUseWithCancelDisabled) {
   EXPECT_EQ(h->doOKButton(),
             Value::map({{"card", 1}, {"targets", Value::list()}, {"special_skill", "recast"}}));
 
-  // Not usable normally: the special use is chosen at once.
+  // Not usable normally: its first special use is chosen at once.
   cardSkill.usable = [](const Player&, const Card& c) { return c.id != 1; };
   auto only = play();
   click(*only, "CardItem", 1);
