@@ -262,5 +262,33 @@ TEST_F(InvokeHandler, OkAndCancelAndAnyButtonFinishes) {
   room->uiSink = nullptr;
 }
 
+TEST_F(InvokeHandler, TheRoomBuildsEveryRegisteredClassAndSendsItsFirstSet) {
+  RecordingSink sink;
+  room->uiSink = &sink;
+  const std::pair<std::string, Value> kRequests[] = {
+      {"AskForUseActiveSkill", request("discard_skill")},
+      {"AskForResponseCard", cardRequest("jink")},
+      {"AskForUseCard", cardRequest("peach")},
+      {"PlayCard", Value()},
+      {"AskForSkillInvoke", Value()},
+  };
+  const std::string_view kClasses[] = {"ReqActiveSkill", "ReqResponseCard", "ReqUseCard",
+                                       "ReqPlayCard", ""};
+  for (size_t i = 0; i < std::size(kRequests); ++i) {
+    SCOPED_TRACE(kRequests[i].first);
+    sink.sent.clear();
+    RequestHandlerBase& h =
+        room->setupRequestHandler(player(1), kRequests[i].first, kRequests[i].second);
+    auto* active = dynamic_cast<ReqActiveSkill*>(&h);
+    EXPECT_EQ(active ? active->handlerClassName() : "", kClasses[i]);
+    if (!active) EXPECT_NE(dynamic_cast<ReqInvoke*>(&h), nullptr);
+    ASSERT_FALSE(sink.sent.empty());
+    EXPECT_EQ(sink.sent.back().first, "UpdateRequestUI");
+    EXPECT_EQ(sink.sent.back().second.get("_type"), Value("Room"));
+  }
+  room->setCurrentRequestHandler(nullptr);
+  room->uiSink = nullptr;
+}
+
 }  // namespace
 }  // namespace qd::testing
