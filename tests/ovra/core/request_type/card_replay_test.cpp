@@ -135,6 +135,11 @@ TEST_F(CardReplay, EveryClickedReplyIsAcceptedAndComesBackEqual) {
          click(h, "CardItem", 1);
          click(h, "Photo", 2);
        }},
+      {"an active skill pressed in the play phase", "PlayCard", Value(),
+       [](ReqResponseCard& h) {
+         press(h, "recast");
+         click(h, "CardItem", 3);
+       }},
       {"a recast", "PlayCard", Value(),
        [](ReqResponseCard& h) {
          click(h, "CardItem", 10);
