@@ -629,21 +629,25 @@ void ReqActiveSkill::selectCard(int id, const Value& data) {
             !contains(subPendings_, card))
           subPendings_.push_back(card);
   } else {
-    const std::vector<int> previous = std::move(pendings_);
-    pendings_.clear();
-    subPendings_.clear();
-    for (int pid : previous) {
-      bool stays = pid != id && cardValidity(pid);
-      if (stays) {
-        pendings_.push_back(pid);
-        if (subSelection_)
-          for (const auto& card : subCards_)
-            if (gameRoom().getVirtCardId(*card) == pid) subPendings_.push_back(card);
-      }
-      scene().update("CardItem", pid, "selected", stays);
-    }
+    recheckCards(id);
   }
   updateUnselectedCards();
+}
+
+void ReqActiveSkill::recheckCards(std::optional<int> dropped) {
+  const std::vector<int> previous = std::move(pendings_);
+  pendings_.clear();
+  subPendings_.clear();
+  for (int pid : previous) {
+    const bool stays = pid != dropped && cardValidity(pid);
+    if (stays) {
+      pendings_.push_back(pid);
+      if (subSelection_)
+        for (const auto& card : subCards_)
+          if (gameRoom().getVirtCardId(*card) == pid) subPendings_.push_back(card);
+    }
+    scene().update("CardItem", pid, "selected", stays);
+  }
 }
 
 void ReqActiveSkill::selectTarget(int64_t id, const Value& data) {
@@ -663,19 +667,7 @@ void ReqActiveSkill::selectTarget(int64_t id, const Value& data) {
   }
   updateUnselectedTargets();
   // The cards again, in order, against the new targets.
-  const std::vector<int> cards = std::move(pendings_);
-  pendings_.clear();
-  const std::vector<std::shared_ptr<Card>> objs = std::move(subPendings_);
-  subPendings_.clear();
-  for (int cid : cards) {
-    bool stays = cardValidity(cid);
-    if (stays) {
-      pendings_.push_back(cid);
-      for (const auto& card : objs)
-        if (gameRoom().getVirtCardId(*card) == cid) subPendings_.push_back(card);
-    }
-    room.update("CardItem", cid, "selected", stays);
-  }
+  recheckCards(std::nullopt);
   updateUnselectedCards();
   updateButtons();
 }
