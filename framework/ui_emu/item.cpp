@@ -46,6 +46,8 @@ const KindInfo& kindInfo(std::string_view kind) {
 
 Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent), kind_(kind) {
   const KindInfo& info = kindInfo(kind);
+  // Room for the data keys and one more (a card item's object).
+  fields_.reserve(info.extraKeys.size() + 3);
   fields_.set("enabled", info.startsEnabled);
   fields_.set("id", std::move(id));
   for (std::string_view key : info.extraKeys) {
@@ -58,6 +60,7 @@ Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent), k
 Value Item::toData() const {
   const KindInfo& info = kindInfo(kind_);
   ValueMap data;
+  data.reserve(info.extraKeys.size() + 2);
   data.set("enabled", fields_.get("enabled"));
   data.set("id", fields_.get("id"));
   for (std::string_view key : info.extraKeys) data.set(key, fields_.get(key));
@@ -66,13 +69,20 @@ Value Item::toData() const {
 
 bool Item::setData(const ValueMap& values) {
   bool changed = false;
-  for (const auto& [key, value] : values) {
-    const Value& old = fields_.get(key);
-    bool same = (value.isList() || value.isMap()) ? old.sameAs(value) : old == value;
-    if (!same) changed = true;
-    fields_.set(key, value);
-  }
+  for (const auto& [key, value] : values)
+    if (setField(key, value)) changed = true;
   return changed;
+}
+
+bool Item::setField(MapKeyView key, const Value& value) {
+  Value* old = fields_.find(key);
+  if (old == nullptr) {
+    fields_.set(key, value);
+    return !value.isNil();
+  }
+  const bool same = (value.isList() || value.isMap()) ? old->sameAs(value) : *old == value;
+  if (!same) *old = value;
+  return !same;
 }
 
 }  // namespace qd

@@ -34,6 +34,8 @@ class Item {
   // carry); whether any value differed. Lists and maps compare by identity,
   // so a value carrying one always counts as a change.
   bool setData(const ValueMap& values);
+  // The same for one key.
+  bool setField(MapKeyView key, const Value& value);
 
  private:
   Scene* parent_;

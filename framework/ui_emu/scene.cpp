@@ -84,6 +84,14 @@ void Scene::update(std::string_view kind, const Value& id, const ValueMap& value
     appendRecord(parent_->change(), kind, target->toData());
 }
 
+void Scene::update(std::string_view kind, const Value& id, std::string_view key,
+                   const Value& value) {
+  Item* target = item(kind, id);
+  if (target == nullptr) return;
+  if (target->setField(key, value) && parent_->hasChange())
+    appendRecord(parent_->change(), kind, target->toData());
+}
+
 void Scene::notifyUI() {
   if (parent_->isServerSide()) return;
   parent_->change().set("_type", sceneName_);
@@ -104,24 +112,23 @@ RoomScene::RoomScene(RequestHandler& parent, const ValueList& playerIds,
 }
 
 void RoomScene::unselectOthers(std::string_view kind, const Value& id) {
-  const ValueMap values{{"selected", false}};
   for (const auto& item : getAllItems(kind))
-    if (id.isNil() || item->id() != id) update(kind, item->id(), values);
+    if (id.isNil() || item->id() != id) update(kind, item->id(), "selected", false);
 }
 
 void RoomScene::unselectOtherCards(const Value& id) { unselectOthers("CardItem", id); }
 void RoomScene::unselectOtherTargets(const Value& id) { unselectOthers("Photo", id); }
 
 void RoomScene::updateTargetEnability(const Value& id, bool enabled) {
-  update("Photo", id, ValueMap{{"enabled", enabled}});
+  update("Photo", id, "enabled", enabled);
 }
 
 void RoomScene::updateTargetState(bool targetFixed) {
   bool anyEnabled = false;
   for (const auto& photo : getAllItems("Photo")) anyEnabled = anyEnabled || photo->enabled();
   const char* state = (!targetFixed || anyEnabled) ? "candidate" : "normal";
-  const ValueMap values{{"state", state}};
-  for (const auto& photo : getAllItems("Photo")) update("Photo", photo->id(), values);
+  const Value value(state);
+  for (const auto& photo : getAllItems("Photo")) update("Photo", photo->id(), "state", value);
 }
 
 void RoomScene::disableAllTargets() {

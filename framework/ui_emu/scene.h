@@ -55,6 +55,8 @@ class Scene {
   // Applies the values to the item when it exists; a change is recorded
   // under the item's kind.
   void update(std::string_view kind, const Value& id, const ValueMap& values);
+  // The same for one field.
+  void update(std::string_view kind, const Value& id, std::string_view key, const Value& value);
   // Sends the change set to the UI front-end (a client handler only).
   void notifyUI();
 

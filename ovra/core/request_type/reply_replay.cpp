@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "ovra/core/card.h"
 #include "ovra/core/player.h"
 #include "ovra/core/request_type/req_active_skill.h"
+#include "ovra/core/request_type/req_play_card.h"
 #include "ovra/core/skill_type/widget_specs.h"
 
 namespace qd {
@@ -25,35 +28,36 @@ namespace {
 constexpr size_t kMaxReplyIds = 256;
 
 // What a client sets around its handler, for the replay's length: the room
-// and Self, the skill's request state (extra data, widget value and spec),
-// the response pattern and reason, and no front-end. Restored on leaving.
+// and Self, the response pattern and reason, no front-end, and for an
+// active-skill request the skill's extra data. Every skill's request state
+// (extra data, widget value and spec) comes back as it was, so that a
+// replay leaves nothing behind, also for skills whose buttons it pressed.
 class ReplayScope {
  public:
-  ReplayScope(AbstractRoom& room, Player& player, const std::string& skill, const Value& extra)
+  ReplayScope(AbstractRoom& room, Player& player, std::optional<std::string> pattern)
       : room_(room),
         roomGuard_(&room),
         self_(&player),
-        skill_(skill),
-        hadState_(room.skill_request_states.contains(skill)),
-        state_(room.skill_request_states[skill]),
+        states_(room.skill_request_states),
         pattern_(room.currentResponsePattern),
         reason_(room.currentResponseReason),
         sink_(room.uiSink) {
-    AbstractRoom::SkillRequestState& state = room.skill_request_states[skill];
-    state.extra_data = extra.isMap() ? extra : Value::map();
-    room.currentResponsePattern.reset();
-    const Value& reason = state.extra_data.get("skillName");
-    room.currentResponseReason =
-        reason.isText() ? std::optional<std::string>(reason.asText()) : std::nullopt;
+    room.currentResponsePattern = std::move(pattern);
     room.uiSink = nullptr;
   }
+  // The asked skill's extra data is the request's, and its `skillName` the
+  // response reason.
+  void setSkillExtra(const std::string& skill, const Value& extra) {
+    AbstractRoom::SkillRequestState& state = room_.skill_request_states[skill];
+    state.extra_data = extra.isMap() ? extra : Value::map();
+    const Value& reason = state.extra_data.get("skillName");
+    room_.currentResponseReason =
+        reason.isText() ? std::optional<std::string>(reason.asText()) : std::nullopt;
+  }
   ~ReplayScope() {
-    if (hadState_)
-      room_.skill_request_states[skill_] = state_;
-    else
-      room_.skill_request_states.erase(skill_);
-    room_.currentResponsePattern = pattern_;
-    room_.currentResponseReason = reason_;
+    room_.skill_request_states = std::move(states_);
+    room_.currentResponsePattern = std::move(pattern_);
+    room_.currentResponseReason = std::move(reason_);
     room_.uiSink = sink_;
   }
   ReplayScope(const ReplayScope&) = delete;
@@ -63,9 +67,7 @@ class ReplayScope {
   AbstractRoom& room_;
   RoomInstanceGuard roomGuard_;
   SelfGuard self_;
-  std::string skill_;
-  bool hadState_;
-  AbstractRoom::SkillRequestState state_;
+  std::map<std::string, AbstractRoom::SkillRequestState, std::less<>> states_;
   std::optional<std::string> pattern_;
   std::optional<std::string> reason_;
   UiSink* sink_;
@@ -84,14 +86,16 @@ std::optional<std::vector<int64_t>> readIds(const Value& v) {
 }
 
 // Clicks an element as selected; a refusal when it is missing, disabled or
-// selected already.
-std::optional<std::string> clickSelected(ReqActiveSkill& handler, std::string_view kind,
-                                         int64_t id) {
-  const Item* item = handler.scene().item(kind, id);
-  if (!item) return fmt::format("{} {} is not offered", kind, id);
-  if (!item->enabled()) return fmt::format("{} {} is not selectable", kind, id);
-  if (item->selected()) return fmt::format("{} {} is selected twice", kind, id);
-  handler.update(kind, id, "click", ReqActiveSkill::selectedData(true));
+// selected already. A skill button is named by `name`, other elements by id.
+std::optional<std::string> clickSelected(ReqActiveSkill& handler, std::string_view kind, int64_t id,
+                                         const std::string& name = {}) {
+  const Value key = name.empty() ? Value(id) : Value(name);
+  const std::string shown = name.empty() ? std::to_string(id) : name;
+  const Item* item = handler.scene().item(kind, key);
+  if (!item) return fmt::format("{} {} is not offered", kind, shown);
+  if (!item->enabled()) return fmt::format("{} {} is not selectable", kind, shown);
+  if (item->selected()) return fmt::format("{} {} is selected twice", kind, shown);
+  handler.update(kind, key, "click", ReqActiveSkill::selectedData(true));
   return std::nullopt;
 }
 
@@ -132,91 +136,221 @@ std::optional<std::string> chooseDecidedName(ReqActiveSkill& handler, const Valu
 
 ReplayResult refuse(std::string reason) { return ReplayRefusal{std::move(reason)}; }
 
+// A reply that names a use: a skill's (cards, widget value, second-choice
+// cards) or a card's, with targets and a special use.
+struct ReadUse {
+  std::optional<std::string> skill;
+  std::optional<int64_t> cardId;
+  std::vector<int64_t> subcards;
+  std::vector<int64_t> targets;
+  Value value;
+  std::optional<std::string> special;
+  Value objs;
+};
+
+// The use a reply map names, or why it cannot name one.
+std::variant<ReadUse, std::string> readUse(const Value& reply) {
+  if (!reply.isMap()) return std::string("the reply is not a map");
+  ReadUse use;
+  const Value& card = reply.get("card");
+  if (card.isInt()) {
+    use.cardId = card.asInt();
+  } else if (card.isMap()) {
+    if (!card.get("skill").isText()) return std::string("the reply's card names no skill");
+    use.skill = card.get("skill").asText();
+    std::optional<std::vector<int64_t>> subcards = readIds(card.get("subcards"));
+    if (!subcards) return std::string("the reply's subcards are not a list of card ids");
+    use.subcards = std::move(*subcards);
+  } else {
+    return std::string("the reply's card is neither a card id nor a skill use");
+  }
+  if (!reply.get("targets").isNil()) {
+    std::optional<std::vector<int64_t>> targets = readIds(reply.get("targets"));
+    if (!targets) return std::string("the reply's targets are not a list of player ids");
+    use.targets = std::move(*targets);
+  }
+  const Value& special = reply.get("special_skill");
+  if (!special.isNil()) {
+    if (!special.isText()) return std::string("the reply's special_skill is not a name");
+    use.special = special.asText();
+  }
+  use.objs = reply.get("card_objs");
+  if (!use.objs.isNil() && (!use.objs.isList() || use.objs.size() > kMaxReplyIds))
+    return std::string("the reply's card_objs are not a list of cards");
+  use.value = reply.get("interaction_data");
+  return use;
+}
+
+// Sets the widget's value of the skill in use (checked against its spec),
+// then clicks the cards; a step-by-step widget takes its value after them.
+std::optional<std::string> chooseSkillCards(AbstractRoom& room, ReqActiveSkill& handler,
+                                            const ReadUse& use) {
+  const Value spec = room.skill_request_states[handler.skillName()].interaction_spec;
+  const bool decided = spec.get("type") == Value("ToBeDecided");
+  if (!use.value.isNil()) {
+    if (spec.isNil()) return "the skill has no widget";
+    if (!decided && !UI::acceptsValue(spec, use.value))
+      return "the widget cannot give " + use.value.toDebugString();
+    if (!decided) handler.update("Interaction", "1", "click", use.value);
+  }
+  for (int64_t id : use.subcards)
+    if (std::optional<std::string> refusal = clickSelected(handler, "CardItem", id)) return refusal;
+  if (!use.value.isNil() && decided) return chooseDecidedName(handler, use.value);
+  return std::nullopt;
+}
+
+// Opens the second choice with OK when needed and clicks each offered card
+// the reply names, matched by face among those not chosen yet.
+std::optional<std::string> chooseSecondCards(AbstractRoom& room, ReqActiveSkill& handler,
+                                             const ReadUse& use) {
+  if (!use.objs.isList() || use.objs.asList().empty()) return std::nullopt;
+  if (!handler.inSubSelection()) {
+    if (!handler.feasible()) return "the first choice is not complete";
+    handler.doOKButton();
+  }
+  if (!handler.inSubSelection()) return "the skill offers no second choice";
+  for (const Value& obj : use.objs.asList()) {
+    const Card* wanted = dynamic_cast<const Card*>(obj.isObject() ? obj.asObject() : nullptr);
+    if (!wanted) return "a second-choice card is not a card";
+    std::optional<int> match;
+    for (const auto& offered : handler.subCards()) {
+      const int vid = room.getVirtCardId(*offered);
+      const Item* item = handler.scene().item("CardItem", vid);
+      if (item && !item->selected() && sameFace(*offered, *wanted)) {
+        match = vid;
+        break;
+      }
+    }
+    if (!match) return "a second-choice card was not offered";
+    if (std::optional<std::string> refusal = clickSelected(handler, "CardItem", *match))
+      return refusal;
+  }
+  return std::nullopt;
+}
+
+// Clicks the targets, presses OK and checks that the handler's reply is the
+// one replayed.
+std::variant<Value, std::string> finishUse(ReqActiveSkill& handler, const ReadUse& use,
+                                           const Value& reply) {
+  for (int64_t id : use.targets)
+    if (std::optional<std::string> refusal = clickSelected(handler, "Photo", id)) return *refusal;
+  if (!handler.feasible()) return std::string("the choice is not complete");
+  Value built = handler.doOKButton();
+  if (!built.isMap()) return std::string("OK made no reply");
+  const Value& card = reply.get("card");
+  if (card.isMap() ? built.get("card").get("subcards") != card.get("subcards")
+                   : built.get("card") != card)
+    return std::string("the cards chosen are not the reply's");
+  if (readIds(built.get("targets")).value_or(std::vector<int64_t>{}) != use.targets)
+    return std::string("the targets are not the reply's");
+  if (!use.value.isNil() && built.get("interaction_data") != use.value)
+    return std::string("the widget's value is not the reply's");
+  if (built.get("special_skill") != reply.get("special_skill"))
+    return std::string("a special use other than the reply's");
+  const size_t wantedObjs = use.objs.isList() ? use.objs.size() : 0;
+  const Value& builtObjs = built.get("card_objs");
+  if ((builtObjs.isList() ? builtObjs.size() : 0) != wantedObjs)
+    return std::string("the second-choice cards are not the reply's");
+  return built;
+}
+
+// Runs the clicks with the handler current, turning a failing content hook
+// into a refusal (captured, and reported after the handler is left).
+template <typename Clicks>
+ReplayResult runReplay(AbstractRoom& room, std::unique_ptr<ReqActiveSkill> made, Clicks&& clicks) {
+  ReqActiveSkill& handler = *made;
+  CurrentRequestHandlerScope current(room, std::move(made));
+  std::variant<Value, std::string> outcome;
+  std::optional<std::string> failure;
+  try {
+    handler.setup();
+    outcome = clicks(handler);
+  } catch (const std::exception& e) {
+    failure = std::string("a skill hook failed: ") + e.what();
+  }
+  if (failure) return refuse(*failure);
+  if (auto* reason = std::get_if<std::string>(&outcome)) return refuse(std::move(*reason));
+  return std::get<Value>(std::move(outcome));
+}
+
 ReplayResult replayActiveSkill(AbstractRoom& room, Player& player, const Value& payload,
                                const Value& reply) {
   if (reply == Value("__cancel")) return Value("__cancel");
   if (!payload.isList() || payload.size() < 1 || !payload.at(0).isText())
     return refuse("the request names no skill");
   const std::string& asked = payload.at(0).asText();
-  if (!reply.isMap()) return refuse("the reply is not a map");
-  const Value& card = reply.get("card");
-  if (!card.isMap()) return refuse("the reply's card is not a skill use");
-  if (card.get("skill") != Value(asked))
-    return refuse("the reply uses another skill than " + asked);
-  const std::optional<std::vector<int64_t>> subcards = readIds(card.get("subcards"));
-  if (!subcards) return refuse("the reply's subcards are not a list of card ids");
-  std::optional<std::vector<int64_t>> targets = std::vector<int64_t>{};
-  if (!reply.get("targets").isNil()) targets = readIds(reply.get("targets"));
-  if (!targets) return refuse("the reply's targets are not a list of player ids");
-  const Value& objs = reply.get("card_objs");
-  if (!objs.isNil() && (!objs.isList() || objs.size() > kMaxReplyIds))
-    return refuse("the reply's card_objs are not a list of cards");
-  const Value& value = reply.get("interaction_data");
+  std::variant<ReadUse, std::string> read = readUse(reply);
+  if (auto* reason = std::get_if<std::string>(&read)) return refuse(std::move(*reason));
+  const ReadUse& use = std::get<ReadUse>(read);
+  if (!use.skill) return refuse("the reply's card is not a skill use");
+  if (*use.skill != asked) return refuse("the reply uses another skill than " + asked);
 
-  ReplayScope scope(room, player, asked, payload.size() > 3 ? payload.at(3) : Value());
-  auto made = std::make_unique<ReqActiveSkill>(room, player, payload);
-  ReqActiveSkill& handler = *made;
-  CurrentRequestHandlerScope current(room, std::move(made));
+  ReplayScope scope(room, player, std::nullopt);
+  scope.setSkillExtra(asked, payload.size() > 3 ? payload.at(3) : Value());
+  return runReplay(room, std::make_unique<ReqActiveSkill>(room, player, payload),
+                   [&](ReqActiveSkill& handler) -> std::variant<Value, std::string> {
+                     if (auto refusal = chooseSkillCards(room, handler, use)) return *refusal;
+                     if (auto refusal = chooseSecondCards(room, handler, use)) return *refusal;
+                     return finishUse(handler, use, reply);
+                   });
+}
 
-  std::optional<std::string> refusal;
-  Value built;
-  try {
-    handler.setup();
-    const Value spec = room.skill_request_states[asked].interaction_spec;
-    const bool decided = spec.get("type") == Value("ToBeDecided");
-    if (!value.isNil()) {
-      if (spec.isNil()) return refuse("the skill has no widget");
-      if (!decided && !UI::acceptsValue(spec, value))
-        return refuse("the widget cannot give " + value.toDebugString());
-      if (!decided) handler.update("Interaction", "1", "click", value);
+// The clicks of a reply to a card request: a skill button with its widget
+// value and cards, or a card (with its special use), then the targets.
+std::variant<Value, std::string> clickCardUse(AbstractRoom& room, ReqResponseCard& handler,
+                                              bool playPhase, const ReadUse& use,
+                                              const Value& reply) {
+  if (use.skill && !use.special) {
+    if (auto refusal = clickSelected(handler, "SkillButton", 0, *use.skill)) return *refusal;
+    if (handler.skillName() != *use.skill) return std::string("the skill was not pressed");
+    if (auto refusal = chooseSkillCards(room, handler, use)) return *refusal;
+    if (auto refusal = chooseSecondCards(room, handler, use)) return *refusal;
+  } else {
+    std::optional<int64_t> id = use.cardId;
+    if (!id && use.subcards.size() == 1) id = use.subcards.front();
+    if (!id) return std::string("the reply names no single card");
+    if (auto refusal = clickSelected(handler, "CardItem", *id)) return *refusal;
+    if (use.special && handler.skillName() != *use.special) {
+      const std::vector<std::string> offered = handler.specialSkills();
+      if (!playPhase || std::find(offered.begin(), offered.end(), *use.special) == offered.end())
+        return "special use " + *use.special + " is not offered";
+      handler.update("SpecialSkills", "1", "click", *use.special);
     }
-    for (int64_t id : *subcards)
-      if ((refusal = clickSelected(handler, "CardItem", id))) return refuse(*refusal);
-    if (!value.isNil() && decided) {
-      if ((refusal = chooseDecidedName(handler, value))) return refuse(*refusal);
-    }
-    if (objs.isList() && !objs.asList().empty()) {
-      if (!handler.inSubSelection()) {
-        if (!handler.feasible()) return refuse("the first choice is not complete");
-        handler.doOKButton();
-      }
-      if (!handler.inSubSelection()) return refuse("the skill offers no second choice");
-      for (const Value& obj : objs.asList()) {
-        const Card* wanted = dynamic_cast<const Card*>(obj.isObject() ? obj.asObject() : nullptr);
-        if (!wanted) return refuse("a second-choice card is not a card");
-        std::optional<int> match;
-        for (const auto& offered : handler.subCards()) {
-          const int vid = room.getVirtCardId(*offered);
-          const Item* item = handler.scene().item("CardItem", vid);
-          if (item && !item->selected() && sameFace(*offered, *wanted)) {
-            match = vid;
-            break;
-          }
-        }
-        if (!match) return refuse("a second-choice card was not offered");
-        if ((refusal = clickSelected(handler, "CardItem", *match))) return refuse(*refusal);
-      }
-    }
-    for (int64_t id : *targets)
-      if ((refusal = clickSelected(handler, "Photo", id))) return refuse(*refusal);
-    if (!handler.feasible()) return refuse("the choice is not complete");
-    built = handler.doOKButton();
-  } catch (const std::exception& e) {
-    // Captured only: the refusal is built after the handler is left.
-    refusal = std::string("a skill hook failed: ") + e.what();
+    if (use.special && handler.skillName() != *use.special)
+      return "special use " + *use.special + " was not chosen";
+    if (!use.special && !handler.skillName().empty())
+      return std::string("the card is answered through a special use");
   }
-  if (refusal) return refuse(*refusal);
-  if (!built.isMap()) return refuse("OK made no reply");
-  if (built.get("card").get("subcards") != card.get("subcards"))
-    return refuse("the cards chosen are not the reply's");
-  if (readIds(built.get("targets")) != targets) return refuse("the targets are not the reply's");
-  if (!value.isNil() && built.get("interaction_data") != value)
-    return refuse("the widget's value is not the reply's");
-  const size_t wantedObjs = objs.isList() ? objs.size() : 0;
-  const Value& builtObjs = built.get("card_objs");
-  if ((builtObjs.isList() ? builtObjs.size() : 0) != wantedObjs)
-    return refuse("the second-choice cards are not the reply's");
-  return built;
+  return finishUse(handler, use, reply);
+}
+
+ReplayResult replayCardRequest(AbstractRoom& room, Player& player, std::string_view command,
+                               const Value& payload, const Value& reply) {
+  if (reply == Value("__cancel") || reply == Value("")) return reply;
+  if (command == "AskForSkillInvoke") {
+    if (reply.isText()) return Value("1");
+    return refuse("the reply to a question is not a text");
+  }
+  std::variant<ReadUse, std::string> read = readUse(reply);
+  if (auto* reason = std::get_if<std::string>(&read)) return refuse(std::move(*reason));
+  const ReadUse& use = std::get<ReadUse>(read);
+
+  const bool playPhase = command == "PlayCard";
+  std::optional<std::string> pattern;
+  if (!playPhase && payload.isList() && payload.size() > 1 && payload.at(1).isText())
+    pattern = payload.at(1).asText();
+  ReplayScope scope(room, player, pattern);
+  std::unique_ptr<ReqResponseCard> made;
+  if (command == "AskForResponseCard")
+    made = std::make_unique<ReqResponseCard>(room, player, payload);
+  else if (command == "AskForUseCard")
+    made = std::make_unique<ReqUseCard>(room, player, payload);
+  else
+    made = std::make_unique<ReqPlayCard>(room, player, payload);
+  ReqResponseCard& handler = *made;
+  return runReplay(room, std::move(made), [&](ReqActiveSkill&) {
+    return clickCardUse(room, handler, playPhase, use, reply);
+  });
 }
 
 }  // namespace
@@ -224,6 +358,9 @@ ReplayResult replayActiveSkill(AbstractRoom& room, Player& player, const Value& 
 ReplayResult replayReply(AbstractRoom& room, Player& player, std::string_view command,
                          const Value& payload, const Value& reply) {
   if (command == "AskForUseActiveSkill") return replayActiveSkill(room, player, payload, reply);
+  if (command == "AskForResponseCard" || command == "AskForUseCard" || command == "PlayCard" ||
+      command == "AskForSkillInvoke")
+    return replayCardRequest(room, player, command, payload, reply);
   return refuse(fmt::format("no replay for {}", command));
 }
 

@@ -38,6 +38,13 @@ Value skillRefreshInteraction(const ButtonSkill& skill, const Player& player,
   return Value();
 }
 
+// A pile as the skill gives it now: a computed one asked of the skill.
+PileRef resolvePile(const PileSource& source, const ButtonSkill& skill, const Player& player) {
+  if (auto* name = std::get_if<std::string>(&source)) return *name;
+  if (auto* ids = std::get_if<std::vector<int>>(&source)) return *ids;
+  return std::get<2>(source)(skill, player);
+}
+
 ValueList idList(std::span<const int> ids) {
   ValueList out;
   out.reserve(ids.size());
@@ -161,7 +168,8 @@ bool ReqActiveSkill::update(std::string_view elemType, const Value& id, std::str
     return !reply.isNil();
   }
   if (elemType == "CardItem") {
-    if (!id.isInt()) return false;
+    // Card ids are ints: a wider number names no card item.
+    if (!id.isInt() || id.asInt() != static_cast<int>(id.asInt())) return false;
     selectCard(static_cast<int>(id.asInt()), data);
     initiateTargets();
     autoTarget(data);
@@ -219,6 +227,7 @@ void ReqActiveSkill::setupInteraction() {
   if (!skill || !skill->interaction) return;
   AbstractRoom::SkillRequestState& state = gameRoom().skill_request_states[skillName_];
   state.interaction_data = Value();
+  state.interaction_spec = Value();
   Value spec = skill->interaction(*skill, gamePlayer());
   if (!spec.isMap()) return;
   Value initial = spec.get("default");
@@ -244,7 +253,7 @@ void ReqActiveSkill::refreshInteraction() {
   const ButtonSkill* skill = buttonSkill();
   if (!skill || !skill->interaction) return;
   Value refresh = skillRefreshInteraction(*skill, gamePlayer(), pendings_, selectedTargets_);
-  if (!refresh.isNil()) scene().update("Interaction", "1", ValueMap{{"refresh_data", refresh}});
+  if (!refresh.isNil()) scene().update("Interaction", "1", "refresh_data", refresh);
 }
 
 // ---- piles beside the hand ----
@@ -348,13 +357,7 @@ void ReqActiveSkill::expandPiles() {
 
   const std::optional<PileSource> source = skill->expandPile();
   if (!source) return;
-  PileRef pile;
-  if (auto* name = std::get_if<std::string>(&*source))
-    pile = *name;
-  else if (auto* ids = std::get_if<std::vector<int>>(&*source))
-    pile = *ids;
-  else
-    pile = std::get<2>(*source)(*skill, me);
+  const PileRef pile = resolvePile(*source, *skill, me);
   if (auto* name = std::get_if<std::string>(&pile)) {
     const Value& reason = extraData_.get("skillName");
     expandPile(*name, std::nullopt, reason.isText() ? reason.asText() : *name);
@@ -404,13 +407,7 @@ void ReqActiveSkill::visualizePile() {
   if (subSelection_) {
     for (const auto& card : subCards_) list.push_back(gameRoom().getVirtCardId(*card));
   } else if (const std::optional<PileSource> source = skill->visiblePile()) {
-    PileRef pile;
-    if (auto* name = std::get_if<std::string>(&*source))
-      pile = *name;
-    else if (auto* ids = std::get_if<std::vector<int>>(&*source))
-      pile = *ids;
-    else
-      pile = std::get<2>(*source)(*skill, gamePlayer());
+    const PileRef pile = resolvePile(*source, *skill, gamePlayer());
     if (auto* ids = std::get_if<std::vector<int>>(&pile)) {
       list = *ids;
     } else if (const std::string& name = std::get<std::string>(pile); name == "_expand_pile") {
@@ -523,8 +520,8 @@ void ReqActiveSkill::updateButtons() {
       doOKButton();
     }
   }
-  scene().update("Button", "OK", ValueMap{{"enabled", feasible()}});
-  scene().update("Button", "Cancel", ValueMap{{"enabled", isCancelable()}});
+  scene().update("Button", "OK", "enabled", feasible());
+  scene().update("Button", "Cancel", "enabled", isCancelable());
 }
 
 void ReqActiveSkill::updateUnselectedCards() {
@@ -532,7 +529,7 @@ void ReqActiveSkill::updateUnselectedCards() {
   for (const auto& item : scene().getAllItems("CardItem"))
     if (!item->selected() && item->id().isInt())
       ids.push_back(static_cast<int>(item->id().asInt()));
-  for (int id : ids) scene().update("CardItem", id, ValueMap{{"enabled", cardValidity(id)}});
+  for (int id : ids) scene().update("CardItem", id, "enabled", cardValidity(id));
 }
 
 void ReqActiveSkill::updateUnselectedTargets() {
@@ -553,7 +550,7 @@ void ReqActiveSkill::initiateTargets() {
     for (int64_t id : previous) {
       if (!targetValidity(id)) continue;
       selectedTargets_.push_back(id);
-      room.update("Photo", id, ValueMap{{"selected", true}});
+      room.update("Photo", id, "selected", true);
     }
     updateUnselectedTargets();
   } else {
@@ -625,21 +622,25 @@ void ReqActiveSkill::selectCard(int id, const Value& data) {
             !contains(subPendings_, card))
           subPendings_.push_back(card);
   } else {
-    const std::vector<int> previous = std::move(pendings_);
-    pendings_.clear();
-    subPendings_.clear();
-    for (int pid : previous) {
-      bool stays = pid != id && cardValidity(pid);
-      if (stays) {
-        pendings_.push_back(pid);
-        if (subSelection_)
-          for (const auto& card : subCards_)
-            if (gameRoom().getVirtCardId(*card) == pid) subPendings_.push_back(card);
-      }
-      scene().update("CardItem", pid, ValueMap{{"selected", stays}});
-    }
+    recheckCards(id);
   }
   updateUnselectedCards();
+}
+
+void ReqActiveSkill::recheckCards(std::optional<int> dropped) {
+  const std::vector<int> previous = std::move(pendings_);
+  pendings_.clear();
+  subPendings_.clear();
+  for (int pid : previous) {
+    const bool stays = pid != dropped && cardValidity(pid);
+    if (stays) {
+      pendings_.push_back(pid);
+      if (subSelection_)
+        for (const auto& card : subCards_)
+          if (gameRoom().getVirtCardId(*card) == pid) subPendings_.push_back(card);
+    }
+    scene().update("CardItem", pid, "selected", stays);
+  }
 }
 
 void ReqActiveSkill::selectTarget(int64_t id, const Value& data) {
@@ -654,24 +655,12 @@ void ReqActiveSkill::selectTarget(int64_t id, const Value& data) {
     for (int64_t pid : previous) {
       bool stays = pid != id && targetValidity(pid);
       if (stays) selectedTargets_.push_back(pid);
-      room.update("Photo", pid, ValueMap{{"selected", stays}});
+      room.update("Photo", pid, "selected", stays);
     }
   }
   updateUnselectedTargets();
   // The cards again, in order, against the new targets.
-  const std::vector<int> cards = std::move(pendings_);
-  pendings_.clear();
-  const std::vector<std::shared_ptr<Card>> objs = std::move(subPendings_);
-  subPendings_.clear();
-  for (int cid : cards) {
-    bool stays = cardValidity(cid);
-    if (stays) {
-      pendings_.push_back(cid);
-      for (const auto& card : objs)
-        if (gameRoom().getVirtCardId(*card) == cid) subPendings_.push_back(card);
-    }
-    room.update("CardItem", cid, ValueMap{{"selected", stays}});
-  }
+  recheckCards(std::nullopt);
   updateUnselectedCards();
   updateButtons();
 }
@@ -686,7 +675,7 @@ void ReqActiveSkill::autoTarget(const Value& data) {
   }
   if (!only) return;
   selectedTargets_ = {*only};
-  scene().update("Photo", *only, ValueMap{{"selected", true}});
+  scene().update("Photo", *only, "selected", true);
   updateUnselectedTargets();
   updateButtons();
 }

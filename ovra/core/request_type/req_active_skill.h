@@ -167,6 +167,10 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   };
 
   const Card* offeredCard(int id);
+  // Keeps, in selection order, each chosen card but `dropped` that is still
+  // valid beside those kept before it (its offered card too in the second
+  // choice), and marks each card item accordingly.
+  void recheckCards(std::optional<int> dropped);
   void expandIds(const std::string& key, const std::vector<int>& ids, const std::string& footnote);
   std::vector<int>* keptPile(const std::string& key);
   std::optional<std::vector<int64_t>> skillFixTargets() const;

@@ -9,8 +9,8 @@ ReqInvoke::ReqInvoke(AbstractRoom& room, Player& player, const Value&)
 }
 
 void ReqInvoke::setup() {
-  scene().update("Button", "OK", ValueMap{{"enabled", true}});
-  scene().update("Button", "Cancel", ValueMap{{"enabled", true}});
+  scene().update("Button", "OK", "enabled", true);
+  scene().update("Button", "Cancel", "enabled", true);
 }
 
 Value ReqInvoke::deliver(Value reply) const {
@@ -22,8 +22,7 @@ Value ReqInvoke::deliver(Value reply) const {
 Value ReqInvoke::doOKButton() { return deliver("1"); }
 Value ReqInvoke::doCancelButton() { return deliver("__cancel"); }
 
-bool ReqInvoke::update(std::string_view elemType, const Value& id, std::string_view,
-                       const Value&) {
+bool ReqInvoke::update(std::string_view elemType, const Value& id, std::string_view, const Value&) {
   if (elemType != "Button") return false;
   if (id == Value("OK")) doOKButton();
   if (id == Value("Cancel")) doCancelButton();

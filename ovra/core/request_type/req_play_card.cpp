@@ -19,7 +19,7 @@ ReqPlayCard::ReqPlayCard(AbstractRoom& room, Player& player, const Value&)
 
 void ReqPlayCard::setup(bool ignoreInteraction, const Value& data) {
   ReqUseCard::setup(ignoreInteraction, data);
-  scene().update("Button", "End", ValueMap{{"enabled", true}});
+  scene().update("Button", "End", "enabled", true);
 }
 
 bool ReqPlayCard::usableNormally(const Card& card) const {
@@ -115,38 +115,23 @@ bool ReqPlayCard::isCancelable() {
   return ReqUseCard::isCancelable();
 }
 
-void ReqPlayCard::selectCard(int id, const Value& data) {
-  if (hasSkill() && !selectedCard()) {
-    ReqActiveSkill::selectCard(id, data);
-    return;
-  }
-  if (data.isMap()) scene().update("CardItem", id, data.asMap());
-  if (!data.get("selected").truthy()) {
-    setSelectedCard(std::nullopt);
-    setPrompt(originalPrompt());
-    setSkillName("");
-    setSpecialSkills({});
-    return;
-  }
-  setSkillName("");
-  setSelectedCard(id);
-  static_cast<RoomScene&>(scene()).unselectOtherCards(id);
+std::vector<std::string> ReqPlayCard::offerSpecialUses(int id) {
   const Card* card = selectedCardObject();
   std::vector<std::string> specials;
-  if (card && card->special_skills) {
-    const std::vector<int>& hand = gamePlayer().getCardIds(PlayerCardArea::Hand);
-    const bool inHand = std::find(hand.begin(), hand.end(), id) != hand.end();
-    for (const std::string& name : *card->special_skills)
-      if (specialUsable(name, inHand)) specials.push_back(name);
-  }
-  if (!specials.empty()) {
-    if (usableNormally(*card))
-      specials.insert(specials.begin(), "_normal_use");
-    else
-      selectSpecialUse(specials.front());
-  }
-  setSpecialSkills(specials);
+  if (!card || !card->special_skills) return specials;
+  const std::vector<int>& hand = gamePlayer().getCardIds(PlayerCardArea::Hand);
+  const bool inHand = std::find(hand.begin(), hand.end(), id) != hand.end();
+  for (const std::string& name : *card->special_skills)
+    if (specialUsable(name, inHand)) specials.push_back(name);
+  if (specials.empty()) return specials;
+  if (usableNormally(*card))
+    specials.insert(specials.begin(), "_normal_use");
+  else
+    selectSpecialUse(specials.front());
+  return specials;
 }
+
+void ReqPlayCard::cardDeselected() { setPrompt(originalPrompt()); }
 
 void ReqPlayCard::selectSkill(const std::string& name, const Value& data) {
   ReqUseCard::selectSkill(name, data);
@@ -156,15 +141,7 @@ void ReqPlayCard::selectSkill(const std::string& name, const Value& data) {
 Value ReqPlayCard::doOKButton() {
   setSpecialSkills({});
   sendNow();
-  if (specialUseChosen()) {
-    const Card* card = selectedCardObject();
-    const std::optional<int> effective = card ? card->getEffectiveId() : std::nullopt;
-    ValueList targets;
-    for (int64_t t : selectedTargets()) targets.push_back(t);
-    return deliver(Value::map({{"card", effective ? Value(*effective) : Value()},
-                               {"targets", Value(std::move(targets))},
-                               {"special_skill", skillName()}}));
-  }
+  if (specialUseChosen()) return deliver(directReply(skillName()));
   return ReqResponseCard::doOKButton();
 }
 

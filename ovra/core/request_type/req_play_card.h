@@ -21,7 +21,6 @@ class ReqPlayCard : public ReqUseCard {
   bool skillButtonValidity(const std::string& name) override;
   bool feasible() override;
   bool isCancelable() override;
-  void selectCard(int id, const Value& data) override;
   void selectSkill(const std::string& name, const Value& data) override;
   Value doOKButton() override;
   Value doCancelButton() override;
@@ -31,6 +30,14 @@ class ReqPlayCard : public ReqUseCard {
               const Value& data) override;
 
   std::string_view handlerClassName() const override { return kClassName; }
+
+ protected:
+  // An active skill the player can use (hand cards only) or a view-as
+  // skill enabled in the play phase; "_normal_use" first when the card
+  // can be used normally, else the first chosen at once.
+  std::vector<std::string> offerSpecialUses(int id) override;
+  // The play phase's prompt comes back.
+  void cardDeselected() override;
 
  private:
   // A special skill is chosen for the selected card.

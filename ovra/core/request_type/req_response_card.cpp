@@ -40,7 +40,7 @@ std::vector<std::string> ReqResponseCard::specialSkills() const {
 void ReqResponseCard::setSpecialSkills(const std::vector<std::string>& names) {
   ValueList list;
   for (const std::string& name : names) list.push_back(name);
-  scene().update("SpecialSkills", "1", ValueMap{{"skills", Value(std::move(list))}});
+  scene().update("SpecialSkills", "1", "skills", Value(std::move(list)));
 }
 
 void ReqResponseCard::sendNow() {
@@ -88,12 +88,27 @@ void ReqResponseCard::expandPiles() {
   }
 }
 
-bool ReqResponseCard::skillButtonValidity(const std::string& name) {
-  if (inSubSelection()) return false;
+const ViewAsSkill* ReqResponseCard::findViewAs(const std::string& name) {
   const auto& skills = rulesetEngine().skills;
   auto it = skills.find(name);
-  auto* viewAs = it == skills.end() ? nullptr : dynamic_cast<const ViewAsSkill*>(it->second);
-  if (!viewAs || !viewAs->enabledAtResponse(gamePlayer(), true)) return false;
+  return it == skills.end() ? nullptr : dynamic_cast<const ViewAsSkill*>(it->second);
+}
+
+Value ReqResponseCard::directReply(const std::optional<std::string>& special) const {
+  const Card* card = selectedCardObject();
+  const std::optional<int> effective = card ? card->getEffectiveId() : std::nullopt;
+  ValueList targets;
+  for (int64_t t : selectedTargets()) targets.push_back(t);
+  Value reply = Value::map(
+      {{"card", effective ? Value(*effective) : Value()}, {"targets", Value(std::move(targets))}});
+  if (special) reply.asMap().set("special_skill", *special);
+  return reply;
+}
+
+bool ReqResponseCard::skillButtonValidity(const std::string& name) {
+  if (inSubSelection()) return false;
+  const ViewAsSkill* viewAs = findViewAs(name);
+  if (!viewAs || !viewAs->enabledAtResponse(gamePlayer(), responding())) return false;
   if (viewAs->pattern.empty() || !pattern_) return false;
   if (!Exppattern::ParseCached(*pattern_)->matchExp(viewAs->pattern)) return false;
   return std::find(disabledSkillNames_.begin(), disabledSkillNames_.end(), name) ==
@@ -105,7 +120,7 @@ void ReqResponseCard::updateSkillButtons() {
   for (const auto& item : scene().getAllItems("SkillButton"))
     if (item->id().isText()) names.push_back(item->id().asText());
   for (const std::string& name : names)
-    scene().update("SkillButton", name, ValueMap{{"enabled", skillButtonValidity(name)}});
+    scene().update("SkillButton", name, "enabled", skillButtonValidity(name));
 }
 
 std::shared_ptr<const Card> ReqResponseCard::getUsingCard() {
@@ -130,12 +145,9 @@ bool ReqResponseCard::cardFeasible(const Card& card) {
   const Player& me = gamePlayer();
   if (!me.prohibitResponse(card) && pattern_ && card.matchPattern(*pattern_)) return true;
   if (!card.special_skills) return false;
-  const auto& skills = rulesetEngine().skills;
-  for (const std::string& name : *card.special_skills) {
-    auto it = skills.find(name);
-    auto* viewAs = it == skills.end() ? nullptr : dynamic_cast<const ViewAsSkill*>(it->second);
-    if (viewAs && viewAs->enabledAtResponse(me, true)) return true;
-  }
+  for (const std::string& name : *card.special_skills)
+    if (const ViewAsSkill* viewAs = findViewAs(name); viewAs && viewAs->enabledAtResponse(me, true))
+      return true;
   return false;
 }
 
@@ -179,7 +191,7 @@ void ReqResponseCard::selectSkill(const std::string& name, const Value& data) {
     for (const auto& item : scene().getAllItems("SkillButton"))
       states.emplace_back(item->id(), item->selected());
     for (const auto& [id, selected] : states)
-      scene().update("SkillButton", id, ValueMap{{"enabled", selected}});
+      scene().update("SkillButton", id, "enabled", selected);
     setSkillName(name);
     setSelectedCard(std::nullopt);
     ReqActiveSkill::setup(false, data);
@@ -198,6 +210,7 @@ void ReqResponseCard::selectCard(int id, const Value& data) {
   if (data.isMap()) scene().update("CardItem", id, data.asMap());
   if (!data.get("selected").truthy()) {
     setSelectedCard(std::nullopt);
+    cardDeselected();
     setSkillName("");
     setSpecialSkills({});
     return;
@@ -205,20 +218,22 @@ void ReqResponseCard::selectCard(int id, const Value& data) {
   setSkillName("");
   setSelectedCard(id);
   static_cast<RoomScene&>(scene()).unselectOtherCards(id);
+  setSpecialSkills(offerSpecialUses(id));
+}
+
+std::vector<std::string> ReqResponseCard::offerSpecialUses(int id) {
   std::vector<std::string> specials;
   const Card* card = selectedCardObject();
   const std::vector<int> handly = gamePlayer().getHandlyIds(true);
   const bool isHandly = std::find(handly.begin(), handly.end(), id) != handly.end();
   if (card && card->special_skills && isHandly) {
-    const auto& skills = rulesetEngine().skills;
-    for (const std::string& name : *card->special_skills) {
-      auto it = skills.find(name);
-      auto* viewAs = it == skills.end() ? nullptr : dynamic_cast<const ViewAsSkill*>(it->second);
-      if (viewAs && viewAs->enabledAtResponse(gamePlayer(), true)) specials.push_back(name);
-    }
+    for (const std::string& name : *card->special_skills)
+      if (const ViewAsSkill* viewAs = findViewAs(name);
+          viewAs && viewAs->enabledAtResponse(gamePlayer(), true))
+        specials.push_back(name);
   }
   if (!specials.empty()) selectSpecialUse(specials.front());
-  setSpecialSkills(specials);
+  return specials;
 }
 
 Value ReqResponseCard::doOKButton() {
@@ -230,8 +245,8 @@ Value ReqResponseCard::doOKButton() {
   const std::optional<int> effective = card->getEffectiveId();
   ValueList targets;
   for (int64_t t : selectedTargets()) targets.push_back(t);
-  return deliver(Value::map({{"card", effective ? Value(*effective) : Value()},
-                             {"targets", Value(std::move(targets))}}));
+  return deliver(Value::map(
+      {{"card", effective ? Value(*effective) : Value()}, {"targets", Value(std::move(targets))}}));
 }
 
 Value ReqResponseCard::doCancelButton() {

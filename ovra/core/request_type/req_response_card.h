@@ -21,12 +21,15 @@ class ReqResponseCard : public ReqActiveSkill {
   ReqResponseCard(AbstractRoom& room, Player& player, const Value& data);
 
   const std::optional<std::string>& pattern() const { return pattern_; }
-  // The skill names the special-skills item offers now.
+  // The skill names offered now by the item of special uses.
   std::vector<std::string> specialSkills() const;
 
   using ReqActiveSkill::setup;
   void setup(bool ignoreInteraction, const Value& data) override;
   void expandPiles() override;
+  // A view-as skill enabled now (answering with the response flag of
+  // responding()) whose pattern overlaps the request's and that is not
+  // disabled; none during a second choice.
   virtual bool skillButtonValidity(const std::string& name);
   void updateSkillButtons();
   std::shared_ptr<const Card> getUsingCard() override;
@@ -51,12 +54,24 @@ class ReqResponseCard : public ReqActiveSkill {
 
  protected:
   bool hasSkill() const { return !skillName().empty(); }
+  // The response flag a view-as skill is asked with: a response here.
+  virtual bool responding() const { return true; }
+  // The registered view-as skill of the name, or null.
+  static const ViewAsSkill* findViewAs(const std::string& name);
+  // The direct answer: the selected card's effective id and the chosen
+  // players, with a special use when one is given.
+  Value directReply(const std::optional<std::string>& special) const;
   // The selected card as the room shows it to the player (filters applied).
   const Card* selectedCardObject() const;
   void setSpecialSkills(const std::vector<std::string>& names);
   // The selected card's id list: its own id, or its sub-cards' for a
   // virtual card.
   std::vector<int> selectedCardIds() const;
+  // Special uses that the selected card `id` offers, the first usable one
+  // chosen at once (no "_normal_use" here).
+  virtual std::vector<std::string> offerSpecialUses(int id);
+  // The selected card was given up.
+  virtual void cardDeselected() {}
   // Sends the change set at once (a client handler with one).
   void sendNow();
   const std::vector<std::string>& disabledSkillNames() const { return disabledSkillNames_; }

@@ -34,18 +34,6 @@ void ReqUseCard::updatePrompt() {
   setPrompt(originalPrompt());
 }
 
-bool ReqUseCard::skillButtonValidity(const std::string& name) {
-  if (inSubSelection()) return false;
-  const auto& skills = rulesetEngine().skills;
-  auto it = skills.find(name);
-  auto* viewAs = it == skills.end() ? nullptr : dynamic_cast<const ViewAsSkill*>(it->second);
-  if (!viewAs || !viewAs->enabledAtResponse(gamePlayer(), false)) return false;
-  if (viewAs->pattern.empty() || !pattern()) return false;
-  if (!Exppattern::ParseCached(*pattern())->matchExp(viewAs->pattern)) return false;
-  return std::find(disabledSkillNames().begin(), disabledSkillNames().end(), name) ==
-         disabledSkillNames().end();
-}
-
 bool ReqUseCard::cardFeasible(const Card& card) {
   const Player& by = user();
   const Value& extra = extraData();
@@ -54,10 +42,8 @@ bool ReqUseCard::cardFeasible(const Card& card) {
   if (!by.prohibitUse(card) && card.matchPattern(text))
     return (card.is_passive && !notPassive) || by.canUse(card, extra);
   if (!card.special_skills) return false;
-  const auto& skills = rulesetEngine().skills;
   for (const std::string& name : *card.special_skills) {
-    auto it = skills.find(name);
-    auto* viewAs = it == skills.end() ? nullptr : dynamic_cast<const ViewAsSkill*>(it->second);
+    const ViewAsSkill* viewAs = findViewAs(name);
     if (!viewAs || !viewAs->enabledAtResponse(by, std::nullopt)) continue;
     const int ids[] = {card.id};
     std::shared_ptr<Card> made = viewAs->viewAs(by, ids, {});
@@ -89,8 +75,8 @@ bool ReqUseCard::targetValidity(int64_t id) {
       by = &user();
     }
   }
-  return skill && skill->targetFilter(*by, *to, selectedTargets(), pendings(), card.get(),
-                                      extraData());
+  return skill &&
+         skill->targetFilter(*by, *to, selectedTargets(), pendings(), card.get(), extraData());
 }
 
 bool ReqUseCard::feasible() {
@@ -138,7 +124,7 @@ void ReqUseCard::selectTarget(int64_t id, const Value& data) {
         const Player* p = gameRoom().playerById(pid);
         const bool stays = pid != id && p && directTargetValid(*p, targets);
         if (stays) targets.push_back(pid);
-        scene().update("Photo", pid, ValueMap{{"selected", stays}});
+        scene().update("Photo", pid, "selected", stays);
       }
     }
   }

@@ -17,7 +17,6 @@ class ReqUseCard : public ReqResponseCard {
   const Player& user() const;
 
   void updatePrompt() override;
-  bool skillButtonValidity(const std::string& name) override;
   bool cardFeasible(const Card& card) override;
   bool targetValidity(int64_t id) override;
   bool feasible() override;
@@ -32,6 +31,8 @@ class ReqUseCard : public ReqResponseCard {
   bool isResponseRequest() const override { return false; }
 
  protected:
+  // A use, not a response.
+  bool responding() const override { return false; }
   // Whether the card skill of the selected card lets the user aim it at
   // `to` beside `chosen`.
   bool directTargetValid(const Player& to, std::span<const int64_t> chosen);

@@ -85,6 +85,14 @@ TEST(HandlerScene, UpdatesRecordOnlyChangesAndListsAlways) {
   EXPECT_FALSE(change.get("Interaction"));
   EXPECT_FALSE(change.get("_delete"));
 
+  // One field at a time follows the same rule.
+  h.scene().update("CardItem", 12, "enabled", false);
+  h.scene().update("Photo", 2, "extra", list);
+  h.scene().update("Photo", 2, "extra", list);
+  h.scene().update("Photo", 2, "extra", Value::list());
+  EXPECT_EQ(recordsOf(Value(h.change()), "CardItem").size(), 1u);
+  EXPECT_EQ(recordsOf(Value(h.change()), "Photo").size(), 4u);
+
   // Adding over an existing kind and id replaces and is still announced.
   h.scene().addItem("CardItem", 11);
   EXPECT_FALSE(h.scene().item("CardItem", 11)->selected());

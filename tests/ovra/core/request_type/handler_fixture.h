@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ovra/core/card.h"
+#include "ovra/core/engine.h"
 #include "ovra/core/request_type/req_active_skill.h"
 #include "ovra/core/skill_type/active_skill.h"
+#include "ovra/core/skill_type/card_skill.h"
 #include "ovra/core/skill_type/widget_specs.h"
 #include "tests/ovra/core/skill_type/skill_fixture.h"
 
@@ -37,6 +40,49 @@ class ScriptedActive : public ActiveSkill {
   std::function<bool(const Player&, const Player&, std::span<const int64_t>, std::span<const int>)>
       players;
   std::function<bool(const Player&, std::span<const int64_t>, std::span<const int>)> ok;
+};
+
+// Makes one chosen card into a card of the name of the one offered card
+// chosen in the second choice.
+class OfferedNameViewAs : public ViewAsSkill {
+ public:
+  using ViewAsSkill::ViewAsSkill;
+  bool cardFilter(const Player&, int, std::span<const int> selected,
+                  std::span<const int64_t>) const override {
+    return selected.empty();
+  }
+  bool feasible(const Player&, std::span<const int64_t>, std::span<const int> cards,
+                const Card*) const override {
+    return cards.size() == 1;
+  }
+  std::shared_ptr<Card> viewAs(const Player&, std::span<const int> cards,
+                               std::span<const Card* const> subs) const override {
+    if (cards.size() != 1 || subs.size() != 1) return nullptr;
+    auto c = rulesetEngine().cloneCard(subs[0]->name, std::nullopt, std::nullopt);
+    c->addSubcards(cards);
+    return c;
+  }
+};
+
+// A card skill aimed at one other player.
+class OtherPlayerCardSkill : public CardSkill {
+ public:
+  explicit OtherPlayerCardSkill(std::string name) : CardSkill(std::move(name)) {
+    min_target_num = 1;
+    max_target_num = 1;
+  }
+  bool targetFilter(const Player& p, const Player& to, std::span<const int64_t> sel,
+                    std::span<const int>, const Card&, const Value&) const override {
+    return sel.empty() && to.id != p.id;
+  }
+};
+
+// Records the UI commands a client handler sends.
+struct RecordingSink : UiSink {
+  std::vector<std::pair<std::string, Value>> sent;
+  void notifyUI(std::string_view command, const Value& data) override {
+    sent.emplace_back(std::string(command), data);
+  }
 };
 
 class HandlerTest : public SkillTest {
@@ -95,18 +141,18 @@ class HandlerTest : public SkillTest {
     return h;
   }
 
-  static void click(ReqActiveSkill& h, std::string_view kind, int64_t id, bool selected = true,
+  static void click(RequestHandler& h, std::string_view kind, int64_t id, bool selected = true,
                     Value extra = Value()) {
     Value data = ReqActiveSkill::selectedData(selected);
     if (extra.isMap())
       for (const auto& [k, v] : extra.asMap()) data.asMap().set(k, v);
     h.update(kind, id, "click", data);
   }
-  static bool enabled(const ReqActiveSkill& h, std::string_view kind, const Value& id) {
+  static bool enabled(const RequestHandler& h, std::string_view kind, const Value& id) {
     const Item* item = h.scene().item(kind, id);
     return item && item->enabled();
   }
-  static bool selected(const ReqActiveSkill& h, std::string_view kind, const Value& id) {
+  static bool selected(const RequestHandler& h, std::string_view kind, const Value& id) {
     const Item* item = h.scene().item(kind, id);
     return item && item->selected();
   }

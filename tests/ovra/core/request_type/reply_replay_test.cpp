@@ -68,6 +68,9 @@ TEST_F(ActiveReplay, RefusesWhatTheHandlerWouldNotBuild) {
       {"another skill", discardAsk, skillReply("number_skill", Value::list()), "another skill"},
       {"a text for subcards", discardAsk, skillReply("discard_skill", "1,2"), "subcards"},
       {"negative ids", discardAsk, skillReply("discard_skill", ids({-1, -2})), "CardItem -1"},
+      {"an id past the card range", discardAsk,
+       skillReply("discard_skill", ids({int64_t{1} << 32 | 1, 2})),
+       "CardItem 4294967297 is not offered"},
       {"ten thousand ids", discardAsk, skillReply("discard_skill", ids(many)), "subcards"},
       {"a card id for card", discardAsk, Value::map({{"card", 1}, {"targets", Value::list()}}),
        "card"},
@@ -120,42 +123,10 @@ TEST_F(ActiveReplay, AFailingHookIsARefusalAndTheRoomIsLeftAsItWas) {
   scripted.click_count = false;
 }
 
-// Makes one card into a card of an offered name (second choice).
-class OfferedName : public ViewAsSkill {
- public:
-  using ViewAsSkill::ViewAsSkill;
-  bool cardFilter(const Player&, int, std::span<const int> selected,
-                  std::span<const int64_t>) const override {
-    return selected.empty();
-  }
-  bool feasible(const Player&, std::span<const int64_t>, std::span<const int> cards,
-                const Card*) const override {
-    return cards.size() == 1;
-  }
-  std::shared_ptr<Card> viewAs(const Player&, std::span<const int> cards,
-                               std::span<const Card* const> subs) const override {
-    if (cards.size() != 1 || subs.size() != 1) return nullptr;
-    auto c = rulesetEngine().cloneCard(subs[0]->name, std::nullopt, std::nullopt);
-    c->addSubcards(cards);
-    return c;
-  }
-};
-
-class AnyOtherTarget : public CardSkill {
- public:
-  using CardSkill::CardSkill;
-  bool targetFilter(const Player& p, const Player& to, std::span<const int64_t> sel,
-                    std::span<const int>, const Card&, const Value&) const override {
-    return sel.empty() && to.id != p.id;
-  }
-};
-
 TEST_F(ActiveReplay, EveryClickedReplyIsAcceptedAndComesBackEqual) {
-  OfferedName offered("offered");
+  OfferedNameViewAs offered("offered");
   offered.sub_data = std::vector<std::string>{"slash", "jink"};
-  AnyOtherTarget cardSkill("any_target_skill");
-  cardSkill.min_target_num = 1;
-  cardSkill.max_target_num = 1;
+  OtherPlayerCardSkill cardSkill("any_target_skill");
   for (auto& [name, kind] : engine.all_card_types) kind->skill = &cardSkill;
   engine.addSkill(&offered);
   place(CardArea::DiscardPile, {4, 5});

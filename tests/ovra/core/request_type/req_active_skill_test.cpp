@@ -13,13 +13,6 @@
 namespace qd::testing {
 namespace {
 
-struct RecordingSink : UiSink {
-  std::vector<std::pair<std::string, Value>> sent;
-  void notifyUI(std::string_view command, const Value& data) override {
-    sent.emplace_back(std::string(command), data);
-  }
-};
-
 class ActiveHandler : public HandlerTest {
  protected:
   ActiveHandler() { place(CardArea::PlayerHand, {1, 2, 3, 10}, &player(1)); }
@@ -218,42 +211,10 @@ TEST_F(ActiveHandler, WidgetFinishKeepsTheSelectionAnotherActionReselects) {
   number.visible_pile.reset();
 }
 
-// Makes a "slash" of one card after choosing one of two offered cards.
-class SecondChoice : public ViewAsSkill {
- public:
-  using ViewAsSkill::ViewAsSkill;
-  bool cardFilter(const Player&, int, std::span<const int> selected,
-                  std::span<const int64_t>) const override {
-    return selected.empty();
-  }
-  bool feasible(const Player&, std::span<const int64_t>, std::span<const int> cards,
-                const Card*) const override {
-    return cards.size() == 1;
-  }
-  std::shared_ptr<Card> viewAs(const Player&, std::span<const int> cards,
-                               std::span<const Card* const> subs) const override {
-    if (cards.size() != 1 || subs.size() != 1) return nullptr;
-    auto c = rulesetEngine().cloneCard(subs[0]->name, std::nullopt, std::nullopt);
-    c->addSubcards(cards);
-    return c;
-  }
-};
-
-class SelfOnlyCard : public CardSkill {
- public:
-  using CardSkill::CardSkill;
-  bool targetFilter(const Player& p, const Player& to, std::span<const int64_t> sel,
-                    std::span<const int>, const Card&, const Value&) const override {
-    return sel.empty() && to.id != p.id;
-  }
-};
-
 TEST_F(ActiveHandler, SecondChoiceOkAndCancel) {
-  SecondChoice vs("second");
+  OfferedNameViewAs vs("second");
   vs.sub_data = std::vector<std::string>{"slash", "no_such_card", "jink"};
-  SelfOnlyCard cardSkill("test_card_skill");
-  cardSkill.min_target_num = 1;
-  cardSkill.max_target_num = 1;
+  OtherPlayerCardSkill cardSkill("test_card_skill");
   for (auto& [name, kind] : engine.all_card_types) kind->skill = &cardSkill;
   engine.addSkill(&vs);
   auto h = open(request("second", true));
@@ -351,7 +312,7 @@ TEST_F(ActiveHandler, ClickCountOnlyOnTheClient) {
 }
 
 TEST_F(ActiveHandler, OnlyActiveAndViewAsSkillsGetButtons) {
-  SecondChoice vs("a_view_as");
+  OfferedNameViewAs vs("a_view_as");
   ScriptedInvalidity status("a_status");
   player(1).addSkill(discard);
   player(1).addSkill(vs);
@@ -360,6 +321,34 @@ TEST_F(ActiveHandler, OnlyActiveAndViewAsSkillsGetButtons) {
   std::vector<Value> buttons;
   for (const auto& item : h->scene().getAllItems("SkillButton")) buttons.push_back(item->id());
   EXPECT_EQ(buttons, (std::vector<Value>{"discard_skill", "a_view_as"}));
+}
+
+TEST_F(ActiveHandler, AnOptionChosenInAStepByStepWidgetPressesOkOnTheClient) {
+  scripted.max_card_num = 0;
+  scripted.max_target_num = 0;
+  scripted.interaction = [](const Skill&, const Player&) { return UI::ToBeDecided(Value::map()); };
+  scripted.interaction_helper = [](const Skill&, const Player&, std::span<const int>,
+                                   std::span<const int64_t>, const Value&) {
+    return UI::OptionBox(Value::map({{"options", Value::list({"fast", "slow"})}}));
+  };
+  RecordingSink sink;
+  room->uiSink = &sink;
+  auto made = std::make_unique<ReqActiveSkill>(*room, player(1), request("scripted_skill"));
+  ReqActiveSkill& h = *made;
+  room->setCurrentRequestHandler(std::move(made));
+  h.startChange();
+  h.setup();
+  updateRequestUI(*room, "Interaction", "1", "click",
+                  Value::map({{"elemType", "OptionBox"}, {"option", "fast"}}));
+  EXPECT_TRUE(h.finished());
+  const auto reply = std::find_if(sink.sent.begin(), sink.sent.end(),
+                                  [](const auto& s) { return s.first == "ReplyToServer"; });
+  ASSERT_NE(reply, sink.sent.end());
+  EXPECT_EQ(reply->second.get("interaction_data"), Value("fast"));
+  room->setCurrentRequestHandler(nullptr);
+  room->uiSink = nullptr;
+  scripted.interaction = {};
+  scripted.interaction_helper = {};
 }
 
 }  // namespace
