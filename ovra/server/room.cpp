@@ -564,6 +564,14 @@ void Room::drawCards(PlayerBase&, int, std::string_view) { notAvailable("drawCar
 
 void Room::throwAllCards(PlayerBase&, std::string_view) { notAvailable("throwAllCards"); }
 
+void Room::playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) {
+  notAvailable("playTurn");
+}
+
+void Room::changeHero(Player&, std::string_view, const ChangeHeroOptions&) {
+  notAvailable("changeHero");
+}
+
 const RoomClass& roomClass() {
   static const RoomClass klass{.name = "Room",
                                .create = [](NativeRoom& native) -> std::unique_ptr<ServerRoomBase> {

@@ -258,6 +258,10 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   std::vector<int> getNCards(int num, std::string_view from = "top") override;
   void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
+  void playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
+                const Value& extra_data) override;
+  void changeHero(Player& player, std::string_view general,
+                  const ChangeHeroOptions& options) override;
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
  protected:

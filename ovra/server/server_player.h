@@ -10,9 +10,12 @@
 
 #include "framework/core/value.h"
 #include "framework/server/server_player_base.h"
+#include "ovra/core/events/misc.h"
 #include "ovra/core/player.h"
 
 namespace qd {
+
+class Room;
 
 class ServerPlayer : public Player, public ServerPlayerBase {
  public:
@@ -63,7 +66,53 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   void addBuddy(const Player& other) override;
   void removeBuddy(const Player& other) override;
 
+  // ---- face and chain ----
+  // The change record a flip or a chain change gets when none is given:
+  // {who = this seat, reason = the main skill of the skill effect being run,
+  // else "game_rule"}.
+  RecordRef<SimpleChangeData> defaultChangeRecord();
+  // Flips the general card: qd.BeforeTurnOver (a hook may set `prevented`:
+  // false, nothing sent), "faceup", "#TurnOver" with the side now shown,
+  // qd.TurnedOver.
+  bool turnOver(RecordRef<SimpleChangeData> data = nullptr);
+  // Chains or unchains, also to the state held: qd.BeforeChainStateChange,
+  // "chained", "#ChainStateChange", 150 ms, the chain sound,
+  // qd.ChainStateChanged; false when prevented.
+  bool setChainState(bool isChained, RecordRef<SimpleChangeData> data = nullptr);
+  // Face up and unchained: after a "reset-general" log, a dead seat just has
+  // both properties set; a living one unchains and turns over with their
+  // timing points.
+  void reset();
+
+  // ---- controllers ----
+  // This seat's initial controller takes p over (pushed even when there
+  // already): "#ChangeController", p's "@ControledBy".
+  void control(ServerPlayer& p);
+  // Takes the topmost entry of this seat's initial controller above p's
+  // bottom off p's stack ("#QuitControl" when one was), then refreshes p's
+  // mark; nothing when p controls itself alone.
+  void uncontrol(ServerPlayer& p);
+  bool isControlling(const ServerPlayer& p) const;
+  // Replaces the bottom of the stack.
+  void setInitController(NativeServerPlayer& controller);
+
+  // ---- extra turns, voices, marks ----
+  // Delayed (the default): queued at the front of the room's extra turns.
+  // The turn itself is run by the turn executor.
+  void gainAnExtraTurn(bool delay = true, std::optional<std::string> skillName = std::nullopt,
+                       std::vector<Phase> phases = {}, Value extra_data = {});
+  // "LogEvent" "PlaySkillSound" {name, i, general, deputy}; -1 a random line.
+  void broadcastSkillInvoke(std::string_view skill_name, int index = -1);
+  // "Animate" "HideEmotion" {player}.
+  void hideEmotion();
+  // Every mark without "-noclear" in its name set to 0, in insertion order.
+  void throwAllMarks();
+
  private:
+  // The card-game room the seat sits in; raises without one.
+  Room& serverRoom() const;
+  // serverplayer = the top of the stack; "@ControledBy" follows it.
+  void controllerChanged();
   // The command to every seat of the room; nothing before the room is set.
   void broadcast(std::string_view command, const Value& data);
 };

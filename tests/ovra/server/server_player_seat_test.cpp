@@ -1,0 +1,345 @@
+// Tests of the server seat's own actions: flips, chains and resets with their
+// timing points, queued and nested extra turns, voice lines and marks; and
+// the stack of connections that control a seat.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/skill.h"
+#include "framework/core/trigger_data.h"
+#include "framework/server/trigger_event.h"
+#include "ovra/core/events/misc.h"
+#include "ovra/server/server_player.h"
+#include "tests/ovra/server/room_scene.h"
+
+namespace qd::testing {
+namespace {
+
+// Notes every firing of one timing point for a seat ("qd.TurnedOver:1
+// game_rule"); optionally prevents the change at a "before" point.
+class ChangeRecorder : public TriggerSkill {
+ public:
+  ChangeRecorder(const TriggerEventClass& event, std::vector<std::string>& log)
+      : TriggerSkill("recorder_" + event.name(), event, 1), log_(log) {}
+  bool triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value&) const override {
+    return target == &seat;
+  }
+  bool effect(TriggerEvent& event, PlayerBase* target, PlayerBase&, Value& data) const override {
+    SimpleChangeData* record = recordOf<SimpleChangeData>(data);
+    log_.push_back(event.name() + ":" + std::to_string(target->id) + " " +
+                   (record ? record->reason : "?"));
+    if (record && prevent) record->prevented = true;
+    return false;
+  }
+  bool prevent = false;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class SeatActionsTest : public RoomSceneTest {
+ protected:
+  // Watches the four flip and chain points in the room.
+  void watch(Room& room) {
+    for (ChangeRecorder& r : recorders) room.logic->addTriggerSkill(&r);
+  }
+  static ServerPlayer& seat(Room& room, size_t i) {
+    return *dynamic_cast<ServerPlayer*>(room.cardPlayers()[i]);
+  }
+
+  std::vector<std::string> fired;
+  ChangeRecorder recorders[4] = {{BeforeTurnOver(), fired},
+                                 {TurnedOver(), fired},
+                                 {BeforeChainStateChange(), fired},
+                                 {ChainStateChanged(), fired}};
+};
+
+using SeatActions = SeatActionsTest;
+using ControlStack = SeatActionsTest;
+
+// The "arg" of each log of the types, in order.
+std::vector<std::string> logArgs(const FakeServerPlayer& c) {
+  std::vector<std::string> out;
+  for (const Value& v : received(c, "GameLog")) {
+    const Value type = v.get("type");
+    if (type == Value("#TurnOver") || type == Value("#ChainStateChange"))
+      out.push_back(v.get("arg").asText());
+  }
+  return out;
+}
+
+TEST_F(SeatActions, ResetTable) {
+  struct Case {
+    const char* name;
+    bool dead, faceup, chained;
+    std::vector<std::string> logs, fired;
+    std::vector<int> waits;
+  };
+  const std::vector<Case> cases = {
+      {"living, face down and chained",
+       false,
+       false,
+       true,
+       {"reset-general", "un-chained", "face_up"},
+       {"qd.BeforeChainStateChange:1 game_rule", "qd.ChainStateChanged:1 game_rule",
+        "qd.BeforeTurnOver:1 game_rule", "qd.TurnedOver:1 game_rule"},
+       {150}},
+      {"dead, face down and chained", true, false, true, {"reset-general"}, {}, {}},
+      {"living, face up and unchained", false, true, false, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fired.clear();
+    QdTest t(options<>(2));
+    play(t, [&](Room& room) {
+      linkSeats(room);
+      watch(room);
+      ServerPlayer& a = seat(room, 0);
+      a.dead = c.dead;
+      a.faceup = c.faceup;
+      a.chained = c.chained;
+      a.reset();
+      EXPECT_TRUE(a.faceup);
+      EXPECT_FALSE(a.chained);
+    });
+    EXPECT_EQ(logArgs(t.connection(2)), c.logs);
+    EXPECT_EQ(fired, c.fired);
+    EXPECT_EQ(t.nativeRoom().delays(), c.waits);
+    EXPECT_EQ(received(t.connection(2), "LogEvent").size(), c.waits.size());
+    if (c.dead) {
+      // Both properties, and nothing else, told to everybody.
+      std::vector<Value> props;
+      for (const Value& v : received(t.connection(2), "PropertyUpdate"))
+        if (v.at(1) == Value("chained") || v.at(1) == Value("faceup")) props.push_back(v);
+      EXPECT_EQ(props, (std::vector<Value>{Value::list({1, "chained", false}),
+                                           Value::list({1, "faceup", true})}));
+    }
+  }
+}
+
+TEST_F(SeatActions, ChainingTheChainedStillLogsWaitsAndFires) {
+  QdTest t(options<>(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    watch(room);
+    ServerPlayer& a = seat(room, 0);
+    a.chained = true;
+    EXPECT_TRUE(a.setChainState(true));
+    EXPECT_TRUE(a.chained);
+  });
+  EXPECT_EQ(logArgs(t.connection(2)), std::vector<std::string>{"chained"});
+  EXPECT_EQ(fired, (std::vector<std::string>{"qd.BeforeChainStateChange:1 game_rule",
+                                             "qd.ChainStateChanged:1 game_rule"}));
+  EXPECT_EQ(t.nativeRoom().delays(), std::vector<int>{150});
+  EXPECT_EQ(last(t.connection(2), "LogEvent").get("name"), Value("./audio/system/chain"));
+  std::vector<Value> chains;
+  for (const Value& v : received(t.connection(2), "PropertyUpdate"))
+    if (v.at(1) == Value("chained")) chains.push_back(v);
+  EXPECT_EQ(chains, std::vector<Value>{Value::list({1, "chained", true})});
+}
+
+TEST_F(SeatActions, APreventedChangeReturnsFalseAndSendsNothing) {
+  QdTest t(options<>(2));
+  recorders[0].prevent = true;
+  recorders[2].prevent = true;
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    watch(room);
+    ServerPlayer& a = seat(room, 0);
+    for (FakeServerPlayer* c : t.nativeRoom().players()) c->clearRecords();
+    EXPECT_FALSE(a.turnOver());
+    EXPECT_FALSE(a.setChainState(true));
+    // A record of the caller's own reason travels as given.
+    EXPECT_FALSE(a.turnOver(makeRecord<SimpleChangeData>(
+        SimpleChangeDataSpec{.who = &seat(room, 1), .reason = "push"})));
+    EXPECT_TRUE(a.faceup);
+    EXPECT_FALSE(a.chained);
+    EXPECT_TRUE(t.connection(2).notifications().empty());
+  });
+  EXPECT_EQ(fired, (std::vector<std::string>{"qd.BeforeTurnOver:1 game_rule",
+                                             "qd.BeforeChainStateChange:1 game_rule",
+                                             "qd.BeforeTurnOver:1 push"}));
+}
+
+TEST_F(SeatActions, TurnOverShowsTheSideNowUp) {
+  QdTest t(options<>(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    EXPECT_TRUE(a.turnOver());
+    EXPECT_TRUE(a.turnOver());
+  });
+  EXPECT_EQ(logArgs(t.connection(2)), (std::vector<std::string>{"face_down", "face_up"}));
+}
+
+// A room whose turns are scripted: each records the reason the seat gives
+// while it runs and may nest one more immediate extra turn.
+class TurnScriptRoom : public Room {
+ public:
+  using Room::Room;
+  void playTurn(Player& who, std::string_view reason, std::span<const Phase>,
+                const Value&) override {
+    reasons.push_back(std::string(reason) + " in: " + who.getCurrentExtraTurnReason());
+    if (nest) {
+      nest = false;
+      dynamic_cast<ServerPlayer&>(who).gainAnExtraTurn(false, "inner");
+      reasons.push_back("back in: " + who.getCurrentExtraTurnReason());
+    }
+  }
+  std::vector<std::string> reasons;
+  bool nest = false;
+};
+
+TEST_F(SeatActions, ExtraTurnsQueueLastFirstAndNestInnermostLast) {
+  QdTest t(options<TurnScriptRoom>(3));
+  play(t, [&](Room& base) {
+    auto& room = dynamic_cast<TurnScriptRoom&>(base);
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    ServerPlayer& b = seat(room, 1);
+    a.gainAnExtraTurn(true, "first");
+    b.gainAnExtraTurn(true, "second");
+    ASSERT_EQ(room.extra_turn_list.size(), 2u);
+    EXPECT_EQ(room.extra_turn_list[0].who, &b);
+    EXPECT_EQ(room.extra_turn_list[0].reason, "second");
+    EXPECT_EQ(room.extra_turn_list[1].reason, "first");
+
+    room.nest = true;
+    b.gainAnExtraTurn(false, "outer");
+    EXPECT_EQ(room.reasons,
+              (std::vector<std::string>{"outer in: outer", "inner in: inner", "back in: outer"}));
+    // The emptied list stays a list; the current player is back.
+    EXPECT_EQ(b.getMark("_extra_turn_count"), Value::list());
+    EXPECT_FALSE(b.insideExtraTurn());
+    EXPECT_EQ(room.current(), &a);
+  });
+  EXPECT_EQ(received(t.connection(3), "SetCurrent"),
+            (std::vector<Value>{Value::list({1}), Value::list({2}), Value::list({2}),
+                                Value::list({2}), Value::list({1})}));
+}
+
+TEST_F(SeatActions, ThrowAllMarksKeepsTheNoclearOnes) {
+  QdTest t(options<>(2));
+  play(t, [&](Room& room) {
+    ServerPlayer& a = seat(room, 0);
+    room.setPlayerMark(a, "@b", 1);
+    room.setPlayerMark(a, "@keep-noclear", 2);
+    room.setPlayerMark(a, "@a", 3);
+    for (FakeServerPlayer* c : t.nativeRoom().players()) c->clearRecords();
+    a.throwAllMarks();
+    EXPECT_EQ(a.getMarkNames(), std::vector<std::string>{"@keep-noclear"});
+  });
+  // Cleared in the order the marks were set.
+  EXPECT_EQ(received(t.connection(2), "SetPlayerMark"),
+            (std::vector<Value>{Value::list({1, "@b", 0}), Value::list({1, "@a", 0})}));
+}
+
+TEST_F(SeatActions, VoiceLinePayloads) {
+  QdTest t(options<>(2));
+  play(t, [&](Room& room) {
+    ServerPlayer& a = seat(room, 0);
+    a.general = "liubei";
+    a.deputyGeneral = "guanyu";
+    a.broadcastSkillInvoke("rende");
+    a.broadcastSkillInvoke("rende", 2);
+    a.hideEmotion();
+  });
+  const std::vector<Value> sounds = received(t.connection(2), "LogEvent");
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[0], Value::map({{"name", "rende"},
+                                   {"i", -1},
+                                   {"general", "liubei"},
+                                   {"deputy", "guanyu"},
+                                   {"type", "PlaySkillSound"}}));
+  EXPECT_EQ(sounds[1].get("i"), Value(2));
+  EXPECT_EQ(last(t.connection(2), "Animate"), Value::map({{"player", 1}, {"type", "HideEmotion"}}));
+}
+
+// ---- controllers ----
+
+// Who drives each seat and what its mark says.
+struct Controlled {
+  int64_t seat;
+  std::vector<int64_t> stack;  // native ids, bottom first
+  Value mark;                  // the controlling seat's id, or 0
+  bool operator==(const Controlled&) const = default;
+};
+
+Controlled controlled(ServerPlayer& p) {
+  Controlled out{p.Player::id, {}, Value(0)};
+  for (NativeServerPlayer* c : p._controller_stack) out.stack.push_back(c->getId());
+  EXPECT_EQ(p.serverplayer, p._controller_stack.back());
+  const Value mark = p.getMark("@ControledBy");
+  if (mark.isObject()) {
+    if (auto* by = dynamic_cast<Player*>(mark.asObject())) out.mark = Value(by->id);
+  }
+  return out;
+}
+
+TEST_F(ControlStack, ControlAndUncontrolTable) {
+  QdTest t(options<>(3));
+  play(t, [&](Room& room) {
+    ServerPlayer& a = seat(room, 0);
+    ServerPlayer& b = seat(room, 1);
+    ServerPlayer& c = seat(room, 2);
+    a.control(c);
+    EXPECT_TRUE(a.isControlling(c));
+    EXPECT_EQ(controlled(c), (Controlled{3, {3, 1}, Value(1)}));
+    b.control(c);
+    a.control(c);
+    EXPECT_EQ(controlled(c), (Controlled{3, {3, 1, 2, 1}, Value(1)}));
+    // B's entry is the topmost of B's below A's.
+    b.uncontrol(c);
+    EXPECT_EQ(controlled(c), (Controlled{3, {3, 1, 1}, Value(1)}));
+    a.uncontrol(c);
+    a.uncontrol(c);
+    EXPECT_EQ(controlled(c), (Controlled{3, {3}, Value(0)}));
+    EXPECT_FALSE(a.isControlling(c));
+  });
+  std::vector<Value> quits = logsOf(t.connection(2), "#QuitControl");
+  ASSERT_EQ(quits.size(), 3u);
+  EXPECT_EQ(quits[0].get("arg"), Value("p2"));
+  EXPECT_EQ(quits[0].get("arg2"), Value("p1"));
+  EXPECT_EQ(quits[2].get("arg2"), Value("p3"));
+  const std::vector<Value> takes = logsOf(t.connection(2), "#ChangeController");
+  ASSERT_EQ(takes.size(), 3u);
+  EXPECT_EQ(takes[0].get("from"), Value(3));
+  EXPECT_EQ(takes[0].get("arg"), Value("p1"));
+}
+
+TEST_F(ControlStack, UncontrolByAStrangerOnlyRefreshesTheMark) {
+  QdTest t(options<>(3));
+  play(t, [&](Room& room) {
+    ServerPlayer& a = seat(room, 0);
+    ServerPlayer& b = seat(room, 1);
+    ServerPlayer& c = seat(room, 2);
+    // Alone on its stack: nothing at all.
+    b.uncontrol(c);
+    EXPECT_TRUE(received(t.connection(1), "SetPlayerMark").empty());
+    a.control(c);
+    room.setPlayerMark(c, "@ControledBy", 0);
+    for (FakeServerPlayer* conn : t.nativeRoom().players()) conn->clearRecords();
+    b.uncontrol(c);
+    EXPECT_EQ(controlled(c), (Controlled{3, {3, 1}, Value(1)}));
+  });
+  EXPECT_TRUE(logsOf(t.connection(1), "#QuitControl").empty());
+  EXPECT_EQ(received(t.connection(1), "SetPlayerMark").size(), 1u);
+}
+
+TEST_F(ControlStack, InitialControllerIsTheBottom) {
+  QdTest t(options<>(3));
+  play(t, [&](Room& room) {
+    ServerPlayer& a = seat(room, 0);
+    ServerPlayer& c = seat(room, 2);
+    // A summoned bot: its initial controller is A's connection.
+    c.setInitController(*a._splayer);
+    EXPECT_EQ(c.initialController(), a._splayer);
+    EXPECT_EQ(controlled(c), (Controlled{3, {1}, Value(1)}));
+    c.setInitController(*c._splayer);
+    EXPECT_EQ(controlled(c), (Controlled{3, {3}, Value(0)}));
+  });
+}
+
+}  // namespace
+}  // namespace qd::testing
