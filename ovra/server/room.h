@@ -166,6 +166,15 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // Sets the mark and tells it to the owner's views alone; the snapshots
   // of other views leave it out.
   void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;
+  // "SetPlayerHandCards" for the owner's hand, then "SetPlayerPile" for each
+  // of its "$" piles, through `send`: what a view that comes to see them is
+  // told.
+  using AreaSender = std::function<void(std::string_view command, const Value& data)>;
+  void sendHiddenAreas(const Player& owner, const AreaSender& send) const;
+  // A connection switched to answer for another seat gets the hands and
+  // "$" piles that seat sees and its old one did not.
+  void viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* from,
+                    const ServerPlayerBase& to) override;
   // The focus on the players; a single player whose fake skill names the
   // text puts an empty focus on every alive player, so that the holder
   // stays unknown.

@@ -142,6 +142,31 @@ void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Va
   notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id, mark, value}));
 }
 
+void Room::viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* from,
+                        const ServerPlayerBase& to) {
+  const Player* before = from ? asPlayer(from) : nullptr;
+  const Player* now = asPlayer(&to);
+  if (!now) return;
+  // A hand or "$" pile is seen by its owner and the owner's buddies.
+  auto gained = [&](const Player& owner) {
+    return now->isBuddy(&owner) && !(before && before->isBuddy(&owner));
+  };
+  for (const Player* owner : cardPlayers()) {
+    if (!gained(*owner)) continue;
+    sendHiddenAreas(*owner, [&connection](std::string_view command, const Value& data) {
+      connection.doNotify(command, encodeCbor(data));
+    });
+  }
+}
+
+void Room::sendHiddenAreas(const Player& owner, const AreaSender& send) const {
+  send("SetPlayerHandCards",
+       Value::list({owner.id, idList(owner.getCardIds(PlayerCardArea::Hand))}));
+  for (const auto& [name, ids] : owner.special_cards()) {
+    if (name.starts_with("$")) send("SetPlayerPile", Value::list({owner.id, name, idList(ids)}));
+  }
+}
+
 // ---- focus ----
 
 void Room::notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,

@@ -94,12 +94,9 @@ void ServerPlayer::addBuddy(const Player& other) {
   auto* room = dynamic_cast<Room*>(ServerPlayerBase::room);
   if (!room) return;
   // What this seat may see of the other only now.
-  room->notifyOwnerViews(*this, "SetPlayerHandCards",
-                         Value::list({other.id, idList(other.getCardIds(PlayerCardArea::Hand))}));
-  for (const auto& [name, ids] : other.special_cards()) {
-    if (name.starts_with("$"))
-      room->notifyOwnerViews(*this, "SetPlayerPile", Value::list({other.id, name, idList(ids)}));
-  }
+  room->sendHiddenAreas(other, [&](std::string_view command, const Value& data) {
+    room->notifyOwnerViews(*this, command, data);
+  });
 }
 
 void ServerPlayer::removeBuddy(const Player& other) {

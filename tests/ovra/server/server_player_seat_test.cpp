@@ -8,6 +8,7 @@
 
 #include "framework/core/skill.h"
 #include "framework/core/trigger_data.h"
+#include "framework/server/request.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/server/server_player.h"
@@ -339,6 +340,31 @@ TEST_F(ControlStack, InitialControllerIsTheBottom) {
     c.setInitController(*c._splayer);
     EXPECT_EQ(controlled(c), (Controlled{3, {3}, Value(0)}));
   });
+}
+
+TEST_F(ControlStack, ARequestToATakenSeatShowsItsControllerWhatItNowSees) {
+  QdTest t(options<>(3));
+  QdTest::setNextReplies(t.connection(1), {Value("1")});
+  play(t, [&](Room& room) {
+    ServerPlayer& a = seat(room, 0);
+    ServerPlayer& c = seat(room, 2);
+    place(room, CardArea::PlayerHand, {1, 2}, &c);
+    place(room, CardArea::PlayerSpecial, {3}, &c, "$stash");
+    place(room, CardArea::PlayerHand, {4}, &a);
+    a.control(c);
+    for (FakeServerPlayer* conn : t.nativeRoom().players()) conn->clearRecords();
+    Request request(c, "AskForSkillInvoke");
+    request.ask();
+  });
+  EXPECT_EQ(commandsOf(t.connection(1), {"ChangeSelf", "SetPlayerHandCards", "SetPlayerPile"}),
+            (std::vector<std::string>{"ChangeSelf", "SetPlayerHandCards", "SetPlayerPile",
+                                      "ChangeSelf"}));
+  EXPECT_EQ(received(t.connection(1), "SetPlayerHandCards"),
+            std::vector<Value>{Value::list({3, Value::list({1, 2})})});
+  EXPECT_EQ(received(t.connection(1), "SetPlayerPile"),
+            std::vector<Value>{Value::list({3, "$stash", Value::list({3})})});
+  // Nobody else learns anything.
+  EXPECT_TRUE(received(t.connection(2), "SetPlayerHandCards").empty());
 }
 
 }  // namespace
