@@ -49,6 +49,10 @@ Room::Room(NativeRoom& native) : ServerRoomBase(native) {
       disabled_packs.insert(disabled_packs.end(), off->second.begin(), off->second.end());
   }
   disabled_generals = texts(getSettings("disabledGenerals"));
+  addCallback("prelight",
+              [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
+                static_cast<Room&>(room).onPrelight(sender, fields);
+              });
   addCallback("changeskin",
               [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
                 static_cast<Room&>(room).onChangeSkin(sender, fields);

@@ -285,6 +285,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // "SetCardMark" to the views that see the card.
   void notifyCardMark(int cardId, std::string_view mark, const Value& value);
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);
+  // "prelight" [id, "prelight", skill name, "true" or else].
+  void onPrelight(int64_t sender, std::span<const std::string> fields);
 };
 
 // The room class of the card game, by which the board game names it.

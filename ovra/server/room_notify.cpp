@@ -14,6 +14,7 @@
 #include "ovra/core/general.h"
 #include "ovra/core/known_cards.h"
 #include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
 
 namespace qd {
 namespace {
@@ -165,6 +166,17 @@ void Room::sendHiddenAreas(const Player& owner, const AreaSender& send) const {
   for (const auto& [name, ids] : owner.special_cards()) {
     if (name.starts_with("$")) send("SetPlayerPile", Value::list({owner.id, name, idList(ids)}));
   }
+}
+
+void Room::onPrelight(int64_t sender, std::span<const std::string> fields) {
+  auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(sender));
+  if (!seat || fields.size() < 4) return;
+  const auto& skills = rulesetEngine().skills;
+  auto it = skills.find(fields[2]);
+  // Only a skill the sender holds hidden: any other name would attach an
+  // arbitrary skill of the engine to the room.
+  if (it == skills.end() || !it->second || !seat->isFakeSkill(*it->second)) return;
+  seat->prelightSkill(*it->second, fields[3] == "true");
 }
 
 // ---- focus ----

@@ -17,8 +17,6 @@ Value ServerPlayer::serialize() const {
   return out;
 }
 
-Skill* ServerPlayer::addFakeSkill(Skill& skill) { return Player::addFakeSkill(skill); }
-
 namespace {
 
 Value opt(std::optional<int> v) { return v ? Value(*v) : Value(); }

@@ -40,8 +40,38 @@ class ServerPlayer : public Player, public ServerPlayerBase {
 
   // The player snapshot of the card game with the seat's `setup_data`.
   Value serialize() const override;
-  // Records the pre-lit skill as the player's fake skill.
+  // ---- fake skills and hidden generals ----
+  // Player's change, then "AddSkill" / "LoseSkill" [id, name, true] to the
+  // seat's own views; nothing when the skill was fake already (not fake).
   Skill* addFakeSkill(Skill& skill) override;
+  Skill* loseFakeSkill(Skill& skill) override;
+  using Player::addFakeSkill;
+  using Player::loseFakeSkill;
+  // Pre-lights (or takes back) the skill: attached to the room on first
+  // use unless the seat holds it; the skill and its related skills listed
+  // (or one entry of each removed); "PrelightSkill" [name, on] to the own
+  // views.
+  void prelightSkill(Skill& skill, bool isPrelight);
+  bool isPrelighted(const Skill& skill) const override;
+  // Shows "anjiang" in the slot; the real name waits in the owner-only mark
+  // "__heg_general" / "__heg_deputy"; the general's skills become fake
+  // skills (a compulsory one brings "reveal_skill&"); qd.GeneralHidden.
+  void hideGeneral(bool isDeputy = false);
+  // Shows the hidden general of the slot again (nothing when the slot is not
+  // hidden): fake skills become real, the kingdom follows the marks with the
+  // wild rule, "#RevealGeneral", qd.GeneralShown and, unless no_trigger,
+  // qd.GeneralRevealed when the enclosing action is over. A mark naming no
+  // general reveals "blank_shibing".
+  void revealGeneral(bool isDeputy = false, bool no_trigger = false);
+  // Both slots, then one qd.GeneralRevealed {m, d}.
+  void revealGenerals();
+  // Reveals the hidden main general whose skills hold the name, else the
+  // hidden deputy's.
+  void revealBySkillName(std::string_view skill_name);
+  // The base's reconnect, then each manual fake skill ("AddSkill", and
+  // "PrelightSkill" when pre-lit) and every status skill of the room
+  // ("AddStatusSkill" [name]) to the own views.
+  void reconnect() override;
 
   // ---- notified state: Player's change, then its command to every seat;
   // the arguments travel as given, an omitted count or scope as absent ----
