@@ -189,7 +189,12 @@ class RoomActions : public KillRewardActions {
 
   // ---- pindian: pindians ----
 
-  // ---- seat flow and hidden generals: a turn run at once, hero changes ----
+  // ---- seat flow and hidden generals: a turn run at once, hero changes,
+  // the seat's discards ----
+
+  // Discards the cards, which the player holds, to the discard pile in one
+  // move with the skill name as the reason's.
+  virtual void throwCard(std::span<const int> ids, std::string_view skillName, Player& who) = 0;
 
   // Runs a Turn game event for the player with the reason, the phases (the
   // six normal ones when empty) and the extra data.

@@ -566,7 +566,11 @@ void Room::sortByAction(std::vector<Player*>& players, const Player* player) con
 
 void Room::drawCards(PlayerBase&, int, std::string_view) { notAvailable("drawCards"); }
 
-void Room::throwAllCards(PlayerBase&, std::string_view) { notAvailable("throwAllCards"); }
+void Room::throwAllCards(PlayerBase& player, std::string_view flag) {
+  if (auto* seat = dynamic_cast<ServerPlayer*>(asPlayer(&player))) seat->throwAllCards(flag);
+}
+
+void Room::throwCard(std::span<const int>, std::string_view, Player&) { notAvailable("throwCard"); }
 
 void Room::playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) {
   notAvailable("playTurn");

@@ -271,6 +271,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                 const Value& extra_data) override;
   void changeHero(Player& player, std::string_view general,
                   const ChangeHeroOptions& options) override;
+  void throwCard(std::span<const int> ids, std::string_view skillName, Player& who) override;
+  // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
  protected:

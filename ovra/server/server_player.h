@@ -126,6 +126,14 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   // Replaces the bottom of the stack.
   void setInitController(NativeServerPlayer& controller);
 
+  // ---- cards ----
+  // The room's draw for this seat.
+  void drawCards(int num, std::string_view skillName = {});
+  // The cards of the areas in flag ("h" hand, then "e" equipment, then "j"
+  // judgement), less those a living seat may not discard, in one discard;
+  // no move when none is left.
+  void throwAllCards(std::string_view flag = "hej", std::string_view skillName = "game_rule");
+
   // ---- extra turns, voices, marks ----
   // Delayed (the default): queued at the front of the room's extra turns.
   // The turn itself is run by the turn executor.

@@ -143,6 +143,24 @@ void ServerPlayer::setInitController(NativeServerPlayer& controller) {
   controllerChanged();
 }
 
+// ---- cards ----
+
+void ServerPlayer::drawCards(int num, std::string_view skillName) {
+  serverRoom().drawCards(*this, num, skillName);
+}
+
+void ServerPlayer::throwAllCards(std::string_view flag, std::string_view skillName) {
+  std::vector<int> ids;
+  for (const auto& [letter, area] :
+       {std::pair{'h', PlayerCardArea::Hand}, std::pair{'e', PlayerCardArea::Equip},
+        std::pair{'j', PlayerCardArea::Judge}}) {
+    if (flag.find(letter) == std::string_view::npos) continue;
+    for (int cid : getCardIds(area))
+      if (dead || !prohibitDiscard(cid)) ids.push_back(cid);
+  }
+  if (!ids.empty()) serverRoom().throwCard(ids, skillName, *this);
+}
+
 // ---- extra turns, voices, marks ----
 
 void ServerPlayer::gainAnExtraTurn(bool delay, std::optional<std::string> skillName,

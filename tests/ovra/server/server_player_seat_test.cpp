@@ -1,16 +1,20 @@
 // Tests of the server seat's own actions: flips, chains and resets with their
 // timing points, queued and nested extra turns, voice lines and marks; and
 // the stack of connections that control a seat.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/core/game_mode.h"
 #include "framework/core/skill.h"
 #include "framework/core/trigger_data.h"
 #include "framework/server/request.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/events/misc.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
 
@@ -255,6 +259,75 @@ TEST_F(SeatActions, VoiceLinePayloads) {
                                    {"type", "PlaySkillSound"}}));
   EXPECT_EQ(sounds[1].get("i"), Value(2));
   EXPECT_EQ(last(t.connection(2), "Animate"), Value::map({{"player", 1}, {"type", "HideEmotion"}}));
+}
+
+// Draws and discards as the card-move events will: noted, not carried out.
+class CardScriptRoom : public Room {
+ public:
+  using Room::Room;
+  void drawCards(PlayerBase& player, int num, std::string_view skillName) override {
+    moves.push_back(fmt::format("{} draws {} for {}", player.id, num, skillName));
+  }
+  void throwCard(std::span<const int> ids, std::string_view skillName, Player& who) override {
+    moves.push_back(fmt::format("{} discards {} for {}", who.id, fmt::join(ids, ","), skillName));
+  }
+  std::vector<std::string> moves;
+};
+
+// Card 1 may not be discarded.
+class KeepsCardOne : public ProhibitSkill {
+ public:
+  KeepsCardOne() : ProhibitSkill("keeps_card_one") {}
+  bool prohibitDiscard(const Player&, const Card& card) const override { return card.id == 1; }
+};
+
+TEST_F(SeatActions, KillRewardThroughTheRoom) {
+  struct Case {
+    const char* victimRole;
+    const char* killerRole;
+    bool killerDead;
+    std::vector<std::string> moves;
+  };
+  const std::vector<Case> cases = {
+      {"rebel", "loyalist", false, {"1 draws 3 for kill"}},
+      // The lord keeps the card he may not discard; the judge area stays.
+      {"loyalist", "lord", false, {"1 discards 2,5 for game_rule"}},
+      {"loyalist", "rebel", false, {}},
+  };
+  const GameMode mode("reward_mode", 2, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.victimRole);
+    QdTest t(options<CardScriptRoom>(2));
+    KeepsCardOne keep;
+    play(t, [&](Room& base) {
+      auto& room = dynamic_cast<CardScriptRoom&>(base);
+      room.addStatusSkill(&keep);
+      ServerPlayer& killer = seat(room, 0);
+      ServerPlayer& victim = seat(room, 1);
+      killer.role = c.killerRole;
+      victim.role = c.victimRole;
+      place(room, CardArea::PlayerHand, {1, 2}, &killer);
+      place(room, CardArea::PlayerEquip, {5}, &killer);
+      place(room, CardArea::PlayerJudge, {12}, &killer);
+      mode.deathRewardAndPunish(room, victim, &killer);
+      EXPECT_EQ(room.moves, c.moves);
+    });
+  }
+}
+
+TEST_F(SeatActions, ADeadSeatKeepsNothingBackAndAnEmptyDiscardIsNoMove) {
+  QdTest t(options<CardScriptRoom>(2));
+  KeepsCardOne keep;
+  play(t, [&](Room& base) {
+    auto& room = dynamic_cast<CardScriptRoom&>(base);
+    room.addStatusSkill(&keep);
+    ServerPlayer& a = seat(room, 0);
+    place(room, CardArea::PlayerHand, {1}, &a);
+    a.throwAllCards("h");
+    a.dead = true;
+    a.throwAllCards();
+    EXPECT_EQ(room.moves, std::vector<std::string>{"1 discards 1 for game_rule"});
+  });
 }
 
 // ---- controllers ----
