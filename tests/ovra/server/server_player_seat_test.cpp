@@ -330,6 +330,28 @@ TEST_F(SeatActions, ADeadSeatKeepsNothingBackAndAnEmptyDiscardIsNoMove) {
   });
 }
 
+TEST_F(SeatActions, TheSeatAnswersForItsOwnRoomWhicheverIsCurrent) {
+  QdTest t(options<>(3));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    a.role = "lord";
+    seat(room, 1).role = "loyalist";
+    seat(room, 2).role = "rebel";
+    place(room, CardArea::PlayerHand, {1}, &seat(room, 1));
+    place(room, CardArea::PlayerHand, {2}, &a);
+    // Another game's room is the current one now.
+    RoomInstanceGuard other(RoomTest::room.get());
+    EXPECT_EQ(a.getNextAlive(), &seat(room, 1));
+    EXPECT_EQ(a.getLastAlive(), &seat(room, 2));
+    const std::vector<Player*> friends = a.getFriends();
+    EXPECT_EQ(friends, (std::vector<Player*>{&a, &seat(room, 1)}));
+    EXPECT_EQ(a.getEnemies(), std::vector<Player*>{&seat(room, 2)});
+    EXPECT_TRUE(a.cardVisible(2));
+    EXPECT_FALSE(a.cardVisible(1));
+  });
+}
+
 // ---- controllers ----
 
 // Who drives each seat and what its mark says.
