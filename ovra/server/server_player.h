@@ -134,6 +134,12 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   // no move when none is left.
   void throwAllCards(std::string_view flag = "hej", std::string_view skillName = "game_rule");
 
+  // Shows the cards (a virtual card by its sub-cards) as this seat's filters
+  // make them look, then the room's showing with this seat as the shower;
+  // the proposer defaults to it.
+  void showCards(const std::vector<int>& ids, Player* proposer = nullptr);
+  void showCards(const Card& card, Player* proposer = nullptr);
+
   // ---- extra turns, voices, marks ----
   // Delayed (the default): queued at the front of the room's extra turns.
   // The turn itself is run by the turn executor.

@@ -9,6 +9,7 @@
 #include "framework/core/skill.h"
 #include "framework/server/game_event.h"
 #include "framework/server/log_message.h"
+#include "ovra/core/card.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
 
@@ -159,6 +160,20 @@ void ServerPlayer::throwAllCards(std::string_view flag, std::string_view skillNa
       if (dead || !prohibitDiscard(cid)) ids.push_back(cid);
   }
   if (!ids.empty()) serverRoom().throwCard(ids, skillName, *this);
+}
+
+void ServerPlayer::showCards(const std::vector<int>& ids, Player* proposer) {
+  Room& room = serverRoom();
+  for (int cid : ids) room.filterCard(cid, this);
+  room.showCards(ids, this, proposer ? proposer : this);
+}
+
+void ServerPlayer::showCards(const Card& card, Player* proposer) {
+  if (card.isVirtual()) {
+    showCards(card.subcards, proposer);
+  } else {
+    showCards(std::vector<int>{card.id}, proposer);
+  }
 }
 
 // ---- extra turns, voices, marks ----

@@ -330,6 +330,36 @@ TEST_F(SeatActions, ADeadSeatKeepsNothingBackAndAnEmptyDiscardIsNoMove) {
   });
 }
 
+// Card 1 looks like a jink to everybody.
+class SeesAJink : public FilterSkill {
+ public:
+  explicit SeesAJink(const Engine& engine) : FilterSkill("sees_a_jink"), engine_(engine) {}
+  bool cardFilter(const Card& card, const Player*, bool) const override { return card.id == 1; }
+  std::shared_ptr<Card> viewAs(const Player*, const Card&) const override {
+    return engine_.cloneCard("jink", std::nullopt, std::nullopt);
+  }
+
+ private:
+  const Engine& engine_;
+};
+
+TEST_F(SeatActions, ShownCardsAreFilteredFirst) {
+  QdTest t(options<>(2));
+  SeesAJink filter(engine);
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    place(room, CardArea::PlayerHand, {1, 2}, &a);
+    room.addStatusSkill(&filter);
+    a.showCards(
+        *engine.cloneCard("slash", std::nullopt, std::nullopt, std::nullopt, Value::list({1, 2})));
+    ASSERT_TRUE(room.filtered_cards.count(1));
+    EXPECT_EQ(room.filtered_cards.at(1)->name, "jink");
+  });
+  EXPECT_EQ(received(t.connection(2), "ShowCard"),
+            std::vector<Value>{Value::list({Value::list({1, 2}), 1, 0})});
+}
+
 TEST_F(SeatActions, TheSeatAnswersForItsOwnRoomWhicheverIsCurrent) {
   QdTest t(options<>(3));
   play(t, [&](Room& room) {
