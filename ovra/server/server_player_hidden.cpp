@@ -93,11 +93,14 @@ void ServerPlayer::hideGeneral(bool isDeputy) {
   room.setPlayerMarkForOwner(*this, markName(isDeputy), Value(name));
   if (isDeputy) {
     room.setDeputyGeneral(*this, kHidden);
-    room.broadcastProperty(*this, "deputyGeneral");
   } else {
     room.setPlayerGeneral(*this, kHidden);
-    room.broadcastProperty(*this, "general");
   }
+  // Without "anjiang" in the engine the slot still hides the name that the
+  // broadcast below would otherwise tell everybody.
+  std::string& slot = isDeputy ? deputyGeneral : general;
+  slot = std::string(kHidden);
+  room.broadcastProperty(*this, isDeputy ? "deputyGeneral" : "general");
   if (const General* hidden = e.getGeneral(name)) {
     for (const std::string& skillName : hidden->getSkillNameList()) {
       Skill* skill = engineSkill(skillName);
