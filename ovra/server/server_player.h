@@ -10,6 +10,7 @@
 
 #include "framework/core/value.h"
 #include "framework/server/server_player_base.h"
+#include "ovra/core/events/gameflow.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/player.h"
 
@@ -139,6 +140,24 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   // the proposer defaults to it.
   void showCards(const std::vector<int>& ids, Player* proposer = nullptr);
   void showCards(const Card& card, Player* proposer = nullptr);
+
+  // ---- phases ----
+  // Delayed (the default): a phase record right after the running entry of
+  // the turn enclosing the current event, whoever's turn it is. Without
+  // delay, or outside a turn: a Phase event at once, the seat's `phase`
+  // PhaseNone around it. The reason defaults to "game_rule".
+  void gainAnExtraPhase(Phase phase, std::optional<std::string> skillName = std::nullopt,
+                        bool delay = true, Value extra_data = {});
+  // Marks every later entry of the phase in the enclosing turn skipped;
+  // nothing outside a turn.
+  void skip(Phase phase);
+  // Whether a later entry of the phase in the enclosing turn is not yet
+  // skipped.
+  bool canSkip(Phase phase) const;
+  // Ends the enclosing phase, whoever's; the play phase only while this
+  // seat plays it.
+  void endCurrentPhase();
+  void endPlayPhase();
 
   // ---- extra turns, voices, marks ----
   // Delayed (the default): queued at the front of the room's extra turns.

@@ -7,9 +7,11 @@
 
 #include "framework/core/error.h"
 #include "framework/core/skill.h"
+#include "framework/server/event_class.h"
 #include "framework/server/game_event.h"
 #include "framework/server/log_message.h"
 #include "ovra/core/card.h"
+#include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
 
@@ -174,6 +176,71 @@ void ServerPlayer::showCards(const Card& card, Player* proposer) {
   } else {
     showCards(std::vector<int>{card.id}, proposer);
   }
+}
+
+// ---- phases ----
+
+namespace {
+
+// The data of the event of that class enclosing the current one (the current
+// one included), or null.
+template <typename Data>
+Data* enclosing(const Room& room, const EventClass& klass) {
+  const GameEvent* current = room.logic ? room.logic->getCurrentEvent() : nullptr;
+  GameEvent* found = current ? current->findParent(klass, {.includeSelf = true}) : nullptr;
+  return found ? recordOf<Data>(found->data()) : nullptr;
+}
+
+}  // namespace
+
+void ServerPlayer::gainAnExtraPhase(Phase newPhase, std::optional<std::string> skillName,
+                                    bool delay, Value extra_data) {
+  Room& room = serverRoom();
+  std::string reason = skillName.value_or("game_rule");
+  if (delay) {
+    if (TurnData* turn = enclosing<TurnData>(room, executor::Turn())) {
+      turn->gainAnExtraPhase(newPhase, std::move(reason), this, std::move(extra_data));
+      return;
+    }
+  }
+  QD_CHECK(room.logic != nullptr);
+  const Phase saved = phase;
+  phase = Phase::PhaseNone;
+  room.broadcastProperty(*this, "phase");
+  auto data = makeRecord<PhaseData>(PhaseDataSpec{
+      .who = this, .reason = std::move(reason), .phase = newPhase, .extra_data = extra_data});
+  executor::Phase().create(*room.logic, {recordValue(data)}).exec();
+  phase = saved;
+  room.broadcastProperty(*this, "phase");
+}
+
+void ServerPlayer::skip(Phase skipped) {
+  TurnData* turn = enclosing<TurnData>(serverRoom(), executor::Turn());
+  if (!turn) return;
+  for (size_t i = static_cast<size_t>(std::max(turn->phase_index, 0)); i < turn->phase_table.size();
+       ++i) {
+    if (turn->phase_table[i]->phase == skipped) turn->phase_table[i]->skipped = true;
+  }
+}
+
+bool ServerPlayer::canSkip(Phase wanted) const {
+  const TurnData* turn = enclosing<TurnData>(serverRoom(), executor::Turn());
+  if (!turn) return false;
+  for (size_t i = static_cast<size_t>(std::max(turn->phase_index, 0)); i < turn->phase_table.size();
+       ++i) {
+    const PhaseData& entry = *turn->phase_table[i];
+    if (entry.phase == wanted && !entry.skipped.value_or(false)) return true;
+  }
+  return false;
+}
+
+void ServerPlayer::endCurrentPhase() {
+  if (PhaseData* running = enclosing<PhaseData>(serverRoom(), executor::Phase()))
+    running->phase_end = true;
+}
+
+void ServerPlayer::endPlayPhase() {
+  if (phase == Phase::Play) endCurrentPhase();
 }
 
 // ---- extra turns, voices, marks ----

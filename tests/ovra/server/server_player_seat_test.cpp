@@ -11,10 +11,13 @@
 #include "framework/core/game_mode.h"
 #include "framework/core/skill.h"
 #include "framework/core/trigger_data.h"
+#include "framework/server/event_class.h"
+#include "framework/server/game_event.h"
 #include "framework/server/request.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/skill_type/status_skills.h"
+#include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
 
@@ -176,6 +179,124 @@ TEST_F(SeatActions, TurnOverShowsTheSideNowUp) {
     EXPECT_TRUE(a.turnOver());
   });
   EXPECT_EQ(logArgs(t.connection(2)), (std::vector<std::string>{"face_down", "face_up"}));
+}
+
+// ---- phases on turn data ----
+
+// A turn whose body is the test's: the event runs as a Turn, with the data.
+struct ScriptedTurn {
+  EventClass klass{"GameEvent.ScriptedTurn", &executor::Turn()};
+  EventClass phaseKlass{"GameEvent.ScriptedPhase", &executor::Phase()};
+  // Runs `body` inside a turn of `data`, whose entry `index` (from 1) runs.
+  void run(Room& room, const RecordRef<TurnData>& data, int index,
+           const std::function<void()>& body) {
+    data->phase_index = index;
+    klass.main_func = [&](GameEvent&) {
+      body();
+      return Value();
+    };
+    klass.create(*room.logic, {recordValue(data)}).exec();
+    klass.main_func = nullptr;
+  }
+};
+
+std::vector<std::string> table(const TurnData& turn) {
+  std::vector<std::string> out;
+  for (const auto& entry : turn.phase_table) {
+    out.push_back(fmt::format("{}:{}:{}{}", static_cast<int>(entry->phase), entry->who->id,
+                              entry->reason, entry->skipped.value_or(false) ? " skipped" : ""));
+  }
+  return out;
+}
+
+TEST_F(SeatActions, DelayedExtraPhasesJoinTheEnclosingTurnRightAfterTheRunningEntry) {
+  QdTest t(options<>(2));
+  ScriptedTurn turn;
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    ServerPlayer& b = seat(room, 1);
+    const Phase phases[] = {Phase::Start, Phase::Play, Phase::Finish};
+    // Two gained in one phase run in the reverse order of gaining.
+    auto own = std::make_shared<TurnData>(&a, "game_rule", phases);
+    turn.run(room, own, 2, [&] {
+      a.gainAnExtraPhase(Phase::Draw, "first");
+      a.gainAnExtraPhase(Phase::Discard, "second");
+    });
+    EXPECT_EQ(table(*own), (std::vector<std::string>{"2:1:game_rule", "5:1:game_rule", "6:1:second",
+                                                     "4:1:first", "7:1:game_rule"}));
+    // During B's turn A's extra phase runs inside it.
+    auto others = std::make_shared<TurnData>(&b, "game_rule", phases);
+    turn.run(room, others, 1, [&] { a.gainAnExtraPhase(Phase::Play, "guest"); });
+    EXPECT_EQ(table(*others), (std::vector<std::string>{"2:2:game_rule", "5:1:guest",
+                                                        "5:2:game_rule", "7:2:game_rule"}));
+  });
+}
+
+TEST_F(SeatActions, SkipMarksEveryLaterEntryOfThePhase) {
+  QdTest t(options<>(2));
+  ScriptedTurn turn;
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    const Phase phases[] = {Phase::Draw, Phase::Start, Phase::Draw, Phase::Play, Phase::Draw};
+    auto data = std::make_shared<TurnData>(&a, "game_rule", phases);
+    turn.run(room, data, 2, [&] {
+      EXPECT_TRUE(a.canSkip(Phase::Draw));
+      EXPECT_FALSE(a.canSkip(Phase::Start));
+      a.skip(Phase::Draw);
+      EXPECT_FALSE(a.canSkip(Phase::Draw));
+    });
+    // The draw phase that ran before stays as it was.
+    EXPECT_EQ(table(*data),
+              (std::vector<std::string>{"4:1:game_rule", "2:1:game_rule", "4:1:game_rule skipped",
+                                        "5:1:game_rule", "4:1:game_rule skipped"}));
+    // Outside a turn nothing is there to skip.
+    a.skip(Phase::Draw);
+    EXPECT_FALSE(a.canSkip(Phase::Draw));
+  });
+}
+
+TEST_F(SeatActions, EndingThePhaseMarksTheEnclosingOne) {
+  QdTest t(options<>(2));
+  ScriptedTurn turn;
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    ServerPlayer& b = seat(room, 1);
+    auto running = makeRecord<PhaseData>(PhaseDataSpec{.who = &b, .phase = Phase::Play});
+    turn.phaseKlass.main_func = [&](GameEvent&) {
+      // A is not in its play phase: nothing.
+      a.endPlayPhase();
+      EXPECT_FALSE(running->phase_end.has_value());
+      a.endCurrentPhase();
+      return Value();
+    };
+    turn.phaseKlass.create(*room.logic, {recordValue(running)}).exec();
+    turn.phaseKlass.main_func = nullptr;
+    EXPECT_EQ(running->phase_end, std::optional<bool>(true));
+  });
+}
+
+TEST_F(SeatActions, WithoutATurnTheExtraPhaseRunsAtOnceUnderPhaseNone) {
+  QdTest t(options<>(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    a.phase = Phase::Play;
+    a.gainAnExtraPhase(Phase::Draw, "now");
+    EXPECT_EQ(a.phase, Phase::Play);
+    const auto phases = room.logic->event_recorder(executor::Phase());
+    ASSERT_EQ(phases.size(), 1u);
+    const PhaseData* ran = recordOf<PhaseData>(phases[0]->data());
+    ASSERT_NE(ran, nullptr);
+    EXPECT_EQ(ran->phase, Phase::Draw);
+    EXPECT_EQ(ran->reason, "now");
+  });
+  std::vector<Value> phases;
+  for (const Value& v : received(t.connection(2), "PropertyUpdate"))
+    if (v.at(1) == Value("phase")) phases.push_back(v.at(2));
+  EXPECT_EQ(phases, (std::vector<Value>{Value(9), Value(5)}));
 }
 
 // A room whose turns are scripted: each records the reason the seat gives
