@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "framework/core/skill.h"
+#include "framework/server/event_class.h"
+#include "framework/server/game_event.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/skill_type/status_skills.h"
+#include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
 
@@ -258,6 +261,42 @@ TEST_F(HiddenHeroes, WildRule) {
       EXPECT_EQ(a.kingdom, c.after);
     });
   }
+}
+
+TEST_F(HiddenHeroes, ARevealDuringACardUseUnderThePhaseFiresRevealedAfterTheUse) {
+  static EventClass phaseKlass("GameEvent.RevealPhase", &executor::Phase());
+  static EventClass useKlass("GameEvent.RevealUse", &executor::UseCard());
+  static EventClass effectKlass("GameEvent.RevealEffect", &executor::CardEffect());
+  QdTest t(options<HiddenRoom>(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    watch(room);
+    ServerPlayer& a = seat(room, 0);
+    deal(a, "heg_a");
+    a.hideGeneral();
+    fired.clear();
+    // The reveal happens two events below the phase.
+    effectKlass.main_func = [&](GameEvent&) {
+      a.revealGeneral();
+      fired.push_back("effect over");
+      return Value();
+    };
+    useKlass.main_func = [&](GameEvent& e) {
+      effectKlass.create(e.logic()).exec();
+      fired.push_back("use over");
+      return Value();
+    };
+    phaseKlass.main_func = [&](GameEvent& e) {
+      useKlass.create(e.logic()).exec();
+      fired.push_back("phase goes on");
+      return Value();
+    };
+    phaseKlass.create(*room.logic).exec();
+    for (EventClass* k : {&phaseKlass, &useKlass, &effectKlass}) k->main_func = nullptr;
+  });
+  EXPECT_EQ(fired,
+            (std::vector<std::string>{"qd.GeneralShown m=heg_a d=", "effect over", "use over",
+                                      "qd.GeneralRevealed m=heg_a d=", "phase goes on"}));
 }
 
 TEST_F(HiddenHeroes, RevealBySkillNamePicksTheSlotHoldingIt) {
