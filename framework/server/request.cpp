@@ -109,8 +109,11 @@ void Request::_sendPacket(ServerPlayerBase& seat) {
     pending_requests[connection].push_back(seat.id);
     return;
   }
-  if (!views(seat, connection) && room->switchView(*connection, seat)) {
-    connection->doNotify("ChangeSelf", encodeCbor(Value(seat.id)));
+  if (!views(seat, connection)) {
+    if (ServerPlayerBase* from = room->switchView(*connection, seat)) {
+      connection->doNotify("ChangeSelf", encodeCbor(Value(seat.id)));
+      room->viewSwitched(*connection, from, seat);
+    }
   }
   auto it = data.find(seat.id);
   const Value payload = it == data.end() ? Value() : it->second;

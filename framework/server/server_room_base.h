@@ -208,6 +208,11 @@ class ServerRoomBase : public virtual RoomBase, public EventRoom {
   // seat order) to the end of `to`'s viewers and gives that seat; null when
   // no seat holds it, and then nothing moves. Sends nothing.
   ServerPlayerBase* switchView(NativeServerPlayer& connection, ServerPlayerBase& to);
+  // Run right after a request's "ChangeSelf" moved the connection from one
+  // seat's view (null: none) to `to`'s: the ruleset sends what the new view
+  // sees and the old did not. Nothing here.
+  virtual void viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* from,
+                            const ServerPlayerBase& to);
 
   // The payload of "PropertyUpdate": [player id, property, current value];
   // a property the seat does not keep travels as [player id, property].

@@ -54,6 +54,9 @@ ServerPlayerBase* ServerRoomBase::switchView(NativeServerPlayer& connection, Ser
   return nullptr;
 }
 
+void ServerRoomBase::viewSwitched(NativeServerPlayer&, const ServerPlayerBase*,
+                                  const ServerPlayerBase&) {}
+
 Value ServerRoomBase::propertyPayload(const PlayerBase& player, std::string_view property) {
   Value value = player.property(property);
   if (value.isNil()) return Value::list({player.id, property});

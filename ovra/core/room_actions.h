@@ -29,6 +29,7 @@ class Card;
 class Player;
 class Skill;
 class TriggerEventClass;
+enum class Phase : int;
 
 // The question whether a player uses a skill.
 struct AskToSkillInvokeParams {
@@ -36,6 +37,17 @@ struct AskToSkillInvokeParams {
   std::string skill_name{};
   // A prompt key joined with its arguments by ":"; empty for none.
   std::string prompt{};
+};
+// How changeHero changes a slot.
+struct ChangeHeroOptions {
+  // Fill hp to the new maximum.
+  bool full = false;
+  bool isDeputy = false;
+  bool sendLog = false;
+  // Recompute the maximum hp from the generals.
+  bool maxHpChange = true;
+  // The kingdom follows a new main general.
+  bool kingdomChange = true;
 };
 
 // The players of a room as a list that needs no allocation (at most ten).
@@ -324,6 +336,17 @@ class RoomActions : public KillRewardActions {
   // ---- judge: judgements ----
 
   // ---- pindian: pindians ----
+
+  // ---- seat flow and hidden generals: a turn run at once, hero changes ----
+
+  // Runs a Turn game event for the player with the reason, the phases (the
+  // six normal ones when empty) and the extra data.
+  virtual void playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
+                        const Value& extra_data) = 0;
+  // Puts the general into the main (or deputy) slot through a property
+  // change, swapping the slot's skills.
+  virtual void changeHero(Player& player, std::string_view general,
+                          const ChangeHeroOptions& options) = 0;
 };
 
 }  // namespace qd

@@ -49,6 +49,10 @@ Room::Room(NativeRoom& native) : ServerRoomBase(native) {
       disabled_packs.insert(disabled_packs.end(), off->second.begin(), off->second.end());
   }
   disabled_generals = texts(getSettings("disabledGenerals"));
+  addCallback("prelight",
+              [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
+                static_cast<Room&>(room).onPrelight(sender, fields);
+              });
   addCallback("changeskin",
               [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
                 static_cast<Room&>(room).onChangeSkin(sender, fields);
@@ -560,9 +564,21 @@ void Room::sortByAction(std::vector<Player*>& players, const Player* player) con
   std::rotate(players.begin(), first, players.end());
 }
 
-void Room::drawCards(PlayerBase&, int, std::string_view) { notAvailable("drawCards"); }
+void Room::drawCards(PlayerBase& player, int num, std::string_view skillName) {
+  if (Player* p = asPlayer(&player)) drawCards(*p, num, {.skillName = std::string(skillName)});
+}
 
-void Room::throwAllCards(PlayerBase&, std::string_view) { notAvailable("throwAllCards"); }
+void Room::throwAllCards(PlayerBase& player, std::string_view flag) {
+  if (auto* seat = dynamic_cast<ServerPlayer*>(asPlayer(&player))) seat->throwAllCards(flag);
+}
+
+void Room::playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) {
+  notAvailable("playTurn");
+}
+
+void Room::changeHero(Player&, std::string_view, const ChangeHeroOptions&) {
+  notAvailable("changeHero");
+}
 
 const RoomClass& roomClass() {
   static const RoomClass klass{.name = "Room",

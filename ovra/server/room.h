@@ -167,6 +167,15 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // Sets the mark and tells it to the owner's views alone; the snapshots
   // of other views leave it out.
   void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;
+  // "SetPlayerHandCards" for the owner's hand, then "SetPlayerPile" for each
+  // of its "$" piles, through `send`: what a view that comes to see them is
+  // told.
+  using AreaSender = std::function<void(std::string_view command, const Value& data)>;
+  void sendHiddenAreas(const Player& owner, const AreaSender& send) const;
+  // A connection switched to answer for another seat gets the hands and
+  // "$" piles that seat sees and its old one did not.
+  void viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* from,
+                    const ServerPlayerBase& to) override;
   // The focus on the players; a single player whose fake skill names the
   // text puts an empty focus on every alive player, so that the holder
   // stays unknown.
@@ -313,6 +322,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   std::vector<int> getNCards(int num, std::string_view from = "top") override;
   void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
+  void playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
+                const Value& extra_data) override;
+  void changeHero(Player& player, std::string_view general,
+                  const ChangeHeroOptions& options) override;
+  // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
  protected:
@@ -347,6 +361,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void judgeMoveSight(std::span<const MoveCardsData> moves);
   void sendMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
                      int64_t eventId);
+  // "prelight" [id, "prelight", skill name, "true" or else].
+  void onPrelight(int64_t sender, std::span<const std::string> fields);
 };
 
 // The room class of the card game, by which the board game names it.

@@ -14,6 +14,7 @@
 #include "ovra/core/general.h"
 #include "ovra/core/known_cards.h"
 #include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
 
 namespace qd {
 namespace {
@@ -140,6 +141,42 @@ void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Va
   player.setMark(mark, value);
   player.setMarkAudience(mark, MarkAudience::Owner);
   notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id, mark, value}));
+}
+
+void Room::viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* from,
+                        const ServerPlayerBase& to) {
+  const Player* before = from ? asPlayer(from) : nullptr;
+  const Player* now = asPlayer(&to);
+  if (!now) return;
+  // A hand or "$" pile is seen by its owner and the owner's buddies.
+  auto gained = [&](const Player& owner) {
+    return now->isBuddy(&owner) && !(before && before->isBuddy(&owner));
+  };
+  for (const Player* owner : cardPlayers()) {
+    if (!gained(*owner)) continue;
+    sendHiddenAreas(*owner, [&connection](std::string_view command, const Value& data) {
+      connection.doNotify(command, encodeCbor(data));
+    });
+  }
+}
+
+void Room::sendHiddenAreas(const Player& owner, const AreaSender& send) const {
+  send("SetPlayerHandCards",
+       Value::list({owner.id, idList(owner.getCardIds(PlayerCardArea::Hand))}));
+  for (const auto& [name, ids] : owner.special_cards()) {
+    if (name.starts_with("$")) send("SetPlayerPile", Value::list({owner.id, name, idList(ids)}));
+  }
+}
+
+void Room::onPrelight(int64_t sender, std::span<const std::string> fields) {
+  auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(sender));
+  if (!seat || fields.size() < 4) return;
+  const auto& skills = rulesetEngine().skills;
+  auto it = skills.find(fields[2]);
+  // Only a skill the sender holds hidden: any other name would attach an
+  // arbitrary skill of the engine to the room.
+  if (it == skills.end() || !it->second || !seat->isFakeSkill(*it->second)) return;
+  seat->prelightSkill(*it->second, fields[3] == "true");
 }
 
 // ---- focus ----

@@ -17,8 +17,6 @@ Value ServerPlayer::serialize() const {
   return out;
 }
 
-Skill* ServerPlayer::addFakeSkill(Skill& skill) { return Player::addFakeSkill(skill); }
-
 namespace {
 
 Value opt(std::optional<int> v) { return v ? Value(*v) : Value(); }
@@ -94,12 +92,9 @@ void ServerPlayer::addBuddy(const Player& other) {
   auto* room = dynamic_cast<Room*>(ServerPlayerBase::room);
   if (!room) return;
   // What this seat may see of the other only now.
-  room->notifyOwnerViews(*this, "SetPlayerHandCards",
-                         Value::list({other.id, idList(other.getCardIds(PlayerCardArea::Hand))}));
-  for (const auto& [name, ids] : other.special_cards()) {
-    if (name.starts_with("$"))
-      room->notifyOwnerViews(*this, "SetPlayerPile", Value::list({other.id, name, idList(ids)}));
-  }
+  room->sendHiddenAreas(other, [&](std::string_view command, const Value& data) {
+    room->notifyOwnerViews(*this, command, data);
+  });
 }
 
 void ServerPlayer::removeBuddy(const Player& other) {

@@ -1,9 +1,32 @@
 // The timing-class descriptors of the gameflow module.
 #include "ovra/core/events/gameflow.h"
 
+#include <algorithm>
+
 #include "ovra/core/events/timing_class.h"
+#include "ovra/core/player.h"
 
 namespace qd {
+
+TurnData::TurnData(Player* who_, std::string reason_, std::span<const Phase> phases) {
+  who = who_;
+  reason = std::move(reason_);
+  static constexpr Phase kRated[] = {Phase::Start, Phase::Judge,   Phase::Draw,
+                                     Phase::Play,  Phase::Discard, Phase::Finish};
+  if (phases.empty()) phases = kRated;
+  phase_table.reserve(phases.size());
+  for (Phase p : phases)
+    phase_table.push_back(makeRecord<PhaseData>(PhaseDataSpec{.who = who, .phase = p}));
+}
+
+void TurnData::gainAnExtraPhase(Phase phase, std::string reason_, Player* who_, Value extra_data_) {
+  const size_t at = std::min(static_cast<size_t>(std::max(phase_index, 0)), phase_table.size());
+  phase_table.insert(phase_table.begin() + static_cast<std::ptrdiff_t>(at),
+                     makeRecord<PhaseData>(PhaseDataSpec{.who = who_ ? who_ : who,
+                                                         .reason = std::move(reason_),
+                                                         .phase = phase,
+                                                         .extra_data = std::move(extra_data_)}));
+}
 
 QD_TIMING_CLASS(DrawInitialEvent, "DrawInitialEvent", TriggerEvent::klass())
 QD_TIMING_CLASS(DrawInitialCards, "qd.DrawInitialCards", DrawInitialEvent())

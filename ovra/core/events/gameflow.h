@@ -3,15 +3,20 @@
 // start of a play.
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/core/trigger_data.h"
+#include "framework/core/value.h"
 
 namespace qd {
 
 class Player;
 class TriggerEventClass;
+enum class Phase : int;
 
 // The round table.
 struct RoundDataSpec {
@@ -25,6 +30,48 @@ struct RoundDataSpec {
   bool skipped = false;
 };
 using RoundData = PlainRecord<RoundDataSpec>;
+
+// One phase of a turn, rated or extra.
+struct PhaseDataSpec {
+  static constexpr std::string_view kRecordName = "PhaseData";
+  Player* who = nullptr;
+  // "game_rule" for a rated phase, else the cause of the extra phase.
+  std::string reason = "game_rule";
+  Phase phase{};
+  // End this phase at the next check.
+  std::optional<bool> phase_end{};
+  // Do not run this phase.
+  std::optional<bool> skipped{};
+  Value extra_data{};
+};
+using PhaseData = PlainRecord<PhaseDataSpec>;
+
+struct TurnDataSpec {
+  static constexpr std::string_view kRecordName = "TurnData";
+  Player* who = nullptr;
+  // "game_rule" for a rated turn, else what gave the extra turn.
+  std::string reason = "game_rule";
+  // The phases of this turn, rated and extra.
+  std::vector<RecordRef<PhaseData>> phase_table{};
+  // The entry being run counted from 1; 0 before the first.
+  int phase_index = 0;
+  // End this turn before its next phase.
+  bool turn_end = false;
+  Value extra_data{};
+};
+
+// A turn: its phase table, which extra phases join and skips mark.
+class TurnData final : public TriggerRecord<TurnData>, public TurnDataSpec {
+ public:
+  static constexpr std::string_view kRecordName = TurnDataSpec::kRecordName;
+  // One rated phase record per phase (Start, Judge, Draw, Play, Discard,
+  // Finish when none is given), each the turn player's with "game_rule".
+  TurnData(Player* who, std::string reason, std::span<const Phase> phases = {});
+  // A new phase right after the running entry, so that it runs next; its
+  // player defaults to the turn's.
+  void gainAnExtraPhase(Phase phase, std::string reason = "game_rule", Player* who = nullptr,
+                        Value extra_data = {});
+};
 
 struct StartPlayCardDataSpec {
   static constexpr std::string_view kRecordName = "StartPlayCardData";

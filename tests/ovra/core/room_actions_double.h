@@ -102,6 +102,8 @@ class RoomActionsDouble : public RoomActions {
                 SkillUseData&) override {
     return effect();
   }
+  void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
+  void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 

@@ -16,35 +16,10 @@
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
-#include "tests/ovra/core/room_fixture.h"
+#include "tests/ovra/server/room_scene.h"
 
 namespace qd::testing {
 namespace {
-
-// The payloads of one command that reached a connection, in order.
-std::vector<Value> received(const FakeServerPlayer& connection, std::string_view command) {
-  std::vector<Value> out;
-  for (const auto& packet : connection.notifications()) {
-    if (packet.command != command) continue;
-    std::optional<Value> v = decodeCbor(packet.data);
-    out.push_back(v ? *v : Value());
-  }
-  return out;
-}
-
-// The last payload of the command, nil when none came.
-Value last(const FakeServerPlayer& connection, std::string_view command) {
-  std::vector<Value> all = received(connection, command);
-  return all.empty() ? Value() : all.back();
-}
-
-// The game logs of one type that reached a connection, in order.
-std::vector<Value> logsOf(const FakeServerPlayer& connection, std::string_view type) {
-  std::vector<Value> out;
-  for (const Value& v : received(connection, "GameLog"))
-    if (v.get("type") == Value(std::string(type))) out.push_back(v);
-  return out;
-}
 
 Value ids(const Ids& list) {
   Value out = Value::list();
@@ -109,7 +84,7 @@ class ShownRecorder : public TriggerSkill {
 
 // Generals of two true names, and skills with and without the limited and
 // quest tags, over the card world; every scene's packets pass the audit.
-class RoomNotifyTest : public RoomTest {
+class RoomNotifyTest : public RoomSceneTest {
  protected:
   RoomNotifyTest() {
     pkg = std::make_unique<Package>("notify_generals");
@@ -133,45 +108,15 @@ class RoomNotifyTest : public RoomTest {
     return s;
   }
 
-  QdTest::Options options(int seats, Value settings = Value::map()) {
-    return {.seats = seats, .makeRoom = [this, settings](NativeRoom& native) {
-              static_cast<FakeRoom&>(native).setSettings(encodeCbor(settings));
-              auto room = std::make_unique<Room>(native);
-              audit = std::make_unique<CardIdAudit>(*room);
-              return room;
-            }};
-  }
-
-  // Plays the scene in a room of the card game; afterwards no packet may
-  // have leaked a card.
-  void play(QdTest& t, const std::function<void(Room&)>& scene) {
-    t.runInRoom([&](ServerRoomBase& server) { scene(static_cast<Room&>(server)); });
-    ASSERT_TRUE(audit);
-    EXPECT_EQ(audit->failures(), std::vector<std::string>{});
-    audit.reset();
-  }
-
-  // Seats in list order round the table, the first current: timing points
-  // walk that ring.
-  static void linkSeats(Room& room) {
-    const auto players = room.cardPlayers();
-    for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
-    }
-    room.setCurrent(players.front());
-  }
-
   std::unique_ptr<Package> pkg;
   std::vector<std::unique_ptr<SkillSkeleton>> skeletons;
-  std::unique_ptr<CardIdAudit> audit;
 };
 
 using RoomNotify = RoomNotifyTest;
 using ViewSnapshot = RoomNotifyTest;
 
 TEST_F(RoomNotify, SetCurrentSendsTheIdOrAnEmptyList) {
-  QdTest t(options(5));
+  QdTest t(options<>(5));
   play(t, [&](Room& room) {
     room.setCurrent(room.cardPlayers()[4]);
     room.setCurrent(nullptr);
@@ -197,7 +142,7 @@ TEST_F(RoomNotify, PrepareGeneralTellsTheOwnerAloneUnlessPublic) {
                                       {"SetPlayerMark", "ExtraAttachedSkills"}};
   for (bool pub : {false, true}) {
     SCOPED_TRACE(pub);
-    QdTest t(options(2));
+    QdTest t(options<>(2));
     play(t, [&](Room& room) {
       // An outside observer of A who may not see A's cards.
       t.nativeRoom().createObserver(21);
@@ -232,7 +177,7 @@ TEST_F(RoomNotify, PrepareGeneralTellsTheOwnerAloneUnlessPublic) {
 }
 
 TEST_F(RoomNotify, PrepareGeneralTakesTheHooksGeneralOutOfThePileByTrueName) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   Replacer replacer;
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
@@ -249,7 +194,7 @@ TEST_F(RoomNotify, PrepareGeneralTakesTheHooksGeneralOutOfThePileByTrueName) {
 }
 
 TEST_F(RoomNotify, PrepareGeneralKeepsAnUnknownDeputy) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
     a.deputyGeneral = "zhangfei";
@@ -263,7 +208,7 @@ TEST_F(RoomNotify, PrepareGeneralKeepsAnUnknownDeputy) {
 }
 
 TEST_F(RoomNotify, SetGeneralsIgnoreUnknownNamesAndKeepTheGeneralPrivate) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
     room.setPlayerGeneral(a, "nobody", true);
@@ -317,7 +262,7 @@ TEST_F(RoomNotify, SkillAnnouncements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skill);
-    QdTest t(options(2));
+    QdTest t(options<>(2));
     play(t, [&](Room& room) { room.notifySkillInvoked(*room.cardPlayers()[0], c.skill, c.type); });
     const Value anim = last(t.connection(2), "Animate");
     EXPECT_EQ(anim.get("type"), Value(c.animation));
@@ -335,7 +280,7 @@ TEST_F(RoomNotify, SkillAnnouncements) {
 }
 
 TEST_F(RoomNotify, FullScreenAnnouncementNamesTheDeputysSkill) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   play(t, [&](Room& room) {
     room.cardPlayers()[0]->deputyGeneral = "zhugeliang";
     room.cardPlayers()[1]->deputyGeneral = "diaochan";
@@ -349,7 +294,7 @@ TEST_F(RoomNotify, FullScreenAnnouncementNamesTheDeputysSkill) {
 }
 
 TEST_F(RoomNotify, SkillAnnouncementWithTargetsLogsTheirIds) {
-  QdTest t(options(3));
+  QdTest t(options<>(3));
   play(t, [&](Room& room) {
     const std::vector<int64_t> tos = {room.cardPlayers()[2]->id, room.cardPlayers()[1]->id};
     room.notifySkillInvoked(*room.cardPlayers()[0], "plain", std::nullopt, tos);
@@ -362,7 +307,7 @@ TEST_F(RoomNotify, SkillAnnouncementWithTargetsLogsTheirIds) {
 
 TEST_F(RoomNotify, SuperLightBoxDefaultsAndWaits) {
   {
-    QdTest t(options(2));
+    QdTest t(options<>(2));
     play(t, [&](Room& room) { room.doSuperLightBox(); });
     const Value anim = last(t.connection(1), "Animate");
     EXPECT_EQ(anim.get("type"), Value("SuperLightBox"));
@@ -371,7 +316,7 @@ TEST_F(RoomNotify, SuperLightBoxDefaultsAndWaits) {
     EXPECT_EQ(t.nativeRoom().delays(), std::vector<int>{3000});
   }
   {
-    QdTest t(options(2));
+    QdTest t(options<>(2));
     play(t, [&](Room& room) { room.doSuperLightBox("qml/box.qml"); });
     const Value anim = last(t.connection(1), "Animate");
     EXPECT_EQ(anim.get("path"), Value("qml/box.qml"));
@@ -381,7 +326,7 @@ TEST_F(RoomNotify, SuperLightBoxDefaultsAndWaits) {
 }
 
 TEST_F(RoomNotify, EffectPayloads) {
-  QdTest t(options(3));
+  QdTest t(options<>(3));
   play(t, [&](Room& room) {
     room.setEmotion(*room.cardPlayers()[1], "slash", true);
     room.setCardEmotion(7, "judgegood");
@@ -409,7 +354,7 @@ TEST_F(RoomNotify, EffectPayloads) {
 }
 
 TEST_F(RoomNotify, FocusOfAFakeSkillHidesItsHolder) {
-  QdTest t(options(3));
+  QdTest t(options<>(3));
   play(t, [&](Room& room) {
     room.recomputeAlivePlayers();
     Player& a = *room.cardPlayers()[0];
@@ -424,7 +369,7 @@ TEST_F(RoomNotify, FocusOfAFakeSkillHidesItsHolder) {
 }
 
 TEST_F(RoomNotify, QuestAndLimitSkillUi) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
     room.updateQuestSkillState(a, "quest", true);
@@ -440,7 +385,7 @@ TEST_F(RoomNotify, QuestAndLimitSkillUi) {
 }
 
 TEST_F(RoomNotify, HistoriesTravelWithAbsentCountsAndScopes) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
     a.addCardUseHistory("slash");
@@ -463,7 +408,7 @@ TEST_F(RoomNotify, HistoriesTravelWithAbsentCountsAndScopes) {
 }
 
 TEST_F(RoomNotify, BuddiesShowTheHandToTheirViewsAlone) {
-  QdTest t(options(3));
+  QdTest t(options<>(3));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
     Player& b = *room.cardPlayers()[1];
@@ -482,7 +427,7 @@ TEST_F(RoomNotify, BuddiesShowTheHandToTheirViewsAlone) {
 }
 
 TEST_F(RoomNotify, VirtualEquipReplacesTheOldCardFirst) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
     place(room, CardArea::PlayerEquip, {5}, &a);
@@ -504,7 +449,7 @@ TEST_F(RoomNotify, VirtualEquipReplacesTheOldCardFirst) {
 }
 
 TEST_F(RoomNotify, OwnerOnlyMarksReachNoOtherView) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
     room.setPlayerMarkForOwner(a, "@secret", 3);
@@ -518,7 +463,7 @@ TEST_F(RoomNotify, OwnerOnlyMarksReachNoOtherView) {
 }
 
 TEST_F(RoomNotify, ShowCardsLogsTracksAndFires) {
-  QdTest t(options(3));
+  QdTest t(options<>(3));
   ShownRecorder recorder;
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
@@ -549,7 +494,7 @@ TEST_F(RoomNotify, ShowCardsLogsTracksAndFires) {
 }
 
 TEST_F(RoomNotify, AnimDelayAsksEveryAlivePlayerAndIgnoresReplies) {
-  QdTest t(options(2));
+  QdTest t(options<>(2));
   // Whatever a reply holds, the pause neither reads nor checks it.
   QdTest::setNextReplies(t.connection(1), {Value::map({{"card", 99}})});
   QdTest::setNextReplies(t.connection(2), {Value::list({Value::list({Value::list({-7})})})});
@@ -574,7 +519,7 @@ TEST_F(RoomNotify, AnimDelayAsksEveryAlivePlayerAndIgnoresReplies) {
 TEST_F(ViewSnapshot, ReconnectAndObserverSeeWhatTheyMay) {
   for (bool observersSee : {false, true}) {
     SCOPED_TRACE(observersSee);
-    QdTest t(options(2, Value::map({{"enableObserverViewCard", observersSee}})));
+    QdTest t(options<>(2, Value::map({{"enableObserverViewCard", observersSee}})));
     play(t, [&](Room& room) {
       Player& a = *room.cardPlayers()[0];
       Player& b = *room.cardPlayers()[1];
@@ -609,7 +554,7 @@ TEST_F(ViewSnapshot, ReconnectAndObserverSeeWhatTheyMay) {
 TEST_F(ViewSnapshot, ReconnectAndObserveSendWhatTheViewKnows) {
   for (bool observersSee : {false, true}) {
     SCOPED_TRACE(observersSee);
-    QdTest t(options(2, Value::map({{"enableObserverViewCard", observersSee}})));
+    QdTest t(options<>(2, Value::map({{"enableObserverViewCard", observersSee}})));
     int printed = 0;
     play(t, [&](Room& room) {
       Player& a = *room.cardPlayers()[0];
