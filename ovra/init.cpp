@@ -8,6 +8,7 @@
 #include "framework/core/error.h"
 #include "framework/core/room_base.h"
 #include "framework/core/settings_form.h"
+#include "ovra/client/client.h"
 #include "ovra/core/engine.h"
 #include "ovra/server/room.h"
 
@@ -72,7 +73,9 @@ std::optional<int64_t> boundedSetting(const RoomBase& room, std::string_view key
 StartupOptions withRuleset(StartupOptions options) {
   if (!options.makeEngine) options.makeEngine = [] { return std::make_unique<Engine>(); };
   if (!options.registerBoardGames)
-    options.registerBoardGames = [](EngineBase& engine) { registerSennovra(engine, &roomClass()); };
+    options.registerBoardGames = [](EngineBase& engine) {
+      registerSennovra(engine, &roomClass(), &clientClass());
+    };
   return options;
 }
 
