@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/test_kit/qd_test.h"
 #include "ovra/init.h"
 #include "tests/ovra/client/client_fixture.h"
 
@@ -135,6 +136,27 @@ TEST(ClientEntry, TheCardGamesStartUpNamesItsClientClass) {
   FakeClient other(2);
   CreateClient(other);
   EXPECT_NE(dynamic_cast<Client*>(other.clientHolder().current.get()), nullptr);
+}
+
+TEST(ClientEntry, TheSelfTestHostRoutesTheWatchedSeatsPacketsIntoTheClient) {
+  CardWorld world;
+  world.engine.fallback_client_klass = &clientClass();
+  QdTest t;
+  ClientEntryGuard entry(&ClientCallback);
+  CreateClient(t.client());
+  t.runInRoom([&](ServerRoomBase& room) {
+    room.setBanner("@wind", 2);
+    // The server room is current again once the client has had the packet.
+    EXPECT_EQ(RoomInstance(), &room);
+  });
+  auto& client = dynamic_cast<Client&>(*t.client().clientHolder().current);
+  EXPECT_EQ(client.getBanner("@wind"), Value(2));
+  bool shown = false;
+  for (const auto& c : t.client().uiCommands())
+    shown = shown || (c.command == "SetBanner" && c.data == Value::list({"@wind", 2}));
+  EXPECT_TRUE(shown);
+  t.client().clientHolder().current.reset();
+  setClientSelf(nullptr);
 }
 
 }  // namespace
