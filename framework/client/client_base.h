@@ -185,6 +185,9 @@ class ClientBase : public virtual RoomBase {
   ClientPlayerBase& seatNew(NativeClientPlayer& native);
   // An observer entry [0, record, id] with a record of these values.
   void addObserverRecord(int64_t id, std::string name, std::string avatar, int64_t totalTime);
+  // "AddPlayer" and "AddNpc" [id, name, avatar, ready, total time]; the
+  // replay check starts a replay whose room is full.
+  void addPlayerCallback(const Value& data, std::string_view uiCommand, bool replayCheck);
 
  private:
   struct Carried;
@@ -196,7 +199,6 @@ class ClientBase : public virtual RoomBase {
   void setRoomEntry(const Value& capacity, const Value& timeout, const Value& settings);
 
   // The callbacks of the table every client registers.
-  void addPlayerCallback(const Value& data, std::string_view uiCommand, bool replayCheck);
   void removePlayerCallback(const Value& data);
   void switchToObserver(const Value& data);
   void switchToPlayer(const Value& data);

@@ -62,8 +62,10 @@ TEST(ClientBase, AnObserverBeforeTheGameStaysSelfAcrossASettingsChange) {
                                                  Value::list({2, "p2", "a2", true, 0, false})})},
                        {"_observers", Value::list({Value::list({4, "o4", "a4", false, 7})})},
                    })});
-  EXPECT_EQ(f.lastUi("ChangeRoom"), expected);
   EXPECT_EQ(changed.enter_room_data, encodeCbor(expected));
+  // The card game adds its disabled packages before the echo.
+  expected.at(2).asMap().set("disabledPack", Value::list());
+  EXPECT_EQ(f.lastUi("ChangeRoom"), expected);
   EXPECT_EQ(changed.timeout, 25);
   ASSERT_EQ(changed.observers.size(), 1u);
   EXPECT_EQ(changed.observers[0].connection->avatar(), "a4");

@@ -29,10 +29,10 @@ TEST(ClientEntry, DispatchTable) {
   };
   const Case kCases[] = {
       {"AskForGeneral", Case::None, {"AskForGeneral"}, false},
-      {"AskForSkillInvoke", Case::Fallback, {"CancelRequest", "handled"}, false},
+      {"AskForChoice", Case::Fallback, {"CancelRequest", "handled"}, false},
       {"PlayCard", Case::Own, {"CancelRequest", "handled"}, true},
       {"AskForUseCard", Case::Own, {"CancelRequest", "handled"}, true},
-      {"AskForResponseCard", Case::None, {"AskForResponseCard"}, true},
+      {"AskForResponseCard", Case::Own, {"CancelRequest", "handled"}, true},
       {"CancelRequest", Case::None, {"CancelRequest"}, false},
       {"MoveFocus", Case::Own, {"handled"}, false},
   };
