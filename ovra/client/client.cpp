@@ -192,10 +192,11 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
     c.setPlayerCards(*p, CardArea::PlayerSpecial, d.at(1).asText(), d.at(2));
   });
   // Sent when this view gains sight of a hand; the UI gets it as received.
-  on("SetPlayerHandCards", E::Yes, [](Client& c, Value& d) {
+  on("SetPlayerHandCards", E::No, [](Client& c, Value& d) {
     Player* p = c.playerById(d.at(0).intOr(0));
     if (!p) return warn("SetPlayerHandCards", fmt::format("no player {}", d.at(0).intOr(0)));
     c.setPlayerCards(*p, CardArea::PlayerHand, {}, d.at(1));
+    c.notifyUI("SetPlayerHandCards", d);
   });
   on("PrintCard", E::No, [](Client& c, Value& d) {
     const std::string name = d.at(0).textOr("");
