@@ -34,6 +34,37 @@ void ClientPlayer::sendDataToUI() {
   if (!client) return;
   for (std::string_view key : property_keys())
     client->notifyUI("PropertyUpdate", Value::list({id, key, property(key)}));
+  // The cards as synthetic moves from the draw pile, each area that is not
+  // empty: hand, equipment, judge, then the private piles.
+  ValueList moves;
+  ValueMap shown;
+  const auto* self = dynamic_cast<const Player*>(Self());
+  const auto addMove = [&](CardArea area, const std::vector<int>& ids,
+                           std::optional<std::string_view> pile) {
+    if (ids.empty()) return;
+    ValueList list;
+    for (int cid : ids) {
+      list.emplace_back(cid);
+      shown.set(std::to_string(cid), self != nullptr && self->cardVisible(cid));
+      // A -1 is never filtered.
+      if (cid != -1 && client->isKnownCardId(cid)) client->filterCard(cid, this);
+    }
+    Value move = Value::map({{"ids", Value(std::move(list))},
+                             {"to", id},
+                             {"fromArea", static_cast<int>(CardArea::DrawPile)},
+                             {"toArea", static_cast<int>(area)}});
+    if (pile) move.asMap().set("specialName", *pile);
+    moves.push_back(std::move(move));
+  };
+  for (CardArea area : {CardArea::PlayerHand, CardArea::PlayerEquip, CardArea::PlayerJudge})
+    addMove(area, client->getCardsByArea(area, this).value_or(std::vector<int>{}), std::nullopt);
+  for (const auto& [pile, ids] : special_cards()) addMove(CardArea::PlayerSpecial, ids, pile);
+  if (!moves.empty()) {
+    shown.set("merged", Value(std::move(moves)));
+    shown.set("event_id", 0);
+    client->notifyUI("MoveCards", Value(std::move(shown)));
+  }
+
   for (const auto& [name, value] : mark()) {
     if (!name.isText() || !name.asText().starts_with("@")) continue;
     const bool hidden = client->markHiddenInUI(name.asText(), value, *this);

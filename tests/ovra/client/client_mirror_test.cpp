@@ -54,12 +54,8 @@ TEST(ClientMirror, TheLivingPlayers) {
        {{"PropertyUpdate", Value::list({2, "dead", true})},
         {"PropertyUpdate", Value::list({2, "dead", false})}},
        {1, 3, 2}},
-      {"a Death log event",
-       {{"LogEvent", Value::map({{"type", "Death"}, {"to", 3}})}},
-       {1, 2}},
-      {"another log event",
-       {{"LogEvent", Value::map({{"type", "Damage"}, {"to", 3}})}},
-       {1, 2, 3}},
+      {"a Death log event", {{"LogEvent", Value::map({{"type", "Death"}, {"to", 3}})}}, {1, 2}},
+      {"another log event", {{"LogEvent", Value::map({{"type", "Damage"}, {"to", 3}})}}, {1, 2, 3}},
       {"AddNpc rebuilds from the players that are not dead",
        {{"PropertyUpdate", Value::list({3, "dead", true})},
         {"AddNpc", Value::list({-4, "npc", "a", true, 0})}},
@@ -89,7 +85,8 @@ TEST(ClientMirror, TheRoomEntryTakesTheDisabledLists) {
   EXPECT_EQ(f.client().disabled_packs, (std::vector<std::string>{"extra", "old", "cards"}));
   EXPECT_EQ(f.client().disabled_generals, (std::vector<std::string>{"guanyu"}));
   // The UI sees the extended list.
-  EXPECT_EQ(f.lastUi("EnterRoom").at(2).get("disabledPack"), Value::list({"extra", "old", "cards"}));
+  EXPECT_EQ(f.lastUi("EnterRoom").at(2).get("disabledPack"),
+            Value::list({"extra", "old", "cards"}));
   f.send("ChangeRoom", Value::list({"n", 2, 15, Value::map({{"gameMode", "duel"}})}));
   EXPECT_EQ(f.client().disabled_packs, (std::vector<std::string>{"cards", "extra"}));
   EXPECT_TRUE(f.client().disabled_generals.empty());
@@ -155,8 +152,9 @@ TEST(ClientMirror, DrawPileWithHiddenCards) {
 
   // A silent change into the discard pile: the -1 of the moved cards names
   // nothing, the list arrives whole.
-  f.send("ChangeCardArea", Value::list({Value::list({-1, 4}), static_cast<int>(CardArea::DiscardPile),
-                                        Value::list({4, -1})}));
+  f.send("ChangeCardArea",
+         Value::list({Value::list({-1, 4}), static_cast<int>(CardArea::DiscardPile),
+                      Value::list({4, -1})}));
   EXPECT_EQ(c.discard_pile(), (Cards{4, -1}));
   EXPECT_EQ(c.getCardArea(4), CardArea::DiscardPile);
   EXPECT_NO_THROW(c.checkCardPlaces());
@@ -185,15 +183,33 @@ TEST(ClientMirror, PlacementOfCardsThisClientMayNotSee) {
       // Card 1 was seen in player 2's hand; it now leaves player 3's hand:
       // the old entry is stale and becomes -1, player 3 gives up a -1.
       {"a stale id reappears from another hand",
-       {1, -1}, {-1, -1}, {.cardId = 1, .fromArea = CardArea::PlayerHand}, 3,
-       CardArea::DiscardPile, {-1, -1}, {-1}, {1}},
+       {1, -1},
+       {-1, -1},
+       {.cardId = 1, .fromArea = CardArea::PlayerHand},
+       3,
+       CardArea::DiscardPile,
+       {-1, -1},
+       {-1},
+       {1}},
       // A hand this client knows whole gives up its first card for a -1.
       {"a -1 leaving a fully known hand",
-       {1, 2}, {}, {.cardId = -1, .fromArea = CardArea::PlayerHand}, 2,
-       CardArea::DiscardPile, {2}, {}, {-1}},
+       {1, 2},
+       {},
+       {.cardId = -1, .fromArea = CardArea::PlayerHand},
+       2,
+       CardArea::DiscardPile,
+       {2},
+       {},
+       {-1}},
       {"a seen card leaving its hand",
-       {1, 2}, {}, {.cardId = 2, .fromArea = CardArea::PlayerHand}, 2,
-       CardArea::DiscardPile, {1}, {}, {2}},
+       {1, 2},
+       {},
+       {.cardId = 2, .fromArea = CardArea::PlayerHand},
+       2,
+       CardArea::DiscardPile,
+       {1},
+       {},
+       {2}},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.name);

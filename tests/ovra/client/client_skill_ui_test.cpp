@@ -239,5 +239,41 @@ TEST(ClientSkillUi, CardChoiceData) {
   }
 }
 
+TEST(ClientSkillUi, APlayersStateIsSentAgainInOrder) {
+  SkillClient f;
+  f.world.engine.addQmlMark(
+      {.name = "secret",
+       .how_to_show = [](std::string_view, const Value&, const PlayerBase*) { return "#hidden"; }});
+  f.skill("limited", {"Limited"});
+  f.skill("unseen").visible = false;
+  f.send("AddSkill", Value::list({2, "limited"}));
+  f.send("AddSkill", Value::list({2, "unseen"}));
+  f.send("AddSkillUseHistory", Value::list({2, "limited", 1}));
+  f.send("SetPlayerMark", Value::list({2, "@[secret]n", 3}));
+  f.send("SetPlayerMark", Value::list({2, "quiet", 1}));
+  f.send("SetPlayerHandCards", Value::list({2, Value::list({-1, 4})}));
+  f.send("SetPlayerPile", Value::list({2, "$pile", Value::list({5})}));
+  f.native.clearUiCommands();
+
+  f.client().clientPlayerOf(2)->sendDataToUI();
+  std::vector<std::string> order;
+  for (const auto& c : f.native.uiCommands())
+    if (order.empty() || order.back() != c.command) order.push_back(c.command);
+  EXPECT_EQ(order, (Names{"PropertyUpdate", "MoveCards", "SetPlayerMark", "AddSkill",
+                          "UpdateLimitSkill"}));
+  const Value moves = f.lastUi("MoveCards");
+  EXPECT_EQ(moves.get("event_id"), Value(0));
+  ASSERT_EQ(moves.get("merged").size(), 2u);
+  EXPECT_EQ(moves.get("merged").at(0).get("ids"), Value::list({-1, 4}));
+  EXPECT_EQ(moves.get("merged").at(1).get("specialName"), Value("$pile"));
+  EXPECT_EQ(moves.get("-1"), Value(false));
+  EXPECT_EQ(moves.get("4"), Value(false));
+  EXPECT_EQ(f.uiOf("SetPlayerMark"), (std::vector<Value>{Value::list({2, "@[secret]n", 0})}));
+  EXPECT_EQ(f.uiOf("AddSkill"), (std::vector<Value>{Value::list({2, "limited"})}));
+  // The history is stored again, scope by scope, each with its widget.
+  EXPECT_EQ(f.uiOf("UpdateLimitSkill").size(), 4u);
+  EXPECT_EQ(f.client().playerById(2)->usedSkillTimes("limited", HistoryScope::Game), 1);
+}
+
 }  // namespace
 }  // namespace qd::testing
