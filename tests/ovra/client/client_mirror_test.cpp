@@ -253,5 +253,53 @@ TEST(ClientMirror, ABuddyGainsSightOfAHandAtTheSameCount) {
   EXPECT_TRUE(f.player(1).buddy_list.empty());
 }
 
+TEST(ClientMirror, CurrentPlayerSelfVirtualEquipmentAndHistories) {
+  MirrorClient f;
+  Client& c = f.c();
+  f.send("SetCurrent", Value::list({2}));
+  EXPECT_EQ(c.current(), &f.player(2));
+  f.send("SetCurrent", Value::list());
+  EXPECT_EQ(c.current(), nullptr);
+
+  // The id may come as text; the front-end refreshing inside changeSelf
+  // finds Self on the new seat.
+  PlayerBase* seen = nullptr;
+  f.native._ui.onChangeSelf = [&](int) { seen = Self(); };
+  f.send("ChangeSelf", "2");
+  EXPECT_EQ(seen, &f.player(2));
+  EXPECT_EQ(ClientSelf(), &f.player(2));
+  EXPECT_EQ(f.native.getSelf()->getId(), 2);
+  EXPECT_EQ(f.lastUi("ChangeSelf"), Value(2));
+
+  f.send("AddVirtualEquip",
+         Value::map({{"player", 3}, {"name", "crossbow"}, {"subcards", Value::list({6})}}));
+  ASSERT_EQ(f.player(3).virtual_equips().size(), 1u);
+  EXPECT_EQ(f.player(3).virtual_equips()[0]->name, "crossbow");
+  f.send("RemoveVirtualEquip", Value::map({{"player", 3}, {"id", 6}}));
+  EXPECT_TRUE(f.player(3).virtual_equips().empty());
+
+  // Printed cards take the server's order of ids; an unknown kind is
+  // refused with a warning.
+  f.send("PrintCard", Value::list({"slash", static_cast<int>(Suit::Heart), 9}));
+  f.send("PrintCard", Value::list({"nosuchcard", 1, 1}));
+  f.send("PrintCard", Value::list({"jink", static_cast<int>(Suit::Club), 2}));
+  EXPECT_EQ(c.void_pile(), (Cards{-2, -3}));
+  EXPECT_EQ(c.getCardArea(-3), CardArea::Void);
+
+  f.send("AddCardUseHistory", Value::list({3, "slash", 2}));
+  f.send("SetCardUseHistory", Value::list({3, "slash", 0, 2}));
+  EXPECT_EQ(f.player(3).usedCardTimes("slash", HistoryScope::Turn), 0);
+  EXPECT_EQ(f.player(3).usedCardTimes("slash", HistoryScope::Game), 2);
+  f.send("AddSkillBranchUseHistory", Value::list({3, "s", "b", 1}));
+  f.send("SetSkillUseHistory", Value::list({3, "s", 3, 4}));
+  EXPECT_EQ(f.player(3).usedSkillTimes("s", HistoryScope::Game), 3);
+  // Without a count and scope: the reset.
+  f.send("SetSkillUseHistory", Value::list({3, "s", Value{}, Value{}}));
+  EXPECT_EQ(f.player(3).usedSkillTimes("s", HistoryScope::Game), 0);
+  // A count without a scope is refused, not raised.
+  f.send("SetSkillUseHistory", Value::list({3, "s", 5, Value{}}));
+  EXPECT_EQ(f.player(3).usedSkillTimes("s", HistoryScope::Game), 0);
+}
+
 }  // namespace
 }  // namespace qd::testing
