@@ -355,6 +355,7 @@ ClientBase& ClientBase::enterRoom(const Value& data) {
 
   // The local user in the host's map, with the time of the seat it views
   // when it observes one.
+  QD_CHECK(client_->getSelf() != nullptr);
   NativeClientPlayer& me = *client_->getSelf();
   const int64_t total = values.observer_setup_data.at(4).isNil()
                             ? me.getTotalGameTime()
@@ -453,6 +454,7 @@ ClientBase& ClientBase::changeRoom(Value& data) {
 }
 
 void ClientBase::setup(const Value& data) {
+  QD_CHECK(client_->getSelf() != nullptr);
   NativeClientPlayer& me = *client_->getSelf();
   me.setId(intAt(data, 0));
   me.setScreenName(textAt(data, 1));
@@ -629,7 +631,8 @@ void ClientBase::stopRecording(std::string_view result) {
   // role ("unknown" before roles) . result
   PlayerBase* self = Self();
   const ClientPlayerBase* me = asClientPlayer(self);
-  std::string name = me ? me->native().getScreenName() : client_->getSelf()->getScreenName();
+  const NativeClientPlayer* own = me ? &me->native() : client_->getSelf();
+  std::string name = own ? own->getScreenName() : std::string();
   replaceAll(name, ".", "%2e");
   const Value general = self ? self->property("general") : Value{};
   const std::string role = self && !self->role.empty() ? self->role : "unknown";
