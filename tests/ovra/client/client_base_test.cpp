@@ -259,6 +259,34 @@ TEST(ClientBase, ChatAndLogText) {
   EXPECT_EQ(f.lastUi("ShowToast"), Value("x" + span("#0598BC", "1")));
 }
 
+TEST(ClientBase, TheGamesStartBeginsTheReplayRecordAndTheLobbyEndsIt) {
+  ClientFixture f;
+  setenv("TZ", "UTC", 1);
+  tzset();
+  f.world.host.setMicroSecond(int64_t{3723} * 1000000 + 5000);
+  f.native.getSelf()->setScreenName("m.e");
+  f.enterWith({2}, Value::map({{"gameMode", "aaa_role_mode"}}));
+  f.send("StartGame", Value{});
+  Client& c = f.client();
+  ASSERT_TRUE(c.recording);
+  ASSERT_EQ(c.record.size(), 11u);
+  EXPECT_EQ(c.record.at(1), Value("19700101010203"));
+  EXPECT_EQ(c.record.at(2), Value::bytes(c.enter_room_data));
+  EXPECT_EQ(c.record.at(3), Value::bytes(encodeCbor(Value::list({1, "m.e", "avatar"}))));
+  EXPECT_EQ(c.record.at(5), Value("normal"));
+  // The other players, as if they had just been added.
+  EXPECT_EQ(c.record.at(10),
+            Value::list({3723005, false, "AddPlayer",
+                         Value::bytes(encodeCbor(Value::list({2, "p2", "a", true, 0})))}));
+  // A second start is only recorded, as every packet is while recording.
+  f.send("StartGame", Value{});
+  ASSERT_EQ(c.record.size(), 12u);
+  EXPECT_EQ(c.record.at(11).at(2), Value("StartGame"));
+  f.send("EnterLobby", Value{});
+  EXPECT_FALSE(c.recording);
+  EXPECT_EQ(c.record.at(1), Value("19700101010203.m%2ee.aaa_role_mode..unknown."));
+}
+
 TEST(ClientBase, SetupAndTheEntrysWorkingDirectory) {
   ClientFixture f;
   f.send("Setup", Value::list({5, "five", "a5"}));
