@@ -353,16 +353,6 @@ ClientPlayer* Client::clientPlayerOf(int64_t id) const {
   return dynamic_cast<ClientPlayer*>(getPlayerById(id));
 }
 
-void Client::seatsChanged() {
-  AbstractRoom::seatsChanged();
-  // A seat given up leaves the living players too.
-  const auto seats = players();
-  std::vector<PlayerBase*> alive;
-  for (PlayerBase* p : alive_players())
-    if (std::find(seats.begin(), seats.end(), p) != seats.end()) alive.push_back(p);
-  if (alive.size() != alive_players().size()) setAlivePlayers(alive);
-}
-
 void Client::startGame(const Value& /*data*/) {
   setAlivePlayers(players());
   ClientBase::startGame(Value{});

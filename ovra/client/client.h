@@ -100,9 +100,6 @@ class Client : public AbstractRoom, public ClientBase {
   // Replaces a player's private pile or hand by a received list.
   void setPlayerCards(Player& player, CardArea area, std::string_view pile, const Value& ids);
 
- protected:
-  void seatsChanged() override;
-
  private:
   // The request handlers' front-end: the native client's UI.
   class Sink final : public UiSink {
