@@ -102,6 +102,11 @@ TEST(ClientMirror, OutsideInputNamingNothingKnownChangesNothing) {
     f.send("ChangeSkin", skin);
     EXPECT_TRUE(f.native.uiCommands().empty());
   }
+  // A known player's id as text changes its skins and is shown.
+  const Value skin = Value::list({"2", "c", "", "-"});
+  f.send("ChangeSkin", skin);
+  EXPECT_EQ(f.lastUi("ChangeSkin"), skin);
+  f.native.clearUiCommands();
   f.send("SetSkillBranchUseHistory", Value::list({99, "s", "b", 1, 4}));
   f.send("AddSkillUseHistory", Value::list({99, "s", 1}));
   f.send("SetCardMark", Value::list({999, "@m", 1}));
