@@ -327,7 +327,8 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
   });
 }
 
-Client::~Client() = default;
+// The handler goes before the sink it sends to.
+Client::~Client() { setCurrentRequestHandler(nullptr); }
 
 void Client::clearResponsePattern() {
   currentResponsePattern.reset();

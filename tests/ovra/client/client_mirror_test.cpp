@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/test_kit/qd_test.h"
+#include "ovra/server/card_id_audit.h"
+#include "ovra/server/room.h"
 #include "tests/ovra/client/client_fixture.h"
 
 namespace qd::testing {
@@ -304,6 +307,48 @@ TEST(ClientMirror, CurrentPlayerSelfVirtualEquipmentAndHistories) {
   // A count without a scope is refused, not raised.
   f.send("SetSkillUseHistory", Value::list({3, "s", 5, Value{}}));
   EXPECT_EQ(f.player(3).usedSkillTimes("s", HistoryScope::Game), 0);
+}
+
+TEST(ClientMirror, TheClientsDrawPileCountsFollowTheServersMaskedSyncs) {
+  CardWorld world;
+  world.engine.fallback_client_klass = &clientClass();
+  std::unique_ptr<CardIdAudit> audit;
+  QdTest t({.seats = 2, .makeRoom = [&](NativeRoom& native) {
+              static_cast<FakeRoom&>(native).setSettings(encodeCbor(Value::map()));
+              auto room = std::make_unique<Room>(native);
+              audit = std::make_unique<CardIdAudit>(*room);
+              return room;
+            }});
+  ClientEntryGuard entry(&ClientCallback);
+  CreateClient(t.client());
+  const auto client = [&]() -> Client& {
+    return dynamic_cast<Client&>(*t.client().clientHolder().current);
+  };
+  t.runInRoom([&](ServerRoomBase& server) {
+    auto& room = dynamic_cast<Room&>(server);
+    room.prepareDrawPile();
+    room.syncDrawPile();
+    EXPECT_EQ(client().draw_pile(), Cards(room.draw_pile().size(), -1));
+    // Two cards go to the discard pile unseen; the reshuffle takes them back.
+    std::vector<int>* discard = room.liveCardsByArea(CardArea::DiscardPile);
+    std::vector<int>* draw = room.liveCardsByArea(CardArea::DrawPile);
+    for (int i = 0; i < 2; ++i) {
+      discard->push_back(draw->back());
+      room.setCardArea(draw->back(), CardArea::DiscardPile);
+      draw->pop_back();
+    }
+    room.syncDrawPile();
+    EXPECT_EQ(client().draw_pile().size(), room.draw_pile().size());
+    room.shuffleDrawPile();
+    EXPECT_EQ(client().draw_pile(), Cards(room.draw_pile().size(), -1));
+    EXPECT_TRUE(client().discard_pile().empty());
+    EXPECT_NO_THROW(client().checkCardPlaces());
+  });
+  EXPECT_GT(audit->packets(), 0);
+  EXPECT_EQ(audit->failures(), std::vector<std::string>{});
+  audit.reset();
+  t.client().clientHolder().current.reset();
+  setClientSelf(nullptr);
 }
 
 }  // namespace
