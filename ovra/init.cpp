@@ -9,6 +9,7 @@
 #include "framework/core/room_base.h"
 #include "framework/core/settings_form.h"
 #include "framework/test_kit/qd_test.h"
+#include "ovra/client/client.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/server/room.h"
@@ -97,7 +98,9 @@ StartupOptions withRuleset(StartupOptions options) {
   installSkillSelfTestRunner(&runSkillSelfTest);
   if (!options.makeEngine) options.makeEngine = [] { return std::make_unique<Engine>(); };
   if (!options.registerBoardGames)
-    options.registerBoardGames = [](EngineBase& engine) { registerSennovra(engine, &roomClass()); };
+    options.registerBoardGames = [](EngineBase& engine) {
+      registerSennovra(engine, &roomClass(), &clientClass());
+    };
   return options;
 }
 

@@ -8,6 +8,7 @@ namespace {
 RoomBase* gRoomInstance = nullptr;
 RoomBase* gClientInstance = nullptr;
 PlayerBase* gSelf = nullptr;
+PlayerBase* gClientSelf = nullptr;
 }  // namespace
 
 RoomBase* RoomInstance() { return gRoomInstance; }
@@ -34,5 +35,10 @@ ClientInstanceGuard::ClientInstanceGuard(RoomBase* client) : previous_(gClientIn
   gClientInstance = client;
 }
 ClientInstanceGuard::~ClientInstanceGuard() { gClientInstance = previous_; }
+
+void replaceClientInstance(RoomBase* client) { gClientInstance = client; }
+
+PlayerBase* ClientSelf() { return gClientSelf; }
+void setClientSelf(PlayerBase* player) { gClientSelf = player; }
 
 }  // namespace qd

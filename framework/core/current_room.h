@@ -59,4 +59,14 @@ class ClientInstanceGuard {
   RoomBase* previous_;
 };
 
+// Replaces the client object for the rest of the running entry: a guard
+// around it still restores its own previous value on exit.
+void replaceClientInstance(RoomBase* client);
+
+// The local user's client player between packets, which becomes Self while
+// the client handles one; null when none. The client keeps it in step with
+// Self whenever it changes Self.
+PlayerBase* ClientSelf();
+void setClientSelf(PlayerBase* player);
+
 }  // namespace qd

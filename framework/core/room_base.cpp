@@ -61,6 +61,24 @@ PlayerBase& RoomBase::addPlayer(std::unique_ptr<PlayerBase> player) {
   return added;
 }
 
+std::unique_ptr<PlayerBase> RoomBase::removePlayer(PlayerBase& player) {
+  auto owned =
+      std::find_if(ownedPlayers_.begin(), ownedPlayers_.end(),
+                   [&](const std::unique_ptr<PlayerBase>& p) { return p.get() == &player; });
+  if (owned == ownedPlayers_.end()) return nullptr;
+  std::unique_ptr<PlayerBase> removed = std::move(*owned);
+  ownedPlayers_.erase(owned);
+  SeatArray<PlayerBase*> kept;
+  for (PlayerBase* p : players_)
+    if (p != &player) kept.push_back(p);
+  players_ = kept;
+  for (PlayerBase* p : players_)
+    if (p->next == &player) p->next = player.next == &player ? nullptr : player.next;
+  if (current_ == &player) current_ = nullptr;
+  seatsChanged();
+  return removed;
+}
+
 void RoomBase::setPlayerOrder(std::span<PlayerBase* const> order) {
   QD_CHECK_EQ(order.size(), players_.size());
   for (PlayerBase* p : order) {

@@ -95,6 +95,10 @@ class RoomBase {
   PlayerBase& addPlayer(std::unique_ptr<PlayerBase> player);
   // The seats, in seat order once arranged.
   std::span<PlayerBase* const> players() const { return players_.span(); }
+  // Gives up a seat and hands it back (null when it is none of this room's):
+  // a player whose next was it gets its next instead, and the current
+  // player is cleared when it was the one.
+  std::unique_ptr<PlayerBase> removePlayer(PlayerBase& player);
   // Puts the seats in a new order; `order` must hold each seat exactly once.
   void setPlayerOrder(std::span<PlayerBase* const> order);
 

@@ -11,7 +11,6 @@ ClientPacketEntry& installedEntry() {
   static ClientPacketEntry entry;
   return entry;
 }
-PlayerBase* gClientSelf = nullptr;
 }  // namespace
 
 // ---- FakeClient ----
@@ -20,17 +19,25 @@ FakeClient::FakeClient(int selfId, std::string screenName, std::string avatar) {
   _self = &addPlayer(selfId, std::move(screenName), std::move(avatar));
 }
 
+FakeClient::~FakeClient() {
+  // The client objects point at the players: they go first.
+  clientHolder().replaced.clear();
+  clientHolder().current.reset();
+}
+
 FakePlayer& FakeClient::addPlayer(int id, std::string name, std::string avatar) {
-  auto player = std::make_unique<FakePlayer>(id, std::move(name), std::move(avatar));
-  FakePlayer& added = *player;
   auto it = players.find(id);
   if (it == players.end()) {
-    players.emplace(id, std::move(player));
-  } else {
-    if (_self == it->second.get()) _self = &added;
-    it->second = std::move(player);
+    auto player = std::make_unique<FakePlayer>(id, std::move(name), std::move(avatar));
+    return *players.emplace(id, std::move(player)).first->second;
   }
-  return added;
+  FakePlayer& player = *it->second;
+  player.setScreenName(std::move(name));
+  player.setAvatar(std::move(avatar));
+  player.addTotalGameTime(-player.getTotalGameTime());
+  player.setState(Player_Online);
+  player.setDied(false);
+  return player;
 }
 
 void FakeClient::removePlayer(int id) {
@@ -44,10 +51,29 @@ void FakeClient::removePlayer(int id) {
 void FakeClient::changeSelf(int id) {
   auto it = players.find(id);
   if (it != players.end()) _self = it->second.get();
+  if (_ui.onChangeSelf) _ui.onChangeSelf(id);
 }
 
-void FakeClient::notifyUI(std::string_view command, const Value& data) const {
+void FakeClient::notifyUI(std::string_view command, const Value& data) {
+  uiCommands_.push_back({std::string(command), data});
+  if (command == "ReplyToServer") _reply_list.push_back(data);
   if (_ui.cb) _ui.cb(command, data);
+}
+
+void FakeClient::notifyServer(std::string_view command, std::string_view text) {
+  hostCalls_.push_back(Value::list({"notifyServer", command, text}));
+}
+
+void FakeClient::sendSetupPacket(const Value& value) {
+  hostCalls_.push_back(Value::list({"sendSetupPacket", value}));
+}
+
+void FakeClient::saveRecord(std::string_view text, std::string_view label) {
+  hostCalls_.push_back(Value::list({"saveRecord", Value::bytes(std::string(text)), label}));
+}
+
+void FakeClient::replyToServer(std::string_view command, std::string_view text) {
+  hostCalls_.push_back(Value::list({"replyToServer", command, text}));
 }
 
 std::optional<int> FakeClient::selfId() const {
@@ -78,7 +104,7 @@ void FakeClient::recordPacket(std::string_view command, std::string_view data, b
 
 // ---- the packet entry ----
 
-void ClientCallback(FakeClient& client, std::string_view command, std::string_view data,
+void runClientEntry(FakeClient& client, std::string_view command, std::string_view data,
                     bool isRequest) {
   // A copy: the entry may install another while it runs.
   if (const ClientPacketEntry entry = installedEntry()) {
@@ -93,14 +119,11 @@ ClientEntryGuard::ClientEntryGuard(ClientPacketEntry entry)
 
 ClientEntryGuard::~ClientEntryGuard() { installedEntry() = std::move(previous_); }
 
-PlayerBase* ClientSelf() { return gClientSelf; }
-void setClientSelf(PlayerBase* player) { gClientSelf = player; }
-
 void routeToClient(FakeClient& client, std::string_view command, std::string_view data,
                    bool isRequest) {
   RoomInstanceGuard noServerRoom(nullptr);
   SelfGuard self(ClientSelf());
-  ClientCallback(client, command, data, isRequest);
+  runClientEntry(client, command, data, isRequest);
 }
 
 }  // namespace qd

@@ -1,7 +1,8 @@
 // The client end of the self-test host: fake native players, the fake client
-// that a seat's packets reach, the client's packet entry (a recording client
-// until the real client plugs in) and the routing that runs it as if the
-// packet had come over the network.
+// that a seat's packets reach (it records the UI commands it is given and
+// queues the replies its front-end sends), the client's packet entry (a
+// recording client until the real client plugs in) and the routing that runs
+// it as if the packet had come over the network.
 #pragma once
 
 #include <deque>
@@ -14,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/current_room.h"
 #include "framework/core/error.h"
 #include "framework/core/value.h"
+#include "framework/host/client_host.h"
 #include "framework/host/fake_server_host.h"
 #include "framework/host/server_host.h"
 
@@ -44,30 +47,31 @@ class FakeQList final : public HostList<T> {
 };
 
 // A native player as the client sees it: stored fields, no host behind.
-class FakePlayer {
+class FakePlayer final : public NativeClientPlayer {
  public:
   FakePlayer(int id, std::string screenName, std::string avatar)
       : id_(id), screenName_(std::move(screenName)), avatar_(std::move(avatar)) {}
   FakePlayer(const FakePlayer&) = delete;
   FakePlayer& operator=(const FakePlayer&) = delete;
 
-  int getId() const { return id_; }
-  std::string getScreenName() const { return screenName_; }
-  std::string getAvatar() const { return avatar_; }
-  PlayerState getState() const { return state_; }
+  int getId() const override { return id_; }
+  std::string getScreenName() const override { return screenName_; }
+  std::string getAvatar() const override { return avatar_; }
+  PlayerState getState() const override { return state_; }
   bool died() const { return died_; }
-  // Playing time is not kept.
-  int64_t getTotalGameTime() const { return 0; }
-  void addTotalGameTime(int64_t /*seconds*/) {}
+  int64_t getTotalGameTime() const override { return totalGameTime_; }
+  void addTotalGameTime(int64_t seconds) override { totalGameTime_ += seconds; }
   // [total, win, run]; empty until set.
-  const HostList<int>& getGameData() const { return gameData_; }
+  const HostList<int>& getGameData() const override { return gameData_; }
 
-  void setId(int id) { id_ = id; }
-  void setScreenName(std::string name) { screenName_ = std::move(name); }
-  void setAvatar(std::string avatar) { avatar_ = std::move(avatar); }
-  void setState(PlayerState state) { state_ = state; }
+  void setId(int id) override { id_ = id; }
+  void setScreenName(std::string name) override { screenName_ = std::move(name); }
+  void setAvatar(std::string avatar) override { avatar_ = std::move(avatar); }
+  void setState(PlayerState state) override { state_ = state; }
   void setDied(bool flag) { died_ = flag; }
-  void setGameData(int total, int win, int run) { gameData_ = FakeQList<int>({total, win, run}); }
+  void setGameData(int total, int win, int run) override {
+    gameData_ = FakeQList<int>({total, win, run});
+  }
 
   // The in-process client that receives this seat's packets; null for a
   // seat that nobody watches. Non-owning.
@@ -79,55 +83,60 @@ class FakePlayer {
   std::string avatar_;
   PlayerState state_ = Player_Online;
   bool died_ = false;
+  int64_t totalGameTime_ = 0;
   FakeQList<int> gameData_;
 };
 
-// The harness's end of the client's UI.
+// The harness's end of the client's UI: scripted front-end reactions, which
+// run inside the client's call as a real front-end's do.
 struct FakeUI {
+  // Inside notifyUI, after the command was recorded.
   std::function<void(std::string_view command, const Value& data)> cb;
+  // Inside changeSelf, after the own player changed.
+  std::function<void(int id)> onChangeSelf;
 };
 
 // The native client of one in-process client. Server players route to it
 // (it is their router): requests always, notifications only from its own
-// player's connection; it answers their polls from its prepared replies.
-class FakeClient final : public PacketRouter {
+// player's connection; it answers their polls from its prepared replies,
+// to which the front-end's "ReplyToServer" adds.
+class FakeClient final : public NativeClient, public PacketRouter {
  public:
   struct Packet {
     std::string command;
     std::string data;
     bool isRequest = false;
   };
+  struct UiCommand {
+    std::string command;
+    Value data;
+  };
 
   // The own player, kept among the players.
   explicit FakeClient(int selfId, std::string screenName = {}, std::string avatar = {});
+  ~FakeClient() override;
   FakeClient(const FakeClient&) = delete;
   FakeClient& operator=(const FakeClient&) = delete;
 
-  // A new fake player kept by id; it replaces one of the same id (and
-  // becomes the own player when that one was).
-  FakePlayer& addPlayer(int id, std::string name, std::string avatar);
+  // ---- NativeClient ----
+  // A player of a known id is reset in place (name, avatar, time 0, online,
+  // no game data), so that what points at it stays valid.
+  FakePlayer& addPlayer(int id, std::string name, std::string avatar) override;
   // Forgets the player; the own player too, and then the client has none.
-  void removePlayer(int id);
-  FakePlayer* getSelf() const { return _self; }
-  // Keeps the current own player when no player has that id.
-  void changeSelf(int id);
-  void notifyUI(std::string_view command, const Value& data) const;
-
-  // The client's calls to its host that the in-process host ignores.
-  template <typename... Args>
-  void sendSetupPacket(Args&&...) {}
-  template <typename... Args>
-  void setupServerLag(Args&&...) {}
-  template <typename... Args>
-  void replyToServer(Args&&...) {}
-  template <typename... Args>
-  void notifyServer(Args&&...) {}
-  template <typename... Args>
-  void saveRecord(Args&&...) {}
-  template <typename... Args>
-  void saveGameData(Args&&...) {}
-  template <typename... Args>
-  void installMyAESKey(Args&&...) {}
+  void removePlayer(int id) override;
+  FakePlayer* getSelf() const override { return _self; }
+  // Keeps the current own player when no player has that id; then runs the
+  // scripted reaction.
+  void changeSelf(int id) override;
+  // Records the command, queues a "ReplyToServer" value as the next reply,
+  // then runs the scripted reaction.
+  void notifyUI(std::string_view command, const Value& data) override;
+  void notifyServer(std::string_view command, std::string_view text) override;
+  void sendSetupPacket(const Value& value) override;
+  void setupServerLag(int64_t ms) override { serverLag_ = ms; }
+  void saveRecord(std::string_view text, std::string_view label) override;
+  void saveGameData(const FinishedGameData& data) override { savedGames_.push_back(data); }
+  void replyToServer(std::string_view command, std::string_view text) override;
 
   // ---- PacketRouter ----
   std::optional<int> selfId() const override;
@@ -141,6 +150,15 @@ class FakeClient final : public PacketRouter {
   // What the recording client was given, in order.
   const std::vector<Packet>& packets() const { return packets_; }
   void recordPacket(std::string_view command, std::string_view data, bool isRequest);
+  // The UI commands in call order.
+  const std::vector<UiCommand>& uiCommands() const { return uiCommands_; }
+  void clearUiCommands() { uiCommands_.clear(); }
+  // What the client sent its host besides UI commands: [operation, value …]
+  // lists in call order ("notifyServer", "sendSetupPacket", "saveRecord",
+  // "replyToServer").
+  const std::vector<Value>& hostCalls() const { return hostCalls_; }
+  std::optional<int64_t> serverLag() const { return serverLag_; }
+  const std::vector<FinishedGameData>& savedGames() const { return savedGames_; }
 
   std::map<int, std::unique_ptr<FakePlayer>> players;
   // The client's own player, one of `players`, or null.
@@ -151,15 +169,20 @@ class FakeClient final : public PacketRouter {
 
  private:
   std::vector<Packet> packets_;
+  std::vector<UiCommand> uiCommands_;
+  std::vector<Value> hostCalls_;
+  std::optional<int64_t> serverLag_;
+  std::vector<FinishedGameData> savedGames_;
 };
 
-// The client's packet entry: the client, the command, the data text and
-// whether the packet is a request.
-using ClientPacketEntry = std::function<void(FakeClient& client, std::string_view command,
+// The client's packet entry: the native client, the command, the data text
+// and whether the packet is a request.
+using ClientPacketEntry = std::function<void(NativeClient& client, std::string_view command,
                                              std::string_view data, bool isRequest)>;
 
-// Runs the installed client on a packet; without one the client records it.
-void ClientCallback(FakeClient& client, std::string_view command, std::string_view data,
+// Runs the installed client entry on a packet; without one the fake client
+// records it.
+void runClientEntry(FakeClient& client, std::string_view command, std::string_view data,
                     bool isRequest);
 
 // Installs the in-process client's packet entry for its lifetime and
@@ -174,11 +197,6 @@ class ClientEntryGuard {
  private:
   ClientPacketEntry previous_;
 };
-
-// The in-process client's own player on the client side, which becomes
-// Self while the client handles a packet; null when none.
-PlayerBase* ClientSelf();
-void setClientSelf(PlayerBase* player);
 
 // Hands a packet to the client as one that came over the network: no server
 // room is current and Self is ClientSelf meanwhile; both are restored

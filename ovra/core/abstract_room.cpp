@@ -99,6 +99,13 @@ Player& AbstractRoom::addPlayer(std::unique_ptr<Player> player) {
 void AbstractRoom::seatsChanged() {
   CardManager::seatsChanged();
   for (Player* p : cardPlayers()) p->room_ = this;
+  // A seat given up leaves the living players too.
+  SeatArray<PlayerBase*> alive;
+  for (PlayerBase* p : alivePlayers_) {
+    const auto seats = players();
+    if (std::find(seats.begin(), seats.end(), p) != seats.end()) alive.push_back(p);
+  }
+  alivePlayers_ = alive;
 }
 
 // ---- living players ----

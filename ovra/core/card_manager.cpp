@@ -380,6 +380,20 @@ void CardManager::shuffleDrawPile(std::vector<int> new_draw_pile) {
     if (id != -1) setCardArea(id, CardArea::DrawPile);
 }
 
+void CardManager::replaceDrawPileList(std::vector<int> pile, PileRecords records) {
+  for (int id : pile)
+    if (id != -1 && !isKnownCardId(id))
+      throw Error(fmt::format("card {} of the new draw pile is not a card of this room", id));
+  if (records == PileRecords::Follow) {
+    for (int id : drawPile_)
+      if (id != -1 && std::find(pile.begin(), pile.end(), id) == pile.end())
+        setCardArea(id, CardArea::Unknown);
+    for (int id : pile)
+      if (id != -1) setCardArea(id, CardArea::DrawPile);
+  }
+  drawPile_ = std::move(pile);
+}
+
 std::vector<int> CardManager::getSubcardsByRule(const Card& card,
                                                 std::span<const CardArea> fromAreas) const {
   std::vector<int> candidates = idsOf(card);

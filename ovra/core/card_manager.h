@@ -182,6 +182,13 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
   void prepareDrawPile(std::optional<std::vector<int>> new_draw_pile = std::nullopt);
   // The draw pile becomes the list as it stands and the discard pile empty.
   void shuffleDrawPile(std::vector<int> new_draw_pile);
+  // Replaces the draw pile's list by a client's copy of the server's. With
+  // follow, the ids the old list held that the new one does not name lose
+  // their recorded place and the new list's real ids are recorded in the
+  // draw pile; without it every record stays as it is. An id that is no
+  // card of this room raises qd::Error before anything changes.
+  enum class PileRecords : uint8_t { Keep, Follow };
+  void replaceDrawPileList(std::vector<int> pile, PileRecords records);
   // The real ids behind a card (its sub-cards, or its own id) that lie in
   // one of the areas; all of them without areas.
   std::vector<int> getSubcardsByRule(const Card& card,

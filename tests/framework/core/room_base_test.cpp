@@ -35,6 +35,27 @@ TEST(RoomRecord, SeatsAreLimitedAndReorderedAsAPermutation) {
   EXPECT_EQ(full.players().size(), 10u);
 }
 
+TEST(RoomRecord, ASeatGivenUpLeavesTheRingAndTheCurrentPlayer) {
+  TestRoom room({"lord", "rebel", "loyalist"});
+  PlayerBase* second = room.players()[1];
+  room.setCurrent(second);
+  std::unique_ptr<PlayerBase> left = room.removePlayer(*second);
+  EXPECT_EQ(left.get(), second);
+  ASSERT_EQ(room.players().size(), 2u);
+  EXPECT_EQ(room.players()[0]->next, room.players()[1]);
+  EXPECT_EQ(room.current(), nullptr);
+  // Not a seat of this room: nothing changes.
+  TestPlayer stranger;
+  EXPECT_EQ(room.removePlayer(stranger), nullptr);
+  EXPECT_EQ(room.players().size(), 2u);
+  // A ring of two leaves one seat that follows itself.
+  TestRoom alone({"lord", "rebel"});
+  std::unique_ptr<PlayerBase> gone = alone.removePlayer(*alone.players()[1]);
+  EXPECT_EQ(alone.players()[0]->next, alone.players()[0]);
+  alone.removePlayer(*alone.players()[0]);
+  EXPECT_TRUE(alone.players().empty());
+}
+
 TEST(RoomRecord, BannersReadAsNoneWhenAbsentAndAsCopies) {
   TestRoom room({"lord"});
   EXPECT_TRUE(room.getBanner("b").isNil());

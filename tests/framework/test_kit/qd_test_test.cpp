@@ -112,7 +112,7 @@ TEST(SelfTestKit, ClientRunsWithoutTheServerRoomAsClientSelfAndBothComeBackAfter
     PlayerBase* self;
   };
   std::vector<Seen> seen;
-  ClientEntryGuard entry([&](FakeClient&, std::string_view command, std::string_view, bool) {
+  ClientEntryGuard entry([&](NativeClient&, std::string_view command, std::string_view, bool) {
     seen.push_back({std::string(command), RoomInstance(), Self()});
     if (command == "Boom") throw std::runtime_error("client broke");
   });

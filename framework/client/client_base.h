@@ -1,0 +1,219 @@
+// ClientBase: what every board game's client keeps and does beside its room
+// record: the native client, the command callbacks, the room's people
+// (players, observers, seats, ready and owner flags) and the forwarding of
+// marks, banners, properties, chat and log lines to the UI front-end.
+// ClientPlayerBase: what a client player adds to its seat. ClientClass: the
+// descriptor by which a board game names its client.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/player_base.h"
+#include "framework/core/room_base.h"
+#include "framework/core/value.h"
+#include "framework/host/client_host.h"
+
+namespace qd {
+
+class ClientBase;
+
+// The client class of a board game: its name and the factory that makes a
+// client object on the native client. Board games name it by `client_klass`.
+struct ClientClass {
+  std::string name;
+  std::function<std::unique_ptr<ClientBase>(NativeClient& client)> create;
+};
+
+// The client layer of a seat: its native player, which the host owns and
+// keeps in its map by id, and the room flags the client shows.
+class ClientPlayerBase : public virtual PlayerBase {
+ public:
+  explicit ClientPlayerBase(NativeClientPlayer& native);
+
+  NativeClientPlayer& native() const { return *native_; }
+  void setNative(NativeClientPlayer& native) { native_ = &native; }
+
+  // Display settings of the player's marks (key "visible", shown when
+  // absent); the client only carries them along.
+  Value markArea = Value::map();
+  bool ready = false;
+  bool owner = false;
+
+  // The base snapshot with the client's keys.
+  Value serialize() const override;
+  // Re-sends the player's visible state to the UI after a room summary was
+  // loaded; nothing at this layer.
+  virtual void sendDataToUI() {}
+
+ protected:
+  // Adds setup_data [id, screen name, avatar, false, total game time],
+  // ready, owner and markArea to a snapshot map.
+  Value withClientLayer(Value snapshot) const;
+
+ private:
+  NativeClientPlayer* native_;
+};
+
+// An outside observer as the client knows it: the values the server sent.
+// Its connection is always online.
+class ClientObserver final : public ObserverConnection {
+ public:
+  ClientObserver(int64_t id, std::string name, std::string avatar, int64_t totalGameTime)
+      : id_(id), name_(std::move(name)), avatar_(std::move(avatar)), time_(totalGameTime) {}
+  int64_t id() const override { return id_; }
+  std::string screenName() const override { return name_; }
+  std::string avatar() const override { return avatar_; }
+  int64_t totalGameTime() const override { return time_; }
+
+ private:
+  int64_t id_;
+  std::string name_;
+  std::string avatar_;
+  int64_t time_;
+};
+
+class ClientBase : public virtual RoomBase {
+ public:
+  // A command's handler, given the client object whose table holds it and
+  // the decoded data, which it may edit before an echo sends it on.
+  using Callback = std::function<void(ClientBase& client, Value& data)>;
+  enum class Echo : uint8_t { No, Yes };
+
+  // Registers the callbacks every board game's client has.
+  explicit ClientBase(NativeClient& client);
+  ~ClientBase() override;
+
+  NativeClient& client() const { return *client_; }
+
+  // A later registration of a command replaces the earlier one. With echo,
+  // the command and its (possibly edited) data go to the UI after the
+  // handler, also when it changed nothing.
+  void addCallback(std::string_view command, Callback handler, Echo echo);
+  // The command's handler (echo included), or null.
+  const Callback* callback(std::string_view command) const;
+
+  void notifyUI(std::string_view command, const Value& value) const;
+
+  // ---- state the client object carries ----
+
+  // The replay record: ten header fields, then packet entries.
+  bool recording = false;
+  Value record = Value::list();
+  // [own id, name, avatar, own total time, observee's total time] of an
+  // observer; nil when the user never observed.
+  Value observer_setup_data{};
+  // The CBOR text of the last room-entry list [capacity, timeout, settings].
+  std::string enter_room_data;
+  bool gameStarted = false;
+  // Host clock time of the start, in whole seconds.
+  int64_t gameStartTime = 0;
+
+  // What the ruleset's room record keeps and this layer reads and writes.
+  virtual bool isObserving() const = 0;
+  virtual void setObserving(bool flag) = 0;
+  virtual bool isReplaying() const = 0;
+  virtual void setReplaying(bool flag) = 0;
+  virtual bool isReplayingShow() const = 0;
+  virtual void setReplayingShow(bool flag) = 0;
+  // Clears the current response pattern and reason.
+  virtual void clearResponsePattern() = 0;
+  virtual std::vector<std::string>& disabledPacks() = 0;
+  // The living players become a copy of the players.
+  virtual void resetAlivePlayers() = 0;
+
+  // ---- operations ----
+
+  // A new client player of this board game on the native player.
+  virtual std::unique_ptr<PlayerBase> createPlayer(NativeClientPlayer& native) = 0;
+  // Sets the player's synced field of that name.
+  virtual void setPlayerProperty(PlayerBase& player, std::string_view property, const Value& value);
+  // The log text of a message map {type, arg, arg2 … arg9, toast}.
+  virtual std::string parseMsg(const Value& message, bool nocolor) const;
+  // UI "GameLog" with the text, and "ShowToast" too for a toast.
+  virtual void appendLog(const Value& message);
+  // The banners whose name begins with "@" to the UI, in insertion order.
+  virtual void sendDataToUI(const Value& summary);
+  // Whether the UI gets 0 for this mark's value; no mark is hidden at this
+  // layer.
+  virtual bool markHiddenInUI(std::string_view name, const Value& value,
+                              const PlayerBase& player) const;
+
+  // The room entry ("EnterRoom" [capacity, timeout, settings]): makes the
+  // client object of the settings' board game, installs it and fills it;
+  // returns it. This object is replaced, not changed.
+  ClientBase& enterRoom(const Value& data);
+  // The settings change ("ChangeRoom" [name, capacity, timeout, settings]):
+  // the same people in a new client object, which it returns; `data`
+  // becomes the edited [capacity, timeout, settings].
+  ClientBase& changeRoom(Value& data);
+  // "StartGame".
+  virtual void startGame(const Value& data);
+
+  // The replay record's start and end.
+  void startRecording();
+  void stopRecording(std::string_view result);
+
+  // The client player whose id is `id`, or null.
+  ClientPlayerBase* clientPlayer(int64_t id) const;
+  // The client layer of a seat or of Self, or null.
+  static ClientPlayerBase* asClientPlayer(PlayerBase* player);
+  // Self and the client's Self between packets, together.
+  static void setSelfPlayer(PlayerBase* player);
+
+  // Makes this object's replacement the client object from now on: the
+  // native client's holder keeps it, ClientInstance answers it for the rest
+  // of the running entry, and this object stays alive until the entry
+  // returns.
+  ClientBase& installReplacement(std::unique_ptr<ClientBase> replacement);
+
+ protected:
+  // Keeps a player that is no seat (Self of an observer, a player that
+  // left) alive as long as this object.
+  PlayerBase& keepLoose(std::unique_ptr<PlayerBase> player);
+  // Gives up a loose player to another client object; null when it is none
+  // of this object's.
+  std::unique_ptr<PlayerBase> releaseLoose(PlayerBase* player);
+  // Takes a seat out of the players, keeping the object alive.
+  void dropSeat(PlayerBase& player);
+  // Seats a new client player on the native player.
+  ClientPlayerBase& seatNew(NativeClientPlayer& native);
+  // An observer entry [0, record, id] with a record of these values.
+  void addObserverRecord(int64_t id, std::string name, std::string avatar, int64_t totalTime);
+  // "AddPlayer" and "AddNpc" [id, name, avatar, ready, total time]; the
+  // replay check starts a replay whose room is full.
+  void addPlayerCallback(const Value& data, std::string_view uiCommand, bool replayCheck);
+
+ private:
+  struct Carried;
+  Carried carried() const;
+  void restore(const Carried& values);
+  // A new client object of the game mode's board game on the same native
+  // client, installed as the replacement.
+  ClientBase& replaceForMode(std::string_view mode);
+  void setRoomEntry(const Value& capacity, const Value& timeout, const Value& settings);
+
+  // The callbacks of the table every client registers.
+  void removePlayerCallback(const Value& data);
+  void switchToObserver(const Value& data);
+  void switchToPlayer(const Value& data);
+  void arrangeSeats(const Value& data);
+  void setPlayerMark(const Value& data);
+  void chat(Value& data);
+  void setup(const Value& data);
+
+  NativeClient* client_;
+  std::map<std::string, Callback, std::less<>> callbacks_;
+  std::vector<std::unique_ptr<PlayerBase>> loose_;
+  std::vector<std::unique_ptr<ClientObserver>> observerRecords_;
+};
+
+// The current client object (ClientInstance) as a client, or null.
+ClientBase* currentClient();
+
+}  // namespace qd

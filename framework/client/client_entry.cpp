@@ -1,0 +1,126 @@
+// The client's packet entry and the creation of its first client object.
+#include "framework/client/client_entry.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "framework/core/codec.h"
+#include "framework/core/current_room.h"
+#include "framework/core/engine_base.h"
+#include "framework/core/error.h"
+#include "framework/host/host_services.h"
+#include "framework/startup.h"
+
+namespace qd {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kPlainTextCommands = {
+    "ErrorMsg", "ErrorDlg", "Heartbeat", "ServerMessage", "UpdateAvatar", "UpdatePassword"};
+
+// Requests whose response pattern and reason start cleared.
+constexpr std::array<std::string_view, 4> kPatternClearing = {
+    "PlayCard", "AskForUseActiveSkill", "AskForUseCard", "AskForResponseCard"};
+
+bool isOneOf(std::string_view command, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), command) != names.end();
+}
+
+// Counts the running entries of a client; the outermost one's exit lets the
+// replaced client objects go.
+class EntryDepth {
+ public:
+  explicit EntryDepth(ClientHolder& holder) : holder_(holder) { ++holder_.depth; }
+  ~EntryDepth() {
+    if (--holder_.depth == 0) holder_.replaced.clear();
+  }
+  EntryDepth(const EntryDepth&) = delete;
+  EntryDepth& operator=(const EntryDepth&) = delete;
+
+ private:
+  ClientHolder& holder_;
+};
+
+}  // namespace
+
+std::map<std::string, ClientBase::Callback, std::less<>>& clientCallbackTable() {
+  static std::map<std::string, ClientBase::Callback, std::less<>> table;
+  return table;
+}
+
+bool isPlainTextCommand(std::string_view command) { return isOneOf(command, kPlainTextCommands); }
+
+void startClientEntry() {
+  clientCallbackTable().clear();
+  HostServices& host = hostServices();
+  if (isInPackageLayout(host.pwd())) host.cd("../..");
+}
+
+void CreateClient(NativeClient& client, const ClientClass& klass) {
+  QD_CHECK(static_cast<bool>(klass.create));
+  std::unique_ptr<ClientBase> fresh = klass.create(client);
+  QD_CHECK(fresh != nullptr);
+  ClientHolder& holder = client.clientHolder();
+  if (holder.current) holder.replaced.push_back(std::move(holder.current));
+  holder.current = std::move(fresh);
+  if (holder.depth > 0) replaceClientInstance(holder.current.get());
+}
+
+void CreateClient(NativeClient& client) {
+  const BoardGame game = Qd().getBoardGame();
+  if (!game.client_klass)
+    throw Error(fmt::format("the board game {} has no client class", game.name));
+  CreateClient(client, *game.client_klass);
+}
+
+void ClientCallback(NativeClient& client, std::string_view command, std::string_view payload,
+                    bool isRequest) {
+  ClientHolder& holder = client.clientHolder();
+  if (!holder.current) throw Error("ClientCallback before CreateClient");
+  EntryDepth depth(holder);
+  ClientInstanceGuard instance(holder.current.get());
+  SelfGuard self(ClientSelf());
+  ClientBase* c = dynamic_cast<ClientBase*>(holder.current.get());
+  QD_CHECK(c != nullptr);
+
+  if (c->recording && c->record.isList()) {
+    const int64_t ms = hostServices().GetMicroSecond() / 1000;
+    c->record.asList().push_back(
+        Value::list({ms, isRequest, command, Value::bytes(std::string(payload))}));
+  }
+
+  const ClientBase::Callback* handler = c->callback(command);
+  if (!handler) {
+    auto it = clientCallbackTable().find(command);
+    if (it != clientCallbackTable().end()) handler = &it->second;
+  }
+
+  Value data;
+  if (isPlainTextCommand(command)) {
+    data = Value(payload);
+  } else {
+    CborDecodeOptions options;
+    options.tags = &c->cborTags();
+    std::optional<Value> decoded = decodeCbor(payload, options);
+    if (!decoded) throw Error(fmt::format("cbor decode error on {}", command));
+    data = std::move(*decoded);
+  }
+
+  if (isOneOf(command, kPatternClearing)) c->clearResponsePattern();
+
+  if (handler) {
+    if (command.starts_with("AskFor") || command == "PlayCard") c->notifyUI("CancelRequest", {});
+    // A copy: the handler may replace the table that holds it.
+    const ClientBase::Callback run = *handler;
+    run(*c, data);
+  } else {
+    c->notifyUI(command, data);
+  }
+}
+
+}  // namespace qd

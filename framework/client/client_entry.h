@@ -1,0 +1,42 @@
+// The client's entry points that the native client host calls: the entry's
+// start-up steps, CreateClient and ClientCallback, which records, decodes
+// and dispatches every server packet; and the table of fallback callbacks.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "framework/client/client_base.h"
+#include "framework/host/client_host.h"
+
+namespace qd {
+
+// Handlers consulted only for a command that the client object has no
+// callback for; empty after the entry's start-up, and nothing of the system
+// fills it.
+std::map<std::string, ClientBase::Callback, std::less<>>& clientCallbackTable();
+
+// The entry's own start-up: the fallback table empty, and the working
+// directory moved up to the game folder when the framework runs from its
+// package folder.
+void startClientEntry();
+
+// Makes the first client object, of the board game's client class (the
+// card game's unless one is given), on the native client.
+void CreateClient(NativeClient& client);
+void CreateClient(NativeClient& client, const ClientClass& klass);
+
+// Handles one server packet on the native client's current client object:
+// records it while recording (before anything can fail), decodes it (CBOR,
+// but for the host's plain-text commands) and runs its callback or hands it
+// to the UI unchanged. A payload that does not decode or a failing handler
+// raises to the host. A client object that the packet replaces stays alive
+// until the outermost call returns.
+void ClientCallback(NativeClient& client, std::string_view command, std::string_view payload,
+                    bool isRequest);
+
+// Whether the payload of the command stays text.
+bool isPlainTextCommand(std::string_view command);
+
+}  // namespace qd

@@ -1,0 +1,125 @@
+// Client and ClientPlayer: the card game's client object, one room record
+// that is both the shared card-game room and the client base, and its
+// players, each one seat record that is both the card-game player and the
+// client player; the client's copy of the game is this record, kept in step
+// with the server's commands. Cards this client may not see stand as -1
+// entries in their lists.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/client/client_base.h"
+#include "framework/host/client_host.h"
+#include "framework/ui_emu/request_handler.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/player.h"
+
+namespace qd {
+
+class ClientPlayer final : public Player, public ClientPlayerBase {
+ public:
+  explicit ClientPlayer(NativeClientPlayer& native);
+
+  // The card-game player's snapshot with the client's keys.
+  Value serialize() const override;
+  // Properties, marks, skills and skill histories to the UI (card areas
+  // come with the client's card moves).
+  void sendDataToUI() override;
+};
+
+class Client : public AbstractRoom, public ClientBase {
+ public:
+  // Needs the ruleset engine.
+  explicit Client(NativeClient& native);
+  ~Client() override;
+
+  bool isObserving() const override { return observing; }
+  void setObserving(bool flag) override { observing = flag; }
+  bool isReplaying() const override { return replaying; }
+  void setReplaying(bool flag) override { replaying = flag; }
+  bool isReplayingShow() const override { return replaying_show; }
+  void setReplayingShow(bool flag) override { replaying_show = flag; }
+  void clearResponsePattern() override;
+  std::vector<std::string>& disabledPacks() override { return disabled_packs; }
+  void resetAlivePlayers() override { setAlivePlayers(players()); }
+
+  std::unique_ptr<PlayerBase> createPlayer(NativeClientPlayer& native) override;
+  // A "@[type]…" mark whose registered display answers "#hidden".
+  bool markHiddenInUI(std::string_view name, const Value& value,
+                      const PlayerBase& player) const override;
+
+  // The card-game player of an id, or null.
+  ClientPlayer* clientPlayerOf(int64_t id) const;
+
+  // ---- overrides of the base's steps ----
+
+  void startGame(const Value& data) override;
+  // "dead" keeps the living players in step.
+  void setPlayerProperty(PlayerBase& player, std::string_view property,
+                         const Value& value) override;
+  // The disabled packages and generals from the entered room's settings.
+  void takeDisabledLists();
+
+  // ---- skills ----
+
+  void addSkillCallback(const Value& data);
+  void loseSkillCallback(const Value& data);
+  // UI "UpdateLimitSkill" [pid, skeleton name, state] for a limited, wake,
+  // switch, rhyme or quest skill; nothing for an invisible skill.
+  void updateLimitSkill(int64_t playerId, const Skill& skill);
+
+  // ---- requests ----
+
+  // The card-choice data of "AskForCardChosen" [target, flag, prompt].
+  Value cardChoiceData(const Value& data) const;
+
+  // ---- cards this client may not see ----
+
+  // Places one moved card: a real id leaves its stated source, else a -1
+  // does (else the source's first entry); a real id still listed elsewhere
+  // becomes -1 there; then the id (or -1) goes to the target, where a real
+  // id is recorded. False, with nothing changed, when the source has no
+  // entry to give up.
+  bool applyClientMoveInfo(const MoveCardsData& data, const MoveInfo& info);
+  // Puts a real id into a list the caller fills: where another list still
+  // names it, that entry becomes -1.
+  void claimId(int cardId, const std::vector<int>* into);
+  // Forgets the place of every placed id that no list names any more.
+  void unplaceUnlisted();
+  // The game's card set: what the game mode built for the draw pile, which
+  // the client places only as it sees the cards.
+  const std::vector<int>& game_cards() const { return gameCards_; }
+
+  void prepareDrawPileCallback(const Value& data);
+  void shuffleDrawPileCallback(const Value& data);
+  void syncDrawPileCallback(const Value& data);
+  void changeCardAreaCallback(const Value& data);
+  // Replaces a player's private pile or hand by a received list.
+  void setPlayerCards(Player& player, CardArea area, std::string_view pile, const Value& ids);
+
+ private:
+  // The request handlers' front-end: the native client's UI.
+  class Sink final : public UiSink {
+   public:
+    explicit Sink(NativeClient& native) : native_(native) {}
+    void notifyUI(std::string_view command, const Value& data) override {
+      native_.notifyUI(command, data);
+    }
+
+   private:
+    NativeClient& native_;
+  };
+  Sink sink_;
+  std::vector<int> gameCards_;
+  // The skill of the last "AskForUseActiveSkill", whose extra data that
+  // request set.
+  std::string askedActiveSkill_;
+};
+
+// The card game's client class, which "sennovra" names.
+const ClientClass& clientClass();
+
+}  // namespace qd
