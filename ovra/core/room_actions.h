@@ -27,6 +27,7 @@ class Card;
 class Player;
 class Skill;
 class TriggerEventClass;
+struct LogMessage;
 
 // The question whether a player uses a skill.
 struct AskToSkillInvokeParams {
@@ -165,13 +166,22 @@ class RoomActions : public KillRewardActions {
 
   // ---- usecard: card requests and card use ----
 
-  // The use the player chose, or none when it declined.
-  virtual std::optional<CardUseData> askToUseCard(Player& player,
-                                                  const AskToUseCardParams& params) = 0;
-  // Asks the players at once; the first use, or none.
-  virtual std::optional<CardUseData> askToNullification(std::span<Player* const> players,
-                                                        const AskToUseCardParams& params) = 0;
+  // The use the player chose, or null when it declined.
+  virtual RecordRef<CardUseRecord> askToUseCard(Player& player,
+                                                const AskToUseCardParams& params) = 0;
+  // Asks the players at once; the first use, or null.
+  virtual RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
+                                                      const AskToUseCardParams& params) = 0;
   virtual void useCard(CardUseData& use) = 0;
+
+  // ---- card-use records: what their operations tell the clients ----
+
+  // "GameLog" with the record to every seat.
+  virtual void sendLog(const LogMessage& log) = 0;
+  // "SetCardVirtName": the cards of these ids (virtual-card ids with
+  // isVirtual) now show this name.
+  virtual void sendCardVirtName(const std::vector<int>& ids, std::string_view name,
+                                bool isVirtual = false) = 0;
 
   // ---- judge: judgements ----
 

@@ -49,14 +49,16 @@ class RoomActionsDouble : public RoomActions {
   void handleAddLoseSkills(Player&, std::span<const std::string>,
                            const AddLoseSkillsOptions&) override {}
   std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
-  std::optional<CardUseData> askToUseCard(Player&, const AskToUseCardParams&) override {
-    return std::nullopt;
+  RecordRef<CardUseRecord> askToUseCard(Player&, const AskToUseCardParams&) override {
+    return nullptr;
   }
-  std::optional<CardUseData> askToNullification(std::span<Player* const>,
-                                                const AskToUseCardParams&) override {
-    return std::nullopt;
+  RecordRef<CardUseRecord> askToNullification(std::span<Player* const>,
+                                              const AskToUseCardParams&) override {
+    return nullptr;
   }
   void useCard(CardUseData&) override {}
+  void sendLog(const LogMessage&) override {}
+  void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   uint64_t requestsSent() const override { return 0; }
   void animDelay(int) override {}
