@@ -9,6 +9,7 @@
 #include "framework/server/game_finished.h"
 #include "framework/server/request.h"
 #include "framework/server/trigger_event.h"
+#include "ovra/core/card_use_records.h"
 #include "ovra/core/events/death.h"
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/events/hp.h"
@@ -79,17 +80,17 @@ TimingCatalogue::TimingCatalogue() {
       {&MoveCardsEvent(), {"MoveCardsData list", nullptr}, {&BeforeCardsMove(), &AfterCardsMove()}},
       {&DrawEvent(), {"DrawData", nullptr}, {&BeforeDrawCard()}},
       {&RespondCardEvent(),
-       {"RespondCardData", nullptr},
+       {"RespondCardData", RespondCardRecord::type()},
        {&PreCardRespond(), &CardResponding(), &CardRespondFinished()}},
       {&UseCardEvent(),
-       {"UseCardData", nullptr},
+       {"UseCardData", CardUseRecord::type()},
        {&PreCardUse(), &AfterCardUseDeclared(), &AfterCardTargetDeclared(), &CardUsing(),
         &BeforeCardUseEffect(), &CardUseFinished()}},
       {&AimEvent(),
-       {"AimData", nullptr},
+       {"AimData", AimRecord::type()},
        {&TargetSpecifying(), &TargetConfirming(), &TargetSpecified(), &TargetConfirmed()}},
       {&CardEffectEvent(),
-       {"CardEffectData", nullptr},
+       {"CardEffectData", CardEffectRecord::type()},
        {&PreCardEffect(), &BeforeCardEffect(), &CardEffecting(), &CardEffectFinished(),
         &CardEffectCancelledOut()}},
       {&PrepareGeneralEvent(),
