@@ -388,7 +388,7 @@ void CardEffectData::setResponseTimes(std::optional<int> num, Player* target) {
 
 void CardEffectData::changeCardSkill(std::string_view skillName) {
   QD_CHECK(card != nullptr);
-  const auto& skills = rulesetEngine().skills;
+  const auto& skills = Qd().skills;
   const auto it = skills.find(skillName);
   auto* skill = it == skills.end() ? nullptr : dynamic_cast<CardSkill*>(it->second);
   if (!skill) throw Error(fmt::format("{} is not a card skill", skillName));

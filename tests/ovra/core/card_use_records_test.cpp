@@ -201,6 +201,20 @@ TEST_F(CardUseRecords, ChangeCardSkillTakesOnlyCardSkills) {
   const std::string error = errorOf([&] { effect.changeCardSkill("no_such_skill"); });
   EXPECT_EQ(error, "no_such_skill is not a card skill");
   EXPECT_EQ(effect.card.get(), &card(1));
+
+  TestCardSkill other{"other_card_skill"};
+  engine.addSkill(&other);
+  card(1).setSkillNames({"spear"});
+  effect.changeCardSkill("other_card_skill");
+  const Card& copy = *effect.card;
+  EXPECT_NE(&copy, &card(1));
+  EXPECT_EQ(copy.skill, &other);
+  EXPECT_EQ(card(1).skill, &cardSkill) << "the card itself keeps its skill";
+  EXPECT_EQ(copy.id, 1);
+  EXPECT_EQ(copy.name, "slash");
+  EXPECT_EQ(copy.suit, Suit::Spade);
+  EXPECT_EQ(copy.number, 7);
+  EXPECT_EQ(copy.skillNames(), std::vector<std::string>{"spear"});
 }
 
 // ---- card origins ----
