@@ -18,6 +18,8 @@
 #include "framework/server/game_logic.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
+#include "ovra/core/events/death.h"
+#include "ovra/core/events/hp.h"
 #include "ovra/core/skill_use_data.h"
 
 namespace qd {
@@ -140,8 +142,26 @@ class RoomActions : public KillRewardActions {
   // ---- misc: property changes ----
 
   // ---- hp: hp, damage, recovery, max hp, shield ----
+  // Each gives true, false or nothing as its executor ends; callers read
+  // the outcome from the record they passed.
+
+  virtual std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
+                                       std::string_view skillName = {},
+                                       RecordRef<DamageData> damage = {},
+                                       RecordRef<HpLostData> hpLost = {}) = 0;
+  virtual std::optional<bool> damage(const RecordRef<DamageData>& data) = 0;
+  virtual std::optional<bool> loseHp(Player& player, int num = 1, std::string_view skillName = {},
+                                     Player* proposer = nullptr) = 0;
+  virtual std::optional<bool> recover(const RecordRef<RecoverData>& data) = 0;
+  virtual std::optional<bool> changeMaxHp(Player& player, int num) = 0;
+  virtual std::optional<bool> changeShield(Player& player, int num) = 0;
 
   // ---- death: dying, death, revival ----
+  // No result: callers read the player's state and the record.
+
+  virtual void enterDying(const RecordRef<DyingData>& data) = 0;
+  virtual void killPlayer(const RecordRef<DeathData>& data) = 0;
+  virtual void revivePlayer(Player& player, bool sendLog = true, std::string_view reason = {}) = 0;
 
   // ---- skills ----
 

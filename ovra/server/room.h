@@ -232,8 +232,21 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // they exist each raises qd::Error naming itself.
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
-  RecordRef<CardUseRecord> askToUseCard(Player& player,
-                                        const AskToUseCardParams& params) override;
+  // Hp and death actions (room_hp.cpp).
+  std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
+                               std::string_view skillName = {}, RecordRef<DamageData> damage = {},
+                               RecordRef<HpLostData> hpLost = {}) override;
+  std::optional<bool> damage(const RecordRef<DamageData>& data) override;
+  std::optional<bool> loseHp(Player& player, int num = 1, std::string_view skillName = {},
+                             Player* proposer = nullptr) override;
+  std::optional<bool> recover(const RecordRef<RecoverData>& data) override;
+  std::optional<bool> changeMaxHp(Player& player, int num) override;
+  std::optional<bool> changeShield(Player& player, int num) override;
+  void enterDying(const RecordRef<DyingData>& data) override;
+  void killPlayer(const RecordRef<DeathData>& data) override;
+  void revivePlayer(Player& player, bool sendLog = true, std::string_view reason = {}) override;
+
+  RecordRef<CardUseRecord> askToUseCard(Player& player, const AskToUseCardParams& params) override;
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                               const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;

@@ -58,6 +58,20 @@ class RoomActionsDouble : public RoomActions {
   }
   void useCard(CardUseData&) override {}
   void sendLog(const LogMessage&) override {}
+  std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,
+                               RecordRef<DamageData>, RecordRef<HpLostData>) override {
+    return std::nullopt;
+  }
+  std::optional<bool> damage(const RecordRef<DamageData>&) override { return std::nullopt; }
+  std::optional<bool> loseHp(Player&, int, std::string_view, Player*) override {
+    return std::nullopt;
+  }
+  std::optional<bool> recover(const RecordRef<RecoverData>&) override { return std::nullopt; }
+  std::optional<bool> changeMaxHp(Player&, int) override { return std::nullopt; }
+  std::optional<bool> changeShield(Player&, int) override { return std::nullopt; }
+  void enterDying(const RecordRef<DyingData>&) override {}
+  void killPlayer(const RecordRef<DeathData>&) override {}
+  void revivePlayer(Player&, bool, std::string_view) override {}
   void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   uint64_t requestsSent() const override { return 0; }
