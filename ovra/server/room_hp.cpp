@@ -1,8 +1,13 @@
-// The room's hp and death actions. Their executors come with the hp and
-// death modules; until then each raises.
+// The room's hp and death actions: each wraps its arguments in a record
+// from the game's pool and runs the executor. Damage, dying, death and
+// revival come with their executors; until then each raises.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "framework/core/error.h"
+#include "ovra/server/events/game_event_wrappers.h"
+#include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 
 namespace qd {
@@ -14,15 +19,48 @@ namespace {
 
 }  // namespace
 
-std::optional<bool> Room::changeHp(Player&, int, std::string_view, std::string_view,
-                                   RecordRef<DamageData>, RecordRef<HpLostData>) {
-  notYet("changeHp");
+std::optional<bool> Room::changeHp(Player& player, int num, std::string_view reason,
+                                   std::string_view skillName, RecordRef<DamageData> damage,
+                                   RecordRef<HpLostData> hpLost) {
+  auto record = makeRecord<HpChangedData>(logic->recordPool(),
+                                          HpChangedDataSpec{.who = &player,
+                                                            .num = num,
+                                                            .reason = std::string(reason),
+                                                            .skillName = std::string(skillName),
+                                                            .damageEvent = std::move(damage),
+                                                            .hpLostEvent = std::move(hpLost)});
+  return actionTruth(runAction(*logic, executor::ChangeHp(), record));
 }
+
 std::optional<bool> Room::damage(const RecordRef<DamageData>&) { notYet("damage"); }
-std::optional<bool> Room::loseHp(Player&, int, std::string_view, Player*) { notYet("loseHp"); }
-std::optional<bool> Room::recover(const RecordRef<RecoverData>&) { notYet("recover"); }
-std::optional<bool> Room::changeMaxHp(Player&, int) { notYet("changeMaxHp"); }
-std::optional<bool> Room::changeShield(Player&, int) { notYet("changeShield"); }
+
+std::optional<bool> Room::loseHp(Player& player, int num, std::string_view skillName,
+                                 Player* proposer) {
+  auto record = makeRecord<HpLostData>(
+      logic->recordPool(),
+      HpLostDataSpec{
+          .who = &player, .num = num, .skillName = std::string(skillName), .proposer = proposer});
+  return actionTruth(runAction(*logic, executor::LoseHp(), record));
+}
+
+std::optional<bool> Room::recover(const RecordRef<RecoverData>& data) {
+  return actionTruth(runAction(*logic, executor::Recover(), data));
+}
+
+std::optional<bool> Room::changeMaxHp(Player& player, int num) {
+  auto record = makeRecord<MaxHpChangedData>(logic->recordPool(),
+                                             MaxHpChangedDataSpec{.who = &player, .num = num});
+  return actionTruth(runAction(*logic, executor::ChangeMaxHp(), record));
+}
+
+std::optional<bool> Room::changeShield(Player& player, int num) {
+  const int clamped =
+      std::clamp(num, -player.shield, std::max(player.getMaxShield() - player.shield, 0));
+  auto record = makeRecord<ShieldChangedData>(
+      logic->recordPool(), ShieldChangedDataSpec{.who = &player, .num = clamped});
+  return actionTruth(runAction(*logic, executor::ChangeShield(), record));
+}
+
 void Room::enterDying(const RecordRef<DyingData>&) { notYet("enterDying"); }
 void Room::killPlayer(const RecordRef<DeathData>&) { notYet("killPlayer"); }
 void Room::revivePlayer(Player&, bool, std::string_view) { notYet("revivePlayer"); }

@@ -5,6 +5,7 @@
 #include "framework/core/history_scope.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
+#include "ovra/server/events/hp.h"
 
 namespace qd::executor {
 
@@ -15,13 +16,19 @@ namespace qd::executor {
     static const EventClass k("GameEvent." #fn, &GameEvent::klass()); \
     return k;                                                         \
   }
+// An executor whose steps are built: its own event class.
+#define QD_EXECUTOR_OF(fn, factory)                                             \
+  const EventClass& fn() {                                                      \
+    static const EventClass k("GameEvent." #fn, &GameEvent::klass(), &factory); \
+    return k;                                                                   \
+  }
 QD_EXECUTOR(ChangeProperty)
-QD_EXECUTOR(ChangeHp)
+QD_EXECUTOR_OF(ChangeHp, makeChangeHp)
 QD_EXECUTOR(Damage)
-QD_EXECUTOR(LoseHp)
-QD_EXECUTOR(Recover)
-QD_EXECUTOR(ChangeMaxHp)
-QD_EXECUTOR(ChangeShield)
+QD_EXECUTOR_OF(LoseHp, makeLoseHp)
+QD_EXECUTOR_OF(Recover, makeRecover)
+QD_EXECUTOR_OF(ChangeMaxHp, makeChangeMaxHp)
+QD_EXECUTOR_OF(ChangeShield, makeChangeShield)
 QD_EXECUTOR(Dying)
 QD_EXECUTOR(Death)
 QD_EXECUTOR(Revive)
@@ -37,6 +44,7 @@ QD_EXECUTOR(Turn)
 QD_EXECUTOR(Phase)
 QD_EXECUTOR(Pindian)
 #undef QD_EXECUTOR
+#undef QD_EXECUTOR_OF
 
 std::span<const EventClass* const> all() {
   static const EventClass* const kAll[] = {
