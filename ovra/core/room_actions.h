@@ -163,6 +163,12 @@ class RoomActions : public KillRewardActions {
   virtual void killPlayer(const RecordRef<DeathData>& data) = 0;
   virtual void revivePlayer(Player& player, bool sendLog = true, std::string_view reason = {}) = 0;
 
+  // ---- the seat's chain state, which a chaining damage clears ----
+
+  // Chains or un-chains the player through its timing points; false when a
+  // skill refused.
+  virtual bool setChainState(Player& player, bool chained) = 0;
+
   // ---- skills ----
 
   // Runs the player's use of the skill: counts it, lets other skills

@@ -245,6 +245,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void enterDying(const RecordRef<DyingData>& data) override;
   void killPlayer(const RecordRef<DeathData>& data) override;
   void revivePlayer(Player& player, bool sendLog = true, std::string_view reason = {}) override;
+  bool setChainState(Player& player, bool chained) override;
 
   RecordRef<CardUseRecord> askToUseCard(Player& player, const AskToUseCardParams& params) override;
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,

@@ -32,7 +32,11 @@ std::optional<bool> Room::changeHp(Player& player, int num, std::string_view rea
   return actionTruth(runAction(*logic, executor::ChangeHp(), record));
 }
 
-std::optional<bool> Room::damage(const RecordRef<DamageData>&) { notYet("damage"); }
+std::optional<bool> Room::damage(const RecordRef<DamageData>& data) {
+  return actionTruth(runAction(*logic, executor::Damage(), data));
+}
+
+bool Room::setChainState(Player&, bool) { notYet("setChainState"); }
 
 std::optional<bool> Room::loseHp(Player& player, int num, std::string_view skillName,
                                  Player* proposer) {

@@ -10,7 +10,9 @@
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
 #include "framework/server/log_message.h"
+#include "framework/server/trigger_event.h"
 #include "ovra/core/card_use_records.h"
+#include "ovra/core/engine.h"
 #include "ovra/core/events/death.h"
 #include "ovra/core/events/hp.h"
 #include "ovra/core/player.h"
@@ -27,6 +29,10 @@ template <typename T>
 RecordRef<T> handleOf(GameEvent& event) {
   triggerData<T>(event.data());  // raises for another record
   return std::static_pointer_cast<T>(event.data().objectHandle());
+}
+
+std::string natureName(int damageType) {
+  return rulesetEngine().getDamageNatureName(DamageNatureId(int64_t{damageType}));
 }
 
 // "" without a skill; else the translated name in gray parentheses.
@@ -57,12 +63,28 @@ class ChangeHpEvent final : public GameEvent {
     const std::string& reason = d.reason;
     if (!reason.empty() && reason != "loseHp" && reason != "damage" && reason != "recover")
       throw Error(fmt::format("unknown hp change reason {}", reason));
-    if (reason == "damage") throw Error("Room::damage is not available yet");
     QD_CHECK(d.who != nullptr);
     Player& who = *d.who;
+    DamageData* damage = nullptr;
+    if (reason == "damage") {
+      if (!d.damageEvent) throw Error("an hp change for a damage needs its damage record");
+      damage = d.damageEvent.get();
+      unchain(room, who, *damage);
+      d.shield_lost = std::max(0, std::min(-requested, who.shield));
+      d.num = requested + d.shield_lost;
+    }
     logic().trigger(BeforeHpChanged(), &who, data());
+    if (damage && d.num == 0 && d.shield_lost == 0) d.prevented = true;
     if (d.prevented) logic().breakEvent();
 
+    if (damage) {
+      if (d.shield_lost > 0 && !damage->isVirtualDMG) (void)room.changeShield(who, -d.shield_lost);
+      logDamage(room, *damage);
+    }
+    if (damage && (d.num == 0 || damage->isVirtualDMG)) {
+      logic().trigger(HpChanged(), &who, data());
+      return Value(true);
+    }
     if (reason == "recover" && d.num < 0) throw Error("a recovery cannot lower hp");
     room.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp + d.num, who.maxHp)}));
     if (reason == "loseHp") {
@@ -74,6 +96,41 @@ class ChangeHpEvent final : public GameEvent {
     showHp(room, who);
 
     logic().trigger(HpChanged(), &who, data());
+    afterChange(room, who, requested, d);
+    return Value(true);
+  }
+
+ private:
+  // A chaining damage un-chains its victim; a damage that is not itself
+  // passed on fixes the chained players it passes on to, in action order,
+  // whether or not the un-chaining was refused.
+  static void unchain(Room& room, Player& who, DamageDataSpec& damage) {
+    const std::optional<bool> chains =
+        rulesetEngine().canChain(DamageNatureId(int64_t{damage.damageType}));
+    if (!chains.value_or(false) || !who.chained) return;
+    (void)room.setChainState(who, false);
+    if (damage.chain) return;
+    damage.beginnerOfTheDamage = true;
+    damage.chain_table.clear();
+    for (Player* p : room.getOtherPlayers(who))
+      if (p->chained) damage.chain_table.push_back(p);
+  }
+
+  static void logDamage(Room& room, const DamageDataSpec& damage) {
+    const std::string nature = natureName(damage.damageType);
+    LogMessage log{.type = damage.from ? "#Damage" : "#DamageWithNoFrom"};
+    if (damage.to) log.from = damage.to->id;
+    if (damage.from) log.to = {damage.from->id};
+    log.arg = Value(int64_t{damage.damage});
+    log.arg2 = Value(nature);
+    room.sendLog(log);
+    room.sendLogEvent("Damage", Value::map({{"to", damage.to ? Value(damage.to->id) : Value()},
+                                            {"damageType", Value(nature)},
+                                            {"damageNum", Value(int64_t{damage.damage})}}));
+  }
+
+  // Dying when a loss took hp below 1, else the dying flag goes.
+  void afterChange(Room& room, Player& who, int requested, HpChangedData& d) {
     if (who.hp < 1) {
       if (requested < 0 && !d.preventDying) {
         room.enterDying(makeRecord<DyingData>(
@@ -86,7 +143,101 @@ class ChangeHpEvent final : public GameEvent {
     } else if (who.dying) {
       room.setPlayerProperty(who, "dying", Value(false));
     }
+  }
+};
+
+// The stages a real damage passes, each with whether its target is the
+// source (else the damaged player).
+struct Stage {
+  const TriggerEventClass& (*point)();
+  bool atSource;
+};
+constexpr Stage kStages[] = {{&PreDamage, true},
+                             {&DamageCaused, true},
+                             {&DetermineDamageCaused, true},
+                             {&DamageInflicted, false},
+                             {&DetermineDamageInflicted, false}};
+
+class DamageEvent final : public GameEvent {
+ public:
+  using GameEvent::GameEvent;
+  LogMessage desc() const override {
+    const DamageData* d = recordOf<DamageData>(const_cast<DamageEvent*>(this)->data());
+    return d ? damageDescription(*d) : GameEvent::desc();
+  }
+  Value main() override {
+    DamageData& d = triggerData<DamageData>(data());
+    Room& room = roomOf(*this);
+    d.last_damage = d.damage;
+    if (!d.chain) {
+      if (const CardEffectRecord* effect = damageByCardEffect(logic(), false)) {
+        d.damage += effect->additionalDamage;
+        if (d.from && d.from == effect->from) d.by_user = true;
+      }
+    }
+    if (d.damage < 1) return Value(false);
+    if (d.damageType == 0) d.damageType = 1;
+    if (d.from && d.from->dead) d.from = nullptr;
+    if (!d.isVirtualDMG) {
+      for (const Stage& stage : kStages) {
+        const TriggerResult fired =
+            logic().trigger(stage.point(), stage.atSource ? d.from : d.to, data());
+        if (d.damage < 1) d.prevented = true;
+        if (d.prevented) {
+          logPrevented(room, d, fired.event ? fired.event->break_reason() : std::string());
+          logic().breakEvent();
+        }
+        if (!d.to) throw Error("the damaged player of a damage is no player");
+      }
+    }
+    QD_CHECK(d.to != nullptr);
+    if (d.to->dead) return Value(false);
+    d.dealtRecorderId = logic().takeSpecificEventId(executor::Damage());
+    if (d.card && d.damage > 0) {
+      if (GameEvent* use = findParent(executor::UseCard()))
+        if (auto* record = recordOf<CardUseRecord>(use->data()))
+          record->damageDealt[d.to] += d.damage;
+    }
+    if (room.changeHp(*d.to, -d.damage, "damage", d.skillName, handleOf<DamageData>(*this)) != true)
+      logic().breakEvent();
+    logic().trigger(qd::Damage(), d.from, data());
+    logic().trigger(Damaged(), d.to, data());
     return Value(true);
+  }
+
+  // Runs for every damage that started: its last point, then the damage
+  // passed on to each chained player still alive and chained, one after
+  // another.
+  void exit() override {
+    GameEvent::exit();
+    const RecordRef<DamageData> self = handleOf<DamageData>(*this);
+    DamageData& d = *self;
+    Room& room = roomOf(*this);
+    logic().trigger(DamageFinished(), d.to, data());
+    for (Player* p : d.chain_table) {
+      if (p->dead || !p->chained) continue;
+      room.sendLog(LogMessage{.type = "#ChainDamage", .from = p->id});
+      (void)room.damage(
+          makeRecord<DamageData>(logic().recordPool(), DamageDataSpec{.from = d.from,
+                                                                      .to = p,
+                                                                      .damage = d.damage,
+                                                                      .card = d.card,
+                                                                      .chain = true,
+                                                                      .damageType = d.damageType,
+                                                                      .skillName = d.skillName,
+                                                                      .parent = self}));
+    }
+  }
+
+ private:
+  static void logPrevented(Room& room, const DamageDataSpec& d, const std::string& reason) {
+    LogMessage log{.type = d.from ? "#PreventDamage" : "#PreventDamageWithNoFrom"};
+    if (d.to) log.from = d.to->id;
+    if (d.from) log.to = {d.from->id};
+    log.arg = Value(reason);
+    log.arg2 = Value(natureName(d.damageType));
+    log.arg3 = Value(int64_t{d.last_damage});
+    room.sendLog(log);
   }
 };
 
@@ -189,8 +340,28 @@ class ChangeShieldEvent final : public GameEvent {
 
 }  // namespace
 
+const CardEffectRecord* damageByCardEffect(const GameLogic& logic, bool exact) {
+  GameEvent* current = logic.getCurrentEvent();
+  GameEvent* event =
+      current ? current->findParent(Damage(), ParentSearch{.includeSelf = true}) : nullptr;
+  const DamageData* damage = event ? recordOf<DamageData>(event->data()) : nullptr;
+  if (!damage || damage->chain || !damage->card) return nullptr;
+  const GameEvent* above = event->parent();
+  for (int level = 0; level < 2 && above; ++level, above = above->parent()) {
+    if (!above->event().derivesFrom(CardEffect())) continue;
+    const auto* effect = recordOf<CardEffectRecord>(const_cast<GameEvent*>(above)->data());
+    if (!effect || effect->card.get() != damage->card.get()) return nullptr;
+    if (exact && effect->from != damage->from) return nullptr;
+    return effect;
+  }
+  return nullptr;
+}
+
 GameEvent& makeChangeHp(GameLogic& logic, const EventClass& klass) {
   return makeEventOf<ChangeHpEvent>(logic, klass);
+}
+GameEvent& makeDamage(GameLogic& logic, const EventClass& klass) {
+  return makeEventOf<DamageEvent>(logic, klass);
 }
 GameEvent& makeLoseHp(GameLogic& logic, const EventClass& klass) {
   return makeEventOf<LoseHpEvent>(logic, klass);

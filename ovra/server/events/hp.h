@@ -1,11 +1,15 @@
-// The hp module's server side: the executors of hp changes, hp loss,
-// recovery, max hp and shield changes. The damage executor comes later;
-// an hp change for a damage raises until then.
+// The hp module's server side: the executors of hp changes, damage, hp
+// loss, recovery, max hp and shield changes, and the query whether the
+// running damage comes from a card's effect.
 #pragma once
 
 namespace qd {
 
 class EventClass;
+class GameEvent;
+template <typename Fields>
+class CardRecord;
+struct CardEffectData;
 class GameEvent;
 class GameLogic;
 
@@ -13,10 +17,17 @@ namespace executor {
 
 // The factories the hp descriptors make their events with.
 GameEvent& makeChangeHp(GameLogic& logic, const EventClass& klass);
+GameEvent& makeDamage(GameLogic& logic, const EventClass& klass);
 GameEvent& makeLoseHp(GameLogic& logic, const EventClass& klass);
 GameEvent& makeRecover(GameLogic& logic, const EventClass& klass);
 GameEvent& makeChangeMaxHp(GameLogic& logic, const EventClass& klass);
 GameEvent& makeChangeShield(GameLogic& logic, const EventClass& klass);
+
+// The effect of the card behind the nearest damage (the running event
+// included) when that damage is not passed on along a chain and the nearest
+// card effect one or two levels above it is of that very card object; with
+// exact, the effect's user must also be the damage's source. Null otherwise.
+const CardRecord<CardEffectData>* damageByCardEffect(const GameLogic& logic, bool exact = true);
 
 }  // namespace executor
 }  // namespace qd

@@ -24,7 +24,7 @@ namespace qd::executor {
   }
 QD_EXECUTOR(ChangeProperty)
 QD_EXECUTOR_OF(ChangeHp, makeChangeHp)
-QD_EXECUTOR(Damage)
+QD_EXECUTOR_OF(Damage, makeDamage)
 QD_EXECUTOR_OF(LoseHp, makeLoseHp)
 QD_EXECUTOR_OF(Recover, makeRecover)
 QD_EXECUTOR_OF(ChangeMaxHp, makeChangeMaxHp)

@@ -72,6 +72,7 @@ class RoomActionsDouble : public RoomActions {
   void enterDying(const RecordRef<DyingData>&) override {}
   void killPlayer(const RecordRef<DeathData>&) override {}
   void revivePlayer(Player&, bool, std::string_view) override {}
+  bool setChainState(Player&, bool) override { return false; }
   void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   uint64_t requestsSent() const override { return 0; }
