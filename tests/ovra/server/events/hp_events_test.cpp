@@ -18,6 +18,7 @@
 #include "ovra/server/room.h"
 #include "tests/ovra/core/room_actions_double.h"
 #include "tests/ovra/core/room_fixture.h"
+#include "tests/ovra/server/events/hp_scene.h"
 
 namespace qd::testing {
 namespace {
@@ -30,42 +31,6 @@ class RecordingLogs : public RoomActionsDouble {
   void sendLog(const LogMessage& log) override { logs.push_back(log); }
   std::vector<LogMessage> logs;
 };
-
-// Notes each firing of its point once (for the seat the point is about, or
-// the first seat) and runs the test's reaction.
-class PointHook : public TriggerSkill {
- public:
-  PointHook(const TriggerEventClass& point, std::vector<std::string>& trace,
-            std::function<void(Value&)> react = {})
-      : TriggerSkill("hook_" + std::string(point.name()), point, 1),
-        point_(point),
-        trace_(trace),
-        react_(std::move(react)) {}
-  bool triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value&) const override {
-    return target ? &seat == target : seat.seat == 1;
-  }
-  bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value& data) const override {
-    trace_.push_back(std::string(point_.name()));
-    if (react_) react_(data);
-    return false;
-  }
-
- private:
-  const TriggerEventClass& point_;
-  std::vector<std::string>& trace_;
-  std::function<void(Value&)> react_;
-};
-
-// The game-log types and log-event types one connection received.
-Texts received(const FakeServerPlayer& connection, std::string_view command) {
-  Texts out;
-  for (const auto& packet : connection.notifications()) {
-    if (packet.command != command) continue;
-    std::optional<Value> v = decodeCbor(packet.data);
-    out.push_back(v ? v->get("type").textOr("") : "");
-  }
-  return out;
-}
 
 struct HpScene {
   int hp = 3, maxHp = 4, shield = 0;
