@@ -1,6 +1,6 @@
 // The room's hp and death actions: each wraps its arguments in a record
-// from the game's pool and runs the executor. Damage, dying, death and
-// revival come with their executors; until then each raises.
+// from the game's pool (or takes the caller's) and runs the executor. The
+// seat's chain change raises until the seat's own operations land.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -65,8 +65,19 @@ std::optional<bool> Room::changeShield(Player& player, int num) {
   return actionTruth(runAction(*logic, executor::ChangeShield(), record));
 }
 
-void Room::enterDying(const RecordRef<DyingData>&) { notYet("enterDying"); }
-void Room::killPlayer(const RecordRef<DeathData>&) { notYet("killPlayer"); }
-void Room::revivePlayer(Player&, bool, std::string_view) { notYet("revivePlayer"); }
+void Room::enterDying(const RecordRef<DyingData>& data) {
+  (void)runAction(*logic, executor::Dying(), data);
+}
+
+void Room::killPlayer(const RecordRef<DeathData>& data) {
+  (void)runAction(*logic, executor::Death(), data);
+}
+
+void Room::revivePlayer(Player& player, bool sendLog, std::string_view reason) {
+  auto record = makeRecord<ReviveData>(
+      logic->recordPool(),
+      ReviveDataSpec{.who = &player, .reason = std::string(reason), .send_log = sendLog});
+  (void)runAction(*logic, executor::Revive(), record);
+}
 
 }  // namespace qd

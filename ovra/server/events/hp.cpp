@@ -141,7 +141,8 @@ class ChangeHpEvent final : public GameEvent {
                           .hpLost = d.hpLostEvent}));
       }
     } else if (who.dying) {
-      room.setPlayerProperty(who, "dying", Value(false));
+      who.dying = false;
+      broadcastPlayerState(room, who, "dying", Value(false));
     }
   }
 };
@@ -339,6 +340,11 @@ class ChangeShieldEvent final : public GameEvent {
 };
 
 }  // namespace
+
+void broadcastPlayerState(Room& room, const Player& player, std::string_view property,
+                          const Value& value) {
+  room.doBroadcastNotify("PropertyUpdate", Value::list({Value(player.id), property, value}));
+}
 
 const CardEffectRecord* damageByCardEffect(const GameLogic& logic, bool exact) {
   GameEvent* current = logic.getCurrentEvent();

@@ -3,6 +3,8 @@
 // running damage comes from a card's effect.
 #pragma once
 
+#include <string_view>
+
 namespace qd {
 
 class EventClass;
@@ -12,6 +14,9 @@ class CardRecord;
 struct CardEffectData;
 class GameEvent;
 class GameLogic;
+class Player;
+class Room;
+class Value;
 
 namespace executor {
 
@@ -22,6 +27,14 @@ GameEvent& makeLoseHp(GameLogic& logic, const EventClass& klass);
 GameEvent& makeRecover(GameLogic& logic, const EventClass& klass);
 GameEvent& makeChangeMaxHp(GameLogic& logic, const EventClass& klass);
 GameEvent& makeChangeShield(GameLogic& logic, const EventClass& klass);
+GameEvent& makeDying(GameLogic& logic, const EventClass& klass);
+GameEvent& makeDeath(GameLogic& logic, const EventClass& klass);
+GameEvent& makeRevive(GameLogic& logic, const EventClass& klass);
+
+// "PropertyUpdate" [id, property, value] to every seat, for the seat's
+// state that snapshots do not keep ("dying", "drank").
+void broadcastPlayerState(Room& room, const Player& player, std::string_view property,
+                          const Value& value);
 
 // The effect of the card behind the nearest damage (the running event
 // included) when that damage is not passed on along a chain and the nearest
