@@ -22,8 +22,14 @@ namespace qd::testing {
 // the test's reaction.
 class PointHook : public TriggerSkill {
  public:
+  using Reaction = std::function<void(PlayerBase* target, Value& data)>;
   PointHook(const TriggerEventClass& point, std::vector<std::string>& trace,
             std::function<void(Value&)> react = {}, bool atTarget = false)
+      : PointHook(
+            point, trace, atTarget,
+            react ? Reaction([react](PlayerBase*, Value& data) { react(data); }) : Reaction()) {}
+  PointHook(const TriggerEventClass& point, std::vector<std::string>& trace, bool atTarget,
+            Reaction react)
       : TriggerSkill("hook_" + std::string(point.name()), point, 1),
         point_(point),
         trace_(trace),
@@ -36,14 +42,14 @@ class PointHook : public TriggerSkill {
     std::string note(point_.name());
     if (atTarget_ && target) note += "@" + std::to_string(target->id);
     trace_.push_back(std::move(note));
-    if (react_) react_(data);
+    if (react_) react_(target, data);
     return false;
   }
 
  private:
   const TriggerEventClass& point_;
   std::vector<std::string>& trace_;
-  std::function<void(Value&)> react_;
+  Reaction react_;
   bool atTarget_;
 };
 
