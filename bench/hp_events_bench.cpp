@@ -65,7 +65,7 @@ void run(benchmark::State& state, Event event) {
       const uint64_t before = qd::bench::allocations();
       event(room, players);
       allocations += qd::bench::allocations() - before;
-      if (++n % 256 == 0) {
+      if (++n % 32 == 0) {
         state.PauseTiming();
         for (qd::FakeServerPlayer* c : t.nativeRoom().players()) c->clearRecords();
         for (Player* p : players) p->hp = 1 << 30;
