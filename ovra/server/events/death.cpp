@@ -3,6 +3,8 @@
 // points, and revival.
 #include "ovra/core/events/death.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "framework/core/error.h"
@@ -17,8 +19,6 @@
 namespace qd::executor {
 namespace {
 
-Room& roomOf(const GameEvent& event) { return dynamic_cast<Room&>(event.logic().room()); }
-
 void setDied(Room& room, const Player& player, bool died) {
   if (ServerPlayerBase* seat = room.toSeat(&player)) seat->_splayer->setDied(died);
 }
@@ -26,6 +26,10 @@ void setDied(Room& room, const Player& player, bool died) {
 class DyingEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
+  std::string toString() const override {
+    const DyingData& d = recordIn<DyingData>(*this);
+    return fmt::format("<Dying {} <= {} #{}>", textOf(d.who), textOf(d.killer), id());
+  }
   Value main() override {
     DyingData& d = triggerData<DyingData>(data());
     QD_CHECK(d.who != nullptr);
@@ -62,6 +66,10 @@ class DyingEvent final : public GameEvent {
 class DeathEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
+  std::string toString() const override {
+    const DeathData& d = recordIn<DeathData>(*this);
+    return fmt::format("<Death {} <= {} #{}>", textOf(d.who), textOf(d.killer), id());
+  }
   bool prepare() override {
     const DeathData& d = triggerData<DeathData>(data());
     return !d.who || d.who->dead;
@@ -100,6 +108,9 @@ class DeathEvent final : public GameEvent {
 class ReviveEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
+  std::string toString() const override {
+    return fmt::format("<Revive {} #{}>", textOf(recordIn<ReviveData>(*this).who), id());
+  }
   Value main() override {
     ReviveData& d = triggerData<ReviveData>(data());
     QD_CHECK(d.who != nullptr);

@@ -22,9 +22,6 @@
 namespace qd::executor {
 namespace {
 
-// The executors' room: the card game's server room.
-Room& roomOf(const GameEvent& event) { return dynamic_cast<Room&>(event.logic().room()); }
-
 template <typename T>
 RecordRef<T> handleOf(GameEvent& event) {
   triggerData<T>(event.data());  // raises for another record
@@ -55,6 +52,11 @@ void showHp(Room& room, const Player& who) {
 class ChangeHpEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
+  std::string toString() const override {
+    const HpChangedData& d = recordIn<HpChangedData>(*this);
+    return fmt::format("<ChangeHp {} : {} <= {} {} #{}>", d.num, textOf(d.who), d.reason,
+                       d.skillName, id());
+  }
   Value main() override {
     HpChangedData& d = triggerData<HpChangedData>(data());
     Room& room = roomOf(*this);
@@ -162,9 +164,11 @@ constexpr Stage kStages[] = {{&PreDamage, true},
 class DamageEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
-  LogMessage desc() const override {
-    const DamageData* d = recordOf<DamageData>(const_cast<DamageEvent*>(this)->data());
-    return d ? damageDescription(*d) : GameEvent::desc();
+  LogMessage desc() const override { return damageDescription(recordIn<DamageData>(*this)); }
+  std::string toString() const override {
+    const DamageData& d = recordIn<DamageData>(*this);
+    return fmt::format("<Damage {} {} : {} <= {} #{}>", d.damage, natureName(d.damageType),
+                       textOf(d.to), textOf(d.from), id());
   }
   Value main() override {
     DamageData& d = triggerData<DamageData>(data());
@@ -245,6 +249,10 @@ class DamageEvent final : public GameEvent {
 class LoseHpEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
+  std::string toString() const override {
+    const HpLostData& d = recordIn<HpLostData>(*this);
+    return fmt::format("<LoseHp {} : {} #{}>", d.num, textOf(d.who), id());
+  }
   Value main() override {
     HpLostData& d = triggerData<HpLostData>(data());
     QD_CHECK(d.who != nullptr);
@@ -264,6 +272,11 @@ class LoseHpEvent final : public GameEvent {
 class RecoverEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
+  std::string toString() const override {
+    const RecoverData& d = recordIn<RecoverData>(*this);
+    return fmt::format("<Recover {} : {} <= {} #{}>", d.num, textOf(d.who), textOf(d.recoverBy),
+                       id());
+  }
   bool prepare() override {
     const RecoverData& d = triggerData<RecoverData>(data());
     return d.who && d.who->hp > d.who->maxHp;
@@ -289,6 +302,10 @@ class RecoverEvent final : public GameEvent {
 class ChangeMaxHpEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
+  std::string toString() const override {
+    const MaxHpChangedData& d = recordIn<MaxHpChangedData>(*this);
+    return fmt::format("<ChangeMaxHp {} : {} #{}>", d.num, textOf(d.who), id());
+  }
   Value main() override {
     MaxHpChangedData& d = triggerData<MaxHpChangedData>(data());
     QD_CHECK(d.who != nullptr);
@@ -322,6 +339,10 @@ int clampShield(const Player& who, int num) {
 class ChangeShieldEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
+  std::string toString() const override {
+    const ShieldChangedData& d = recordIn<ShieldChangedData>(*this);
+    return fmt::format("<ChangeShield {} : {} #{}>", d.num, textOf(d.who), id());
+  }
   Value main() override {
     ShieldChangedData& d = triggerData<ShieldChangedData>(data());
     QD_CHECK(d.who != nullptr);
@@ -340,6 +361,10 @@ class ChangeShieldEvent final : public GameEvent {
 };
 
 }  // namespace
+
+Room& roomOf(const GameEvent& event) { return dynamic_cast<Room&>(event.logic().room()); }
+
+std::string textOf(const Player* player) { return player ? player->toString() : "nil"; }
 
 void broadcastPlayerState(Room& room, const Player& player, std::string_view property,
                           const Value& value) {

@@ -3,12 +3,15 @@
 // running damage comes from a card's effect.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "framework/core/trigger_data.h"
+#include "framework/server/game_event.h"
 
 namespace qd {
 
 class EventClass;
-class GameEvent;
 template <typename Fields>
 class CardRecord;
 struct CardEffectData;
@@ -30,6 +33,18 @@ GameEvent& makeChangeShield(GameLogic& logic, const EventClass& klass);
 GameEvent& makeDying(GameLogic& logic, const EventClass& klass);
 GameEvent& makeDeath(GameLogic& logic, const EventClass& klass);
 GameEvent& makeRevive(GameLogic& logic, const EventClass& klass);
+
+// The executors' room: the card game's server room.
+Room& roomOf(const GameEvent& event);
+
+// The event's record from a const step (the data is made on first access).
+template <typename T>
+const T& recordIn(const GameEvent& event) {
+  return triggerData<T>(const_cast<GameEvent&>(event).data());
+}
+
+// A player in the executors' text forms: its own text form, "nil" for none.
+std::string textOf(const Player* player);
 
 // "PropertyUpdate" [id, property, value] to every seat, for the seat's
 // state that snapshots do not keep ("dying", "drank").

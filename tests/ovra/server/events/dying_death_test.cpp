@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "framework/core/codec.h"
+#include "framework/server/game_event.h"
+#include "framework/server/game_logic.h"
 #include "framework/test_kit/qd_test.h"
 #include "ovra/core/events/death.h"
 #include "ovra/core/events/hp.h"
@@ -140,6 +142,17 @@ TEST_F(DyingDeath, SaversInActionOrderFromTheCurrentPlayer) {
   EXPECT_FALSE(out.dying[4]);
   EXPECT_EQ(out.trace.back(), "qd.AfterDying@5");
   EXPECT_TRUE(has(out.logs, "#EnterDying"));
+}
+
+TEST_F(DyingDeath, TheEventStackReadsInTextForms) {
+  Texts stack;
+  play({.reactions = {{&EnterDying(), [&](Room& room, PlayerBase*, Value&) {
+                         for (GameEvent* e = room.logic->getCurrentEvent(); e && e->parent();
+                              e = e->parent())
+                           stack.push_back(e->toString().substr(0, e->toString().rfind('#')));
+                       }}}});
+  EXPECT_EQ(stack, (Texts{"<Dying <Player 5> <= nil ", "<ChangeHp -1 : <Player 5> <= loseHp  ",
+                          "<LoseHp 1 : <Player 5> "}));
 }
 
 TEST_F(DyingDeath, TheRescueEndsOnceTheDyingPlayerIsSaved) {
