@@ -34,6 +34,7 @@ class DamageChain : public RoomTest {
     int amount = 1;
     bool isVirtual = false;
     int hp = 4, shield = 0;  // of seat 2, the first victim
+    bool refuseChain = false;
     // Reactions to the first firing of a point.
     std::vector<std::pair<const TriggerEventClass*, std::function<void(Value&)>>> once{};
   };
@@ -47,6 +48,7 @@ class DamageChain : public RoomTest {
     int shield = 0;
     bool hpBroadcast = false;
     Value preventLog{};
+    std::optional<int64_t> dealtRecorderId;
   };
 
   // Seat 1 deals the damage to seat 2.
@@ -89,13 +91,15 @@ class DamageChain : public RoomTest {
       players[1]->shield = scene.shield;
       for (int64_t id : scene.chained) players[static_cast<size_t>(id - 1)]->chained = true;
       for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
+      dynamic_cast<ChainRoom&>(room).refuseChain = scene.refuseChain;
       t.connection(1).clearRecords();
-      out.result =
-          room.damage(makeRecord<DamageData>(DamageDataSpec{.from = players[0],
-                                                            .to = players[1],
-                                                            .damage = scene.amount,
-                                                            .damageType = scene.damageType,
-                                                            .isVirtualDMG = scene.isVirtual}));
+      auto record = makeRecord<DamageData>(DamageDataSpec{.from = players[0],
+                                                          .to = players[1],
+                                                          .damage = scene.amount,
+                                                          .damageType = scene.damageType,
+                                                          .isVirtualDMG = scene.isVirtual});
+      out.result = room.damage(record);
+      out.dealtRecorderId = record->dealtRecorderId;
       for (Player* p : players) {
         out.hp.push_back(p->hp);
         out.chained.push_back(p->chained);
@@ -186,6 +190,28 @@ TEST_F(DamageChain, WhatChangesTheSpread) {
     EXPECT_EQ(out.hp, c.hp);
     EXPECT_EQ(out.chained, c.chained);
   }
+}
+
+TEST_F(DamageChain, ARefusedUnchainingStillSpreads) {
+  const Outcome out = play({.chained = {2, 3, 4}, .damageType = kFireDamage, .refuseChain = true});
+  EXPECT_EQ(damagedOnly(out.trace), (Texts{"qd.Damaged@2", "qd.Damaged@4", "qd.Damaged@3"}));
+  EXPECT_EQ(out.chained, (std::vector<bool>{false, true, true, true}));
+}
+
+TEST_F(DamageChain, NothingBelowOneAndTheDealtCount) {
+  const Outcome none = play({.amount = 0});
+  EXPECT_EQ(none.result, std::optional<bool>(false));
+  EXPECT_TRUE(none.trace.empty()) << "no point fires";
+  EXPECT_TRUE(none.logs.empty());
+  EXPECT_FALSE(none.dealtRecorderId);
+
+  const Outcome dealt = play({});
+  ASSERT_TRUE(dealt.dealtRecorderId);
+  EXPECT_GE(*dealt.dealtRecorderId, 1);
+  const Outcome prevented = play({.once = {{&DamageInflicted(), [](Value& d) {
+                                              triggerData<DamageData>(d).prevented = true;
+                                            }}}});
+  EXPECT_FALSE(prevented.dealtRecorderId) << "taken only when dealt";
 }
 
 TEST_F(DamageChain, APreventionAtAStageEndsItsPassAndIsLogged) {
