@@ -83,19 +83,18 @@ class ChangeHpEvent final : public GameEvent {
       if (d.shield_lost > 0 && !damage->isVirtualDMG) (void)room.changeShield(who, -d.shield_lost);
       logDamage(room, *damage);
     }
-    if (damage && (d.num == 0 || damage->isVirtualDMG)) {
-      logic().trigger(HpChanged(), &who, data());
-      return Value(true);
+    // A damage that shield ate wholly, or a virtual one, leaves hp alone.
+    if (!damage || (d.num != 0 && !damage->isVirtualDMG)) {
+      if (reason == "recover" && d.num < 0) throw Error("a recovery cannot lower hp");
+      room.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp + d.num, who.maxHp)}));
+      if (reason == "loseHp") {
+        logWho(room, "#LoseHP", who, Value(int64_t{-d.num}), Value(skillSuffix(room, d.skillName)));
+        room.sendLogEvent("LoseHP", Value::map());
+      } else if (reason == "recover") {
+        logWho(room, "#HealHP", who, Value(int64_t{d.num}), Value(skillSuffix(room, d.skillName)));
+      }
+      showHp(room, who);
     }
-    if (reason == "recover" && d.num < 0) throw Error("a recovery cannot lower hp");
-    room.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp + d.num, who.maxHp)}));
-    if (reason == "loseHp") {
-      logWho(room, "#LoseHP", who, Value(int64_t{-d.num}), Value(skillSuffix(room, d.skillName)));
-      room.sendLogEvent("LoseHP", Value::map());
-    } else if (reason == "recover") {
-      logWho(room, "#HealHP", who, Value(int64_t{d.num}), Value(skillSuffix(room, d.skillName)));
-    }
-    showHp(room, who);
 
     logic().trigger(HpChanged(), &who, data());
     afterChange(room, who, requested, d);
