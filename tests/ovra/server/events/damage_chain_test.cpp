@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "framework/core/codec.h"
+#include "framework/server/game_event.h"
+#include "framework/server/game_logic.h"
 #include "framework/test_kit/qd_test.h"
+#include "ovra/core/card_use_records.h"
 #include "ovra/core/events/hp.h"
+#include "ovra/server/events/game_event_wrappers.h"
+#include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 #include "tests/ovra/core/room_fixture.h"
 #include "tests/ovra/server/events/hp_scene.h"
@@ -248,6 +253,61 @@ TEST_F(DamageChain, ShieldTakesItsShare) {
     EXPECT_EQ(out.logs, Texts{"#Damage@2:" + std::to_string(c.amount)});
     EXPECT_EQ(damagedOnly(out.trace), Texts{"qd.Damaged@2"});
   }
+}
+
+// Stand-ins of a card use and a card effect: events of those classes that
+// run the test's body with their record as data.
+template <const EventClass& (*Base)()>
+class Enclosing final : public GameEvent {
+ public:
+  using GameEvent::GameEvent;
+  static const EventClass& klass() {
+    static const EventClass k(Base().name() + "Probe", &Base(), &makeEventOf<Enclosing>);
+    return k;
+  }
+  Value main() override {
+    body();
+    return Value(true);
+  }
+  static inline std::function<void()> body;
+};
+using UseProbe = Enclosing<&executor::UseCard>;
+using EffectProbe = Enclosing<&executor::CardEffect>;
+
+TEST_F(DamageChain, ACardsEffectAddsItsBonusAndTheUseCountsTheDamage) {
+  QdTest t({.seats = 2,
+            .makeRoom = [](NativeRoom& native) { return std::make_unique<ChainRoom>(native); }});
+  t.runInRoom([&](ServerRoomBase& server) {
+    auto& room = dynamic_cast<Room&>(server);
+    const auto p = room.cardPlayers();
+    for (Player* player : p) player->hp = player->maxHp = 9;
+    auto slash = engine.cloneCard("slash", std::nullopt, std::nullopt);
+    auto use = makeRecord<CardUseRecord>(CardUseData{.from = p[0], .card = slash});
+    auto effect = makeRecord<CardEffectRecord>(
+        CardEffectData{.from = p[0], .card = slash, .to = p[1], .use = use, .additionalDamage = 1});
+    std::vector<RecordRef<DamageData>> damages;
+    EffectProbe::body = [&] {
+      for (auto spec : {DamageDataSpec{.from = p[0], .to = p[1], .card = slash},
+                        DamageDataSpec{.from = p[1], .to = p[1], .card = slash},
+                        DamageDataSpec{.from = p[0],
+                        .to = p[1],
+                        .card = engine.cloneCard("slash", std::nullopt, std::nullopt)}}) {
+        damages.push_back(makeRecord<DamageData>(spec));
+        (void)room.damage(damages.back());
+      }
+    };
+    UseProbe::body = [&] { (void)runAction(*room.logic, EffectProbe::klass(), effect); };
+    (void)runAction(*room.logic, UseProbe::klass(), use);
+    ASSERT_EQ(damages.size(), 3u);
+    EXPECT_EQ(damages[0]->damage, 2) << "the effect's bonus";
+    EXPECT_TRUE(damages[0]->by_user);
+    EXPECT_EQ(damages[1]->damage, 2) << "another source still gets the bonus";
+    EXPECT_FALSE(damages[1]->by_user);
+    EXPECT_EQ(damages[2]->damage, 1) << "another card object: no bonus";
+    const int* dealt = use->damageDealt.find(p[1]);
+    ASSERT_NE(dealt, nullptr);
+    EXPECT_EQ(*dealt, 5) << "every damage carrying a card inside the use";
+  });
 }
 
 }  // namespace
