@@ -2,7 +2,7 @@
 // unchained player without shield, an hp loss of 1, and a fire damage of 1
 // to a chained player with two more chained (each un-chained by a scripted
 // chain change and chained again for the next iteration). Heap allocations
-// are counted per event.
+// are counted per event, beside the packets the fake host kept for it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -60,6 +60,7 @@ void run(benchmark::State& state, Event event) {
   inRoom([&](Room& room, qd::QdTest& t) {
     const auto players = room.cardPlayers();
     uint64_t allocations = 0;
+    uint64_t packets = 0;
     int64_t n = 0;
     for (auto _ : state) {
       const uint64_t before = qd::bench::allocations();
@@ -67,13 +68,20 @@ void run(benchmark::State& state, Event event) {
       allocations += qd::bench::allocations() - before;
       if (++n % 32 == 0) {
         state.PauseTiming();
-        for (qd::FakeServerPlayer* c : t.nativeRoom().players()) c->clearRecords();
+        for (qd::FakeServerPlayer* c : t.nativeRoom().players()) {
+          packets += c->notifications().size();
+          c->clearRecords();
+        }
         for (Player* p : players) p->hp = 1 << 30;
         state.ResumeTiming();
       }
     }
     state.counters["allocs/event"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    // The fake host keeps a copy of every packet, at its own allocations.
+    if (n >= 32)
+      state.counters["packets/event"] =
+          static_cast<double>(packets) / static_cast<double>(n - n % 32);
   });
 }
 
