@@ -287,12 +287,12 @@ TEST_F(DamageChain, ACardsEffectAddsItsBonusAndTheUseCountsTheDamage) {
         CardEffectData{.from = p[0], .card = slash, .to = p[1], .use = use, .additionalDamage = 1});
     std::vector<RecordRef<DamageData>> damages;
     EffectProbe::body = [&] {
-      for (auto spec : {DamageDataSpec{.from = p[0], .to = p[1], .card = slash},
+      for (auto fields : {DamageDataSpec{.from = p[0], .to = p[1], .card = slash},
                         DamageDataSpec{.from = p[1], .to = p[1], .card = slash},
                         DamageDataSpec{.from = p[0],
                         .to = p[1],
                         .card = engine.cloneCard("slash", std::nullopt, std::nullopt)}}) {
-        damages.push_back(makeRecord<DamageData>(spec));
+        damages.push_back(makeRecord<DamageData>(fields));
         (void)room.damage(damages.back());
       }
     };

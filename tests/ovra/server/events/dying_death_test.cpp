@@ -240,9 +240,9 @@ TEST_F(DyingDeath, AnUnsavedPlayerDiesWithTheRoleShown) {
 }
 
 TEST_F(DyingDeath, HiddenRolesRestingVictimsAndGameOver) {
-  auto kill = [](DeathDataSpec spec, int rest = 0) {
-    return [spec, rest](Room& room, std::span<Player* const> p) {
-      DeathDataSpec s = spec;
+  auto kill = [](DeathDataSpec fields, int rest = 0) {
+    return [fields, rest](Room& room, std::span<Player* const> p) {
+      DeathDataSpec s = fields;
       s.who = p[4];
       p[4]->rest = rest;
       room.killPlayer(makeRecord<DeathData>(s));
