@@ -144,6 +144,16 @@ TEST_F(DyingDeath, SaversInActionOrderFromTheCurrentPlayer) {
   EXPECT_TRUE(has(out.logs, "#EnterDying"));
 }
 
+TEST_F(DyingDeath, ABrokenOffDyingStillClearsTheFlag) {
+  const Outcome out = play({.reactions = {{&EnterDying(), [](Room& room, PlayerBase*, Value&) {
+                                             room.logic->breakEvent();
+                                           }}}});
+  EXPECT_TRUE(only(out.trace, "qd.AskForPeaches").empty());
+  EXPECT_FALSE(has(out.trace, "qd.AfterDying@5")) << "refresh steps only";
+  EXPECT_FALSE(out.dying[4]);
+  EXPECT_TRUE(has(out.properties, "dying@5"));
+}
+
 TEST_F(DyingDeath, TheEventStackReadsInTextForms) {
   Texts stack;
   play({.reactions = {{&EnterDying(), [&](Room& room, PlayerBase*, Value&) {
