@@ -38,7 +38,9 @@ class RecordPool {
   RecordPool& operator=(const RecordPool&) = delete;
 
   // Blocks up to kLargest bytes come from the free lists; larger ones from
-  // the heap. Blocks are aligned as operator new aligns.
+  // the heap. Blocks are aligned as operator new aligns. The largest records
+  // (a card use or effect with its inline target lists, some 800 bytes)
+  // still fit.
   void* allocate(size_t bytes);
   // Takes the block back; the last one of an abandoned pool ends the pool.
   void deallocate(void* block, size_t bytes) noexcept;
@@ -48,7 +50,7 @@ class RecordPool {
   size_t liveBlocks() const { return live_; }
 
   static constexpr size_t kGrain = 32;
-  static constexpr size_t kLargest = 512;
+  static constexpr size_t kLargest = 1024;
 
  private:
   RecordPool() = default;

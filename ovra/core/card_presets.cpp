@@ -118,7 +118,7 @@ bool SlashOffsetFunc(RoomActions& actions, CardEffectData& effect) {
   if (!effect.to) return false;
   AskToUseCardParams params = offsetParams("jink", effect);
   params.event_data = &effect;
-  std::optional<CardUseData> use = actions.askToUseCard(*effect.to, params);
+  RecordRef<CardUseRecord> use = actions.askToUseCard(*effect.to, params);
   if (!use) return false;
   actions.useCard(*use);
   return effect.isCancellOut;
@@ -134,7 +134,7 @@ bool TrickOffsetFunc(RoomActions& actions, CardEffectData& effect) {
   AskToUseCardParams params = offsetParams("nullification", effect);
   params.extra_data = effect.extra_data;
   params.event_data = &effect;
-  std::optional<CardUseData> use = actions.askToNullification(players, params);
+  RecordRef<CardUseRecord> use = actions.askToNullification(players, params);
   if (!use) return false;
   use->toCard = effect.card;
   use->responseToEvent = EffectRef(effect);

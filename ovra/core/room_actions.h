@@ -20,6 +20,8 @@
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
 #include "ovra/core/events/movecard.h"
+#include "ovra/core/events/death.h"
+#include "ovra/core/events/hp.h"
 #include "ovra/core/skill_use_data.h"
 
 namespace qd {
@@ -30,6 +32,7 @@ class Player;
 class Skill;
 class TriggerEventClass;
 enum class Phase : int;
+struct LogMessage;
 
 // The question whether a player uses a skill.
 struct AskToSkillInvokeParams {
@@ -203,8 +206,32 @@ class RoomActions : public KillRewardActions {
   // ---- misc: property changes ----
 
   // ---- hp: hp, damage, recovery, max hp, shield ----
+  // Each gives true, false or nothing as its executor ends; callers read
+  // the outcome from the record they passed.
+
+  virtual std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
+                                       std::string_view skillName = {},
+                                       RecordRef<DamageData> damage = {},
+                                       RecordRef<HpLostData> hpLost = {}) = 0;
+  virtual std::optional<bool> damage(const RecordRef<DamageData>& data) = 0;
+  virtual std::optional<bool> loseHp(Player& player, int num = 1, std::string_view skillName = {},
+                                     Player* proposer = nullptr) = 0;
+  virtual std::optional<bool> recover(const RecordRef<RecoverData>& data) = 0;
+  virtual std::optional<bool> changeMaxHp(Player& player, int num) = 0;
+  virtual std::optional<bool> changeShield(Player& player, int num) = 0;
 
   // ---- death: dying, death, revival ----
+  // No result: callers read the player's state and the record.
+
+  virtual void enterDying(const RecordRef<DyingData>& data) = 0;
+  virtual void killPlayer(const RecordRef<DeathData>& data) = 0;
+  virtual void revivePlayer(Player& player, bool sendLog = true, std::string_view reason = {}) = 0;
+
+  // ---- the seat's chain state, which a chaining damage clears ----
+
+  // Chains or un-chains the player through its timing points; false when a
+  // skill refused.
+  virtual bool setChainState(Player& player, bool chained) = 0;
 
   // ---- skills ----
 
@@ -325,13 +352,22 @@ class RoomActions : public KillRewardActions {
 
   // ---- usecard: card requests and card use ----
 
-  // The use the player chose, or none when it declined.
-  virtual std::optional<CardUseData> askToUseCard(Player& player,
-                                                  const AskToUseCardParams& params) = 0;
-  // Asks the players at once; the first use, or none.
-  virtual std::optional<CardUseData> askToNullification(std::span<Player* const> players,
-                                                        const AskToUseCardParams& params) = 0;
+  // The use the player chose, or null when it declined.
+  virtual RecordRef<CardUseRecord> askToUseCard(Player& player,
+                                                const AskToUseCardParams& params) = 0;
+  // Asks the players at once; the first use, or null.
+  virtual RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
+                                                      const AskToUseCardParams& params) = 0;
   virtual void useCard(CardUseData& use) = 0;
+
+  // ---- card-use records: what their operations tell the clients ----
+
+  // "GameLog" with the record to every seat.
+  virtual void sendLog(const LogMessage& log) = 0;
+  // "SetCardVirtName": the cards of these ids (virtual-card ids with
+  // isVirtual) now show this name.
+  virtual void sendCardVirtName(const std::vector<int>& ids, std::string_view name,
+                                bool isVirtual = false) = 0;
 
   // ---- judge: judgements ----
 

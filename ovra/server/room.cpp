@@ -519,12 +519,12 @@ void Room::handleAddLoseSkills(Player&, std::span<const std::string>, const AddL
   notAvailable("handleAddLoseSkills");
 }
 
-std::optional<CardUseData> Room::askToUseCard(Player&, const AskToUseCardParams&) {
+RecordRef<CardUseRecord> Room::askToUseCard(Player&, const AskToUseCardParams&) {
   notAvailable("askToUseCard");
 }
 
-std::optional<CardUseData> Room::askToNullification(std::span<Player* const>,
-                                                    const AskToUseCardParams&) {
+RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const>,
+                                                  const AskToUseCardParams&) {
   notAvailable("askToNullification");
 }
 

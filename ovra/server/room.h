@@ -184,7 +184,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
   // "SetCardFootnote" / "SetCardVirtName" [ids, text, virtual].
   void sendFootnote(const std::vector<int>& ids, const Value& log, bool isVirtual = false);
-  void sendCardVirtName(const std::vector<int>& ids, std::string_view name, bool isVirtual = false);
+  void sendCardVirtName(const std::vector<int>& ids, std::string_view name,
+                        bool isVirtual = false) override;
+  void sendLog(const LogMessage& log) override { ServerRoomBase::sendLog(log); }
   // "Animate" "Emotion" on a player (optionally permanent) or on a card.
   void setEmotion(const Player& player, std::string_view name,
                   std::optional<bool> permanent = std::nullopt) override;
@@ -306,10 +308,24 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // they exist each raises qd::Error naming itself.
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
-  std::optional<CardUseData> askToUseCard(Player& player,
-                                          const AskToUseCardParams& params) override;
-  std::optional<CardUseData> askToNullification(std::span<Player* const> players,
-                                                const AskToUseCardParams& params) override;
+  // Hp and death actions (room_hp.cpp).
+  std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
+                               std::string_view skillName = {}, RecordRef<DamageData> damage = {},
+                               RecordRef<HpLostData> hpLost = {}) override;
+  std::optional<bool> damage(const RecordRef<DamageData>& data) override;
+  std::optional<bool> loseHp(Player& player, int num = 1, std::string_view skillName = {},
+                             Player* proposer = nullptr) override;
+  std::optional<bool> recover(const RecordRef<RecoverData>& data) override;
+  std::optional<bool> changeMaxHp(Player& player, int num) override;
+  std::optional<bool> changeShield(Player& player, int num) override;
+  void enterDying(const RecordRef<DyingData>& data) override;
+  void killPlayer(const RecordRef<DeathData>& data) override;
+  void revivePlayer(Player& player, bool sendLog = true, std::string_view reason = {}) override;
+  bool setChainState(Player& player, bool chained) override;
+
+  RecordRef<CardUseRecord> askToUseCard(Player& player, const AskToUseCardParams& params) override;
+  RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
+                                              const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   void animDelay(int seconds) override;

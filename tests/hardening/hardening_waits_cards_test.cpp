@@ -51,12 +51,12 @@ TEST_F(HardeningWaitsCards, ReshuffleKeepsCardPlacesConsistent) {
 class KeepingActions final : public RoomActionsDouble {
  public:
   using RoomActionsDouble::RoomActionsDouble;
-  std::optional<CardUseData> askToUseCard(Player&, const AskToUseCardParams&) override {
-    return std::nullopt;
+  RecordRef<CardUseRecord> askToUseCard(Player&, const AskToUseCardParams&) override {
+    return nullptr;
   }
-  std::optional<CardUseData> askToNullification(std::span<Player* const>,
+  RecordRef<CardUseRecord> askToNullification(std::span<Player* const>,
                                                 const AskToUseCardParams&) override {
-    return CardUseData{};
+    return makeRecord<CardUseRecord>(CardUseData{});
   }
   void useCard(CardUseData& use) override {
     if (use.responseToEvent) use.responseToEvent->isCancellOut = true;
@@ -69,8 +69,8 @@ TEST_F(HardeningWaitsCards, AKeptNullificationNoLongerNamesAnEffectThatIsGone) {
   KeepingActions actions(room.get());
   {
     CardEffectData trick{.from = &player(1),
-                         .to = &player(2),
                          .card = engine.cloneCard("snatch", std::nullopt, std::nullopt),
+                         .to = &player(2),
                          .extra_data = Value::map({{"players", idList({2})}})};
     EXPECT_TRUE(util::TrickOffsetFunc(actions, trick));
     ASSERT_EQ(actions.kept.size(), 1u);

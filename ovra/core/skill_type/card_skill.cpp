@@ -162,7 +162,7 @@ void fillOffsetData(CardEffectData& effect, std::string prompt, Value players) {
   extra.set("prompt", Value(std::move(prompt)));
   extra.set("players", std::move(players));
   if (effect.from) extra.set("effectFrom", Value(effect.from->id));
-  if (effect.tos.size() > 1) {
+  if (effect.targets().size() > 1) {
     if (effect.useEventId) extra.set("useEventId", Value(*effect.useEventId));
     if (effect.to) extra.set("effectTo", Value(effect.to->id));
   }
@@ -386,7 +386,8 @@ bool ViewAsSkill::feasible(const Player&, std::span<const int64_t>, std::span<co
 ViewAsUseResult ViewAsSkill::onUse(RoomActions&, const SkillUseData& use,
                                    std::shared_ptr<Card> card, const Value&) const {
   if (!card) return std::string();
-  CardUseData spec{.from = use.from, .card = std::move(card), .tos = use.tos};
+  CardUseData spec{
+      .from = use.from, .card = std::move(card), .tos = TargetList(use.tos.begin(), use.tos.end())};
   if (use.from) {
     if (std::optional<std::string> refusal = beforeUse(*use.from, spec)) return *refusal;
   }

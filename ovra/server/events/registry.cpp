@@ -6,6 +6,7 @@
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
 #include "ovra/server/events/movecard.h"
+#include "ovra/server/events/hp.h"
 
 namespace qd::executor {
 
@@ -16,16 +17,22 @@ namespace qd::executor {
     static const EventClass k("GameEvent." #fn, &GameEvent::klass()); \
     return k;                                                         \
   }
+// An executor whose steps are built: its own event class.
+#define QD_EXECUTOR_OF(fn, factory)                                             \
+  const EventClass& fn() {                                                      \
+    static const EventClass k("GameEvent." #fn, &GameEvent::klass(), &factory); \
+    return k;                                                                   \
+  }
 QD_EXECUTOR(ChangeProperty)
-QD_EXECUTOR(ChangeHp)
-QD_EXECUTOR(Damage)
-QD_EXECUTOR(LoseHp)
-QD_EXECUTOR(Recover)
-QD_EXECUTOR(ChangeMaxHp)
-QD_EXECUTOR(ChangeShield)
-QD_EXECUTOR(Dying)
-QD_EXECUTOR(Death)
-QD_EXECUTOR(Revive)
+QD_EXECUTOR_OF(ChangeHp, makeChangeHp)
+QD_EXECUTOR_OF(Damage, makeDamage)
+QD_EXECUTOR_OF(LoseHp, makeLoseHp)
+QD_EXECUTOR_OF(Recover, makeRecover)
+QD_EXECUTOR_OF(ChangeMaxHp, makeChangeMaxHp)
+QD_EXECUTOR_OF(ChangeShield, makeChangeShield)
+QD_EXECUTOR_OF(Dying, makeDying)
+QD_EXECUTOR_OF(Death, makeDeath)
+QD_EXECUTOR_OF(Revive, makeRevive)
 QD_EXECUTOR(UseCard)
 QD_EXECUTOR(RespondCard)
 QD_EXECUTOR(CardEffect)
@@ -37,6 +44,7 @@ QD_EXECUTOR(Turn)
 QD_EXECUTOR(Phase)
 QD_EXECUTOR(Pindian)
 #undef QD_EXECUTOR
+#undef QD_EXECUTOR_OF
 
 const EventClass& MoveCards() {
   static const EventClass k("GameEvent.MoveCards", &GameEvent::klass(),

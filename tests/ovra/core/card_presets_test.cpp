@@ -97,13 +97,13 @@ class ScriptedRoom : public RoomActionsDouble {
     bool answers;
     bool cancels;
   };
-  std::optional<CardUseData> askToUseCard(Player& player,
+  RecordRef<CardUseRecord> askToUseCard(Player& player,
                                           const AskToUseCardParams& params) override {
     asked.push_back(params.pattern);
     askedPlayers.push_back({player.id});
     return next(params);
   }
-  std::optional<CardUseData> askToNullification(std::span<Player* const> players,
+  RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                                 const AskToUseCardParams& params) override {
     asked.push_back(params.pattern);
     std::vector<int64_t> ids;
@@ -116,13 +116,13 @@ class ScriptedRoom : public RoomActionsDouble {
     if (cancelNext && use.responseToEvent) use.responseToEvent->isCancellOut = true;
     if (cancelNext && !use.responseToEvent && effect) effect->isCancellOut = true;
   }
-  std::optional<CardUseData> next(const AskToUseCardParams& params) {
+  RecordRef<CardUseRecord> next(const AskToUseCardParams& params) {
     Reply r = replies.front();
     replies.pop_front();
     cancelNext = r.cancels;
     effect = params.event_data;
-    if (!r.answers) return std::nullopt;
-    return CardUseData{};
+    if (!r.answers) return nullptr;
+    return makeRecord<CardUseRecord>(CardUseData{});
   }
   std::deque<Reply> replies;
   std::vector<std::string> asked;
@@ -149,8 +149,8 @@ TEST_F(CardPresets, Offsets) {
     CardEffectData slash{.from = &player(1), .to = &player(2)};
     EXPECT_EQ(util::SlashOffsetFunc(scripted, slash), c.cancelled) << c.what;
     CardEffectData trick{.from = &player(1),
-                         .to = &player(2),
                          .card = engine.cloneCard("snatch", std::nullopt, std::nullopt),
+                         .to = &player(2),
                          .extra_data = Value::map({{"players", idList({2, 3})}})};
     EXPECT_EQ(util::TrickOffsetFunc(scripted, trick), c.cancelled) << c.what;
     EXPECT_EQ(scripted.asked, (std::vector<std::string>{"jink", "nullification"}));

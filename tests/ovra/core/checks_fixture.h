@@ -125,7 +125,8 @@ class ChecksTest : public RoomTest {
     return ref;
   }
   Card& card(int id) { return *engine.cards[static_cast<size_t>(id - 1)]; }
-  static std::vector<int64_t> idsOf(const std::vector<Player*>& players) {
+  template <typename List>
+  static std::vector<int64_t> idsOf(const List& players) {
     std::vector<int64_t> out;
     for (const Player* p : players) out.push_back(p->id);
     return out;

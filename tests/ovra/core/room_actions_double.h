@@ -77,14 +77,31 @@ class RoomActionsDouble : public RoomActions {
   int askToChooseCard(Player&, const AskToChooseCardParams&) override { return 0; }
   void addToPile(Player&, std::string_view, std::span<const int>,
                  const AddToPileOptions&) override {}
-  std::optional<CardUseData> askToUseCard(Player&, const AskToUseCardParams&) override {
-    return std::nullopt;
+  RecordRef<CardUseRecord> askToUseCard(Player&, const AskToUseCardParams&) override {
+    return nullptr;
   }
-  std::optional<CardUseData> askToNullification(std::span<Player* const>,
-                                                const AskToUseCardParams&) override {
-    return std::nullopt;
+  RecordRef<CardUseRecord> askToNullification(std::span<Player* const>,
+                                              const AskToUseCardParams&) override {
+    return nullptr;
   }
   void useCard(CardUseData&) override {}
+  void sendLog(const LogMessage&) override {}
+  std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,
+                               RecordRef<DamageData>, RecordRef<HpLostData>) override {
+    return std::nullopt;
+  }
+  std::optional<bool> damage(const RecordRef<DamageData>&) override { return std::nullopt; }
+  std::optional<bool> loseHp(Player&, int, std::string_view, Player*) override {
+    return std::nullopt;
+  }
+  std::optional<bool> recover(const RecordRef<RecoverData>&) override { return std::nullopt; }
+  std::optional<bool> changeMaxHp(Player&, int) override { return std::nullopt; }
+  std::optional<bool> changeShield(Player&, int) override { return std::nullopt; }
+  void enterDying(const RecordRef<DyingData>&) override {}
+  void killPlayer(const RecordRef<DeathData>&) override {}
+  void revivePlayer(Player&, bool, std::string_view) override {}
+  bool setChainState(Player&, bool) override { return false; }
+  void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   uint64_t requestsSent() const override { return 0; }
   void animDelay(int) override {}

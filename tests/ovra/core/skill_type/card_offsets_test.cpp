@@ -27,11 +27,11 @@ class OffsetRoom : public RoomActionsDouble {
     std::string pattern;
     std::optional<std::string> currentPattern;
   };
-  std::optional<CardUseData> askToUseCard(Player& player,
+  RecordRef<CardUseRecord> askToUseCard(Player& player,
                                           const AskToUseCardParams& params) override {
     return record({player.id}, params);
   }
-  std::optional<CardUseData> askToNullification(std::span<Player* const> players,
+  RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                                 const AskToUseCardParams& params) override {
     std::vector<int64_t> ids;
     for (const Player* p : players) ids.push_back(p->id);
@@ -47,14 +47,14 @@ class OffsetRoom : public RoomActionsDouble {
   std::vector<int> delays;
 
  private:
-  std::optional<CardUseData> record(std::vector<int64_t> ids, const AskToUseCardParams& params) {
+  RecordRef<CardUseRecord> record(std::vector<int64_t> ids, const AskToUseCardParams& params) {
     asks.push_back(
         {std::move(ids), params.prompt, params.pattern, rulesetEngine().currentResponsePattern()});
     const bool answer = !answers.empty() && answers.front();
     if (!answers.empty()) answers.pop_front();
     answering = answer ? params.event_data : nullptr;
-    if (!answer) return std::nullopt;
-    return CardUseData{};
+    if (!answer) return nullptr;
+    return makeRecord<CardUseRecord>(CardUseData{});
   }
   CardEffectData* answering = nullptr;
 };
@@ -104,8 +104,8 @@ TEST_F(CardOffsets, SlashAsksForEveryNeededJink) {
     OffsetRoom r(room.get());
     r.answers = c.answers;
     CardEffectData effect{
-        .from = c.withUser ? &player(1) : nullptr, .to = &player(2), .card = card("slash")};
-    if (c.times != 1) effect.fixedResponseTimes = c.times;
+        .from = c.withUser ? &player(1) : nullptr, .card = card("slash"), .to = &player(2)};
+    if (c.times != 1) effect.setResponseTimes(c.times);
     skill.preEffect(r, effect);
     EXPECT_EQ(prompts(r), c.prompts);
     EXPECT_EQ(effect.isCancellOut, c.cancelled);
@@ -122,7 +122,7 @@ TEST_F(CardOffsets, SlashAsksForEveryNeededJink) {
 TEST_F(CardOffsets, SlashUnoffsetableOrWithItsOwnOffset) {
   // Unoffsetable for its target: nobody is asked, the result stays.
   OffsetRoom r(room.get());
-  CardEffectData barred{.from = &player(1), .to = &player(2), .card = card("fire__slash")};
+  CardEffectData barred{.from = &player(1), .card = card("fire__slash"), .to = &player(2)};
   barred.unoffsetableList = {&player(2)};
   barred.isCancellOut = true;
   skill.preEffect(r, barred);
@@ -132,8 +132,8 @@ TEST_F(CardOffsets, SlashUnoffsetableOrWithItsOwnOffset) {
   // An own offset replaces the jink request, once per answer needed; the
   // pattern it runs under is the effect's own.
   int calls = 0;
-  CardEffectData own{.from = &player(1), .to = &player(2), .card = card("slash")};
-  own.fixedResponseTimes = 3;
+  CardEffectData own{.from = &player(1), .card = card("slash"), .to = &player(2)};
+  own.setResponseTimes(3);
   own.currentResponsePattern = "jink,peach";
   own.offsetFunc = [&](RoomActions&, CardEffectData&) {
     ++calls;
@@ -212,8 +212,8 @@ TEST_F(CardOffsets, TrickAsksEveryCandidateForANullification) {
     for (int seat : c.holders) place(*fresh, CardArea::PlayerHand, {4}, &player(*fresh, seat));
     OffsetRoom r(fresh.get());
     CardEffectData effect{.from = &player(*fresh, 1),
-                          .to = c.withTarget ? &player(*fresh, 2) : nullptr,
-                          .card = card(c.cardName)};
+                          .card = card(c.cardName),
+                          .to = c.withTarget ? &player(*fresh, 2) : nullptr};
     for (Player* p : c.disresponsiveList)
       effect.disresponsiveList.push_back(&player(*fresh, p->id));
     skill.preEffect(r, effect);
@@ -251,7 +251,7 @@ TEST_F(CardOffsets, AViewAsSkillThatMakesANullificationMakesACandidate) {
   player(2).addSkill(makesIt);
   player(3).addSkill(disabled);
   OffsetRoom r(room.get());
-  CardEffectData effect{.from = &player(1), .to = &player(2), .card = card("snatch")};
+  CardEffectData effect{.from = &player(1), .card = card("snatch"), .to = &player(2)};
   skill.preEffect(r, effect);
   ASSERT_EQ(r.asks.size(), 1u);
   EXPECT_EQ(r.asks[0].players, std::vector<int64_t>{2});
@@ -267,7 +267,7 @@ TEST_F(CardOffsets, AViewAsSkillThatMakesANullificationMakesACandidate) {
   NoNullification bar("bar");
   room->addStatusSkill(&bar);
   OffsetRoom barred(room.get());
-  CardEffectData again{.from = &player(1), .to = &player(2), .card = card("snatch")};
+  CardEffectData again{.from = &player(1), .card = card("snatch"), .to = &player(2)};
   skill.preEffect(barred, again);
   ASSERT_EQ(barred.asks.size(), 1u);
   EXPECT_TRUE(barred.asks[0].players.empty());
@@ -279,7 +279,7 @@ TEST_F(CardOffsets, TrickTargetsBarsAndOwnOffset) {
   for (size_t targets : {1u, 2u}) {
     SCOPED_TRACE(targets);
     OffsetRoom r(room.get());
-    CardEffectData effect{.from = &player(1), .to = &player(2), .card = card("snatch")};
+    CardEffectData effect{.from = &player(1), .card = card("snatch"), .to = &player(2)};
     effect.tos = {&player(2), &player(3)};
     effect.tos.resize(targets);
     effect.useEventId = 7;
@@ -295,7 +295,7 @@ TEST_F(CardOffsets, TrickTargetsBarsAndOwnOffset) {
   for (int bar = 0; bar < 3; ++bar) {
     SCOPED_TRACE(bar);
     OffsetRoom r(room.get());
-    CardEffectData effect{.from = &player(1), .to = &player(2), .card = card("snatch")};
+    CardEffectData effect{.from = &player(1), .card = card("snatch"), .to = &player(2)};
     if (bar == 0) effect.prohibitedCardNames = {"nullification"};
     if (bar == 1) effect.disresponsive = true;
     if (bar == 2) effect.unoffsetable = true;
@@ -306,13 +306,13 @@ TEST_F(CardOffsets, TrickTargetsBarsAndOwnOffset) {
 
   // A card that is neither a slash nor a trick asks nothing.
   OffsetRoom r(room.get());
-  CardEffectData basic{.from = &player(1), .to = &player(2), .card = card("jink")};
+  CardEffectData basic{.from = &player(1), .card = card("jink"), .to = &player(2)};
   skill.preEffect(r, basic);
   EXPECT_TRUE(r.asks.empty());
 
   // An own offset gets the candidates in the extra data; a throw clears the
   // pattern.
-  CardEffectData own{.from = &player(1), .to = &player(2), .card = card("snatch")};
+  CardEffectData own{.from = &player(1), .card = card("snatch"), .to = &player(2)};
   own.offsetFunc = [](RoomActions&, CardEffectData& e) -> bool {
     EXPECT_EQ(e.extra_data.get("players"), Value::list({Value(int64_t{3})}));
     throw Error("offset failed");

@@ -239,7 +239,7 @@ TEST_F(ViewAsEffect, UseAndEnabledAtDefaults) {
   const ViewAsUseResult result = vs.onUse(actions, use, slash, {});
   const CardUseData& spec = std::get<CardUseData>(result);
   EXPECT_EQ(spec.from, &p);
-  EXPECT_EQ(spec.tos, use.tos);
+  EXPECT_EQ(std::vector<Player*>(spec.tos.begin(), spec.tos.end()), use.tos);
   EXPECT_EQ(spec.card, slash);
   vs.refusal = "converter";
   EXPECT_EQ(std::get<std::string>(vs.onUse(actions, use, slash, {})), "converter");

@@ -15,9 +15,11 @@
 #include "framework/server/game_finished.h"
 #include "framework/server/request.h"
 #include "framework/server/trigger_event.h"
+#include "ovra/core/card_use_records.h"
 #include "ovra/core/events/death.h"
 #include "ovra/core/events/hp.h"
 #include "ovra/core/events/misc.h"
+#include "ovra/core/events/usecard.h"
 #include "ovra/core/player.h"
 #include "ovra/server/events/registry.h"
 #include "tests/framework/server/server_room_fixture.h"
@@ -126,6 +128,8 @@ TEST(TimingCatalogue, EveryFamilysPointsInDeclarationOrderUnderTheirParents) {
   // Records of this layer know their type; those of later executors not yet.
   EXPECT_EQ(catalogue.dataOf(GeneralRevealed())->recordType, ShowGeneralData::type());
   EXPECT_EQ(catalogue.dataOf(GameFinished())->recordType, GameFinishData::type());
+  EXPECT_EQ(catalogue.dataOf(TargetConfirmed())->recordType, AimRecord::type());
+  EXPECT_EQ(catalogue.dataOf(CardUsing())->recordType, CardUseRecord::type());
   EXPECT_EQ(catalogue.find("qd.NoSuchPoint"), nullptr);
 }
 
