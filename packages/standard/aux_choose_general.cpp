@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,7 +95,10 @@ bool exactlyN(std::span<const std::string> selected, const Value& extra) {
 
 // Depth-first in list order: a general joins the path when every general
 // already on it pairs with it, the earlier one first. The first complete
-// path is the answer, none gives an empty one.
+// path is the answer, none gives an empty one. Whether a path can be
+// completed depends only on the set of generals on it, so a set that failed
+// once is never searched again: the answer stays the same, and orderings of
+// one set cost one search, not one each.
 std::vector<std::string> firstPairedPath(const Engine& engine,
                                          const std::vector<std::string>& offered, size_t n) {
   const size_t m = offered.size();
@@ -104,19 +109,25 @@ std::vector<std::string> firstPairedPath(const Engine& engine,
     for (size_t j = 0; j < m; ++j) pairs[i * m + j] = isHegPair(engine, offered[i], offered[j]);
   }
   std::vector<size_t> path;
-  std::vector<char> used(m);
+  // The path's set, one bit per offered position.
+  std::vector<uint64_t> used((m + 63) / 64);
+  std::set<std::vector<uint64_t>> failed;
+  auto isUsed = [&](size_t c) { return (used[c / 64] >> (c % 64)) & 1; };
+  auto flip = [&](size_t c) { used[c / 64] ^= uint64_t{1} << (c % 64); };
   auto search = [&](auto& self) -> bool {
     if (path.size() == n) return true;
+    if (failed.count(used)) return false;
     for (size_t c = 0; c < m; ++c) {
-      if (used[c]) continue;
+      if (isUsed(c)) continue;
       if (!std::all_of(path.begin(), path.end(), [&](size_t p) { return pairs[p * m + c]; }))
         continue;
-      used[c] = 1;
+      flip(c);
       path.push_back(c);
       if (self(self)) return true;
       path.pop_back();
-      used[c] = 0;
+      flip(c);
     }
+    failed.insert(used);
     return false;
   };
   if (!search(search)) return {};

@@ -96,6 +96,21 @@ TEST_F(ChooseRules, HegDefaultSearchesDepthFirst) {
   EXPECT_EQ(heg.default_choice(names({"wu_a", "wei_a", "shu_a", "wei_b"}), n2),
             (Names{"wei_a", "wei_b"}));
   EXPECT_EQ(heg.default_choice(names({"shu_a", "wu_a", "wild_a"}), n2), (Names{"wild_a", "shu_a"}));
+  // Three through sub-kingdoms, past a general that fits the first two only.
+  EXPECT_EQ(heg.default_choice(names({"shu_a", "wei_sub_shu", "wei_a", "qun_sub_shu"}),
+                               Value::map({{"n", 3}})),
+            (Names{"shu_a", "wei_sub_shu", "qun_sub_shu"}));
+  // Many sets that fail: three kingdoms of three, asked for four.
+  Names many;
+  for (const char* k : {"wei", "shu", "wu"}) {
+    for (int i = 0; i < 3; ++i) many.push_back(std::string(k) + "_" + std::to_string(i));
+  }
+  std::vector<FixtureGeneral> fixtures;
+  for (const std::string& name : many) fixtures.push_back({name, name.substr(0, name.find('_'))});
+  installGenerals("fixture_many", fixtures);
+  EXPECT_EQ(heg.default_choice(names(many), Value::map({{"n", 4}})), Names{});
+  EXPECT_EQ(heg.default_choice(names(many), Value::map({{"n", 3}})),
+            (Names{"wei_0", "wei_1", "wei_2"}));
   // One: any offered general.
   const Names one = heg.default_choice(names({"wu_a", "shu_a"}), Value::map({{"n", 1}}));
   ASSERT_EQ(one.size(), 1u);
