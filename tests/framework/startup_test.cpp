@@ -8,7 +8,7 @@
 #include "framework/core/error.h"
 #include "framework/host/memory_host_services.h"
 #include "framework/lib/rand.h"
-#include "packages/builtin_packages.h"
+#include "framework/test_kit/bare_packages.h"
 
 namespace qd {
 namespace {
@@ -24,7 +24,7 @@ class Startup : public ::testing::Test {
 
 TEST_F(Startup, LogsEveryStepInOrder) {
   host_.addDir("packages/standard");  // a built-in folder on disk is not loaded twice
-  auto instance = startup({.host = &host_, .packages = &builtinPackageRegistry()});
+  auto instance = startup({.host = &host_, .packages = &barePackageRegistry()});
   EXPECT_EQ(
       host_.logsAt(LogLevel::Info),
       (Names{"[ModManager] Loading extensions...",
@@ -67,7 +67,7 @@ TEST_F(Startup, ConfigurationFileByLayout) {
     MemoryHostServices host{std::string(c.workingDirectory)};
     host.addFile(std::string(c.configAt) + "/" + kClientConfigFile,
                  R"({"language": "en_US", "other": [1, 2]})");
-    auto instance = startup({.host = &host, .packages = &builtinPackageRegistry()});
+    auto instance = startup({.host = &host, .packages = &barePackageRegistry()});
     EXPECT_EQ(configLanguage(), c.language);
     EXPECT_EQ(host.pwd(), c.workingDirectory);
     EXPECT_EQ(host.logsAt(LogLevel::Info).size(), 4u);
@@ -78,12 +78,11 @@ TEST_F(Startup, BrokenTextsStopStartUp) {
   {
     MemoryHostServices host{"/game"};
     host.addFile(kClientConfigFile, "{\"language\": ");
-    EXPECT_THROW(startup({.host = &host, .packages = &builtinPackageRegistry()}), Error);
+    EXPECT_THROW(startup({.host = &host, .packages = &barePackageRegistry()}), Error);
     EXPECT_EQ(currentEngine(), nullptr);
   }
   EXPECT_THROW(
-      startup(
-          {.host = &host_, .quickStartConfig = "{players", .packages = &builtinPackageRegistry()}),
+      startup({.host = &host_, .quickStartConfig = "{players", .packages = &barePackageRegistry()}),
       Error);
   EXPECT_EQ(currentEngine(), nullptr);
 }
@@ -91,7 +90,7 @@ TEST_F(Startup, BrokenTextsStopStartUp) {
 TEST_F(Startup, KeepsTheQuickStartConfiguration) {
   auto instance = startup({.host = &host_,
                            .quickStartConfig = R"({"players": {"1": {"role": "lord"}}})",
-                           .packages = &builtinPackageRegistry()});
+                           .packages = &barePackageRegistry()});
   const std::optional<Value>& quick = instance->engine().quickStartConfig;
   ASSERT_TRUE(quick.has_value());
   EXPECT_EQ(quick->get("players").get("1").get("role"), Value("lord"));
@@ -115,7 +114,7 @@ TEST_F(Startup, PostLoadRunsOncePerEngine) {
             engine.setGameModeBoardGame("aaa_role_mode", "");
             engine.setGameModeBoardGame("other_mode", "other");
           },
-      .packages = &builtinPackageRegistry(),
+      .packages = &barePackageRegistry(),
   });
   EXPECT_EQ(static_cast<CountingEngine&>(instance->engine()).postLoads, 1);
   Names info = host_.logsAt(LogLevel::Info);
@@ -125,10 +124,10 @@ TEST_F(Startup, PostLoadRunsOncePerEngine) {
 }
 
 TEST_F(Startup, OneInstanceAtATime) {
-  auto first = startup({.host = &host_, .packages = &builtinPackageRegistry()});
+  auto first = startup({.host = &host_, .packages = &barePackageRegistry()});
   MemoryHostServices other;
   try {
-    startup({.host = &other, .packages = &builtinPackageRegistry()});
+    startup({.host = &other, .packages = &barePackageRegistry()});
     ADD_FAILURE() << "a second instance started";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Engine has been initialized");
@@ -139,7 +138,7 @@ TEST_F(Startup, OneInstanceAtATime) {
 
 TEST_F(Startup, SeedMakesTheProcessGeneratorReproduce) {
   auto draws = [this] {
-    auto instance = startup({.host = &host_, .seed = 7, .packages = &builtinPackageRegistry()});
+    auto instance = startup({.host = &host_, .seed = 7, .packages = &barePackageRegistry()});
     return std::vector<int64_t>{globalRandom().random(1, 1'000'000),
                                 globalRandom().random(1, 1'000'000)};
   };

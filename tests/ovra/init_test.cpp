@@ -11,6 +11,7 @@
 #include "framework/core/game_mode.h"
 #include "framework/core/room_base.h"
 #include "framework/host/memory_host_services.h"
+#include "framework/test_kit/bare_packages.h"
 #include "ovra/core/card_skeleton.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/package.h"
@@ -28,7 +29,7 @@ class BoardGame : public ::testing::Test {
 
 TEST_F(BoardGame, StartUpRegistersSennovraWithTheRulesetEngine) {
   MemoryHostServices host{"/game"};
-  auto instance = startup(withRuleset({.host = &host, .packages = &builtinPackageRegistry()}));
+  auto instance = startup(withRuleset({.host = &host, .packages = &barePackageRegistry()}));
   const Engine& engine = rulesetEngine();
   EXPECT_EQ(&instance->engine(), &engine);
   EXPECT_EQ(host.logsAt(LogLevel::Info),
