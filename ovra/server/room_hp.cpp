@@ -1,11 +1,8 @@
 // The room's hp and death actions: each wraps its arguments in a record
 // from the game's pool (or takes the caller's) and runs the executor; the
 // chain change is the seat's own.
-#include <fmt/format.h>
-
 #include <algorithm>
 
-#include "framework/core/error.h"
 #include "ovra/server/events/game_event_wrappers.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
