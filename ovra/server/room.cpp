@@ -511,10 +511,6 @@ TriggerResult Room::trigger(const TriggerEventClass& event, Player* target, Valu
   return logic->trigger(event, target, std::move(data), options);
 }
 
-void Room::handleAddLoseSkills(Player&, std::span<const std::string>, const AddLoseSkillsOptions&) {
-  notAvailable("handleAddLoseSkills");
-}
-
 std::optional<CardUseData> Room::askToUseCard(Player&, const AskToUseCardParams&) {
   notAvailable("askToUseCard");
 }
@@ -528,10 +524,6 @@ void Room::useCard(CardUseData&) { notAvailable("useCard"); }
 
 bool Room::askToSkillInvoke(Player&, const AskToSkillInvokeParams&) {
   notAvailable("askToSkillInvoke");
-}
-
-bool Room::useSkill(Player&, const Skill&, const std::function<bool()>&, SkillUseData&) {
-  notAvailable("useSkill");
 }
 
 std::vector<int> Room::getNCards(int num, std::string_view from) {

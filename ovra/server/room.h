@@ -259,10 +259,36 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // moves, as a skeleton's gain and loss asks for them.
   bool hasRoomSkill(std::string_view skillName) const override;
   void addRoomSkill(std::string_view skillName) override;
-  // The actions below are carried out by the game events of the room; until
-  // they exist each raises qd::Error naming itself.
+  // ---- skill effects and skill gain and loss (room_skills.cpp) ----
+  // Runs the skill-effect executor on {who, skill, effect, data}.
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect,
+                                      SkillUseData& data) override;
+  // The same without use data: {cards empty, tos empty, from = player}.
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect);
+  // Runs the executor for a user (none for a card effect without one).
+  RecordRef<SkillEffectData> runSkillEffect(Player* who, const Skill& skill,
+                                            const std::function<bool()>& effect,
+                                            SkillUseData& data);
+  // Names in order: "-" + name loses a skill the player holds, any other
+  // name gains a skill it lacks; unknown names are skipped. "AddSkill" and
+  // "LoseSkill" [id, name] for every skill gained or no longer held, logs
+  // of the visible ones with sendlog; then every living hand refiltered
+  // once, then per change in order its timing point (unless no_trigger)
+  // and the skeleton's hook.
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
+  using RoomActions::handleAddLoseSkills;
+  // Seams of the hidden generals and of board upkeep: each does nothing
+  // when nothing is to be done and raises qd::Error naming itself where the
+  // work would begin (a hidden general, an invalidation to lift).
+  void revealBySkillName(Player& player, std::string_view skillName) override;
+  void validateSkill(Player& player, std::string_view skillName, std::string_view source,
+                     std::string_view suffix) override;
+
+  // The actions below are carried out by the game events of the room; until
+  // they exist each raises qd::Error naming itself.
   std::optional<CardUseData> askToUseCard(Player& player,
                                           const AskToUseCardParams& params) override;
   std::optional<CardUseData> askToNullification(std::span<Player* const> players,
@@ -270,8 +296,6 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void useCard(CardUseData& use) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   void animDelay(int seconds) override;
-  bool useSkill(Player& player, const Skill& skill, const std::function<bool()>& effect,
-                SkillUseData& data) override;
   // Raised by each request the room sends; none is sent yet.
   uint64_t requestsSent() const override { return requestsSent_; }
   const Skill* currentCostSkill() const override { return current_cost_skill_; }

@@ -6,6 +6,7 @@
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
 #include "ovra/server/events/movecard.h"
+#include "ovra/server/events/skill.h"
 
 namespace qd::executor {
 
@@ -29,7 +30,6 @@ QD_EXECUTOR(Revive)
 QD_EXECUTOR(UseCard)
 QD_EXECUTOR(RespondCard)
 QD_EXECUTOR(CardEffect)
-QD_EXECUTOR(SkillEffect)
 QD_EXECUTOR(Judge)
 QD_EXECUTOR(DrawInitial)
 QD_EXECUTOR(Round)
@@ -41,6 +41,12 @@ QD_EXECUTOR(Pindian)
 const EventClass& MoveCards() {
   static const EventClass k("GameEvent.MoveCards", &GameEvent::klass(),
                             &makeEventOf<MoveCardsExecutor>);
+  return k;
+}
+
+const EventClass& SkillEffect() {
+  static const EventClass k("GameEvent.SkillEffect", &GameEvent::klass(),
+                            &makeEventOf<SkillEffectExecutor>);
   return k;
 }
 
