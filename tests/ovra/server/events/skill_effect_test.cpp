@@ -91,7 +91,9 @@ class SkillEffectTest : public RoomTest {
     });
     criticals.clear();
     for (const std::string& line : t.host().logsAt(LogLevel::Critical)) criticals.push_back(line);
-    if (expectNoCriticals) EXPECT_EQ(criticals, Names{});
+    if (expectNoCriticals) {
+      EXPECT_EQ(criticals, Names{});
+    }
     ASSERT_TRUE(audit);
     EXPECT_EQ(audit->failures(), std::vector<std::string>{});
     audit.reset();
