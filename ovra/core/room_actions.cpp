@@ -3,6 +3,14 @@
 
 namespace qd {
 
+RecordRef<SkillEffectData> RoomActions::useSkill(Player& player, const Skill& skill,
+                                                 const std::function<bool()>& effect) {
+  SkillUseData data{.from = &player};
+  RecordRef<SkillEffectData> record = useSkill(player, skill, effect, data);
+  record->skill_data = nullptr;
+  return record;
+}
+
 void RoomActions::handleAddLoseSkills(Player& player, std::string_view skill_names,
                                       const AddLoseSkillsOptions& options) {
   std::vector<std::string> names;

@@ -155,6 +155,10 @@ class RoomActions : public KillRewardActions {
   virtual RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
                                               const std::function<bool()>& effect,
                                               SkillUseData& data) = 0;
+  // The same without use data: {cards empty, tos empty, from = player}. The
+  // record's skill_data is null afterwards: that use data ends with the call.
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect);
 
   // Gives the player each named skill that it lacks and takes each name
   // with a leading "-" that it has.

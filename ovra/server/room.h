@@ -264,9 +264,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
                                       const std::function<bool()>& effect,
                                       SkillUseData& data) override;
-  // The same without use data: {cards empty, tos empty, from = player}.
-  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
-                                      const std::function<bool()>& effect);
+  using RoomActions::useSkill;
   // Runs the executor for a user (none for a card effect without one).
   RecordRef<SkillEffectData> runSkillEffect(Player* who, const Skill& skill,
                                             const std::function<bool()>& effect,

@@ -33,15 +33,6 @@ RecordRef<SkillEffectData> Room::useSkill(Player& player, const Skill& skill,
   return runSkillEffect(&player, skill, effect, data);
 }
 
-RecordRef<SkillEffectData> Room::useSkill(Player& player, const Skill& skill,
-                                          const std::function<bool()>& effect) {
-  SkillUseData data{.from = &player};
-  RecordRef<SkillEffectData> record = runSkillEffect(&player, skill, effect, data);
-  // The use data ends with this call; the record must not point at it.
-  record->skill_data = nullptr;
-  return record;
-}
-
 RecordRef<SkillEffectData> Room::runSkillEffect(Player* who, const Skill& skill,
                                                 const std::function<bool()>& effect,
                                                 SkillUseData& data) {

@@ -362,6 +362,8 @@ TEST_F(SkillEffectEvent, AFurtherEffectCountsTheSkillAndTheLogicNamesTheMainSkil
 
 TEST_F(SkillEffectEvent, ATrueEffectEndsTheFiringAndTargetsAreShown) {
   Names used;
+  Names descs;
+  Room* running = nullptr;
   auto hook = [&](const char* name, double priority, bool answer) {
     skeleton({.name = name, .tags = {"Compulsory"}})
         .addEffect(
@@ -375,8 +377,12 @@ TEST_F(SkillEffectEvent, ATrueEffectEndsTheFiringAndTargetsAreShown) {
                       return true;
                     },
                 .on_use =
-                    [&used, name, answer](const Skill&, TriggerCall&) {
+                    [&used, &descs, &running, name, answer](const Skill&, TriggerCall&) {
                       used.push_back(name);
+                      const LogMessage d = running->logic->getCurrentEvent()->desc();
+                      descs.push_back(d.type + " " + d.arg.asText() + " from " +
+                                      std::to_string(*d.from) + " to " +
+                                      std::to_string(d.to.at(0)));
                       return answer;
                     },
                 .priority = priority});
@@ -386,12 +392,14 @@ TEST_F(SkillEffectEvent, ATrueEffectEndsTheFiringAndTargetsAreShown) {
   install();
   QdTest t(options(2));
   play(t, [&](Room& room) {
+    running = &room;
     Player& user = *room.cardPlayers()[0];
     user.addSkill("first");
     user.addSkill("second");
     room.trigger(probeTiming(), &user);
   });
   EXPECT_EQ(used, Names{"first"});
+  EXPECT_EQ(descs, (Names{"#GameEventSkillTos first from 1 to 2"}));
   const std::vector<Value> logs = logsOf(t.connection(2), "#InvokeSkillTo");
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].get("to"), Value::list({2}));
