@@ -149,6 +149,8 @@ TEST_F(SkillEffectEvent, BookkeepingTable) {
   skeleton({.name = "quiet"}).addEffect("active", ActiveSpec{.audio_index = Value(0)});
   skeleton({.name = "#crossbow_skill", .attached_equip = "crossbow"})
       .addEffect("active", ActiveSpec{});
+  skeleton({.name = "#ghost_skill", .attached_equip = "no_such_card"})
+      .addEffect("active", ActiveSpec{});
   skeleton({.name = "trig"})
       .addEffect(probeTiming(), TriggerSpec{.history_branch = std::string("own")});
   install();
@@ -274,6 +276,15 @@ TEST_F(SkillEffectEvent, BookkeepingTable) {
        {"##crossbow_skill_main_skill=1", "#crossbow_skill=1"},
        {"Emotion"},
        1,
+       0},
+      {"an equipment skill of no card kind",
+       {{"#ghost_skill"}},
+       false,
+       {"ran false -1"},
+       {"qd.SkillEffect #ghost_skill", "qd.AfterSkillEffect #ghost_skill"},
+       {"##ghost_skill_main_skill=1", "#ghost_skill=1"},
+       {},
+       0,
        0},
       {"a trigger skill's cost that is no map",
        {{"trig", Value(5)}},
