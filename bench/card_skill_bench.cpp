@@ -43,9 +43,13 @@ const qd::TriggerEventClass& benchTiming() {
 class StubRoom : public qd::Room {
  public:
   using Room::Room;
-  bool useSkill(Player&, const qd::Skill&, const std::function<bool()>& effect,
-                qd::SkillUseData&) override {
-    return effect();
+  qd::RecordRef<qd::SkillEffectData> useSkill(Player& player, const qd::Skill& skill,
+                                              const std::function<bool()>& effect,
+                                              qd::SkillUseData& data) override {
+    auto record = qd::makeRecord<qd::SkillEffectData>(
+        qd::SkillEffectDataSpec{.who = &player, .skill = &skill, .skill_data = &data});
+    record->trigger_break = effect();
+    return record;
   }
 };
 

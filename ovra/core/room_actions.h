@@ -22,6 +22,7 @@
 #include "ovra/core/events/movecard.h"
 #include "ovra/core/events/death.h"
 #include "ovra/core/events/hp.h"
+#include "ovra/core/events/skill.h"
 #include "ovra/core/skill_use_data.h"
 
 namespace qd {
@@ -235,16 +236,35 @@ class RoomActions : public KillRewardActions {
 
   // ---- skills ----
 
-  // Runs the player's use of the skill: counts it, lets other skills
-  // prevent it and otherwise runs `effect`. Gives whether the effect ran
-  // and answered true (the trigger break).
-  virtual bool useSkill(Player& player, const Skill& skill, const std::function<bool()>& effect,
-                        SkillUseData& data) = 0;
+  // Runs the player's use of the skill in the skill-effect executor:
+  // reveals, announces and counts it, lets other skills prevent it and
+  // otherwise runs `effect`. Gives the effect's record: `prevented`, and
+  // `trigger_break` set to the effect's answer when it ran to its end.
+  virtual RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                              const std::function<bool()>& effect,
+                                              SkillUseData& data) = 0;
+  // The same without use data: {cards empty, tos empty, from = player}. The
+  // record's skill_data is null afterwards: that use data ends with the call.
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect);
 
   // Gives the player each named skill that it lacks and takes each name
   // with a leading "-" that it has.
   virtual void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                                    const AddLoseSkillsOptions& options) = 0;
+  // The same with the names joined by "|" in one text (empty parts dropped).
+  void handleAddLoseSkills(Player& player, std::string_view skill_names,
+                           const AddLoseSkillsOptions& options = {});
+
+  // ---- seats and skills the skill effects and skill changes reach ----
+
+  // Reveals the player's hidden general that holds the skill (by its main
+  // skill's name); nothing when no hidden general holds it.
+  virtual void revealBySkillName(Player& player, std::string_view skillName) = 0;
+  // Takes `source` out of the skill's invalidations in the player's mark
+  // "InvalidSkills" + suffix (suffix empty for the plain mark).
+  virtual void validateSkill(Player& player, std::string_view skillName, std::string_view source,
+                             std::string_view suffix) = 0;
 
   // ---- skills of the room a skeleton's gain and loss use ----
 

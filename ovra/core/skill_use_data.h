@@ -30,6 +30,8 @@ struct SkillUseData {
   TriggerEvent* trigger_event = nullptr;
   // Set once the use is counted.
   std::optional<std::string> history_branch{};
+  // For switch and rhyme skills, the state before this use (0 yang, 1 yin).
+  std::optional<int> switch_state{};
 };
 
 }  // namespace qd

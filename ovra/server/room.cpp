@@ -515,10 +515,6 @@ TriggerResult Room::trigger(const TriggerEventClass& event, Player* target, Valu
   return logic->trigger(event, target, std::move(data), options);
 }
 
-void Room::handleAddLoseSkills(Player&, std::span<const std::string>, const AddLoseSkillsOptions&) {
-  notAvailable("handleAddLoseSkills");
-}
-
 RecordRef<CardUseRecord> Room::askToUseCard(Player&, const AskToUseCardParams&) {
   notAvailable("askToUseCard");
 }
@@ -532,10 +528,6 @@ void Room::useCard(CardUseData&) { notAvailable("useCard"); }
 
 bool Room::askToSkillInvoke(Player&, const AskToSkillInvokeParams&) {
   notAvailable("askToSkillInvoke");
-}
-
-bool Room::useSkill(Player&, const Skill&, const std::function<bool()>&, SkillUseData&) {
-  notAvailable("useSkill");
 }
 
 std::vector<int> Room::getNCards(int num, std::string_view from) {

@@ -304,10 +304,33 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // moves, as a skeleton's gain and loss asks for them.
   bool hasRoomSkill(std::string_view skillName) const override;
   void addRoomSkill(std::string_view skillName) override;
-  // The actions below are carried out by the game events of the room; until
-  // they exist each raises qd::Error naming itself.
+  // ---- skill effects and skill gain and loss (room_skills.cpp) ----
+  // Runs the skill-effect executor on {who, skill, effect, data}.
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect,
+                                      SkillUseData& data) override;
+  using RoomActions::useSkill;
+  // Runs the executor for a user (none for a card effect without one).
+  RecordRef<SkillEffectData> runSkillEffect(Player* who, const Skill& skill,
+                                            const std::function<bool()>& effect,
+                                            SkillUseData& data);
+  // Names in order: "-" + name loses a skill the player holds, any other
+  // name gains a skill it lacks; unknown names are skipped. "AddSkill" and
+  // "LoseSkill" [id, name] for every skill gained or no longer held, logs
+  // of the visible ones with sendlog; then every living hand refiltered
+  // once, then per change in order its timing point (unless no_trigger)
+  // and the skeleton's hook.
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
+  using RoomActions::handleAddLoseSkills;
+  // The seat reveals the hidden general holding the skill. Board upkeep's
+  // seam validateSkill does nothing when nothing is to be done and raises
+  // qd::Error naming itself where the work would begin (an invalidation to
+  // lift).
+  void revealBySkillName(Player& player, std::string_view skillName) override;
+  void validateSkill(Player& player, std::string_view skillName, std::string_view source,
+                     std::string_view suffix) override;
+
   // Hp and death actions (room_hp.cpp).
   std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
                                std::string_view skillName = {}, RecordRef<DamageData> damage = {},
@@ -329,8 +352,6 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void useCard(CardUseData& use) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   void animDelay(int seconds) override;
-  bool useSkill(Player& player, const Skill& skill, const std::function<bool()>& effect,
-                SkillUseData& data) override;
   // Raised by each request the room sends; none is sent yet.
   uint64_t requestsSent() const override { return requestsSent_; }
   const Skill* currentCostSkill() const override { return current_cost_skill_; }

@@ -47,7 +47,7 @@ TimingCatalogue::TimingCatalogue() {
       {&JudgeEvent(),
        {"JudgeData", nullptr},
        {&StartJudge(), &AskForRetrial(), &FinishRetrial(), &FinishJudge()}},
-      {&SkillEffectEvent(), {"SkillEffectData", nullptr}, {&SkillEffect(), &AfterSkillEffect()}},
+      {&SkillEffectEvent(), {"SkillEffectData", SkillEffectData::type()}, {&SkillEffect(), &AfterSkillEffect()}},
       {nullptr,
        {"SkillModifyData", SkillModifyData::type()},
        {&EventLoseSkill(), &EventAcquireSkill()}},

@@ -135,8 +135,9 @@ bool TypedTriggerSkill::doCost(TriggerCall& call) const {
     playersOf(room, costData.get("tos"), use.tos);
     idsOf(costData.get("cards"), use.cards);
   }
-  return room.useSkill(
+  const RecordRef<SkillEffectData> used = room.useSkill(
       player, *this, [&] { return effect(call); }, use);
+  return used->trigger_break.value_or(false);
 }
 
 bool TypedTriggerSkill::canRefresh(TriggerEvent& event, PlayerBase* target, PlayerBase& player,

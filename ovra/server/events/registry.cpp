@@ -7,6 +7,7 @@
 #include "framework/server/game_logic.h"
 #include "ovra/server/events/movecard.h"
 #include "ovra/server/events/hp.h"
+#include "ovra/server/events/skill.h"
 
 namespace qd::executor {
 
@@ -36,7 +37,6 @@ QD_EXECUTOR_OF(Revive, makeRevive)
 QD_EXECUTOR(UseCard)
 QD_EXECUTOR(RespondCard)
 QD_EXECUTOR(CardEffect)
-QD_EXECUTOR(SkillEffect)
 QD_EXECUTOR(Judge)
 QD_EXECUTOR(DrawInitial)
 QD_EXECUTOR(Round)
@@ -49,6 +49,12 @@ QD_EXECUTOR(Pindian)
 const EventClass& MoveCards() {
   static const EventClass k("GameEvent.MoveCards", &GameEvent::klass(),
                             &makeEventOf<MoveCardsExecutor>);
+  return k;
+}
+
+const EventClass& SkillEffect() {
+  static const EventClass k("GameEvent.SkillEffect", &GameEvent::klass(),
+                            &makeEventOf<SkillEffectExecutor>);
   return k;
 }
 

@@ -115,12 +115,18 @@ class RoomActionsDouble : public RoomActions {
   void updateQuestSkillState(Player&, std::string_view, bool) override {}
   const Skill* currentCostSkill() const override { return currentCostSkill_; }
   void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
-  bool useSkill(Player&, const Skill&, const std::function<bool()>& effect,
-                SkillUseData&) override {
-    return effect();
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect,
+                                      SkillUseData& data) override {
+    auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
+        .who = &player, .skill = &skill, .skill_cb = effect, .skill_data = &data});
+    record->trigger_break = effect();
+    return record;
   }
   void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
   void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
+  void revealBySkillName(Player&, std::string_view) override {}
+  void validateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 

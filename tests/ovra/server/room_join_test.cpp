@@ -126,14 +126,11 @@ TEST_F(RoomJoin, ContentHookRunsOnADoubleAndOnTheRoom) {
     place(room, CardArea::PlayerEquip, {7}, &owner);
     RoomActions& actions = *room.actions();
     EXPECT_EQ(&actions.state(), static_cast<AbstractRoom*>(&room));
-    // The room gives what it has built; an action it cannot carry out yet
-    // says so by name.
-    try {
-      equipNamesThenGainSkill(actions, owner);
-      ADD_FAILURE() << "the room carried out an action it does not have";
-    } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), "Room::handleAddLoseSkills is not available yet");
-    }
+    // The room carries the hook's actions out: a name of no skill is
+    // skipped, so the seat gains nothing.
+    EXPECT_EQ(equipNamesThenGainSkill(actions, owner),
+              (std::vector<std::string>{"blade", std::to_string(room.alive_players().size())}));
+    EXPECT_FALSE(owner.hasSkill("steady_hand"));
     ASSERT_EQ(actions.getEquipCards(owner).size(), 1u);
     EXPECT_EQ(actions.getEquipCards(owner)[0]->name, "blade");
   });
@@ -191,9 +188,13 @@ TEST_F(RoomJoin, TypedTriggerHooksGetTheRulesetPlayersAndTheRoomsActions) {
   class UsingRoom : public Room {
    public:
     using Room::Room;
-    bool useSkill(Player&, const Skill&, const std::function<bool()>& effect,
-                  SkillUseData&) override {
-      return effect();
+    RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                        const std::function<bool()>& effect,
+                                        SkillUseData& data) override {
+      auto record = makeRecord<SkillEffectData>(
+          SkillEffectDataSpec{.who = &player, .skill = &skill, .skill_data = &data});
+      record->trigger_break = effect();
+      return record;
     }
   };
   QdTest t({.seats = 2,

@@ -38,11 +38,15 @@ class ScriptedRoom : public Room {
     return answer;
   }
   uint64_t requestsSent() const override { return sent; }
-  bool useSkill(Player&, const Skill& skill, const std::function<bool()>& effect,
-                SkillUseData& data) override {
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect,
+                                      SkillUseData& data) override {
     used.push_back(skill.name);
     lastUse = data;
-    return !prevent && effect();
+    auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
+        .who = &player, .skill = &skill, .skill_data = &data, .prevented = prevent});
+    if (!prevent) record->trigger_break = effect();
+    return record;
   }
 
   std::deque<bool> answers;

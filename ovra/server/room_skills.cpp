@@ -1,0 +1,119 @@
+// The room's skill actions: running a skill effect through its executor,
+// and gaining and losing skills by name.
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/error.h"
+#include "framework/server/game_logic.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/mark_enum.h"
+#include "ovra/core/skill_skeleton.h"
+#include "ovra/server/events/game_event_wrappers.h"
+#include "ovra/server/events/registry.h"
+#include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
+
+namespace qd {
+namespace {
+
+Skill* engineSkill(std::string_view name) {
+  const auto& skills = rulesetEngine().skills;
+  auto it = skills.find(name);
+  return it == skills.end() ? nullptr : it->second;
+}
+
+// Counting invalidated skills and a dead player's.
+constexpr SkillQuery kHeldAnyway{.ignoreNullified = true, .ignoreAlive = true};
+
+}  // namespace
+
+RecordRef<SkillEffectData> Room::useSkill(Player& player, const Skill& skill,
+                                          const std::function<bool()>& effect, SkillUseData& data) {
+  return runSkillEffect(&player, skill, effect, data);
+}
+
+RecordRef<SkillEffectData> Room::runSkillEffect(Player* who, const Skill& skill,
+                                                const std::function<bool()>& effect,
+                                                SkillUseData& data) {
+  QD_CHECK(logic != nullptr);
+  auto record = makeRecord<SkillEffectData>(
+      logic->recordPool(),
+      SkillEffectDataSpec{.who = who, .skill = &skill, .skill_cb = effect, .skill_data = &data});
+  // An effect that raised leaves trigger_break unset; the record tells.
+  (void)runAction(*logic, executor::SkillEffect(), record);
+  return record;
+}
+
+void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
+                               const AddLoseSkillsOptions& options) {
+  if (skill_names.empty()) return;
+  const std::string sourceName = options.source_skill ? options.source_skill->name : "";
+  struct Change {
+    const Skill* skill;
+    bool lost;
+  };
+  std::vector<Change> changes;
+  auto tell = [&](std::string_view command, std::string_view logType, const Skill& s) {
+    doBroadcastNotify(command, Value::list({player.id, s.name}));
+    if (options.sendlog && s.visible)
+      sendLog(LogMessage{.type = std::string(logType), .from = player.id, .arg = Value(s.name)});
+  };
+  for (const std::string& entry : skill_names) {
+    if (entry.starts_with('-')) {
+      const std::string_view name = std::string_view(entry).substr(1);
+      Skill* skill = engineSkill(name);
+      if (!skill || !player.hasSkill(*skill, kHeldAnyway)) continue;
+      for (const Skill* s : player.loseSkill(name, sourceName)) tell("LoseSkill", "#LoseSkill", *s);
+      // Still held another way (another source): nothing was lost.
+      if (player.hasSkill(*skill, kHeldAnyway)) continue;
+      changes.push_back({skill, true});
+      validateSkill(player, name, name, "");
+      for (std::string_view suffix : MarkEnum::TempMarkSuffix)
+        validateSkill(player, name, name, suffix);
+    } else {
+      Skill* skill = engineSkill(entry);
+      if (!skill || player.hasSkill(*skill, kHeldAnyway)) continue;
+      for (const Skill* s : player.addSkill(entry, sourceName))
+        tell("AddSkill", "#AcquireSkill", *s);
+      changes.push_back({skill, false});
+    }
+  }
+  // Filter skills may have come or gone: once for all names.
+  for (Player* p : getAlivePlayers()) p->filterHandcards();
+  const bool beforeFirstRound = getBanner("RoundCount").isNil();
+  for (const Change& c : changes) {
+    const auto* skel = dynamic_cast<const EffectSkeleton*>(c.skill->skeleton);
+    if (c.lost) {
+      if (!options.no_trigger) {
+        auto data =
+            makeRecord<SkillModifyData>(SkillModifyDataSpec{.who = &player, .skill = c.skill});
+        trigger(EventLoseSkill(), &player, recordValue(data));
+      }
+      if (skel) skel->onLose(*this, player, false);
+    } else if (options.no_trigger) {
+      if (skel) skel->onAcquire(*this, player, beforeFirstRound);
+    } else {
+      auto data =
+          makeRecord<SkillModifyData>(SkillModifyDataSpec{.who = &player, .skill = c.skill});
+      trigger(EventAcquireSkill(), &player, recordValue(data));
+      if (skel) skel->onAcquire(*this, player, false);
+    }
+  }
+}
+
+void Room::revealBySkillName(Player& player, std::string_view skillName) {
+  if (auto* seat = dynamic_cast<ServerPlayer*>(&player)) seat->revealBySkillName(skillName);
+}
+
+void Room::validateSkill(Player& player, std::string_view skillName, std::string_view source,
+                         std::string_view suffix) {
+  const Value mark = player.getMark(fmt::format("{}{}", MarkEnum::InvalidSkills, suffix));
+  const Value& sources = mark.isMap() ? mark.get(skillName) : Value();
+  if (!sources.isList()) return;
+  for (const Value& s : sources.asList())
+    if (s.isText() && s.asText() == source) throw Error("Room::validateSkill is not available yet");
+}
+
+}  // namespace qd
