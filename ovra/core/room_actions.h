@@ -97,9 +97,12 @@ struct AskToChooseCardParams {
   std::string prompt{};
 };
 struct AddToPileOptions {
-  bool visible = false;
+  // Absent: the move's own visibility rule.
+  std::optional<bool> visible{};
   std::string skillName{};
+  // The pile's owner when null.
   Player* proposer = nullptr;
+  std::vector<int64_t> visiblePlayers{};
 };
 
 // Every action takes ruleset players; the kill-reward actions keep the

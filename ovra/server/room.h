@@ -271,6 +271,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // naming itself.
   void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override;
   int askToChooseCard(Player& chooser, const AskToChooseCardParams& params) override;
+  // One plain move (ReasonJustMove) into the named pile, proposed by the
+  // given player, else the pile's owner; no move mark.
   void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
                  const AddToPileOptions& options) override;
 
