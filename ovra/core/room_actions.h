@@ -340,7 +340,7 @@ class RoomActions : public KillRewardActions {
 
   // ---- pindian: pindians ----
 
-  // ---- seat flow and hidden generals: a turn run at once, hero changes ----
+  // ---- seat flow and hidden generals: turns run at once, hero changes, reveals ----
 
   // Runs a Turn game event for the player with the reason, the phases (the
   // six normal ones when empty) and the extra data.
@@ -350,6 +350,9 @@ class RoomActions : public KillRewardActions {
   // change, swapping the slot's skills.
   virtual void changeHero(Player& player, std::string_view general,
                           const ChangeHeroOptions& options) = 0;
+  // Reveals the player's hidden general whose skills hold the name, the
+  // main slot first; nothing when no hidden slot holds it.
+  virtual void revealBySkillName(Player& player, std::string_view skill_name) = 0;
 };
 
 }  // namespace qd

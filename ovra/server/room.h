@@ -328,6 +328,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                 const Value& extra_data) override;
   void changeHero(Player& player, std::string_view general,
                   const ChangeHeroOptions& options) override;
+  // The seat's revealBySkillName.
+  void revealBySkillName(Player& player, std::string_view skill_name) override;
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

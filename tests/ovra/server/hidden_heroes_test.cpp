@@ -321,6 +321,39 @@ TEST_F(HiddenHeroes, RevealBySkillNamePicksTheSlotHoldingIt) {
   });
 }
 
+// What the skill-effect steps ask of the room before a hidden skill's
+// effect: the slot holding the skill comes to light, everybody sees it, and
+// a skill of a shown general or of nobody's reveals nothing.
+TEST_F(HiddenHeroes, TheRoomRevealsTheSlotHoldingTheSkill) {
+  QdTest t(options<HiddenRoom>(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    watch(room);
+    ServerPlayer& a = seat(room, 0);
+    deal(a, "heg_a", "heg_b");
+    a.hideGeneral();
+    a.hideGeneral(/*isDeputy=*/true);
+    RoomActions& actions = room;
+    actions.revealBySkillName(a, "guard");
+    EXPECT_EQ(a.general, "anjiang") << "the main stays hidden";
+    EXPECT_EQ(a.deputyGeneral, "heg_b");
+    actions.revealBySkillName(a, "guard");
+    actions.revealBySkillName(a, "lonely");
+    EXPECT_EQ(a.general, "anjiang");
+    actions.revealBySkillName(a, "steady");
+    EXPECT_EQ(a.general, "heg_a");
+  });
+  std::vector<Value> shown;
+  for (const Value& v : received(t.connection(2), "PropertyUpdate"))
+    if (v.at(1) == Value("general") || v.at(1) == Value("deputyGeneral")) shown.push_back(v.at(2));
+  EXPECT_EQ(shown, (std::vector<Value>{Value("anjiang"), Value("anjiang"), Value("heg_b"),
+                                       Value("heg_a")}));
+  EXPECT_EQ(fired, (std::vector<std::string>{
+                       "qd.GeneralHidden heg_a", "qd.GeneralHidden heg_b",
+                       "qd.GeneralShown m= d=heg_b", "qd.GeneralRevealed m= d=heg_b",
+                       "qd.GeneralShown m=heg_a d=", "qd.GeneralRevealed m=heg_a d="}));
+}
+
 TEST_F(HiddenHeroes, PrelightAndThePrelightMessage) {
   QdTest t(options<HiddenRoom>(2));
   play(t, [&](Room& room) {
