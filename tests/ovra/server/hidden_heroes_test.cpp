@@ -119,6 +119,14 @@ class HiddenHeroesTest : public RoomSceneTest {
         for (const std::string& n : general->getSkillNameList()) p.addSkill(n);
     }
   }
+  // Seat 1 with both slots hidden: heg_a as its main, heg_b as its deputy.
+  static ServerPlayer& hiddenPair(Room& room) {
+    ServerPlayer& a = seat(room, 0);
+    deal(a, "heg_a", "heg_b");
+    a.hideGeneral();
+    a.hideGeneral(/*isDeputy=*/true);
+    return a;
+  }
   void watch(Room& room) {
     for (RevealRecorder& r : recorders) room.logic->addTriggerSkill(&r);
   }
@@ -302,10 +310,7 @@ TEST_F(HiddenHeroes, ARevealDuringACardUseUnderThePhaseFiresRevealedAfterTheUse)
 TEST_F(HiddenHeroes, RevealBySkillNamePicksTheSlotHoldingIt) {
   QdTest t(options<HiddenRoom>(2));
   play(t, [&](Room& room) {
-    ServerPlayer& a = seat(room, 0);
-    deal(a, "heg_a", "heg_b");
-    a.hideGeneral();
-    a.hideGeneral(/*isDeputy=*/true);
+    ServerPlayer& a = hiddenPair(room);
     a.revealBySkillName("guard");
     EXPECT_EQ(a.general, "anjiang");
     EXPECT_EQ(a.deputyGeneral, "heg_b");
@@ -329,10 +334,7 @@ TEST_F(HiddenHeroes, TheRoomRevealsTheSlotHoldingTheSkill) {
   play(t, [&](Room& room) {
     linkSeats(room);
     watch(room);
-    ServerPlayer& a = seat(room, 0);
-    deal(a, "heg_a", "heg_b");
-    a.hideGeneral();
-    a.hideGeneral(/*isDeputy=*/true);
+    ServerPlayer& a = hiddenPair(room);
     RoomActions& actions = room;
     actions.revealBySkillName(a, "guard");
     EXPECT_EQ(a.general, "anjiang") << "the main stays hidden";
