@@ -101,9 +101,12 @@ struct AskToChooseCardParams {
   std::string prompt{};
 };
 struct AddToPileOptions {
-  bool visible = false;
+  // Absent: the move's own visibility rule.
+  std::optional<bool> visible{};
   std::string skillName{};
+  // The pile's owner when null.
   Player* proposer = nullptr;
+  std::vector<int64_t> visiblePlayers{};
 };
 
 // Every action takes ruleset players; the kill-reward actions keep the
@@ -258,9 +261,6 @@ class RoomActions : public KillRewardActions {
 
   // ---- seats and skills the skill effects and skill changes reach ----
 
-  // Reveals the player's hidden general that holds the skill (by its main
-  // skill's name); nothing when no hidden general holds it.
-  virtual void revealBySkillName(Player& player, std::string_view skillName) = 0;
   // Takes `source` out of the skill's invalidations in the player's mark
   // "InvalidSkills" + suffix (suffix empty for the plain mark).
   virtual void validateSkill(Player& player, std::string_view skillName, std::string_view source,
@@ -393,7 +393,7 @@ class RoomActions : public KillRewardActions {
 
   // ---- pindian: pindians ----
 
-  // ---- seat flow and hidden generals: a turn run at once, hero changes ----
+  // ---- seat flow and hidden generals: turns run at once, hero changes, reveals ----
 
   // Runs a Turn game event for the player with the reason, the phases (the
   // six normal ones when empty) and the extra data.
@@ -403,6 +403,9 @@ class RoomActions : public KillRewardActions {
   // change, swapping the slot's skills.
   virtual void changeHero(Player& player, std::string_view general,
                           const ChangeHeroOptions& options) = 0;
+  // Reveals the player's hidden general whose skills hold the name, the
+  // main slot first; nothing when no hidden slot holds it.
+  virtual void revealBySkillName(Player& player, std::string_view skill_name) = 0;
 };
 
 }  // namespace qd

@@ -273,6 +273,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // naming itself.
   void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override;
   int askToChooseCard(Player& chooser, const AskToChooseCardParams& params) override;
+  // One plain move (ReasonJustMove) into the named pile, proposed by the
+  // given player, else the pile's owner; no move mark.
   void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
                  const AddToPileOptions& options) override;
 
@@ -323,11 +325,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
   using RoomActions::handleAddLoseSkills;
-  // The seat reveals the hidden general holding the skill. Board upkeep's
-  // seam validateSkill does nothing when nothing is to be done and raises
+  // Board upkeep's seam: does nothing when nothing is to be done and raises
   // qd::Error naming itself where the work would begin (an invalidation to
   // lift).
-  void revealBySkillName(Player& player, std::string_view skillName) override;
   void validateSkill(Player& player, std::string_view skillName, std::string_view source,
                      std::string_view suffix) override;
 
@@ -363,6 +363,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                 const Value& extra_data) override;
   void changeHero(Player& player, std::string_view general,
                   const ChangeHeroOptions& options) override;
+  // The seat's revealBySkillName.
+  void revealBySkillName(Player& player, std::string_view skill_name) override;
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

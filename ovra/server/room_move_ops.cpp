@@ -1,6 +1,6 @@
 // Room: the card-move operations beyond the shared four: recast, distribute,
 // equip, turning cards over from the draw pile and returning them, swaps
-// between players and with a pile; and the seams they reach.
+// between players and with a pile, private piles; and the seams they reach.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -399,8 +399,15 @@ int Room::askToChooseCard(Player&, const AskToChooseCardParams&) {
   notAvailable("askToChooseCard");
 }
 
-void Room::addToPile(Player&, std::string_view, std::span<const int>, const AddToPileOptions&) {
-  notAvailable("addToPile");
+void Room::addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
+                     const AddToPileOptions& options) {
+  moveCardTo(ids, CardArea::PlayerSpecial, &player,
+             {.reason = ReasonJustMove,
+              .skillName = options.skillName,
+              .specialName = std::string(pileName),
+              .visible = options.visible,
+              .proposer = options.proposer ? options.proposer : &player,
+              .visiblePlayers = options.visiblePlayers});
 }
 
 }  // namespace qd

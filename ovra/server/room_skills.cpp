@@ -13,7 +13,6 @@
 #include "ovra/server/events/game_event_wrappers.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
-#include "ovra/server/server_player.h"
 
 namespace qd {
 namespace {
@@ -101,10 +100,6 @@ void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skil
       if (skel) skel->onAcquire(*this, player, false);
     }
   }
-}
-
-void Room::revealBySkillName(Player& player, std::string_view skillName) {
-  if (auto* seat = dynamic_cast<ServerPlayer*>(&player)) seat->revealBySkillName(skillName);
 }
 
 void Room::validateSkill(Player& player, std::string_view skillName, std::string_view source,

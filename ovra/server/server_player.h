@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 
 namespace qd {
 
@@ -128,12 +130,31 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   void setInitController(NativeServerPlayer& controller);
 
   // ---- cards ----
-  // The room's draw for this seat.
-  void drawCards(int num, std::string_view skillName = {});
+  // The room's draw for this seat, from "top" or "bottom", the drawn cards
+  // marked with moveMark: the ids taken from the draw pile, none when num is
+  // below 1 or a skill cut the draw to nothing.
+  std::vector<int> drawCards(int num, std::optional<std::string> skillName = std::nullopt,
+                             std::string fromPlace = "top", Value moveMark = {});
+  // The room's addToPile into this seat's pile (a virtual card by its
+  // sub-cards); the proposer defaults to this seat.
+  void addToPile(std::string_view pile_name, std::span<const int> ids,
+                 const AddToPileOptions& options = {});
+  void addToPile(std::string_view pile_name, const Card& card,
+                 const AddToPileOptions& options = {});
   // The cards of the areas in flag ("h" hand, then "e" equipment, then "j"
   // judgement), less those a living seat may not discard, in one discard;
   // no move when none is left.
   void throwAllCards(std::string_view flag = "hej", std::string_view skillName = "game_rule");
+  // Every private pile, pile by pile, to the discard pile in one visible
+  // move; no move when they are empty.
+  void clearPiles();
+  // The lose hook of each held skill's skeleton (own and derived), once per
+  // skeleton in the order first held, with the death flag; the skills stay.
+  void onAllSkillLose();
+  // A dead seat laid to rest: its skills' lose hooks, its card and skill
+  // histories cleared, its cards thrown, marks cleared (all but
+  // "-noclear"), piles cleared, then face up and unchained.
+  void bury();
 
   // Shows the cards (a virtual card by its sub-cards) as this seat's filters
   // make them look, then the room's showing with this seat as the shower;

@@ -1,6 +1,6 @@
 // ServerPlayer: the seat's face and chain with their timing points, the
-// stack of connections that control it, queued extra turns, voice lines and
-// the clearing of marks.
+// stack of connections that control it, its cards and piles, queued extra
+// turns, voice lines, the clearing of marks and the burial of a dead seat.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "framework/server/game_event.h"
 #include "framework/server/log_message.h"
 #include "ovra/core/card.h"
+#include "ovra/core/skill_skeleton.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
@@ -148,8 +149,12 @@ void ServerPlayer::setInitController(NativeServerPlayer& controller) {
 
 // ---- cards ----
 
-void ServerPlayer::drawCards(int num, std::string_view skillName) {
-  serverRoom().drawCards(*this, num, skillName);
+std::vector<int> ServerPlayer::drawCards(int num, std::optional<std::string> skillName,
+                                         std::string fromPlace, Value moveMark) {
+  return serverRoom().drawCards(*this, num,
+                                {.skillName = std::move(skillName),
+                                 .fromPlace = std::move(fromPlace),
+                                 .moveMark = std::move(moveMark)});
 }
 
 void ServerPlayer::throwAllCards(std::string_view flag, std::string_view skillName) {
@@ -162,6 +167,52 @@ void ServerPlayer::throwAllCards(std::string_view flag, std::string_view skillNa
       if (dead || !prohibitDiscard(cid)) ids.push_back(cid);
   }
   if (!ids.empty()) serverRoom().throwCard(ids, this, {.skillName = std::string(skillName)});
+}
+
+void ServerPlayer::addToPile(std::string_view pile_name, std::span<const int> ids,
+                             const AddToPileOptions& options) {
+  serverRoom().addToPile(*this, pile_name, ids, options);
+}
+
+void ServerPlayer::addToPile(std::string_view pile_name, const Card& card,
+                             const AddToPileOptions& options) {
+  if (card.isVirtual()) {
+    addToPile(pile_name, card.subcards, options);
+  } else {
+    const int ids[] = {card.id};
+    addToPile(pile_name, ids, options);
+  }
+}
+
+void ServerPlayer::clearPiles() {
+  std::vector<int> ids;
+  for (const auto& [name, pile] : special_cards()) ids.insert(ids.end(), pile.begin(), pile.end());
+  if (ids.empty()) return;
+  serverRoom().moveCardTo(ids, CardArea::DiscardPile, nullptr,
+                          {.reason = ReasonPutIntoDiscardPile, .visible = true});
+}
+
+void ServerPlayer::onAllSkillLose() {
+  Room& room = serverRoom();
+  // The effects of one skill share its skeleton, whose hook is about the
+  // whole skill: it runs once for them.
+  std::vector<const EffectSkeleton*> done;
+  for (const Skill* skill : getAllSkills()) {
+    const auto* skeleton = dynamic_cast<const EffectSkeleton*>(skill->getSkeleton());
+    if (!skeleton || std::find(done.begin(), done.end(), skeleton) != done.end()) continue;
+    done.push_back(skeleton);
+    skeleton->onLose(room, *this, /*is_death=*/true);
+  }
+}
+
+void ServerPlayer::bury() {
+  onAllSkillLose();
+  setCardUseHistory();
+  setSkillUseHistory();
+  throwAllCards();
+  throwAllMarks();
+  clearPiles();
+  reset();
 }
 
 void ServerPlayer::showCards(const std::vector<int>& ids, Player* proposer) {

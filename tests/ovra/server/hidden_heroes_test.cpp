@@ -119,6 +119,14 @@ class HiddenHeroesTest : public RoomSceneTest {
         for (const std::string& n : general->getSkillNameList()) p.addSkill(n);
     }
   }
+  // Seat 1 with both slots hidden: heg_a as its main, heg_b as its deputy.
+  static ServerPlayer& hiddenPair(Room& room) {
+    ServerPlayer& a = seat(room, 0);
+    deal(a, "heg_a", "heg_b");
+    a.hideGeneral();
+    a.hideGeneral(/*isDeputy=*/true);
+    return a;
+  }
   void watch(Room& room) {
     for (RevealRecorder& r : recorders) room.logic->addTriggerSkill(&r);
   }
@@ -302,10 +310,7 @@ TEST_F(HiddenHeroes, ARevealDuringACardUseUnderThePhaseFiresRevealedAfterTheUse)
 TEST_F(HiddenHeroes, RevealBySkillNamePicksTheSlotHoldingIt) {
   QdTest t(options<HiddenRoom>(2));
   play(t, [&](Room& room) {
-    ServerPlayer& a = seat(room, 0);
-    deal(a, "heg_a", "heg_b");
-    a.hideGeneral();
-    a.hideGeneral(/*isDeputy=*/true);
+    ServerPlayer& a = hiddenPair(room);
     a.revealBySkillName("guard");
     EXPECT_EQ(a.general, "anjiang");
     EXPECT_EQ(a.deputyGeneral, "heg_b");
@@ -319,6 +324,36 @@ TEST_F(HiddenHeroes, RevealBySkillNamePicksTheSlotHoldingIt) {
     a.revealGeneral();
     EXPECT_EQ(a.general, "blank_shibing");
   });
+}
+
+// What the skill-effect steps ask of the room before a hidden skill's
+// effect: the slot holding the skill comes to light, everybody sees it, and
+// a skill of a shown general or of nobody's reveals nothing.
+TEST_F(HiddenHeroes, TheRoomRevealsTheSlotHoldingTheSkill) {
+  QdTest t(options<HiddenRoom>(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    watch(room);
+    ServerPlayer& a = hiddenPair(room);
+    RoomActions& actions = room;
+    actions.revealBySkillName(a, "guard");
+    EXPECT_EQ(a.general, "anjiang") << "the main stays hidden";
+    EXPECT_EQ(a.deputyGeneral, "heg_b");
+    actions.revealBySkillName(a, "guard");
+    actions.revealBySkillName(a, "lonely");
+    EXPECT_EQ(a.general, "anjiang");
+    actions.revealBySkillName(a, "steady");
+    EXPECT_EQ(a.general, "heg_a");
+  });
+  std::vector<Value> shown;
+  for (const Value& v : received(t.connection(2), "PropertyUpdate"))
+    if (v.at(1) == Value("general") || v.at(1) == Value("deputyGeneral")) shown.push_back(v.at(2));
+  EXPECT_EQ(shown, (std::vector<Value>{Value("anjiang"), Value("anjiang"), Value("heg_b"),
+                                       Value("heg_a")}));
+  EXPECT_EQ(fired, (std::vector<std::string>{
+                       "qd.GeneralHidden heg_a", "qd.GeneralHidden heg_b",
+                       "qd.GeneralShown m= d=heg_b", "qd.GeneralRevealed m= d=heg_b",
+                       "qd.GeneralShown m=heg_a d=", "qd.GeneralRevealed m=heg_a d="}));
 }
 
 TEST_F(HiddenHeroes, PrelightAndThePrelightMessage) {

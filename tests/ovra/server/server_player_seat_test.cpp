@@ -16,6 +16,8 @@
 #include "framework/server/request.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/events/misc.h"
+#include "ovra/core/package.h"
+#include "ovra/core/skill_skeleton.h"
 #include "ovra/core/skill_type/status_skills.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
@@ -455,6 +457,173 @@ TEST_F(SeatActions, ADeadSeatKeepsNothingBackAndAnEmptyDiscardIsNoMove) {
     a.throwAllCards();
     EXPECT_EQ(room.moves, std::vector<std::string>{"1 discards 1 for game_rule"});
   });
+}
+
+// The card ids of the "MoveCards" entries that reached a connection, in
+// order (-1 for a hidden one).
+std::vector<int64_t> movedIds(const FakeServerPlayer& c) {
+  std::vector<int64_t> out;
+  for (const Value& packet : received(c, "MoveCards"))
+    for (const Value& move : packet.at(0).asList())
+      for (const Value& info : move.get("moveInfo").asList())
+        out.push_back(info.get("cardId").asInt());
+  return out;
+}
+
+TEST_F(SeatActions, DrawCardsGivesTheIdsFromThePlaceAsked) {
+  QdTest t(options<>(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    place(room, CardArea::DrawPile, {1, 2, 3, 4});
+    EXPECT_EQ(a.drawCards(0), std::vector<int>{});
+    EXPECT_EQ(a.drawCards(2, "lucky", "bottom", Value("@@drawn")), (std::vector<int>{3, 4}));
+    EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), (std::vector<int>{3, 4}));
+  });
+  const std::vector<Value> moves = received(t.connection(2), "MoveCards");
+  ASSERT_EQ(moves.size(), 1u);
+  const Value move = moves[0].at(0).at(0);
+  EXPECT_EQ(move.get("skillName"), Value("lucky"));
+  EXPECT_EQ(move.get("moveMark"), Value("@@drawn"));
+}
+
+TEST_F(SeatActions, AddToPileMovesPlainlyIntoTheNamedPile) {
+  struct Case {
+    const char* what;
+    AddToPileOptions options;
+    // What seats 1, 2 and 3 learn of cards 1 and 2.
+    std::vector<int64_t> seen[3];
+  };
+  const std::vector<Case> cases = {
+      {"hidden by default", {.skillName = "hoard"}, {{1, 2}, {-1, -1}, {-1, -1}}},
+      {"shown to the listed seat", {.visiblePlayers = {2}}, {{1, 2}, {1, 2}, {-1, -1}}},
+      {"shown to everybody", {.visible = true}, {{1, 2}, {1, 2}, {1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QdTest t(options<>(3));
+    play(t, [&](Room& room) {
+      linkSeats(room);
+      ServerPlayer& a = seat(room, 0);
+      place(room, CardArea::PlayerHand, {1}, &a);
+      place(room, CardArea::PlayerHand, {2}, &seat(room, 1));
+      AddToPileOptions options = c.options;
+      if (!options.visiblePlayers.empty()) options.proposer = &seat(room, 1);
+      // Card 2 comes from another seat's hand: its owner sees it leave.
+      a.addToPile("$hoard", std::vector<int>{1, 2}, options);
+      EXPECT_EQ(a.getPile("$hoard"), (std::vector<int>{1, 2}));
+    });
+    std::vector<int64_t> seen[3] = {movedIds(t.connection(1)), movedIds(t.connection(2)),
+                                    movedIds(t.connection(3))};
+    // Seat 2 always sees its own card go.
+    EXPECT_EQ(seen[0], c.seen[0]);
+    EXPECT_EQ(seen[1], (std::vector<int64_t>{c.seen[1][0], 2}));
+    EXPECT_EQ(seen[2], c.seen[2]);
+    const std::vector<Value> moves = received(t.connection(3), "MoveCards");
+    ASSERT_EQ(moves.size(), 1u);
+    ASSERT_EQ(moves[0].at(0).asList().size(), 2u) << "one move per owner, one batch";
+    for (const Value& move : moves[0].at(0).asList()) {
+      EXPECT_EQ(move.get("to"), Value(1));
+      EXPECT_EQ(move.get("toArea"), Value(static_cast<int>(CardArea::PlayerSpecial)));
+      EXPECT_EQ(move.get("specialName"), Value("$hoard"));
+      EXPECT_EQ(move.get("moveReason"), Value(static_cast<int>(ReasonJustMove)));
+      EXPECT_EQ(move.get("proposer"), Value(c.options.visiblePlayers.empty() ? 1 : 2));
+      EXPECT_EQ(move.get("skillName"), Value(c.options.skillName));
+      EXPECT_EQ(move.get("moveMark"), Value());
+    }
+  }
+}
+
+TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
+  // A skill of two effects that keeps a pile of its own; its lose hook
+  // notes the death flag in a mark, which the burial then clears.
+  std::unique_ptr<EffectSkeleton> made =
+      CreateSkill({.name = "hoard", .derived_piles = std::string("$hoard")});
+  made->addEffect(GamePrepared(), TriggerSpec{});
+  made->addEffect(GamePrepared(), TriggerSpec{});
+  int losses = 0;
+  made->addLoseEffect([&](const EffectSkeleton&, RoomActions& room, Player& p, bool is_death) {
+    ++losses;
+    room.addTableMark(p, "lost_at_death", Value(is_death));
+  });
+  Package pkg("burial_fixture");
+  std::vector<std::unique_ptr<SkillSkeleton>> skels;
+  skels.push_back(std::move(made));
+  pkg.loadSkillSkels(std::move(skels));
+  pkg.install(engine);
+
+  QdTest t(options<>(2));
+  size_t before = 0, buried = 0;
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    a.addSkill("hoard");
+    ASSERT_EQ(a.getAllSkills().size(), 2u);
+    place(room, CardArea::PlayerHand, {1}, &a);
+    place(room, CardArea::PlayerEquip, {5}, &a);
+    place(room, CardArea::PlayerJudge, {12}, &a);
+    place(room, CardArea::PlayerSpecial, {2}, &a, "$hoard");
+    place(room, CardArea::PlayerSpecial, {3}, &a, "$other");
+    place(room, CardArea::PlayerSpecial, {4}, &a, "field");
+    a.addCardUseHistory("slash");
+    a.addSkillUseHistory("hoard");
+    a.addSkillBranchUseHistory("hoard", "first");
+    room.setPlayerMark(a, "@stars", 2);
+    room.setPlayerMark(a, "@kept-noclear", 1);
+    a.chained = true;
+    a.faceup = false;
+    a.dead = true;
+    room.recomputeAlivePlayers();
+    before = t.connection(2).notifications().size();
+
+    a.bury();
+    buried = t.connection(2).notifications().size();
+    EXPECT_EQ(losses, 1) << "once for the skill, not once per effect";
+    EXPECT_EQ(a.getAllSkills().size(), 2u) << "the skills stay";
+    EXPECT_TRUE(a.getCardIds().empty());
+    for (const auto& [name, pile] : a.special_cards()) EXPECT_TRUE(pile.empty()) << name;
+    EXPECT_EQ(a.getMarkNames(), std::vector<std::string>{"@kept-noclear"});
+    EXPECT_EQ(a.usedCardTimes("slash", HistoryScope::Game), 0);
+    EXPECT_EQ(a.usedSkillTimes("hoard", HistoryScope::Game), 0);
+    EXPECT_EQ(a.usedSkillTimes("hoard", HistoryScope::Game, "first"), 0);
+    EXPECT_TRUE(a.faceup);
+    EXPECT_FALSE(a.chained);
+    for (int id : {1, 2, 3, 4, 5, 12}) EXPECT_EQ(room.getCardArea(id), CardArea::DiscardPile) << id;
+  });
+  std::vector<std::string> steps;
+  const auto& all = t.connection(2).notifications();
+  for (size_t i = before; i < buried; ++i) {
+    std::string step = all[i].command;
+    if (step == "SetPlayerMark" || step == "PropertyUpdate") {
+      step += " " + decodeCbor(all[i].data)->at(1).asText();
+    } else if (step == "MoveCards") {
+      std::vector<std::string> ids;
+      const Value packet = *decodeCbor(all[i].data);
+      for (const Value& move : packet.at(0).asList())
+        for (const Value& info : move.get("moveInfo").asList())
+          ids.push_back(std::to_string(info.get("cardId").asInt()));
+      step += " " + fmt::format("{}", fmt::join(ids, ","));
+    } else if (step == "GameLog") {
+      const Value log = *decodeCbor(all[i].data);
+      step += " " + log.get("type").asText();
+      if (log.get("arg").isText()) step += " " + log.get("arg").asText();
+    }
+    steps.push_back(step);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       "MoveCards 2",  // the skill's own pile
+                       "SetPlayerMark lost_at_death",
+                       "SetCardUseHistory",
+                       "SetSkillBranchUseHistory",
+                       "SetSkillUseHistory",
+                       "MoveCards 1,5,12",
+                       "SetPlayerMark @stars",
+                       "SetPlayerMark lost_at_death",
+                       "MoveCards 3,4",  // every other pile, visibly
+                       "GameLog #ChainStateChange reset-general",
+                       "PropertyUpdate chained",
+                       "PropertyUpdate faceup",
+                   }));
 }
 
 // Card 1 looks like a jink to everybody.

@@ -27,8 +27,8 @@ namespace qd::testing {
 // A room whose skill gain and loss only writes a line to the trace:
 // "+skill@player" or "-skill@player", with the number of "MoveCards"
 // packets seat 1 had received by then. Its card choice answers from a
-// script and keeps the questions; the processing area's clean-up and the
-// private piles move the cards plainly.
+// script and keeps the questions; the processing area's clean-up moves
+// the cards plainly.
 class ScriptedSkillRoom : public Room {
  public:
   using Room::Room;
@@ -50,14 +50,6 @@ class ScriptedSkillRoom : public Room {
       if (getCardArea(id) == CardArea::Processing) left.push_back(id);
     moveCardTo(left, CardArea::DiscardPile, nullptr,
                {.reason = ReasonPutIntoDiscardPile, .skillName = std::string(skillName)});
-  }
-  void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
-                 const AddToPileOptions& options) override {
-    moveCardTo(ids, CardArea::PlayerSpecial, &player,
-               {.skillName = options.skillName,
-                .specialName = std::string(pileName),
-                .visible = options.visible,
-                .proposer = options.proposer});
   }
 
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
