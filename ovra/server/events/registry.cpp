@@ -5,7 +5,9 @@
 #include "framework/core/history_scope.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
+#include "ovra/server/events/judge.h"
 #include "ovra/server/events/movecard.h"
+#include "ovra/server/events/pindian.h"
 
 namespace qd::executor {
 
@@ -30,17 +32,26 @@ QD_EXECUTOR(UseCard)
 QD_EXECUTOR(RespondCard)
 QD_EXECUTOR(CardEffect)
 QD_EXECUTOR(SkillEffect)
-QD_EXECUTOR(Judge)
 QD_EXECUTOR(DrawInitial)
 QD_EXECUTOR(Round)
 QD_EXECUTOR(Turn)
 QD_EXECUTOR(Phase)
-QD_EXECUTOR(Pindian)
 #undef QD_EXECUTOR
 
 const EventClass& MoveCards() {
   static const EventClass k("GameEvent.MoveCards", &GameEvent::klass(),
                             &makeEventOf<MoveCardsExecutor>);
+  return k;
+}
+
+const EventClass& Judge() {
+  static const EventClass k("GameEvent.Judge", &GameEvent::klass(), &makeEventOf<JudgeExecutor>);
+  return k;
+}
+
+const EventClass& Pindian() {
+  static const EventClass k("GameEvent.Pindian", &GameEvent::klass(),
+                            &makeEventOf<PindianExecutor>);
   return k;
 }
 
