@@ -12,6 +12,7 @@
 #include "ovra/server/events/game_event_wrappers.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
 
 namespace qd {
 namespace {
@@ -195,6 +196,14 @@ void Room::changePindianNumber(PindianData& d, Player& player, int number,
            .arg2 = before,
            .arg3 = after,
            .toast = true});
+}
+
+RecordRef<PindianData> ServerPlayer::pindian(std::vector<Player*> tos, std::string_view reason,
+                                             const Card* fromCard) {
+  auto data = makeRecord<PindianData>(PindianDataSpec{
+      .from = this, .tos = std::move(tos), .fromCard = fromCard, .reason = std::string(reason)});
+  serverRoom().pindian(data);
+  return data;
 }
 
 }  // namespace qd

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ovra/core/skill_type/active_skill.h"
+#include "ovra/server/server_player.h"
 #include "tests/ovra/server/events/card_move_fixture.h"
 
 namespace qd::testing {
@@ -58,7 +59,7 @@ class PindianEvents : public CardMoveTest {
                                     PindianDataSpec spec = {}) {
     spec.from = r.cardPlayers()[0];
     for (int t : targets) spec.tos.push_back(r.cardPlayers()[static_cast<size_t>(t - 1)]);
-    if (spec.reason.empty()) spec.reason = "test";
+    spec.reason = "test";
     auto data = makeRecord<PindianData>(std::move(spec));
     r.pindian(data);
     return data;
@@ -122,6 +123,27 @@ TEST_F(PindianEvents, TieAndRequestShape) {
   EXPECT_EQ(movedIds(t.connection(1)), (Ids{2, 8, 2, 8}));
 }
 
+TEST_F(PindianEvents, EmptyReasonAndExpandedChoice) {
+  QdTest t(options(2));
+  const Value expanded = Value::map({{"num", 1}, {"min_num", 1}, {"defaultReply", 3}});
+  RecordRef<PindianData> data;
+  play(t, [&](ScriptedSkillRoom& r) {
+    Player* b = r.cardPlayers()[1];
+    place(r, CardArea::PlayerHand, {1}, r.cardPlayers()[0]);
+    place(r, CardArea::PlayerHand, {2, 3}, b);
+    auto spec = PindianDataSpec{.from = r.cardPlayers()[0], .tos = {b}};
+    spec.expandCards[b] = expanded;
+    data = makeRecord<PindianData>(std::move(spec));
+    r.pindian(data);
+  });
+  EXPECT_EQ(data->results.at(data->tos[0]).toCard->subcards, std::vector<int>{3});
+  const std::vector<Value> asks = requestsOf(t.connection(2));
+  ASSERT_EQ(asks.size(), 1u);
+  EXPECT_EQ(asks[0], Value::list({"choose_cards_skill", "#askForPindian:::", false, expanded}));
+  for (const Value& log : packetsOf(t.connection(1), "GameLog"))
+    EXPECT_NE(log.get("type").asText(), "#StartPindianReason");
+}
+
 TEST_F(PindianEvents, NumberChangesClampOnTheCopies) {
   QdTest t(options(3));
   ScriptedSkillRoom* room = nullptr;
@@ -152,13 +174,27 @@ TEST_F(PindianEvents, NumberChangesClampOnTheCopies) {
 
 TEST_F(PindianEvents, ThreeTargetsInOrder) {
   QdTest t(options(4));
+  ScriptedSkillRoom* room = nullptr;
+  std::string text;
+  int64_t eventId = 0;
+  PindianHook namer("namer", StartPindian(), [&](PindianData&) {
+    text = room->logic->getCurrentEvent()->toString();
+    eventId = room->logic->getCurrentEvent()->id();
+  });
   RecordRef<PindianData> data;
   play(t, [&](ScriptedSkillRoom& r) {
+    room = &r;
+    hook(r, namer);
     place(r, CardArea::PlayerHand, {7}, r.cardPlayers()[0]);   // 5
     place(r, CardArea::PlayerHand, {10}, r.cardPlayers()[1]);  // 8
     place(r, CardArea::PlayerHand, {2}, r.cardPlayers()[2]);   // 2
     place(r, CardArea::PlayerHand, {11}, r.cardPlayers()[3]);  // 5
-    data = pindianFor(r, {3, 2, 4});
+    const auto players = r.cardPlayers();
+    data = dynamic_cast<ServerPlayer&>(*players[0])
+               .pindian({players[2], players[1], players[3]}, "test");
+    EXPECT_EQ(text, fmt::format("<Pindian test: {} => [{}, {}, {}] #{}>", players[0]->toString(),
+                                players[2]->toString(), players[1]->toString(),
+                                players[3]->toString(), eventId));
   });
   EXPECT_EQ(resultLogs(t.connection(1)),
             (Strings{"3:pindianwin", "2:pindiannotwin", "4:pindiannotwin"}));
