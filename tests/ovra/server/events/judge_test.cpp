@@ -10,6 +10,7 @@
 
 #include "framework/core/error.h"
 #include "framework/server/game_event.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/server/events/card_move_fixture.h"
 
 namespace qd::testing {
@@ -118,6 +119,35 @@ TEST_F(Judgement, ResultsTable) {
     EXPECT_EQ(packetsOf(t.connection(2), "SetCardFootnote").size(), 2u);
     EXPECT_EQ(t.nativeRoom().delays(), (std::vector<int>{300, 900}));
   }
+}
+
+// Card 1 is judged as a heart jink; elsewhere it keeps its face.
+class JudgedAsHeart : public FilterSkill {
+ public:
+  explicit JudgedAsHeart(const Engine& engine) : FilterSkill("judged_as_heart"), engine_(engine) {}
+  bool cardFilter(const Card& card, const Player*, bool isJudgeEvent) const override {
+    return isJudgeEvent && card.id == 1;
+  }
+  std::shared_ptr<Card> viewAs(const Player*, const Card& card) const override {
+    return engine_.cloneCard("jink", Suit::Heart, card.number);
+  }
+
+ private:
+  const Engine& engine_;
+};
+
+TEST_F(Judgement, FiltersSeeTheJudgeCard) {
+  QdTest t(options(2));
+  JudgedAsHeart filter(engine);
+  RecordRef<JudgeData> data;
+  play(t, [&](ScriptedSkillRoom& r) {
+    r.addStatusSkill(&filter);
+    place(r, CardArea::DrawPile, {1});
+    data = judgeFor(r, ".|.|heart");
+  });
+  EXPECT_EQ(data->outcome().card->id, 1);
+  EXPECT_EQ(data->outcome().card->name, "jink");
+  EXPECT_EQ(data->outcome().results, Strings{"good"});
 }
 
 TEST_F(Judgement, HookResultsReplaceMatchingAndNoReasonNoLog) {
