@@ -19,10 +19,12 @@
 #include "ovra/core/card.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
+#include "ovra/core/events/judge.h"
 #include "ovra/core/events/movecard.h"
 #include "ovra/core/events/death.h"
 #include "ovra/core/events/hp.h"
 #include "ovra/core/events/skill.h"
+#include "ovra/core/events/pindian.h"
 #include "ovra/core/skill_use_data.h"
 
 namespace qd {
@@ -390,8 +392,19 @@ class RoomActions : public KillRewardActions {
                                 bool isVirtual = false) = 0;
 
   // ---- judge: judgements ----
+  // Runs a Judge game event on the record; the caller reads the outcome
+  // from it (JudgeData::outcome, matchPattern).
+  virtual void judge(const RecordRef<JudgeData>& data) = 0;
+  // For hooks of qd.AskForRetrial: the new card replaces the judge card.
+  virtual void changeJudge(const RetrialParams& params) = 0;
 
   // ---- pindian: pindians ----
+  // Runs a Pindian game event on the record; the outcome stays in it.
+  virtual void pindian(const RecordRef<PindianData>& data) = 0;
+  // The player's pindian card changes by `number`, kept within 1 to 13;
+  // the toast "#ChangePindianNumber" goes out whether he takes part or not.
+  virtual void changePindianNumber(PindianData& data, Player& player, int number,
+                                   std::string_view skillName) = 0;
 
   // ---- seat flow and hidden generals: turns run at once, hero changes, reveals ----
 

@@ -278,6 +278,21 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
                  const AddToPileOptions& options) override;
 
+  // ---- judgements (room_judge.cpp) ----
+  void judge(const RecordRef<JudgeData>& data) override;
+  void changeJudge(const RetrialParams& params) override;
+  // The judge executor's main step and its clean-up.
+  void runJudge(JudgeData& data);
+  void clearJudge(JudgeData& data, bool interrupted);
+
+  // ---- pindians (room_pindian.cpp) ----
+  void pindian(const RecordRef<PindianData>& data) override;
+  void changePindianNumber(PindianData& data, Player& player, int number,
+                           std::string_view skillName) override;
+  // The pindian executor's main step and its clean-up.
+  void runPindian(PindianData& data);
+  void clearPindian(PindianData& data);
+
   // How many distinct payloads the last "MoveCards" was encoded as.
   int lastMoveCardsEncodings() const { return lastMoveCardsEncodings_; }
 

@@ -13,6 +13,7 @@
 #include "framework/server/server_player_base.h"
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/events/misc.h"
+#include "ovra/core/events/pindian.h"
 #include "ovra/core/player.h"
 #include "ovra/core/room_actions.h"
 
@@ -161,6 +162,11 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   // the proposer defaults to it.
   void showCards(const std::vector<int>& ids, Player* proposer = nullptr);
   void showCards(const Card& card, Player* proposer = nullptr);
+  // A pindian of this seat against the targets for the reason, with its
+  // own card given in advance when there is one; the record after the
+  // event, with the outcome.
+  RecordRef<PindianData> pindian(std::vector<Player*> tos, std::string_view reason,
+                                 const Card* fromCard = nullptr);
 
   // ---- phases ----
   // Delayed (the default): a phase record right after the running entry of

@@ -5,9 +5,11 @@
 #include "framework/core/history_scope.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
+#include "ovra/server/events/judge.h"
 #include "ovra/server/events/movecard.h"
 #include "ovra/server/events/hp.h"
 #include "ovra/server/events/skill.h"
+#include "ovra/server/events/pindian.h"
 
 namespace qd::executor {
 
@@ -37,12 +39,10 @@ QD_EXECUTOR_OF(Revive, makeRevive)
 QD_EXECUTOR(UseCard)
 QD_EXECUTOR(RespondCard)
 QD_EXECUTOR(CardEffect)
-QD_EXECUTOR(Judge)
 QD_EXECUTOR(DrawInitial)
 QD_EXECUTOR(Round)
 QD_EXECUTOR(Turn)
 QD_EXECUTOR(Phase)
-QD_EXECUTOR(Pindian)
 #undef QD_EXECUTOR
 #undef QD_EXECUTOR_OF
 
@@ -55,6 +55,17 @@ const EventClass& MoveCards() {
 const EventClass& SkillEffect() {
   static const EventClass k("GameEvent.SkillEffect", &GameEvent::klass(),
                             &makeEventOf<SkillEffectExecutor>);
+  return k;
+}
+
+const EventClass& Judge() {
+  static const EventClass k("GameEvent.Judge", &GameEvent::klass(), &makeEventOf<JudgeExecutor>);
+  return k;
+}
+
+const EventClass& Pindian() {
+  static const EventClass k("GameEvent.Pindian", &GameEvent::klass(),
+                            &makeEventOf<PindianExecutor>);
   return k;
 }
 

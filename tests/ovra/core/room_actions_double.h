@@ -27,6 +27,10 @@ class RoomActionsDouble : public RoomActions {
   std::vector<int> getSubcardsByRule(const Card&, std::span<const CardArea>) const override {
     return {};
   }
+  void judge(const RecordRef<JudgeData>&) override {}
+  void changeJudge(const RetrialParams&) override {}
+  void pindian(const RecordRef<PindianData>&) override {}
+  void changePindianNumber(PindianData&, Player&, int, std::string_view) override {}
   std::vector<int> getNCards(int, std::string_view) override { return {}; }
   void sortByAction(std::vector<Player*>&, const Player*) const override {}
   PlayerList getAlivePlayers(bool) const override { return {}; }
