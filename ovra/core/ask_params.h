@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/core/value.h"
@@ -109,6 +111,15 @@ struct CardsAndPlayersAnswer {
   std::vector<int> cards{};
   // Whether the player answered.
   bool answered = false;
+};
+
+// What a skill skeleton keeps under "choiceFilter" in its extra record (as a
+// handle): whether a choice button is enabled for the chosen cards. The
+// server asks it of every reply; the dialog may ask it while choosing.
+class ChoiceFilter : public Object {
+ public:
+  virtual bool enabled(std::span<const int> cards, std::string_view choice,
+                       const Value& extra_data) const = 0;
 };
 
 struct AskToChooseCardsAndChoiceParams {

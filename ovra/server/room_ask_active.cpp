@@ -18,6 +18,7 @@
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/request_type/reply_replay.h"
+#include "ovra/core/skill_skeleton.h"
 #include "ovra/core/skill_type/active_skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/room.h"
@@ -110,6 +111,18 @@ std::vector<int> pileCards(const Player& player, const Value& pile) {
   if (auto ids = intList(pile))
     for (int64_t id : *ids) out.push_back(static_cast<int>(id));
   return out;
+}
+
+// The choice filter of the named skill's skeleton, or null.
+const ChoiceFilter* choiceFilterOf(std::string_view skillName) {
+  if (skillName.empty()) return nullptr;
+  const auto& skills = rulesetEngine().skills;
+  auto it = skills.find(skillName);
+  if (it == skills.end()) return nullptr;
+  auto* skeleton = dynamic_cast<const EffectSkeleton*>(it->second->getSkeleton());
+  if (!skeleton || !skeleton->extra.isMap()) return nullptr;
+  const Value& filter = skeleton->extra.get("choiceFilter");
+  return filter.isObject() ? dynamic_cast<const ChoiceFilter*>(filter.asObject()) : nullptr;
 }
 
 bool cardMatches(int id, std::string_view pattern) {
@@ -384,28 +397,38 @@ CardsAndChoiceAnswer Room::askToChooseCardsAndChoice(Player& player,
   request.focus_text = params.skill_name;
   request.setData(*seat, payload);
   // The check sees the offer as it was sent, whatever the caller changes.
-  request.setValidator(*seat, [offer = params](const Value& reply) -> std::optional<std::string> {
-    if (!reply.isMap()) return "the reply is not a map";
-    const std::optional<std::vector<int64_t>> ids = intList(reply.get("cards"));
-    if (!ids) return "cards is not a list of card ids";
-    std::vector<int64_t> seen;
-    for (int64_t id : *ids) {
-      if (std::find(offer.cards.begin(), offer.cards.end(), id) == offer.cards.end())
-        return fmt::format("card {} is not offered", id);
-      if (std::find(seen.begin(), seen.end(), id) != seen.end())
-        return fmt::format("card {} is chosen twice", id);
-      seen.push_back(id);
-    }
-    const auto count = static_cast<int64_t>(ids->size());
-    const Value& choice = reply.get("choice");
-    if (!choice.isText()) return "choice is not a text";
-    const bool cancelChoice = ids->empty() && contains(offer.cancel_choices, choice.asText());
-    if (!cancelChoice && (count < offer.min_num || count > offer.max_num))
-      return fmt::format("{} cards chosen, not {} to {}", count, offer.min_num, offer.max_num);
-    if (!cancelChoice && !contains(offer.choices, choice.asText()))
-      return fmt::format("choice {} is not offered", choice.asText());
-    return std::nullopt;
-  });
+  request.setValidator(
+      *seat,
+      [offer = params, defaultChoice,
+       extra = payload.get("extra_data")](const Value& reply) -> std::optional<std::string> {
+        if (!reply.isMap()) return "the reply is not a map";
+        const std::optional<std::vector<int64_t>> ids = intList(reply.get("cards"));
+        if (!ids) return "cards is not a list of card ids";
+        std::vector<int64_t> seen;
+        for (int64_t id : *ids) {
+          if (std::find(offer.cards.begin(), offer.cards.end(), id) == offer.cards.end())
+            return fmt::format("card {} is not offered", id);
+          if (std::find(seen.begin(), seen.end(), id) != seen.end())
+            return fmt::format("card {} is chosen twice", id);
+          seen.push_back(id);
+        }
+        const auto count = static_cast<int64_t>(ids->size());
+        const Value& choice = reply.get("choice");
+        if (!choice.isText()) return "choice is not a text";
+        const bool cancelChoice = ids->empty() && contains(offer.cancel_choices, choice.asText());
+        if (!cancelChoice && (count < offer.min_num || count > offer.max_num))
+          return fmt::format("{} cards chosen, not {} to {}", count, offer.min_num, offer.max_num);
+        if (!cancelChoice && !contains(offer.choices, choice.asText()))
+          return fmt::format("choice {} is not offered", choice.asText());
+        // The default choice is always enabled.
+        if (cancelChoice || choice.asText() == defaultChoice) return std::nullopt;
+        if (const ChoiceFilter* filter = choiceFilterOf(offer.filter_skel_name)) {
+          std::vector<int> cards(ids->begin(), ids->end());
+          if (!filter->enabled(cards, choice.asText(), extra))
+            return fmt::format("choice {} is not enabled", choice.asText());
+        }
+        return std::nullopt;
+      });
   const Value result = request.getResult(*seat);
   if (result.isMap()) {
     CardsAndChoiceAnswer out{.choice = result.get("choice").asText()};

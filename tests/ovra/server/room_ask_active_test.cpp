@@ -10,6 +10,7 @@
 
 #include "framework/host/host_services.h"
 #include "framework/server/ai_base.h"
+#include "ovra/core/skill_skeleton.h"
 #include "ovra/core/skill_type/status_skills.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/core/request_type/handler_fixture.h"
@@ -550,6 +551,56 @@ TEST_F(ReplyReplay, ComputerPlayersRepliesAreNeverRejected) {
   // Twelve requests, less the two last discards that were forced.
   EXPECT_EQ(answers, 10);
   EXPECT_EQ(warnings(t), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qd::testing
+
+namespace qd::testing {
+namespace {
+
+// "two" is enabled only with two cards chosen.
+class OnlyWithTwo : public ChoiceFilter {
+ public:
+  bool enabled(std::span<const int> cards, std::string_view choice, const Value&) const override {
+    return choice != "two" || cards.size() == 2;
+  }
+};
+
+// A skeleton's choice filter refuses a disabled choice; the default choice
+// is enabled whatever it says.
+TEST_F(ReplyReplay, ChoiceFilterOfTheSkeleton) {
+  OnlyWithTwo filter;
+  EffectSkeleton skeleton("filtered");
+  skeleton.extra = Value::map({{"choiceFilter", Value::ref(&filter)}});
+  Skill filtered("filtered");
+  filtered.skeleton = &skeleton;
+  engine.addSkill(&filtered);
+  struct Case {
+    std::string what;
+    Value reply;
+    std::string choice;  // the answer
+    size_t warnings;
+  };
+  const Case kCases[] = {
+      {"enabled", Value::map({{"cards", Value::list({1, 2})}, {"choice", "two"}}), "two", 0},
+      {"disabled", Value::map({{"cards", Value::list({1})}, {"choice", "two"}}), "one", 1},
+      {"the default", Value::map({{"cards", Value::list({1})}, {"choice", "one"}}), "one", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QdTest t(options<>(3));
+    QdTest::setNextReplies(t.connection(1), {c.reply});
+    CardsAndChoiceAnswer got;
+    play(t, [&](Room& room) {
+      deal(room);
+      AskToChooseCardsAndChoiceParams params{
+          .cards = {1, 2}, .choices = {"one", "two"}, .filter_skel_name = "filtered", .max_num = 2};
+      got = room.askToChooseCardsAndChoice(seat(room, 0), params);
+    });
+    EXPECT_EQ(got.choice, c.choice);
+    EXPECT_EQ(warnings(t).size(), c.warnings);
+  }
 }
 
 }  // namespace
