@@ -110,8 +110,12 @@ class AskActiveTest : public RoomSceneTest {
       return n >= extraInt("choose_players_skill", "min_num") &&
              n <= extraInt("choose_players_skill", "num");
     };
+    // Cards and players: only asked here, never answered.
+    exChoose.max_card_num = 2;
+    exChoose.max_target_num = 2;
     for (Skill* s : {static_cast<Skill*>(&discard), static_cast<Skill*>(&chooseCards),
-                     static_cast<Skill*>(&choosePlayers), static_cast<Skill*>(&scripted)})
+                     static_cast<Skill*>(&choosePlayers), static_cast<Skill*>(&exChoose),
+                     static_cast<Skill*>(&scripted)})
       engine.addSkill(s);
   }
 
@@ -135,6 +139,7 @@ class AskActiveTest : public RoomSceneTest {
   ScriptedActive discard{"discard_skill"};
   ScriptedActive chooseCards{"choose_cards_skill"};
   ScriptedActive choosePlayers{"choose_players_skill"};
+  ScriptedActive exChoose{"ex__choose_skill"};
   HookedActive scripted{"scripted_skill"};
 };
 
@@ -601,6 +606,52 @@ TEST_F(ReplyReplay, ChoiceFilterOfTheSkeleton) {
     EXPECT_EQ(got.choice, c.choice);
     EXPECT_EQ(warnings(t).size(), c.warnings);
   }
+}
+
+}  // namespace
+}  // namespace qd::testing
+
+namespace qd::testing {
+namespace {
+
+TEST_F(AskActive, CardsAndPlayersTimeOutAndViewing) {
+  QdTest t(options<>(3));
+  play(t, [&](Room& room) {
+    deal(room);
+    // Not to be declined and unanswered: random targets and cards, and
+    // false.
+    AskToChooseCardsAndPlayersParams params{.targets = {&seat(room, 1), &seat(room, 2)},
+                                            .min_num = 1,
+                                            .max_num = 2,
+                                            .min_card_num = 2,
+                                            .max_card_num = 2,
+                                            .cancelable = false};
+    const CardsAndPlayersAnswer got = room.askToChooseCardsAndPlayers(seat(room, 0), params);
+    EXPECT_FALSE(got.answered);
+    ASSERT_EQ(got.players.size(), 1u);
+    ASSERT_EQ(got.cards.size(), 2u);
+    EXPECT_NE(got.cards[0], got.cards[1]);
+    for (int id : got.cards) EXPECT_TRUE(holds(std::vector<int>{1, 2, 3, 6}, id)) << id;
+    // No candidate card: no request.
+    AskToChooseCardsAndPlayersParams none{.targets = {&seat(room, 1)},
+                                          .min_num = 1,
+                                          .max_num = 1,
+                                          .min_card_num = 1,
+                                          .max_card_num = 1,
+                                          .pattern = "nullification",
+                                          .cancelable = false};
+    EXPECT_FALSE(room.askToChooseCardsAndPlayers(seat(room, 0), none).answered);
+    // Viewing: "OK" alone, no card to choose, the first choice on time-out.
+    room.viewCards(seat(room, 0), {.cards = {10}});
+    EXPECT_EQ(room.askToViewCardsAndChoice(seat(room, 0), {.cards = {10}, .choices = {"x", "y"}}),
+              "x");
+  });
+  EXPECT_EQ(asked(t, 1), 1u);
+  ASSERT_EQ(asked(t, 1, "AskForCardsAndChoice"), 2u);
+  const Value view = *decodeCbor(t.connection(1).requests()[1].data);
+  EXPECT_EQ(view.get("choices"), Value::list({"OK"}));
+  EXPECT_EQ(view.get("prompt"), Value("$ViewCards"));
+  EXPECT_EQ(view.get("max"), Value(0));
 }
 
 }  // namespace
