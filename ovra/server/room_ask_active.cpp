@@ -55,19 +55,26 @@ class ResponseReasonScope {
 };
 
 // Gives a skill's widget value back when a cost or use hook throws; a use
-// that goes through keeps the answered value.
+// that goes through keeps the answered value. The state is looked up again
+// at the end: a replay inside a hook puts the room's states back whole, so
+// no reference into them outlives a hook.
 class WidgetValueScope {
  public:
-  explicit WidgetValueScope(Value& slot) : slot_(slot), saved_(slot) {}
+  WidgetValueScope(AbstractRoom& room, std::string skill)
+      : room_(room),
+        skill_(std::move(skill)),
+        saved_(room.skill_request_states[skill_].interaction_data) {}
   ~WidgetValueScope() {
-    if (!kept_) slot_ = std::move(saved_);
+    if (!kept_) room_.skill_request_states[skill_].interaction_data = std::move(saved_);
   }
   WidgetValueScope(const WidgetValueScope&) = delete;
   WidgetValueScope& operator=(const WidgetValueScope&) = delete;
+  void set(Value value) { room_.skill_request_states[skill_].interaction_data = std::move(value); }
   void keep() { kept_ = true; }
 
  private:
-  Value& slot_;
+  AbstractRoom& room_;
+  std::string skill_;
   Value saved_;
   bool kept_ = false;
 };
@@ -181,15 +188,16 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
     if (Player* p = getPlayerById(id)) spec.tos.push_back(p);
   if (!params.no_indicate) doIndicate(player.id, targetIds);
 
-  Value& widget = skill_request_states[params.skill_name].interaction_data;
-  WidgetValueScope widgetScope(widget);
+  // Only a skill with a widget keeps a widget value.
+  std::optional<WidgetValueScope> widgetScope;
   if (skill->interaction) {
     spec.interaction_data = result.get("interaction_data");
-    widget = spec.interaction_data;
+    widgetScope.emplace(*this, params.skill_name);
+    widgetScope->set(spec.interaction_data);
   }
   SkillUseData use = skill->handleCostData(player, spec, params.extra_data);
   if (!params.skip) skill->onUse(*this, use);
-  widgetScope.keep();
+  if (widgetScope) widgetScope->keep();
   return ActiveSkillAnswer{
       .cards = use.cards, .targets = use.tos, .interaction = use.interaction_data};
 }

@@ -10,6 +10,7 @@
 
 #include "framework/host/host_services.h"
 #include "framework/server/ai_base.h"
+#include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/core/skill_type/status_skills.h"
 #include "ovra/server/server_player.h"
@@ -453,6 +454,11 @@ TEST_F(AskActive, UseHooksAndTheRoomsOwnState) {
         seen.push_back(rulesetEngine().currentResponseReason().value_or("-") + " " +
                        (o ? o->interaction_data.toDebugString() : "-"));
       }
+      // A replay inside the hook (a nested request's check) gives every
+      // skill's request state back whole.
+      EXPECT_EQ(replayRefusal(*currentAbstractRoom(), *spec.from, kAsk,
+                              Value::list({"scripted_skill", "", true, Value::map()}), reply),
+                std::nullopt);
       if (c.throws) throw Error("cost failed");
     };
     QdTest t(options<>(3));
