@@ -16,6 +16,7 @@
 #include "framework/core/seat_array.h"
 #include "framework/core/value.h"
 #include "framework/server/game_logic.h"
+#include "ovra/core/ask_params.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
@@ -181,6 +182,22 @@ class RoomActions : public KillRewardActions {
 
   // Whether the player agrees to use the skill.
   virtual bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) = 0;
+  // ---- requests to use a named skill, discard, pick cards, players, choices ----
+  // Each writes its defaults into the record; see ovra/core/ask_params.h.
+  virtual std::optional<ActiveSkillAnswer> askToUseActiveSkill(
+      Player& player, AskToUseActiveSkillParams& params) = 0;
+  // The thrown (with skip: the chosen) ids.
+  virtual std::vector<int> askToDiscard(Player& player, AskToDiscardParams& params) = 0;
+  virtual std::vector<int> askToCards(Player& player, AskToCardsParams& params) = 0;
+  virtual std::vector<Player*> askToChoosePlayers(Player& player,
+                                                  AskToChoosePlayersParams& params) = 0;
+  virtual CardsAndPlayersAnswer askToChooseCardsAndPlayers(
+      Player& player, AskToChooseCardsAndPlayersParams& params) = 0;
+  virtual CardsAndChoiceAnswer askToChooseCardsAndChoice(
+      Player& player, AskToChooseCardsAndChoiceParams& params) = 0;
+  // The chosen text; viewCards offers "OK" alone.
+  virtual std::string askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) = 0;
+  virtual void viewCards(Player& player, const ViewCardsParams& params) = 0;
   // How many requests the room has sent to players so far; a step that
   // must know whether it asked anybody compares two readings.
   virtual uint64_t requestsSent() const = 0;

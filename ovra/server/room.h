@@ -366,6 +366,20 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                                               const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
+  // Requests to use a named skill, discard, pick cards, players, choices
+  // (room_ask_active.cpp); every reply is replayed through its handler.
+  std::optional<ActiveSkillAnswer> askToUseActiveSkill(Player& player,
+                                                       AskToUseActiveSkillParams& params) override;
+  std::vector<int> askToDiscard(Player& player, AskToDiscardParams& params) override;
+  std::vector<int> askToCards(Player& player, AskToCardsParams& params) override;
+  std::vector<Player*> askToChoosePlayers(Player& player,
+                                          AskToChoosePlayersParams& params) override;
+  CardsAndPlayersAnswer askToChooseCardsAndPlayers(
+      Player& player, AskToChooseCardsAndPlayersParams& params) override;
+  CardsAndChoiceAnswer askToChooseCardsAndChoice(Player& player,
+                                                 AskToChooseCardsAndChoiceParams& params) override;
+  std::string askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) override;
+  void viewCards(Player& player, const ViewCardsParams& params) override;
   void animDelay(int seconds) override;
   // Raised by each request the room sends; none is sent yet.
   uint64_t requestsSent() const override { return requestsSent_; }

@@ -107,6 +107,25 @@ class RoomActionsDouble : public RoomActions {
   bool setChainState(Player&, bool) override { return false; }
   void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
+  std::optional<ActiveSkillAnswer> askToUseActiveSkill(Player&,
+                                                       AskToUseActiveSkillParams&) override {
+    return std::nullopt;
+  }
+  std::vector<int> askToDiscard(Player&, AskToDiscardParams&) override { return {}; }
+  std::vector<int> askToCards(Player&, AskToCardsParams&) override { return {}; }
+  std::vector<Player*> askToChoosePlayers(Player&, AskToChoosePlayersParams&) override {
+    return {};
+  }
+  CardsAndPlayersAnswer askToChooseCardsAndPlayers(Player&,
+                                                   AskToChooseCardsAndPlayersParams&) override {
+    return {};
+  }
+  CardsAndChoiceAnswer askToChooseCardsAndChoice(Player&,
+                                                 AskToChooseCardsAndChoiceParams&) override {
+    return {};
+  }
+  std::string askToViewCardsAndChoice(Player&, const ViewCardsParams&) override { return {}; }
+  void viewCards(Player&, const ViewCardsParams&) override {}
   uint64_t requestsSent() const override { return 0; }
   void animDelay(int) override {}
   void notifySkillInvoked(const Player&, std::string_view, std::optional<std::string>,
