@@ -281,7 +281,9 @@ TEST_F(InvokeHandler, TheRoomBuildsEveryRegisteredClassAndSendsItsFirstSet) {
         room->setupRequestHandler(player(1), kRequests[i].first, kRequests[i].second);
     auto* active = dynamic_cast<ReqActiveSkill*>(&h);
     EXPECT_EQ(active ? active->handlerClassName() : "", kClasses[i]);
-    if (!active) EXPECT_NE(dynamic_cast<ReqInvoke*>(&h), nullptr);
+    if (!active) {
+      EXPECT_NE(dynamic_cast<ReqInvoke*>(&h), nullptr);
+    }
     ASSERT_FALSE(sink.sent.empty());
     EXPECT_EQ(sink.sent.back().first, "UpdateRequestUI");
     EXPECT_EQ(sink.sent.back().second.get("_type"), Value("Room"));
