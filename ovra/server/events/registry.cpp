@@ -7,6 +7,7 @@
 #include "framework/server/game_logic.h"
 #include "ovra/server/events/movecard.h"
 #include "ovra/server/events/hp.h"
+#include "ovra/server/events/misc.h"
 
 namespace qd::executor {
 
@@ -23,7 +24,7 @@ namespace qd::executor {
     static const EventClass k("GameEvent." #fn, &GameEvent::klass(), &factory); \
     return k;                                                                   \
   }
-QD_EXECUTOR(ChangeProperty)
+QD_EXECUTOR_OF(ChangeProperty, makeChangeProperty)
 QD_EXECUTOR_OF(ChangeHp, makeChangeHp)
 QD_EXECUTOR_OF(Damage, makeDamage)
 QD_EXECUTOR_OF(LoseHp, makeLoseHp)

@@ -121,6 +121,13 @@ class RoomActionsDouble : public RoomActions {
   }
   void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
   void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
+  void changeGender(Player&, Gender, bool) override {}
+  void changeKingdom(Player&, std::string_view, bool) override {}
+  void changeRole(Player&, std::string_view, bool) override {}
+  void removeDeputy(Player&, const RemoveDeputyParams&) override {}
+  std::string askToChoice(Player&, const AskToChoiceParams& params) override {
+    return params.choices.empty() ? std::string() : params.choices.front();
+  }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 
