@@ -295,9 +295,15 @@ TEST_F(PropertyChange, ChangeHeroAsksTheKingdomOnlyWhenItMayVary) {
 TEST_F(PropertyChange, ABreakLeavesEverythingButTheHpReset) {
   QdTest t(inMode(*this, "role_mode"));
   bool after = false;
-  PointProbe breaker(qd::PropertyChange(), {}, /*ends=*/true);
+  Room* at = nullptr;
+  std::string text;
+  PointProbe breaker(
+      qd::PropertyChange(),
+      [&](PropertyChangeData&) { text = at->logic->getCurrentEvent()->toString(); },
+      /*ends=*/true);
   PointProbe late(AfterPropertyChange(), [&](PropertyChangeData&) { after = true; });
   play(t, [&](Room& room) {
+    at = &room;
     Player& p = dealt(room, "hero_a");
     p.maxHp = p.hp = 6;
     room.logic->addTriggerSkill(&breaker);
@@ -311,6 +317,8 @@ TEST_F(PropertyChange, ABreakLeavesEverythingButTheHpReset) {
     EXPECT_EQ(static_cast<PropertyRoom&>(room).swaps, Texts{});
     EXPECT_EQ(p.maxHp, 4);
     EXPECT_EQ(p.hp, 4);
+    const std::string head = "<ChangeProperty " + p.toString() + " #";
+    EXPECT_TRUE(text.starts_with(head) && text.ends_with(">")) << text;
   });
   EXPECT_FALSE(after);
   EXPECT_EQ(logsOf(t.connection(1), "#ChangeHero").size(), 0u);
