@@ -20,12 +20,12 @@
 #include "ovra/core/card.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
-#include "ovra/core/events/judge.h"
-#include "ovra/core/events/movecard.h"
 #include "ovra/core/events/death.h"
 #include "ovra/core/events/hp.h"
-#include "ovra/core/events/skill.h"
+#include "ovra/core/events/judge.h"
+#include "ovra/core/events/movecard.h"
 #include "ovra/core/events/pindian.h"
+#include "ovra/core/events/skill.h"
 #include "ovra/core/skill_use_data.h"
 
 namespace qd {
@@ -35,6 +35,7 @@ class Card;
 class Player;
 class Skill;
 class TriggerEventClass;
+enum class Gender : int;
 enum class Phase : int;
 struct LogMessage;
 
@@ -55,6 +56,21 @@ struct ChangeHeroOptions {
   bool maxHpChange = true;
   // The kingdom follows a new main general.
   bool kingdomChange = true;
+};
+// How removeDeputy resets hp afterwards.
+struct RemoveDeputyParams {
+  // Recompute the maximum hp from the generals.
+  bool change_max_hp = true;
+  // Fill hp to the new maximum.
+  bool recover = false;
+  bool send_log = true;
+};
+// The question which of the texts a player picks.
+struct AskToChoiceParams {
+  std::vector<std::string> choices{};
+  // The reason, shown as the focus text.
+  std::string skill_name{};
+  std::string prompt{};
 };
 
 // The players of a room as a list that needs no allocation (at most ten).
@@ -227,6 +243,17 @@ class RoomActions : public KillRewardActions {
   virtual void setCurrentCostSkill(const Skill* skill) = 0;
 
   // ---- misc: property changes ----
+  // Each runs the property-change executor with that value alone and does
+  // nothing when it is the player's present one.
+
+  virtual void changeGender(Player& player, Gender gender, bool sendLog = false) = 0;
+  virtual void changeKingdom(Player& player, std::string_view kingdom, bool sendLog = false) = 0;
+  // Logged when sendLog is set or the player's role is shown.
+  virtual void changeRole(Player& player, std::string_view role, bool sendLog = false) = 0;
+  // Removes the deputy general (nothing without one), then resets hp.
+  virtual void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) = 0;
+  // Seam of the choice request: the text the player picks of the choices.
+  virtual std::string askToChoice(Player& player, const AskToChoiceParams& params) = 0;
 
   // ---- hp: hp, damage, recovery, max hp, shield ----
   // Each gives true, false or nothing as its executor ends; callers read

@@ -568,9 +568,7 @@ void Room::playTurn(Player&, std::string_view, std::span<const Phase>, const Val
   notAvailable("playTurn");
 }
 
-void Room::changeHero(Player&, std::string_view, const ChangeHeroOptions&) {
-  notAvailable("changeHero");
-}
+std::string Room::askToChoice(Player&, const AskToChoiceParams&) { notAvailable("askToChoice"); }
 
 const RoomClass& roomClass() {
   static const RoomClass klass{.name = "Room",

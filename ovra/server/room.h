@@ -390,8 +390,21 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
   void playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
                 const Value& extra_data) override;
+  // ---- property changes (room_property.cpp) ----
+  // An unknown general is "sunce", else "blank_shibing"; a new main general
+  // whose kingdom may vary asks the kingdom first. Hp is reset afterwards,
+  // also when a skill broke the change off.
   void changeHero(Player& player, std::string_view general,
                   const ChangeHeroOptions& options) override;
+  void changeGender(Player& player, Gender gender, bool sendLog = false) override;
+  void changeKingdom(Player& player, std::string_view kingdom, bool sendLog = false) override;
+  void changeRole(Player& player, std::string_view role, bool sendLog = false) override;
+  void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) override;
+  std::string askToChoice(Player& player, const AskToChoiceParams& params) override;
+  // Max hp from the generals (with the game mode's adjustment) unless
+  // maxHpChange is false, hp capped (or filled with full), and
+  // "#ShowHPAndMaxHP" when either changed.
+  void resetPlayerHp(Player& player, bool full, bool maxHpChange);
   // The seat's revealBySkillName.
   void revealBySkillName(Player& player, std::string_view skill_name) override;
   // The seat's throwAllCards with the reason "game_rule".

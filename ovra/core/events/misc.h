@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/trigger_data.h"
@@ -51,6 +52,36 @@ class PrepareGeneralData final : public TriggerRecord<PrepareGeneralData>,
   // through this.
   void attachSkill(std::string_view name);
 };
+
+// One change of a player's role, generals, gender or kingdom. Absent values
+// (and, for general and kingdom, empty texts) change nothing; the empty
+// deputy text removes the deputy.
+struct PropertyChangeDataSpec {
+  static constexpr std::string_view kRecordName = "PropertyChangeData";
+  // [old value, new value] of what really changed.
+  template <typename T>
+  using Change = std::optional<std::pair<T, T>>;
+  struct Results {
+    Change<std::string> roleChange{};
+    Change<std::string> generalChange{};
+    Change<std::string> deputyChange{};
+    Change<int> genderChange{};
+    Change<std::string> kingdomChange{};
+  };
+  // Whose properties change.
+  Player* from = nullptr;
+  std::optional<std::string> general{};
+  std::optional<std::string> deputyGeneral{};
+  // A gender number: 1 male, 2 female, 3 bigender, 4 agender.
+  std::optional<int> gender{};
+  std::optional<std::string> kingdom{};
+  std::optional<std::string> role{};
+  // Unset reads as false.
+  std::optional<bool> sendLog{};
+  // Kept as the caller gives it; the executor fills what changed.
+  Results results{};
+};
+using PropertyChangeData = PlainRecord<PropertyChangeDataSpec>;
 
 struct SimpleChangeDataSpec {
   static constexpr std::string_view kRecordName = "SimpleChangeData";

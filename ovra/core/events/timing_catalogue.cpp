@@ -99,7 +99,7 @@ TimingCatalogue::TimingCatalogue() {
        {"PrepareGeneralData", PrepareGeneralData::type()},
        {&PreparingGeneral()}},
       {&PropertyChangeEvent(),
-       {"PropertyChangeData", nullptr},
+       {"PropertyChangeData", PropertyChangeData::type()},
        {&BeforePropertyChange(), &PropertyChange(), &AfterPropertyChange()}},
       {&SimpleChangeEvent(),
        {"SimpleChangeData", SimpleChangeData::type()},

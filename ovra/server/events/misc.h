@@ -1,5 +1,6 @@
-// The misc module's server side: firing qd.GeneralRevealed at the moment
-// the rules give it, at once or when the enclosing action is over.
+// The misc module's server side: the property-change executor, and firing
+// qd.GeneralRevealed at the moment the rules give it, at once or when the
+// enclosing action is over.
 #pragma once
 
 #include "framework/core/trigger_data.h"
@@ -7,8 +8,15 @@
 
 namespace qd {
 
+class EventClass;
+class GameEvent;
 class GameLogic;
 class PlayerBase;
+
+namespace executor {
+// The factory of "GameEvent.ChangeProperty".
+GameEvent& makeChangeProperty(GameLogic& logic, const EventClass& klass);
+}  // namespace executor
 
 // Fires qd.GeneralRevealed for the player with the record: at once when
 // the running event is the game, a round, a turn or a phase; otherwise as

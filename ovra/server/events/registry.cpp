@@ -5,11 +5,12 @@
 #include "framework/core/history_scope.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
-#include "ovra/server/events/judge.h"
-#include "ovra/server/events/movecard.h"
 #include "ovra/server/events/hp.h"
-#include "ovra/server/events/skill.h"
+#include "ovra/server/events/judge.h"
+#include "ovra/server/events/misc.h"
+#include "ovra/server/events/movecard.h"
 #include "ovra/server/events/pindian.h"
+#include "ovra/server/events/skill.h"
 
 namespace qd::executor {
 
@@ -26,7 +27,7 @@ namespace qd::executor {
     static const EventClass k("GameEvent." #fn, &GameEvent::klass(), &factory); \
     return k;                                                                   \
   }
-QD_EXECUTOR(ChangeProperty)
+QD_EXECUTOR_OF(ChangeProperty, makeChangeProperty)
 QD_EXECUTOR_OF(ChangeHp, makeChangeHp)
 QD_EXECUTOR_OF(Damage, makeDamage)
 QD_EXECUTOR_OF(LoseHp, makeLoseHp)

@@ -150,6 +150,13 @@ class RoomActionsDouble : public RoomActions {
   void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
   void revealBySkillName(Player&, std::string_view) override {}
   void validateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
+  void changeGender(Player&, Gender, bool) override {}
+  void changeKingdom(Player&, std::string_view, bool) override {}
+  void changeRole(Player&, std::string_view, bool) override {}
+  void removeDeputy(Player&, const RemoveDeputyParams&) override {}
+  std::string askToChoice(Player&, const AskToChoiceParams& params) override {
+    return params.choices.empty() ? std::string() : params.choices.front();
+  }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 
