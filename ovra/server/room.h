@@ -327,6 +327,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                               const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;
+  void doCardEffect(const RecordRef<CardEffectRecord>& effect) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   void animDelay(int seconds) override;
   bool useSkill(Player& player, const Skill& skill, const std::function<bool()>& effect,

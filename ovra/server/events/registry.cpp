@@ -7,6 +7,7 @@
 #include "framework/server/game_logic.h"
 #include "ovra/server/events/movecard.h"
 #include "ovra/server/events/hp.h"
+#include "ovra/server/events/usecard.h"
 
 namespace qd::executor {
 
@@ -35,7 +36,7 @@ QD_EXECUTOR_OF(Death, makeDeath)
 QD_EXECUTOR_OF(Revive, makeRevive)
 QD_EXECUTOR(UseCard)
 QD_EXECUTOR(RespondCard)
-QD_EXECUTOR(CardEffect)
+QD_EXECUTOR_OF(CardEffect, makeCardEffect)
 QD_EXECUTOR(SkillEffect)
 QD_EXECUTOR(Judge)
 QD_EXECUTOR(DrawInitial)
