@@ -5,10 +5,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "framework/core/error.h"
+#include "framework/core/move_reason.h"
 #include "framework/server/game_logic.h"
+#include "framework/server/log_message.h"
 #include "ovra/core/card_use_records.h"
 #include "ovra/core/events/usecard.h"
 #include "ovra/core/player.h"
@@ -29,21 +32,27 @@ std::string targetsText(std::span<Player* const> players) {
   return out;
 }
 
+// Each executor's steps run on its record; an event of a derived class
+// made without one (a test's or a content's own steps) runs the base steps.
 class CardEffectEvent final : public GameEvent {
  public:
   using GameEvent::GameEvent;
   std::string toString() const override {
-    const CardEffectData& d = recordIn<CardEffectRecord>(*this);
+    const auto* record = recordOf<CardEffectRecord>(const_cast<CardEffectEvent*>(this)->data());
+    if (!record) return GameEvent::toString();
+    const CardEffectData& d = *record;
     return fmt::format("<CardEffect {}: {} => [{}] #{}>", d.card ? d.card->toString() : "nil",
                        textOf(d.from), targetsText(d.targets()), id());
   }
   // The card's own skill may call the effect off before anything fires.
   bool prepare() override {
+    if (!recordOf<CardEffectRecord>(data())) return GameEvent::prepare();
     CardEffectData& d = effect();
     const CardSkill* skill = d.card ? d.card->getSkill(d.from) : nullptr;
     return skill && skill->aboutToEffect(roomOf(*this), d);
   }
   Value main() override {
+    if (!recordOf<CardEffectRecord>(data())) return GameEvent::main();
     CardEffectData& d = effect();
     Room& room = roomOf(*this);
     const std::array<const TriggerEventClass*, 3> stages = {&PreCardEffect(), &BeforeCardEffect(),
@@ -63,6 +72,7 @@ class CardEffectEvent final : public GameEvent {
     return Value(true);
   }
   void clear() override {
+    if (!recordOf<CardEffectRecord>(data())) return GameEvent::clear();
     CardEffectData& d = effect();
     Room& room = roomOf(*this);
     if (d.isCancellOut && d.card) {
@@ -112,7 +122,109 @@ class CardEffectEvent final : public GameEvent {
   }
 };
 
+// A player's use of a card: announcement, the processing area, the use
+// points, the effect of the use and the clean-up.
+class UseCardEvent final : public GameEvent {
+ public:
+  using GameEvent::GameEvent;
+  std::string toString() const override {
+    const auto* record = recordOf<CardUseRecord>(const_cast<UseCardEvent*>(this)->data());
+    if (!record) return GameEvent::toString();
+    const CardUseData& d = *record;
+    return fmt::format("<UseCard {}: {} => [{}] {} #{}>", d.card ? d.card->toString() : "nil",
+                       textOf(d.from), targetsText(playerSpan(d.tos)),
+                       d.toCard ? d.toCard->toString() : "", id());
+  }
+  Value main() override {
+    if (!recordOf<CardUseRecord>(data())) return GameEvent::main();
+    CardUseData& d = use();
+    Room& room = roomOf(*this);
+    QD_CHECK(d.from != nullptr && d.card != nullptr);
+    if (const CardSkill* skill = d.card->getSkill(d.from)) skill->onUse(room, d);
+    if (logic().trigger(PreCardUse(), d.from, data()).broken) logic().breakEvent();
+    announce(room, d);
+    const std::vector<int> ids = realIds(*d.card);
+    if (!ids.empty()) room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonUse});
+    footnote(room, d, ids);
+    if (!d.extraUse) d.from->addCardUseHistory(d.card->trueName);
+    if (CardEffectData* answered = d.responseToEvent.get()) {
+      auto& list = answered->cardsResponded;
+      if (std::find(list.begin(), list.end(), d.card) == list.end()) list.push_back(d.card);
+    }
+    for (const TriggerEventClass* point :
+         {&AfterCardUseDeclared(), &AfterCardTargetDeclared(), &CardUsing()}) {
+      if (!d.toCard && d.tos.empty()) return Value(true);
+      logic().trigger(*point, d.from, data());
+    }
+    if (!d.toCard && d.tos.empty()) return Value(true);
+    room.doCardUseEffect(record());
+    return Value(true);
+  }
+  void clear() override {
+    if (!recordOf<CardUseRecord>(data())) return GameEvent::clear();
+    CardUseData& d = use();
+    Room& room = roomOf(*this);
+    logic().trigger(CardUseFinished(), d.from, data());
+    if (!d.card) return;
+    std::vector<int> left;
+    for (int id : realIds(*d.card))
+      if (room.getCardArea(id) == CardArea::Processing) left.push_back(id);
+    if (!left.empty()) room.moveCardTo(left, CardArea::DiscardPile, nullptr, {.reason = ReasonUse});
+  }
+
+ private:
+  CardUseData& use() { return triggerData<CardUseRecord>(data()); }
+  RecordRef<CardUseRecord> record() {
+    return std::static_pointer_cast<CardUseRecord>(data().objectHandle());
+  }
+  static std::vector<int> realIds(const Card& card) {
+    return card.isVirtual() ? card.subcards : std::vector<int>{card.id};
+  }
+
+  // The pointing line and the log of the use.
+  static void announce(Room& room, const CardUseData& d) {
+    std::vector<int64_t> tos;
+    for (const Player* p : d.tos) tos.push_back(p->id);
+    if (!d.noIndicate) room.doIndicate(d.from->id, tos);
+    LogMessage log{.from = d.from->id};
+    log.cardObjects.push_back(d.card->toQml());
+    if (!tos.empty() && !d.noIndicate) {
+      log.type = "#UseCardToTargets";
+      log.to = tos;
+    } else if (d.toCard) {
+      log.type = "#UseCardToCard";
+      log.arg = d.toCard->toQml();
+    } else {
+      log.type = "#UseCard";
+    }
+    room.sendLog(log);
+  }
+
+  // The footnote under the used card on the table.
+  void footnote(Room& room, const CardUseData& d, const std::vector<int>& ids) {
+    Value note;
+    if (!d.noIndicate && (d.tos.size() == 1 || d.tos.size() == 2)) {
+      ValueList to;
+      for (const Player* p : d.tos) to.push_back(Value(p->id));
+      note =
+          Value::map({{"type", "##UseCardTo"}, {"from", d.from->id}, {"to", Value(std::move(to))}});
+    } else {
+      note = Value::map({{"type", "##UseCard"}, {"from", d.from->id}});
+    }
+    if (ids.empty()) {
+      room.showVirtualCard(d.card->toQml(), d.from, note, id());
+      return;
+    }
+    room.sendFootnote(ids, note);
+    if (d.card->isVirtual()) room.sendCardVirtName(ids, d.card->name);
+  }
+};
+
 }  // namespace
+
+GameEvent& makeUseCard(GameLogic& logic, const EventClass& klass) {
+  return makeEventOf<UseCardEvent>(logic, klass);
+}
 
 GameEvent& makeCardEffect(GameLogic& logic, const EventClass& klass) {
   return makeEventOf<CardEffectEvent>(logic, klass);

@@ -1,4 +1,4 @@
-// The usecard module's server side: the card-effect executor.
+// The usecard module's server side: the card-use and card-effect executors.
 #pragma once
 
 namespace qd {
@@ -9,7 +9,9 @@ class GameLogic;
 
 namespace executor {
 
-// The factory the card-effect descriptor makes its events with.
+// The factories the card-use and card-effect descriptors make their events
+// with.
+GameEvent& makeUseCard(GameLogic& logic, const EventClass& klass);
 GameEvent& makeCardEffect(GameLogic& logic, const EventClass& klass);
 
 }  // namespace executor

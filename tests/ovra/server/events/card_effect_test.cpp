@@ -1,6 +1,7 @@
-// Tests of the card-effect executor in a played room: the card skill's veto
-// before anything fires, an offset effect stopped at the next check with
-// the "judgebad" emotion, and an effect whose target died.
+// Tests of the card-use and card-effect executors in a played room: a use
+// stopped before its announcement, the timing points, footnote and log of a
+// use, the card skill's veto before an effect, an offset effect stopped at
+// the next check with the "judgebad" emotion, and a dead target.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,6 +40,17 @@ class ScriptedCardSkill : public CardSkill {
   mutable int effects = 0;
 };
 
+// The payloads of one command that reached a connection, in order.
+std::vector<Value> payloads(const FakeServerPlayer& connection, std::string_view command) {
+  std::vector<Value> out;
+  for (const auto& packet : connection.notifications()) {
+    if (packet.command != command) continue;
+    std::optional<Value> v = decodeCbor(packet.data);
+    out.push_back(v ? *v : Value());
+  }
+  return out;
+}
+
 struct EffectOutcome {
   Texts points;
   std::vector<Value> emotions;
@@ -73,11 +85,8 @@ EffectOutcome playEffect(Engine& engine, const ScriptedCardSkill& skill, bool ta
     t.connection(1).clearRecords();
     room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
   });
-  for (const auto& packet : t.connection(1).notifications()) {
-    if (packet.command != "Animate") continue;
-    std::optional<Value> v = decodeCbor(packet.data);
-    if (v && v->get("type") == Value("Emotion")) out.emotions.push_back(*v);
-  }
+  for (const Value& v : payloads(t.connection(1), "Animate"))
+    if (v.get("type") == Value("Emotion")) out.emotions.push_back(v);
   return out;
 }
 
@@ -105,6 +114,107 @@ TEST_F(CardUseEvents, DeadTargetTakesNoEffect) {
   const EffectOutcome out = playEffect(engine, skill, true);
   EXPECT_EQ(out.points, Texts{"qd.CardEffectFinished"});
   EXPECT_EQ(skill.effects, 0);
+}
+
+struct UseOutcome {
+  Texts points;
+  std::vector<Value> shown, logs;
+  size_t indicates = 0;
+};
+
+// Seat 1 uses a virtual slash without sub-cards on seat 2; the skill's veto
+// keeps the effect itself out of the scene.
+UseOutcome playUse(Engine& engine, const ScriptedCardSkill& skill, bool stopAtPre,
+                   bool noIndicate = false) {
+  QdTest t(
+      {.seats = 2, .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }});
+  UseOutcome out;
+  std::vector<std::unique_ptr<PointHook>> hooks;
+  for (const TriggerEventClass* point :
+       {&AfterCardUseDeclared(), &AfterCardTargetDeclared(), &CardUsing(), &TargetSpecifying(),
+        &TargetConfirming(), &TargetSpecified(), &TargetConfirmed(), &BeforeCardUseEffect(),
+        &CardUseFinished()})
+    hooks.push_back(std::make_unique<PointHook>(*point, out.points));
+  // Stopping: an effect that answers true at qd.PreCardUse.
+  class Stop : public PointHook {
+   public:
+    using PointHook::PointHook;
+    bool effect(TriggerEvent& e, PlayerBase* target, PlayerBase& seat, Value& data) const override {
+      PointHook::effect(e, target, seat, data);
+      return true;
+    }
+  };
+  if (stopAtPre)
+    hooks.insert(hooks.begin(), std::make_unique<Stop>(PreCardUse(), out.points));
+  else
+    hooks.insert(hooks.begin(), std::make_unique<PointHook>(PreCardUse(), out.points));
+  t.runInRoom([&](ServerRoomBase& server) {
+    auto& room = dynamic_cast<Room&>(server);
+    const auto players = room.cardPlayers();
+    for (size_t i = 0; i < players.size(); ++i) {
+      players[i]->seat = static_cast<int>(i) + 1;
+      players[i]->next = players[(i + 1) % players.size()];
+    }
+    room.setCurrent(players[0]);
+    room.recomputeAlivePlayers();
+    for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
+    CardUseData use;
+    use.from = players[0];
+    use.tos = {players[1]};
+    use.noIndicate = noIndicate;
+    use.card = engine.cloneCard("slash", std::nullopt, std::nullopt);
+    use.card->skill = const_cast<ScriptedCardSkill*>(&skill);
+    t.connection(1).clearRecords();
+    room.useCard(use);
+  });
+  out.shown = payloads(t.connection(1), "ShowVirtualCard");
+  for (const Value& v : payloads(t.connection(1), "GameLog")) {
+    const std::string type = v.get("type").textOr("");
+    if (type == "#UseCardToTargets" || type == "#UseCard") out.logs.push_back(v);
+  }
+  for (const Value& v : payloads(t.connection(1), "Animate"))
+    if (v.get("type") == Value("Indicate")) ++out.indicates;
+  return out;
+}
+
+TEST_F(CardUseEvents, StopAtPreCardUseShowsNothingAndFinishes) {
+  ScriptedCardSkill skill("scripted_skill");
+  skill.veto = true;
+  const UseOutcome out = playUse(engine, skill, true);
+  EXPECT_EQ(out.points, (Texts{"qd.PreCardUse", "qd.CardUseFinished"}));
+  EXPECT_TRUE(out.shown.empty());
+  EXPECT_TRUE(out.logs.empty());
+}
+
+TEST_F(CardUseEvents, UseRunsItsPointsInOrder) {
+  ScriptedCardSkill skill("scripted_skill");
+  skill.veto = true;
+  const UseOutcome out = playUse(engine, skill, false);
+  EXPECT_EQ(out.points, (Texts{"qd.PreCardUse", "qd.AfterCardUseDeclared",
+                               "qd.AfterCardTargetDeclared", "qd.CardUsing", "qd.TargetSpecifying",
+                               "qd.TargetConfirming", "qd.TargetSpecified", "qd.TargetConfirmed",
+                               "qd.BeforeCardUseEffect", "qd.CardUseFinished"}));
+  // A card without real cards is shown with its footnote and the event id.
+  ASSERT_EQ(out.shown.size(), 1u);
+  ASSERT_TRUE(out.shown[0].isList());
+  const ValueList& shown = out.shown[0].asList();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[2].get("type"), Value("##UseCardTo"));
+  EXPECT_NE(shown[3], Value(0));
+  ASSERT_EQ(out.logs.size(), 1u);
+  EXPECT_EQ(out.logs[0].get("type"), Value("#UseCardToTargets"));
+  EXPECT_EQ(out.indicates, 1u);
+}
+
+TEST_F(CardUseEvents, NoIndicateHidesTheTargets) {
+  ScriptedCardSkill skill("scripted_skill");
+  skill.veto = true;
+  const UseOutcome out = playUse(engine, skill, false, true);
+  EXPECT_EQ(out.indicates, 0u);
+  ASSERT_EQ(out.logs.size(), 1u);
+  EXPECT_EQ(out.logs[0].get("type"), Value("#UseCard"));
+  ASSERT_EQ(out.shown.size(), 1u);
+  EXPECT_EQ(out.shown[0].asList()[2].get("type"), Value("##UseCard"));
 }
 
 }  // namespace
