@@ -140,6 +140,11 @@ class UseCardEvent final : public GameEvent {
     CardUseData& d = use();
     Room& room = roomOf(*this);
     QD_CHECK(d.from != nullptr && d.card != nullptr);
+    // A card whose targets are fixed is aimed at them when the user named
+    // none.
+    if (d.tos.empty() && d.card->getFixedTargets(*d.from, d.extra_data)) {
+      for (Player* p : d.card->getAvailableTargets(*d.from, d.extra_data)) d.addTarget(*p);
+    }
     if (const CardSkill* skill = d.card->getSkill(d.from)) skill->onUse(room, d);
     if (logic().trigger(PreCardUse(), d.from, data()).broken) logic().breakEvent();
     announce(room, d);

@@ -4,6 +4,7 @@
 // the next check with the "judgebad" emotion, and a dead target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,15 @@ class ScriptedCardSkill : public CardSkill {
     effect.isCancellOut = offset;
   }
   void onEffect(RoomActions&, CardEffectData&) const override { ++effects; }
+  std::optional<std::vector<int64_t>> fixTargets(const Player&, std::span<const int>, const Card&,
+                                                 const Value&) const override {
+    return fixed;
+  }
+  bool modTargetFilter(const Player&, const Player& to, std::span<const int64_t>, const Card&,
+                       const Value&) const override {
+    return fixed && std::find(fixed->begin(), fixed->end(), to.id) != fixed->end();
+  }
+  std::optional<std::vector<int64_t>> fixed;
   bool veto = false;
   bool offset = false;
   mutable int effects = 0;
@@ -125,7 +135,7 @@ struct UseOutcome {
 // Seat 1 uses a virtual slash without sub-cards on seat 2; the skill's veto
 // keeps the effect itself out of the scene.
 UseOutcome playUse(Engine& engine, const ScriptedCardSkill& skill, bool stopAtPre,
-                   bool noIndicate = false) {
+                   bool noIndicate = false, bool noTargets = false) {
   QdTest t(
       {.seats = 2, .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }});
   UseOutcome out;
@@ -160,7 +170,7 @@ UseOutcome playUse(Engine& engine, const ScriptedCardSkill& skill, bool stopAtPr
     for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
     CardUseData use;
     use.from = players[0];
-    use.tos = {players[1]};
+    if (!noTargets) use.tos = {players[1]};
     use.noIndicate = noIndicate;
     use.card = engine.cloneCard("slash", std::nullopt, std::nullopt);
     use.card->skill = const_cast<ScriptedCardSkill*>(&skill);
@@ -204,6 +214,16 @@ TEST_F(CardUseEvents, UseRunsItsPointsInOrder) {
   ASSERT_EQ(out.logs.size(), 1u);
   EXPECT_EQ(out.logs[0].get("type"), Value("#UseCardToTargets"));
   EXPECT_EQ(out.indicates, 1u);
+}
+
+TEST_F(CardUseEvents, FixedTargetsJoinAUseWithoutTargets) {
+  ScriptedCardSkill skill("scripted_skill");
+  skill.veto = true;
+  skill.fixed = std::vector<int64_t>{2};
+  const UseOutcome out = playUse(engine, skill, false, false, true);
+  EXPECT_EQ(std::count(out.points.begin(), out.points.end(), "qd.TargetConfirming"), 1);
+  ASSERT_EQ(out.logs.size(), 1u);
+  EXPECT_EQ(out.logs[0].get("to"), Value::list({2}));
 }
 
 TEST_F(CardUseEvents, NoIndicateHidesTheTargets) {
