@@ -426,6 +426,15 @@ class RoomActions : public KillRewardActions {
                                                       const AskToUseCardParams& params) = 0;
   virtual void useCard(CardUseData& use) = 0;
 
+  // ---- card effects: the effect of a use and one card effect ----
+  // Runs one card effect (its three stages, the offset and the effect).
+  virtual void doCardEffect(const RecordRef<CardEffectRecord>& effect) = 0;
+  // The four aim stages over the use's targets, then its placement or its
+  // effect passes. Written once here, on sortByAction, getSubcardsByRule,
+  // moveCards, doCardEffect and trigger alone, so the computer players'
+  // simulation runs it too.
+  void doCardUseEffect(const RecordRef<CardUseRecord>& use);
+
   // ---- card-use records: what their operations tell the clients ----
 
   // "GameLog" with the record to every seat.

@@ -524,7 +524,6 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const>,
   notAvailable("askToNullification");
 }
 
-void Room::useCard(CardUseData&) { notAvailable("useCard"); }
 
 bool Room::askToSkillInvoke(Player&, const AskToSkillInvokeParams&) {
   notAvailable("askToSkillInvoke");

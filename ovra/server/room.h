@@ -365,6 +365,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                               const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;
+  void doCardEffect(const RecordRef<CardEffectRecord>& effect) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   // Requests to use a named skill, discard, pick cards, players, choices
   // (room_ask_active.cpp); every reply is replayed through its handler.

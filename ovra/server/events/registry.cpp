@@ -11,6 +11,7 @@
 #include "ovra/server/events/movecard.h"
 #include "ovra/server/events/pindian.h"
 #include "ovra/server/events/skill.h"
+#include "ovra/server/events/usecard.h"
 
 namespace qd::executor {
 
@@ -37,9 +38,9 @@ QD_EXECUTOR_OF(ChangeShield, makeChangeShield)
 QD_EXECUTOR_OF(Dying, makeDying)
 QD_EXECUTOR_OF(Death, makeDeath)
 QD_EXECUTOR_OF(Revive, makeRevive)
-QD_EXECUTOR(UseCard)
+QD_EXECUTOR_OF(UseCard, makeUseCard)
 QD_EXECUTOR(RespondCard)
-QD_EXECUTOR(CardEffect)
+QD_EXECUTOR_OF(CardEffect, makeCardEffect)
 QD_EXECUTOR(DrawInitial)
 QD_EXECUTOR(Round)
 QD_EXECUTOR(Turn)

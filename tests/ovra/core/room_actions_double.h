@@ -89,6 +89,7 @@ class RoomActionsDouble : public RoomActions {
     return nullptr;
   }
   void useCard(CardUseData&) override {}
+  void doCardEffect(const RecordRef<CardEffectRecord>&) override {}
   void sendLog(const LogMessage&) override {}
   std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,
                                RecordRef<DamageData>, RecordRef<HpLostData>) override {

@@ -1,0 +1,238 @@
+// The card-effect executor "GameEvent.CardEffect": the card skill's veto in
+// preparation, the three effect stages each between two checks, the offset
+// step and the effect in a skill-effect event, and the clean-up.
+#include "ovra/server/events/usecard.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "framework/core/error.h"
+#include "framework/core/move_reason.h"
+#include "framework/server/game_logic.h"
+#include "framework/server/log_message.h"
+#include "ovra/core/card_use_records.h"
+#include "ovra/core/events/usecard.h"
+#include "ovra/core/player.h"
+#include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/skill_use_data.h"
+#include "ovra/server/events/hp.h"
+#include "ovra/server/room.h"
+
+namespace qd::executor {
+namespace {
+
+std::string targetsText(std::span<Player* const> players) {
+  std::string out;
+  for (const Player* p : players) {
+    if (!out.empty()) out += ", ";
+    out += textOf(p);
+  }
+  return out;
+}
+
+// Each executor's steps run on its record; an event of a derived class
+// made without one (a test's or a content's own steps) runs the base steps.
+class CardEffectEvent final : public GameEvent {
+ public:
+  using GameEvent::GameEvent;
+  std::string toString() const override {
+    const auto* record = recordOf<CardEffectRecord>(const_cast<CardEffectEvent*>(this)->data());
+    if (!record) return GameEvent::toString();
+    const CardEffectData& d = *record;
+    return fmt::format("<CardEffect {}: {} => [{}] #{}>", d.card ? d.card->toString() : "nil",
+                       textOf(d.from), targetsText(d.targets()), id());
+  }
+  // The card's own skill may call the effect off before anything fires.
+  bool prepare() override {
+    if (!recordOf<CardEffectRecord>(data())) return GameEvent::prepare();
+    CardEffectData& d = effect();
+    const CardSkill* skill = d.card ? d.card->getSkill(d.from) : nullptr;
+    return skill && skill->aboutToEffect(roomOf(*this), d);
+  }
+  Value main() override {
+    if (!recordOf<CardEffectRecord>(data())) return GameEvent::main();
+    CardEffectData& d = effect();
+    Room& room = roomOf(*this);
+    const std::array<const TriggerEventClass*, 3> stages = {&PreCardEffect(), &BeforeCardEffect(),
+                                                            &CardEffecting()};
+    for (size_t i = 0; i < stages.size(); ++i) {
+      check();
+      logic().trigger(*stages[i], i == 0 ? d.from : d.to, data());
+      check();
+      const CardSkill* skill = effectSkillOf(d);
+      if (!skill) continue;
+      if (i == 0) {
+        skill->preEffect(room, d);
+      } else if (i == 2) {
+        runEffect(room, *skill, d);
+      }
+    }
+    return Value(true);
+  }
+  void clear() override {
+    if (!recordOf<CardEffectRecord>(data())) return GameEvent::clear();
+    CardEffectData& d = effect();
+    Room& room = roomOf(*this);
+    if (d.isCancellOut && d.card) {
+      if (d.card->isVirtual()) {
+        for (int id : d.card->subcards) room.setCardEmotion(id, "judgebad");
+      } else {
+        room.setCardEmotion(d.card->id, "judgebad");
+      }
+    }
+    logic().trigger(CardEffectFinished(), d.to, data());
+  }
+
+ private:
+  CardEffectData& effect() { return triggerData<CardEffectRecord>(data()); }
+
+  // Stops the effect when it was offset, lost its target or is nullified.
+  void check() {
+    CardEffectData& d = effect();
+    if (d.isCancellOut) {
+      logic().trigger(CardEffectCancelledOut(), d.from, data());
+      if (d.isCancellOut) logic().breakEvent();
+    }
+    if (!d.toCard) {
+      bool anyAlive = false;
+      for (const Player* p : d.targets()) anyAlive = anyAlive || p->isAlive();
+      if (!d.to || !d.to->isAlive() || !anyAlive) logic().breakEvent();
+    }
+    if (d.isNullified()) logic().breakEvent();
+  }
+
+  // The effect runs as a use of the card skill by the user, which skills at
+  // the skill-effect point may prevent; an effect without a user (a
+  // delayed trick in its owner's judge phase) runs as it is.
+  static void runEffect(Room& room, const CardSkill& skill, CardEffectData& d) {
+    if (!d.from) {
+      skill.onEffect(room, d);
+      return;
+    }
+    SkillUseData use{.from = d.from};
+    room.useSkill(
+        *d.from, skill,
+        [&] {
+          skill.onEffect(room, d);
+          return false;
+        },
+        use);
+  }
+};
+
+// A player's use of a card: announcement, the processing area, the use
+// points, the effect of the use and the clean-up.
+class UseCardEvent final : public GameEvent {
+ public:
+  using GameEvent::GameEvent;
+  std::string toString() const override {
+    const auto* record = recordOf<CardUseRecord>(const_cast<UseCardEvent*>(this)->data());
+    if (!record) return GameEvent::toString();
+    const CardUseData& d = *record;
+    return fmt::format("<UseCard {}: {} => [{}] {} #{}>", d.card ? d.card->toString() : "nil",
+                       textOf(d.from), targetsText(playerSpan(d.tos)),
+                       d.toCard ? d.toCard->toString() : "", id());
+  }
+  Value main() override {
+    if (!recordOf<CardUseRecord>(data())) return GameEvent::main();
+    CardUseData& d = use();
+    Room& room = roomOf(*this);
+    QD_CHECK(d.from != nullptr && d.card != nullptr);
+    // A card whose targets are fixed is aimed at them when the user named
+    // none.
+    if (d.tos.empty() && d.card->getFixedTargets(*d.from, d.extra_data)) {
+      for (Player* p : d.card->getAvailableTargets(*d.from, d.extra_data)) d.addTarget(*p);
+    }
+    if (const CardSkill* skill = d.card->getSkill(d.from)) skill->onUse(room, d);
+    if (logic().trigger(PreCardUse(), d.from, data()).broken) logic().breakEvent();
+    announce(room, d);
+    const std::vector<int> ids = realIds(*d.card);
+    if (!ids.empty()) room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonUse});
+    footnote(room, d, ids);
+    if (!d.extraUse) d.from->addCardUseHistory(d.card->trueName);
+    if (CardEffectData* answered = d.responseToEvent.get()) {
+      auto& list = answered->cardsResponded;
+      if (std::find(list.begin(), list.end(), d.card) == list.end()) list.push_back(d.card);
+    }
+    for (const TriggerEventClass* point :
+         {&AfterCardUseDeclared(), &AfterCardTargetDeclared(), &CardUsing()}) {
+      if (!d.toCard && d.tos.empty()) return Value(true);
+      logic().trigger(*point, d.from, data());
+    }
+    if (!d.toCard && d.tos.empty()) return Value(true);
+    room.doCardUseEffect(record());
+    return Value(true);
+  }
+  void clear() override {
+    if (!recordOf<CardUseRecord>(data())) return GameEvent::clear();
+    CardUseData& d = use();
+    Room& room = roomOf(*this);
+    logic().trigger(CardUseFinished(), d.from, data());
+    if (!d.card) return;
+    std::vector<int> left;
+    for (int id : realIds(*d.card))
+      if (room.getCardArea(id) == CardArea::Processing) left.push_back(id);
+    if (!left.empty()) room.moveCardTo(left, CardArea::DiscardPile, nullptr, {.reason = ReasonUse});
+  }
+
+ private:
+  CardUseData& use() { return triggerData<CardUseRecord>(data()); }
+  RecordRef<CardUseRecord> record() {
+    return std::static_pointer_cast<CardUseRecord>(data().objectHandle());
+  }
+  static std::vector<int> realIds(const Card& card) {
+    return card.isVirtual() ? card.subcards : std::vector<int>{card.id};
+  }
+
+  // The pointing line and the log of the use.
+  static void announce(Room& room, const CardUseData& d) {
+    std::vector<int64_t> tos;
+    for (const Player* p : d.tos) tos.push_back(p->id);
+    if (!d.noIndicate) room.doIndicate(d.from->id, tos);
+    LogMessage log{.from = d.from->id};
+    log.cardObjects.push_back(d.card->toQml());
+    if (!tos.empty() && !d.noIndicate) {
+      log.type = "#UseCardToTargets";
+      log.to = tos;
+    } else if (d.toCard) {
+      log.type = "#UseCardToCard";
+      log.arg = d.toCard->toQml();
+    } else {
+      log.type = "#UseCard";
+    }
+    room.sendLog(log);
+  }
+
+  // The footnote under the used card on the table.
+  void footnote(Room& room, const CardUseData& d, const std::vector<int>& ids) {
+    Value note;
+    if (!d.noIndicate && (d.tos.size() == 1 || d.tos.size() == 2)) {
+      ValueList to;
+      for (const Player* p : d.tos) to.push_back(Value(p->id));
+      note =
+          Value::map({{"type", "##UseCardTo"}, {"from", d.from->id}, {"to", Value(std::move(to))}});
+    } else {
+      note = Value::map({{"type", "##UseCard"}, {"from", d.from->id}});
+    }
+    if (ids.empty()) {
+      room.showVirtualCard(d.card->toQml(), d.from, note, id());
+      return;
+    }
+    room.sendFootnote(ids, note);
+    if (d.card->isVirtual()) room.sendCardVirtName(ids, d.card->name);
+  }
+};
+
+}  // namespace
+
+GameEvent& makeUseCard(GameLogic& logic, const EventClass& klass) {
+  return makeEventOf<UseCardEvent>(logic, klass);
+}
+
+GameEvent& makeCardEffect(GameLogic& logic, const EventClass& klass) {
+  return makeEventOf<CardEffectEvent>(logic, klass);
+}
+
+}  // namespace qd::executor
