@@ -43,26 +43,6 @@ std::string argumentText(const Value& v) {
   return {};
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
-// Replaces "%arg" only where no digit follows: a numbered placeholder whose
-// argument is absent stays in the text.
-void replacePlainArg(std::string& text, std::string_view to) {
-  constexpr std::string_view kPlain = "%arg";
-  for (size_t at = text.find(kPlain); at != std::string::npos; at = text.find(kPlain, at)) {
-    const size_t after = at + kPlain.size();
-    if (after < text.size() && text[after] >= '0' && text[after] <= '9') {
-      at = after;
-      continue;
-    }
-    text.replace(at, kPlain.size(), to);
-    at += to.size();
-  }
-}
-
 PlayerState netState(std::string_view word) {
   if (word == "online") return Player_Online;
   if (word == "trust") return Player_Trust;
@@ -77,6 +57,24 @@ void warn(std::string_view command, std::string_view why) {
 }
 
 }  // namespace
+
+void replaceLiteral(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+void replacePlainArg(std::string& text, std::string_view to) {
+  constexpr std::string_view kPlain = "%arg";
+  for (size_t at = text.find(kPlain); at != std::string::npos; at = text.find(kPlain, at)) {
+    const size_t after = at + kPlain.size();
+    if (after < text.size() && text[after] >= '0' && text[after] <= '9') {
+      at = after;
+      continue;
+    }
+    text.replace(at, kPlain.size(), to);
+    at += to.size();
+  }
+}
 
 // ---- ClientPlayerBase ----
 
@@ -247,7 +245,7 @@ std::string ClientBase::parseMsg(const Value& message, bool nocolor) const {
     const std::string key = fmt::format("arg{}", n);
     const Value& arg = message.get(key);
     if (arg.isNil()) continue;
-    replaceAll(text, "%" + key, shown(arg));
+    replaceLiteral(text, "%" + key, shown(arg));
   }
   replacePlainArg(text, shown(message.get("arg")));
   return text;
@@ -633,7 +631,7 @@ void ClientBase::stopRecording(std::string_view result) {
   const ClientPlayerBase* me = asClientPlayer(self);
   const NativeClientPlayer* own = me ? &me->native() : client_->getSelf();
   std::string name = own ? own->getScreenName() : std::string();
-  replaceAll(name, ".", "%2e");
+  replaceLiteral(name, ".", "%2e");
   const Value general = self ? self->property("general") : Value{};
   const std::string role = self && !self->role.empty() ? self->role : "unknown";
   if (record.isList() && record.size() > 1) {

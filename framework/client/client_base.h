@@ -213,6 +213,12 @@ class ClientBase : public virtual RoomBase {
   std::vector<std::unique_ptr<ClientObserver>> observerRecords_;
 };
 
+// Log-text placeholders: every occurrence of `from` replaced literally; and
+// "%arg" replaced only where no digit follows, so that a numbered
+// placeholder whose argument is absent stays in the text.
+void replaceLiteral(std::string& text, std::string_view from, std::string_view to);
+void replacePlainArg(std::string& text, std::string_view to);
+
 // The current client object (ClientInstance) as a client, or null.
 ClientBase* currentClient();
 

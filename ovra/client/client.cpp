@@ -217,6 +217,15 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
   on("ShuffleDrawPile", E::No, [](Client& c, Value& d) { c.shuffleDrawPileCallback(d); });
   on("SyncDrawPile", E::No, [](Client& c, Value& d) { c.syncDrawPileCallback(d); });
   on("ChangeCardArea", E::No, [](Client& c, Value& d) { c.changeCardAreaCallback(d); });
+  on("MoveCards", E::No, [](Client& c, Value& d) { c.moveCards(d); });
+  on("ShowCard", E::No, [](Client& c, Value& d) { c.showCard(d); });
+  on("ShowVirtualCard", E::No, [](Client& c, Value& d) { c.showVirtualCard(d); });
+  on("SetCardFootnote", E::No, [](Client& c, Value& d) {
+    std::vector<int> ids;
+    for (const Value& v : d.at(0).isList() ? d.at(0).asList() : ValueList{})
+      ids.push_back(static_cast<int>(v.intOr(-1)));
+    c.setCardNote(ids, d.at(1), d.at(2).truthy());
+  });
   on("SetPlayerPile", E::No, [](Client& c, Value& d) {
     Player* p = c.playerById(d.at(0).intOr(0));
     if (!p || !d.at(1).isText()) return warn("SetPlayerPile", "no such player or pile");

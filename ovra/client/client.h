@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,27 @@ class Client : public AbstractRoom, public ClientBase {
   void changeCardAreaCallback(const Value& data);
   // Replaces a player's private pile or hand by a received list.
   void setPlayerCards(Player& player, CardArea area, std::string_view pile, const Value& ids);
+
+  // ---- card moves and log text ----
+
+  // "MoveCards" [moves, event id]: places the cards, feeds every tracker,
+  // sends the UI one "MoveCards" with each card's visibility and the moves
+  // merged for display, then writes the move logs.
+  void moveCards(const Value& data);
+  // The rich text of a log message; `visible` (card id text → seen) decides
+  // which cards show, else every id but -1 does.
+  std::string parseMsg(const Value& message, bool nocolor) const override;
+  std::string parseMsg(const Value& message, bool nocolor, const Value* visible) const;
+  // UI "GameLog", and "ShowToast" for a toast, "Ovra.SkillInvoked" for a
+  // skill invocation.
+  void appendLog(const Value& message) override;
+  void appendLog(const Value& message, const Value* visible);
+  // UI "SetCardFootnote" [id, text, virtual] for each id but -1.
+  void setCardNote(std::span<const int> ids, const Value& message, bool isVirtual);
+  // "ShowCard" [ids, shower or nil, event id].
+  void showCard(const Value& data);
+  // "ShowVirtualCard" [card or cards, player id, footnote or nil, event id].
+  void showVirtualCard(const Value& data);
 
  private:
   // The request handlers' front-end: the native client's UI.

@@ -247,11 +247,12 @@ TEST(ClientBase, ChatAndLogText) {
     return "<font color=\"" + std::string(color) + "\"><b>" + std::string(text) + "</b></font>";
   };
   Client& c = f.client();
-  // Only the second argument: the plain one is an empty span, the third
-  // placeholder stays.
-  EXPECT_EQ(c.parseMsg(Value::map({{"type", "#Two"}, {"arg2", "blue"}}), false),
+  // The base's log text (the card game's client has its own): only the
+  // second argument: the plain one is an empty span, the third placeholder
+  // stays.
+  EXPECT_EQ(c.ClientBase::parseMsg(Value::map({{"type", "#Two"}, {"arg2", "blue"}}), false),
             span("#0598BC", "BLUE") + " then " + span("#0598BC", "") + " then %arg3");
-  EXPECT_EQ(c.parseMsg(Value::map({{"type", "#Two"}, {"arg3", 3}, {"arg", "y"}}), true),
+  EXPECT_EQ(c.ClientBase::parseMsg(Value::map({{"type", "#Two"}, {"arg3", 3}, {"arg", "y"}}), true),
             "%arg2 then " + span("white", "y") + " then " + span("white", "3"));
   f.native.clearUiCommands();
   f.send("GameLog", Value::map({{"type", "#Plain"}, {"arg", 1}, {"toast", true}}));
