@@ -111,13 +111,17 @@ std::optional<PlayerBase::FoundMark> PlayerBase::hasMark(
   for (const auto& [key, value] : mark_) {
     if (!key.isText()) continue;
     std::string_view markName = key.asText();
-    bool found = markName == name;
-    if (!found && markName.size() > name.size() && markName.starts_with(name) &&
-        markName[name.size()] == '-')
-      found = holdsWholeSuffix(markName.substr(name.size()), suffixes);
-    if (found) return FoundMark{readStored(value), std::string(markName)};
+    if (isMarkOrVariant(markName, name, suffixes))
+      return FoundMark{readStored(value), std::string(markName)};
   }
   return std::nullopt;
+}
+
+bool PlayerBase::isMarkOrVariant(std::string_view markName, std::string_view name,
+                                 std::span<const std::string_view> suffixes) {
+  if (markName == name) return true;
+  return markName.size() > name.size() && markName.starts_with(name) &&
+         markName[name.size()] == '-' && holdsWholeSuffix(markName.substr(name.size()), suffixes);
 }
 
 Value PlayerBase::serialize() const {

@@ -86,6 +86,10 @@ class PlayerBase : public Object {
   std::optional<FoundMark> hasMark(
       std::string_view name,
       std::span<const std::string_view> suffixes = kPlayerMarkSuffixes) const;
+  // Whether a mark named `markName` is the mark `name` itself or one of its
+  // temporary variants, as hasMark matches them.
+  static bool isMarkOrVariant(std::string_view markName, std::string_view name,
+                              std::span<const std::string_view> suffixes = kPlayerMarkSuffixes);
 
   // The stored marks, for code that walks them (clearing, display).
   const ValueMap& mark() const { return mark_; }

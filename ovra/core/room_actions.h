@@ -383,6 +383,11 @@ class RoomActions : public KillRewardActions {
   // change, swapping the slot's skills.
   virtual void changeHero(Player& player, std::string_view general,
                           const ChangeHeroOptions& options) = 0;
+
+  // ---- hidden generals: the reveal action ----
+
+  // Shows the player's hidden main (or deputy) general.
+  virtual void revealGeneral(Player& player, bool isDeputy) = 0;
 };
 
 }  // namespace qd

@@ -342,6 +342,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                 const Value& extra_data) override;
   void changeHero(Player& player, std::string_view general,
                   const ChangeHeroOptions& options) override;
+  void revealGeneral(Player& player, bool isDeputy) override;
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

@@ -3,6 +3,18 @@
 
 namespace qd::standard {
 
-std::vector<SkillUnit> auxSkillUnits() { return {}; }
+// The request skills (discard_skill … spin_skill, distribution_select_skill,
+// choose_players_to_move_card_in_board) and game_rule take
+// their places in this order as they are written.
+std::vector<SkillUnit> auxSkillUnits() {
+  return {
+      {"max_cards_skill.cpp", &max_cards_skill::declare},
+      {"uncompulsory_invalidity.cpp", &uncompulsory_invalidity::declare},
+      {"reveal_prohibited.cpp", &reveal_prohibited::declare},
+      {"reveal_skill.cpp", &reveal_skill::declare},
+      {"fastchat_m.cpp", &fastchat_m::declare},
+      {"fastchat_f.cpp", &fastchat_f::declare},
+  };
+}
 
 }  // namespace qd::standard

@@ -121,6 +121,7 @@ class RoomActionsDouble : public RoomActions {
   }
   void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
   void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
+  void revealGeneral(Player&, bool) override {}
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 
