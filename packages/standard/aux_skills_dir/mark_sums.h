@@ -10,9 +10,14 @@
 namespace qd::standard {
 
 // Calls fn(value) for the mark `name` and for each of its temporary variants,
-// in the order they were set. Walks the stored marks without copying them.
+// in the order they were set. Walks the stored marks without copying them,
+// and looks the mark up by name alone when no variant can be stored.
 template <typename Fn>
 void forEachMarkVariant(const PlayerBase& player, std::string_view name, Fn&& fn) {
+  if (!player.mayHoldVariantOf(name)) {
+    if (const Value* exact = player.mark().find(name)) fn(*exact);
+    return;
+  }
   for (const auto& [key, value] : player.mark()) {
     if (key.isText() && PlayerBase::isMarkOrVariant(key.asText(), name)) fn(value);
   }
