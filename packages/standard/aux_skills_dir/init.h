@@ -15,6 +15,9 @@ namespace qd::standard {
 std::vector<SkillUnit> auxSkillUnits();
 
 // Each unit's declaration, in the namespace named after its file.
+namespace spin_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
 namespace max_cards_skill {
 std::unique_ptr<EffectSkeleton> declare();
 }

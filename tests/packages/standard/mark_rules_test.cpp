@@ -150,6 +150,40 @@ TEST_F(MarkRules, RevealProhibitedSilencesTheBarredHiddenGeneral) {
   EXPECT_TRUE(mainSkill.isEffectable(&p));
 }
 
+TEST_F(MarkRules, SpinSkillSpinsFromMinToMaxAndRefusesBadBounds) {
+  auto skel = standard::spin_skill::declare();
+  auto* spin = dynamic_cast<ActiveSkill*>(skel->createSkill());
+  ASSERT_NE(spin, nullptr);
+  struct Case {
+    const char* what;
+    Value extra;
+    Value expected;  // the spinner's from, to and default, or nil for none
+  };
+  const Case kCases[] = {
+      {"min to max", Value::map({{"min", 1}, {"max", 3}}), Value::list({1, 3, 1})},
+      {"min = max", Value::map({{"min", 2}, {"max", 2}}), Value::list({2, 2, 2})},
+      {"min above max", Value::map({{"min", 3}, {"max", 1}}), Value()},
+      {"a bound missing", Value::map({{"min", 1}}), Value()},
+      {"a bound of another kind", Value::map({{"min", "1"}, {"max", 3}}), Value()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    spin->setExtraData(c.extra);
+    const Value widget = spin->interaction(*spin, player(1));
+    if (c.expected.isNil()) {
+      EXPECT_TRUE(widget.isNil());
+      continue;
+    }
+    ASSERT_TRUE(widget.isMap());
+    EXPECT_EQ(widget.get("type"), Value("spin"));
+    EXPECT_EQ(Value::list({widget.get("from"), widget.get("to"), widget.get("default")}),
+              c.expected);
+  }
+  // No cards, no players: OK needs none of either.
+  EXPECT_TRUE(spin->feasible(player(1), {}, {}));
+  spin->setExtraData(Value());
+}
+
 // Records the reveals the action asks for.
 class RevealRecorder : public RoomActionsDouble {
  public:
