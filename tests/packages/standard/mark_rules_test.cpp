@@ -1,7 +1,7 @@
 // The standard package's mark-driven global rules: the hand limit from
 // "AddMaxCards", "MinusMaxCards" and the lord's rebel-chief penalty, the
 // silencing of non-compulsory general skills, and the skills of a hidden
-// general whose reveal is barred.
+// general whose reveal is barred; the reveal action and the number request.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,7 +150,10 @@ TEST_F(MarkRules, RevealProhibitedSilencesTheBarredHiddenGeneral) {
   EXPECT_TRUE(mainSkill.isEffectable(&p));
 }
 
-TEST_F(MarkRules, SpinSkillSpinsFromMinToMaxAndRefusesBadBounds) {
+// The request skills run on the same room fixture.
+using AuxSkills = MarkRules;
+
+TEST_F(AuxSkills, SpinSkillSpinsFromMinToMaxAndRefusesBadBounds) {
   auto skel = standard::spin_skill::declare();
   auto* spin = dynamic_cast<ActiveSkill*>(skel->createSkill());
   ASSERT_NE(spin, nullptr);
