@@ -84,7 +84,23 @@ void PlayerBase::removeMark(std::string_view name, int64_t count) { addMark(name
 
 void PlayerBase::setMark(std::string_view name, Value value) {
   if (isZero(value)) value = Value();
+  if (!value.isNil()) noteVariantHead(name);
   mark_.set(name, std::move(value));
+}
+
+uint64_t PlayerBase::variantHeadBit(std::string_view head) {
+  return uint64_t{1} << (std::hash<std::string_view>{}(head) % 64);
+}
+
+void PlayerBase::noteVariantHead(std::string_view markName) {
+  const size_t dash = markName.find('-');
+  if (dash != std::string_view::npos) variantHeads_ |= variantHeadBit(markName.substr(0, dash));
+}
+
+bool PlayerBase::mayHoldVariantOf(std::string_view name) const {
+  // A name holding "-" has variants whose head is only part of it.
+  if (name.find('-') != std::string_view::npos) return variantHeads_ != 0;
+  return (variantHeads_ & variantHeadBit(name)) != 0;
 }
 
 Value PlayerBase::getMark(std::string_view name) const {
@@ -108,16 +124,25 @@ std::vector<std::string> PlayerBase::getMarkNames() const {
 
 std::optional<PlayerBase::FoundMark> PlayerBase::hasMark(
     std::string_view name, std::span<const std::string_view> suffixes) const {
+  if (!mayHoldVariantOf(name)) {
+    const Value* exact = mark_.find(name);
+    if (!exact) return std::nullopt;
+    return FoundMark{readStored(*exact), std::string(name)};
+  }
   for (const auto& [key, value] : mark_) {
     if (!key.isText()) continue;
     std::string_view markName = key.asText();
-    bool found = markName == name;
-    if (!found && markName.size() > name.size() && markName.starts_with(name) &&
-        markName[name.size()] == '-')
-      found = holdsWholeSuffix(markName.substr(name.size()), suffixes);
-    if (found) return FoundMark{readStored(value), std::string(markName)};
+    if (isMarkOrVariant(markName, name, suffixes))
+      return FoundMark{readStored(value), std::string(markName)};
   }
   return std::nullopt;
+}
+
+bool PlayerBase::isMarkOrVariant(std::string_view markName, std::string_view name,
+                                 std::span<const std::string_view> suffixes) {
+  if (markName == name) return true;
+  return markName.size() > name.size() && markName.starts_with(name) &&
+         markName[name.size()] == '-' && holdsWholeSuffix(markName.substr(name.size()), suffixes);
 }
 
 Value PlayerBase::serialize() const {
@@ -178,6 +203,9 @@ void PlayerBase::applySnapshot(SnapshotLayer& layer) {
   for (const auto& [key, value] : layer.properties)
     (void)writeProperty(key, value, PropertyWrite::Store);
   mark_ = std::move(layer.marks);
+  variantHeads_ = 0;
+  for (const auto& [key, value] : mark_)
+    if (key.isText()) noteVariantHead(key.asText());
 }
 
 void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {

@@ -86,6 +86,15 @@ class PlayerBase : public Object {
   std::optional<FoundMark> hasMark(
       std::string_view name,
       std::span<const std::string_view> suffixes = kPlayerMarkSuffixes) const;
+  // Whether a mark named `markName` is the mark `name` itself or one of its
+  // temporary variants, as hasMark matches them.
+  static bool isMarkOrVariant(std::string_view markName, std::string_view name,
+                              std::span<const std::string_view> suffixes = kPlayerMarkSuffixes);
+  // False when no stored mark can be a temporary variant of `name`, so a
+  // caller may look the mark up by its name alone. Kept as a 64-bit summary of
+  // the heads (the text before the first "-") of the names holding a "-";
+  // a removed mark may leave its bit set, which costs a walk, never a miss.
+  bool mayHoldVariantOf(std::string_view name) const;
 
   // The stored marks, for code that walks them (clearing, display).
   const ValueMap& mark() const { return mark_; }
@@ -138,7 +147,11 @@ class PlayerBase : public Object {
   virtual bool propertyInSnapshot(std::string_view name) const;
 
  private:
+  static uint64_t variantHeadBit(std::string_view head);
+  void noteVariantHead(std::string_view markName);
+
   ValueMap mark_;
+  uint64_t variantHeads_ = 0;
 };
 
 }  // namespace qd

@@ -472,6 +472,11 @@ class RoomActions : public KillRewardActions {
   // Reveals the player's hidden general whose skills hold the name, the
   // main slot first; nothing when no hidden slot holds it.
   virtual void revealBySkillName(Player& player, std::string_view skill_name) = 0;
+
+  // ---- hidden generals: the reveal action ----
+
+  // Shows the player's hidden main (or deputy) general.
+  virtual void revealGeneral(Player& player, bool isDeputy) = 0;
 };
 
 }  // namespace qd

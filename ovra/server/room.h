@@ -408,6 +408,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void resetPlayerHp(Player& player, bool full, bool maxHpChange);
   // The seat's revealBySkillName.
   void revealBySkillName(Player& player, std::string_view skill_name) override;
+  void revealGeneral(Player& player, bool isDeputy) override;
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

@@ -110,7 +110,10 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     names.push_back(skel->name);
     paths.push_back(skel->file_path);
   }
-  EXPECT_EQ(names, (Names{"hujia", "jijiang", "jiuyuan"}));
+  // The folder's units, then the auxiliary skills in their written order.
+  EXPECT_EQ(names, (Names{"hujia", "jijiang", "jiuyuan", "spin_skill", "max_cards_skill",
+                          "uncompulsory_invalidity", "reveal_prohibited", "reveal_skill&",
+                          "fastchat_m", "fastchat_f"}));
   EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/hujia.cpp");
 }
 

@@ -3,6 +3,19 @@
 
 namespace qd::standard {
 
-std::vector<SkillUnit> auxSkillUnits() { return {}; }
+// The request skills (discard_skill … virtual_viewas, distribution_select_skill,
+// choose_players_to_move_card_in_board) and game_rule take
+// their places in this order as they are written.
+std::vector<SkillUnit> auxSkillUnits() {
+  return {
+      {"spin_skill.cpp", &spin_skill::declare},
+      {"max_cards_skill.cpp", &max_cards_skill::declare},
+      {"uncompulsory_invalidity.cpp", &uncompulsory_invalidity::declare},
+      {"reveal_prohibited.cpp", &reveal_prohibited::declare},
+      {"reveal_skill.cpp", &reveal_skill::declare},
+      {"fastchat_m.cpp", &fastchat_m::declare},
+      {"fastchat_f.cpp", &fastchat_f::declare},
+  };
+}
 
 }  // namespace qd::standard

@@ -2,14 +2,39 @@
 // the default rules run on, as a written list in their fixed order.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "ovra/core/package.h"
+#include "ovra/core/skill_skeleton.h"
 
 namespace qd::standard {
 
 // In the order the package lists them; a unit whose declare gives no
 // skeleton is skipped.
 std::vector<SkillUnit> auxSkillUnits();
+
+// Each unit's declaration, in the namespace named after its file.
+namespace spin_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace max_cards_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace uncompulsory_invalidity {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace reveal_prohibited {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace reveal_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace fastchat_m {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace fastchat_f {
+std::unique_ptr<EffectSkeleton> declare();
+}
 
 }  // namespace qd::standard

@@ -202,6 +202,9 @@ TEST(RoomRecord, SnapshotRoundTripRestoresBaseLayers) {
   EXPECT_EQ(lord.getMark("target").asObject(), &copy.at(2));
   EXPECT_EQ(lord.getMark("@$cards").at(1).get("who").asObject(), &copy.at(1));
   EXPECT_EQ(copy.at(1).getMark("@@flag-turn"), Value("on"));
+  // A variant read from the snapshot is found as the mark it varies.
+  ASSERT_TRUE(copy.at(1).hasMark("@@flag"));
+  EXPECT_EQ(copy.at(1).hasMark("@@flag")->name, "@@flag-turn");
   EXPECT_EQ(copy.getBanner("@round"), Value(3));
   EXPECT_EQ(copy.getBanner("lastKiller").asObject(), &copy.at(0));
 

@@ -158,6 +158,7 @@ class RoomActionsDouble : public RoomActions {
   std::string askToChoice(Player&, const AskToChoiceParams& params) override {
     return params.choices.empty() ? std::string() : params.choices.front();
   }
+  void revealGeneral(Player&, bool) override {}
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 

@@ -1,0 +1,8 @@
+// A name-only skill that the chat front-end refers to; it carries no effect.
+#include "ovra/core/extension.h"
+
+namespace qd::standard::fastchat_f {
+
+std::unique_ptr<EffectSkeleton> declare() { return CreateSkill({.name = "fastchat_f"}); }
+
+}  // namespace qd::standard::fastchat_f

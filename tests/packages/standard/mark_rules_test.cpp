@@ -1,0 +1,259 @@
+// The standard package's mark-driven global rules: the hand limit from
+// "AddMaxCards", "MinusMaxCards" and the lord's rebel-chief penalty, the
+// silencing of non-compulsory general skills, and the skills of a hidden
+// general whose reveal is barred; the reveal action and the number request.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovra/core/skill_skeleton.h"
+#include "ovra/core/skill_type/active_skill.h"
+#include "ovra/core/skill_use_data.h"
+#include "packages/standard/aux_skills_dir/init.h"
+#include "tests/ovra/core/room_actions_double.h"
+#include "tests/ovra/core/skill_type/skill_fixture.h"
+#include "tests/packages/builtin_fixture.h"
+
+namespace qd::testing {
+namespace {
+
+using Tags = std::vector<std::string>;
+
+class MarkRules : public SkillTest {
+ protected:
+  // The rule's status effects join the room, as a room takes the engine's
+  // global status skills when it is made.
+  void addRule(std::unique_ptr<EffectSkeleton> skel) {
+    skel->createSkill();
+    for (Skill* effect : skel->effects) {
+      auto* status = dynamic_cast<StatusSkill*>(effect);
+      ASSERT_NE(status, nullptr) << effect->name;
+      EXPECT_TRUE(status->isGlobal()) << effect->name;
+      room->addStatusSkill(status);
+    }
+    rules_.push_back(std::move(skel));
+  }
+
+ private:
+  std::vector<std::unique_ptr<EffectSkeleton>> rules_;
+};
+
+TEST_F(MarkRules, HandLimitSumsEveryVariantAndTheRebelChiefPenalty) {
+  addRule(standard::max_cards_skill::declare());
+  struct Mark {
+    std::string name;
+    int value;
+  };
+  struct Case {
+    const char* what;
+    std::string role;
+    int hp;
+    bool chiefAlive;  // player 2 is a rebel chief, alive or dead
+    std::vector<Mark> marks;
+    int expected;
+  };
+  const Case kCases[] = {
+      {"a lord loses one per living rebel chief", "lord", 3, true, {}, 2},
+      {"a dead rebel chief costs nothing", "lord", 3, false, {}, 3},
+      {"only a lord pays", "loyalist", 3, true, {}, 3},
+      {"plain and turn marks both count",
+       "lord",
+       3,
+       true,
+       {{"AddMaxCards", 2}, {"MinusMaxCards-turn", 1}},
+       3},
+      {"every variant of one mark adds up",
+       "rebel",
+       2,
+       false,
+       {{"AddMaxCards-phase", 1}, {"AddMaxCards-x-round", 2}, {"AddMaxCards", 1}},
+       6},
+      {"a name without a temp suffix is no variant",
+       "rebel",
+       3,
+       false,
+       {{"AddMaxCards-foo", 4}},
+       3},
+      {"never below 0", "rebel", 1, false, {{"MinusMaxCards-noclear", 5}}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Player& p = player(1);
+    p.role = c.role;
+    p.hp = c.hp;
+    player(2).role = "rebel_chief";
+    player(2).dead = !c.chiefAlive;
+    room->recomputeAlivePlayers();
+    for (const Mark& m : c.marks) p.setMark(m.name, Value(m.value));
+    EXPECT_EQ(p.getMaxCards(), c.expected);
+    for (const Mark& m : c.marks) p.setMark(m.name, Value(0));
+  }
+}
+
+TEST_F(MarkRules, UncompulsoryInvaliditySilencesOnlyOwnNonCompulsorySkills) {
+  addRule(standard::uncompulsory_invalidity::declare());
+  Skill& plain = skill("plain", Tags{});
+  Skill& locked = skill("locked", Tags{"Compulsory"});
+  Skill& armor = skill("armor_skill", Tags{});
+  armor.getSkeleton()->attached_equip = "eight_diagram";
+  Skill& attached = skill("zhiba&", Tags{});
+  Skill& mode = skill("mode_rule", Tags{});
+  mode.getSkeleton()->mode_skill = true;
+
+  player(1).setMark("UncompulsoryInvalidity-turn", Value(1));
+  EXPECT_FALSE(plain.isEffectable(&player(1)));
+  for (Skill* spared : {&locked, &armor, &attached, &mode}) {
+    EXPECT_TRUE(spared->isEffectable(&player(1))) << spared->name;
+  }
+  EXPECT_TRUE(plain.isEffectable(&player(2))) << "only the marked player";
+
+  // The turn's marks cleared.
+  player(1).setMark("UncompulsoryInvalidity-turn", Value(0));
+  EXPECT_TRUE(plain.isEffectable(&player(1)));
+}
+
+TEST_F(MarkRules, RevealProhibitedSilencesTheBarredHiddenGeneral) {
+  addRule(standard::reveal_prohibited::declare());
+  Skill& mainSkill = skill("main_skill", Tags{});
+  Skill& deputySkill = skill("deputy_skill", Tags{"Compulsory"});
+  engine.getGeneral("liubei")->addSkill(&mainSkill);
+  engine.getGeneral("guanyu")->addSkill(&deputySkill);
+  Player& p = player(1);
+  p.general = "anjiang";
+  p.deputyGeneral = "anjiang";
+  p.setMark("__heg_general", Value("liubei"));
+  p.setMark("__heg_deputy", Value("guanyu"));
+
+  p.setMark("RevealProhibited", Value::list({Value("d")}));
+  EXPECT_TRUE(mainSkill.isEffectable(&p));
+  EXPECT_FALSE(deputySkill.isEffectable(&p));
+
+  // A variant's places join the mark's.
+  p.setMark("RevealProhibited-turn", Value::list({Value("m"), Value("d")}));
+  EXPECT_FALSE(mainSkill.isEffectable(&p));
+  EXPECT_FALSE(deputySkill.isEffectable(&p));
+
+  // A shown main general has nothing to bar.
+  p.setMark("RevealProhibited", Value(0));
+  p.setMark("RevealProhibited-turn", Value::list({Value("m")}));
+  p.general = "liubei";
+  EXPECT_TRUE(mainSkill.isEffectable(&p));
+  EXPECT_TRUE(deputySkill.isEffectable(&p));
+
+  // A value that is not a list bars nothing.
+  p.general = "anjiang";
+  p.setMark("RevealProhibited-turn", Value("m"));
+  EXPECT_TRUE(mainSkill.isEffectable(&p));
+}
+
+// The request skills run on the same room fixture.
+using AuxSkills = MarkRules;
+
+TEST_F(AuxSkills, SpinSkillSpinsFromMinToMaxAndRefusesBadBounds) {
+  auto skel = standard::spin_skill::declare();
+  auto* spin = dynamic_cast<ActiveSkill*>(skel->createSkill());
+  ASSERT_NE(spin, nullptr);
+  struct Case {
+    const char* what;
+    Value extra;
+    Value expected;  // the spinner's from, to and default, or nil for none
+  };
+  const Case kCases[] = {
+      {"min to max", Value::map({{"min", 1}, {"max", 3}}), Value::list({1, 3, 1})},
+      {"min = max", Value::map({{"min", 2}, {"max", 2}}), Value::list({2, 2, 2})},
+      {"min above max", Value::map({{"min", 3}, {"max", 1}}), Value()},
+      {"a bound missing", Value::map({{"min", 1}}), Value()},
+      {"a bound of another kind", Value::map({{"min", "1"}, {"max", 3}}), Value()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    spin->setExtraData(c.extra);
+    const Value widget = spin->interaction(*spin, player(1));
+    if (c.expected.isNil()) {
+      EXPECT_TRUE(widget.isNil());
+      continue;
+    }
+    ASSERT_TRUE(widget.isMap());
+    EXPECT_EQ(widget.get("type"), Value("spin"));
+    EXPECT_EQ(Value::list({widget.get("from"), widget.get("to"), widget.get("default")}),
+              c.expected);
+  }
+  // No cards, no players: OK needs none of either.
+  EXPECT_TRUE(spin->feasible(player(1), {}, {}));
+  spin->setExtraData(Value());
+}
+
+// Records the reveals the action asks for.
+class RevealRecorder : public RoomActionsDouble {
+ public:
+  using RoomActionsDouble::RoomActionsDouble;
+  void revealGeneral(Player&, bool isDeputy) override { reveals.push_back(isDeputy); }
+  std::vector<bool> reveals;
+};
+
+TEST_F(MarkRules, RevealSkillOffersTheQualifyingPlacesMainFirst) {
+  auto skel = standard::reveal_skill::declare();
+  auto* reveal = dynamic_cast<ActiveSkill*>(skel->createSkill());
+  ASSERT_NE(reveal, nullptr);
+  Skill& mainLock = skill("main_lock", Tags{"Compulsory"});
+  Skill& deputyLock = skill("deputy_lock", Tags{"Compulsory"});
+  Skill& mainOnly = skill("main_only", Tags{"Compulsory", "MainPlace"});
+  engine.getGeneral("liubei")->addSkill(&mainLock);
+  engine.getGeneral("guanyu")->addSkill(&deputyLock);
+  engine.getGeneral("guanyu")->addSkill(&mainOnly);
+  Player& p = player(1);
+  p.general = "anjiang";
+  p.deputyGeneral = "anjiang";
+  p.setMark("__heg_general", Value("liubei"));
+  p.setMark("__heg_deputy", Value("guanyu"));
+  auto choices = [&]() -> Value {
+    Value spec = reveal->interaction ? reveal->interaction(*reveal, p) : Value();
+    return spec.isMap() ? spec.get("choices") : Value();
+  };
+
+  EXPECT_FALSE(reveal->canUse(p, nullptr, Value())) << "no compulsory skill held";
+  EXPECT_TRUE(choices().isNil());
+
+  // A skill tied to the main place does not qualify the deputy.
+  p.addSkill(mainOnly);
+  EXPECT_FALSE(reveal->canUse(p, nullptr, Value()));
+
+  p.addSkill(deputyLock);
+  p.addSkill(mainLock);
+  EXPECT_TRUE(reveal->canUse(p, nullptr, Value()));
+  EXPECT_EQ(choices(), Value::list({Value("revealMain:::liubei"), Value("revealDeputy:::guanyu")}));
+  EXPECT_EQ(reveal->prompt(p, {}, {}, Value()), "#reveal_skill&");
+
+  p.setMark("RevealProhibited-turn", Value::list({Value("m")}));
+  EXPECT_EQ(choices(), Value::list({Value("revealDeputy:::guanyu")}));
+
+  RevealRecorder actions(room.get());
+  SkillUseData use{.from = &p};
+  for (Value chosen :
+       {Value("revealDeputy:::guanyu"), Value("revealMain:::liubei"), Value(), Value("other")}) {
+    use.interaction_data = chosen;
+    reveal->onUse(actions, use);
+  }
+  EXPECT_EQ(actions.reveals, (std::vector<bool>{true, false}));
+}
+
+using MarkRulesInstalled = BuiltinTest;
+
+TEST_F(MarkRulesInstalled, TheStandardPackageMakesTheThreeRulesGlobal) {
+  std::vector<std::string> globals;
+  for (const auto& [kind, skills] : engine().global_status_skill)
+    for (const StatusSkill* s : skills) globals.push_back(s->name);
+  for (const char* name : {"max_cards_skill", "uncompulsory_invalidity", "reveal_prohibited"}) {
+    EXPECT_NE(std::find(globals.begin(), globals.end(), name), globals.end()) << name;
+  }
+  EXPECT_TRUE(engine().skills.count("reveal_skill&"));
+  EXPECT_TRUE(engine().skills.count("fastchat_m"));
+  EXPECT_TRUE(engine().skills.count("fastchat_f"));
+}
+
+}  // namespace
+}  // namespace qd::testing
