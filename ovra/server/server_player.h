@@ -11,6 +11,7 @@
 
 #include "framework/core/value.h"
 #include "framework/server/server_player_base.h"
+#include "ovra/core/card_use_records.h"
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/events/pindian.h"
@@ -167,6 +168,18 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   // event, with the outcome.
   RecordRef<PindianData> pindian(std::vector<Player*> tos, std::string_view reason,
                                  const Card* fromCard = nullptr);
+
+  // ---- card-use aims and switch skills ----
+  // The armour-ignoring effect of one aim at this seat (its target): the
+  // room gains "#qinggang_sword_skill" (once); the aim's first call sets its
+  // "qinggang_used" field, adds 1 to this seat's "mark__armor_nullified" and
+  // appends this seat's id to "qinggang_tag" of the aim's extra data (made
+  // when absent), which every record of the use shares.
+  void addQinggangTag(AimRecord& data);
+  // The switch state that the running skill effect recorded before its
+  // effect; none when the current event is no skill effect or its skill is
+  // neither a switch nor a rhyme skill.
+  std::optional<int> currentSwitchState() const;
 
   // ---- phases ----
   // Delayed (the default): a phase record right after the running entry of

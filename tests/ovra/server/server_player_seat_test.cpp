@@ -1,11 +1,16 @@
 // Tests of the server seat's own actions: flips, chains and resets with their
-// timing points, queued and nested extra turns, voice lines and marks; and
-// the stack of connections that control a seat.
+// timing points, queued and nested extra turns, voice lines and marks, the
+// armour-ignoring tag of an aim and the running switch state; and the stack
+// of connections that control a seat.
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/core/game_mode.h"
@@ -15,10 +20,13 @@
 #include "framework/server/game_event.h"
 #include "framework/server/request.h"
 #include "framework/server/trigger_event.h"
+#include "ovra/core/effect_specs.h"
 #include "ovra/core/events/misc.h"
+#include "ovra/core/mark_enum.h"
 #include "ovra/core/package.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/core/skill_type/status_skills.h"
+#include "ovra/core/skill_use_data.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
@@ -77,6 +85,18 @@ std::vector<std::string> logArgs(const FakeServerPlayer& c) {
       out.push_back(v.get("arg").asText());
   }
   return out;
+}
+
+// A package of the skeletons installed in the engine; it must outlive the
+// rooms that use them.
+template <typename... Skels>
+std::unique_ptr<Package> installSkills(Engine& engine, std::string name, Skels&&... made) {
+  auto pkg = std::make_unique<Package>(std::move(name));
+  std::vector<std::unique_ptr<SkillSkeleton>> skels;
+  (skels.push_back(std::move(made)), ...);
+  pkg->loadSkillSkels(std::move(skels));
+  pkg->install(engine);
+  return pkg;
 }
 
 TEST_F(SeatActions, ResetTable) {
@@ -546,11 +566,7 @@ TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
     ++losses;
     room.addTableMark(p, "lost_at_death", Value(is_death));
   });
-  Package pkg("burial_fixture");
-  std::vector<std::unique_ptr<SkillSkeleton>> skels;
-  skels.push_back(std::move(made));
-  pkg.loadSkillSkels(std::move(skels));
-  pkg.install(engine);
+  const auto pkg = installSkills(engine, "burial_fixture", std::move(made));
 
   QdTest t(options<>(2));
   size_t before = 0, buried = 0;
@@ -675,6 +691,80 @@ TEST_F(SeatActions, TheSeatAnswersForItsOwnRoomWhicheverIsCurrent) {
     EXPECT_EQ(a.getEnemies(), std::vector<Player*>{&seat(room, 2)});
     EXPECT_TRUE(a.cardVisible(2));
     EXPECT_FALSE(a.cardVisible(1));
+  });
+}
+
+// ---- card-use aims and switch skills ----
+
+TEST_F(SeatActions, AQinggangTagCountsEachAimOnceInTheUsesSharedExtraData) {
+  std::unique_ptr<EffectSkeleton> sword = CreateSkill({.name = "#qinggang_sword_skill"});
+  sword->addEffect(GamePrepared(), TriggerSpec{});
+  const auto pkg = installSkills(engine, "aim_fixture", std::move(sword));
+  QdTest t(options<>(3));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    ServerPlayer& b = seat(room, 1);
+    ServerPlayer& c = seat(room, 2);
+    const std::string_view nullified = MarkEnum::MarkArmorNullified;
+    auto aim = [&](Player& to, Value extra) {
+      return makeRecord<AimRecord>(AimData{.from = &a, .to = &to, .extra_data = std::move(extra)});
+    };
+    EXPECT_FALSE(room.hasSkill("#qinggang_sword_skill"));
+    // One use aims twice at b: both aims hold the use's extra data.
+    const Value useExtra = Value::map({{"kept", 1}});
+    const RecordRef<AimRecord> first = aim(b, useExtra);
+    const RecordRef<AimRecord> second = aim(b, useExtra);
+    b.addQinggangTag(*first);
+    EXPECT_TRUE(room.hasSkill("#qinggang_sword_skill"));
+    EXPECT_EQ(first->fields.get("qinggang_used"), Value(true));
+    b.addQinggangTag(*first);
+    EXPECT_EQ(b.getMark(nullified), Value(1)) << "the same aim again changes nothing";
+    b.addQinggangTag(*second);
+    EXPECT_EQ(b.getMark(nullified), Value(2));
+    EXPECT_EQ(useExtra, Value::map({{"kept", 1}, {"qinggang_tag", Value::list({2, 2})}}));
+    // An aim without extra data gets a table of its own.
+    const RecordRef<AimRecord> bare = aim(c, Value());
+    c.addQinggangTag(*bare);
+    EXPECT_EQ(bare->extra_data, Value::map({{"qinggang_tag", Value::list({3})}}));
+    EXPECT_EQ(c.getMark(nullified), Value(1));
+    EXPECT_EQ(a.getMark(nullified).intOr(0), 0);
+    EXPECT_EQ(useExtra.get("qinggang_tag"), Value::list({2, 2})) << "another use's aim";
+  });
+}
+
+TEST_F(SeatActions, TheSwitchStateIsThatOfTheSkillEffectBeingRun) {
+  std::unique_ptr<EffectSkeleton> sw = CreateSkill({.name = "sw", .tags = {"Switch"}});
+  sw->addEffect("active", ActiveSpec{});
+  std::unique_ptr<EffectSkeleton> plain = CreateSkill({.name = "plain"});
+  plain->addEffect("active", ActiveSpec{});
+  const auto pkg = installSkills(engine, "switch_fixture", std::move(sw), std::move(plain));
+  QdTest t(options<>(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    ServerPlayer& a = seat(room, 0);
+    EXPECT_EQ(a.currentSwitchState(), std::nullopt);
+    // What the effects read, each switch effect with a plain one run inside
+    // it: before, within and after the inner one.
+    std::vector<std::optional<int>> read;
+    auto use = [&](std::string_view name, const std::function<void()>& inner) {
+      SkillUseData data{.from = &a};
+      room.useSkill(
+          a, *engine.skills.at(std::string(name)),
+          [&] {
+            read.push_back(a.currentSwitchState());
+            if (inner) {
+              inner();
+              read.push_back(a.currentSwitchState());
+            }
+            return false;
+          },
+          data);
+    };
+    for (int i = 0; i < 2; ++i) use("sw", [&] { use("plain", nullptr); });
+    EXPECT_EQ(read, (std::vector<std::optional<int>>{SwitchYang, std::nullopt, SwitchYang,
+                                                     SwitchYin, std::nullopt, SwitchYin}));
+    EXPECT_EQ(a.currentSwitchState(), std::nullopt);
   });
 }
 
