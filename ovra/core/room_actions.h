@@ -307,7 +307,12 @@ class RoomActions : public KillRewardActions {
 
   // ---- seats and skills the skill effects and skill changes reach ----
 
-  // Takes `source` out of the skill's invalidations in the player's mark
+  // Adds `source` to the skill's invalidations in the player's mark
+  // "InvalidSkills" + suffix (suffix empty for the plain mark); one source
+  // may invalidate a skill several times.
+  virtual void invalidateSkill(Player& player, std::string_view skillName, std::string_view source,
+                               std::string_view suffix) = 0;
+  // Takes one `source` out of the skill's invalidations in the player's mark
   // "InvalidSkills" + suffix (suffix empty for the plain mark).
   virtual void validateSkill(Player& player, std::string_view skillName, std::string_view source,
                              std::string_view suffix) = 0;

@@ -269,10 +269,20 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void swapCardsWithPile(Player& player, std::vector<int> givenAway, std::vector<int> taken,
                          std::string_view skillName, std::string_view pile, bool visible = false,
                          Player* proposer = nullptr) override;
+  // Board upkeep (room_upkeep.cpp).
+  void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override;
   // Seams that later actions fill; until then each raises qd::Error
   // naming itself.
-  void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override;
   int askToChooseCard(Player& chooser, const AskToChooseCardParams& params) override;
+  // The first [source, target] of players (the living players when not
+  // given) and targets (players when not given) where the source may move
+  // a card of the flagged board areas, less the excluded ids, to the
+  // target; empty when none. flag: none, "e", "j", "ej" or "je" (else
+  // qd::Error).
+  std::vector<Player*> canMoveCardInBoard(
+      std::optional<std::string_view> flag = std::nullopt,
+      std::optional<std::span<Player* const>> players = {}, std::span<const int> excludeIds = {},
+      std::optional<std::span<Player* const>> targets = {}) const;
   // One plain move (ReasonJustMove) into the named pile, proposed by the
   // given player, else the pile's owner; no move mark.
   void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
@@ -340,9 +350,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
   using RoomActions::handleAddLoseSkills;
-  // Board upkeep's seam: does nothing when nothing is to be done and raises
-  // qd::Error naming itself where the work would begin (an invalidation to
-  // lift).
+  // Skill invalidation (room_upkeep.cpp).
+  void invalidateSkill(Player& player, std::string_view skillName, std::string_view source,
+                       std::string_view suffix) override;
   void validateSkill(Player& player, std::string_view skillName, std::string_view source,
                      std::string_view suffix) override;
 

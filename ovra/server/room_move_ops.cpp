@@ -285,7 +285,8 @@ void Room::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
     for (CardsMoveInfo& m : alone) toReceivers.push_back(std::move(m));
   }
   (void)moveCards(std::move(toReceivers));
-  cleanProcessingArea(all, skillName);
+  // Empty ids would clear the whole processing area, not only this swap's.
+  if (!all.empty()) cleanProcessingArea(all, skillName);
 }
 
 void Room::swapAllCards(Player& player, Player& first, Player& second, std::string_view skillName,
@@ -389,10 +390,6 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
               .visible = visible,
               .proposer = &actor,
               .visiblePlayers = {player.id}});
-}
-
-void Room::cleanProcessingArea(std::span<const int>, std::string_view) {
-  notAvailable("cleanProcessingArea");
 }
 
 int Room::askToChooseCard(Player&, const AskToChooseCardParams&) {

@@ -102,13 +102,4 @@ void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skil
   }
 }
 
-void Room::validateSkill(Player& player, std::string_view skillName, std::string_view source,
-                         std::string_view suffix) {
-  const Value mark = player.getMark(fmt::format("{}{}", MarkEnum::InvalidSkills, suffix));
-  const Value& sources = mark.isMap() ? mark.get(skillName) : Value();
-  if (!sources.isList()) return;
-  for (const Value& s : sources.asList())
-    if (s.isText() && s.asText() == source) throw Error("Room::validateSkill is not available yet");
-}
-
 }  // namespace qd

@@ -150,6 +150,7 @@ class RoomActionsDouble : public RoomActions {
   void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
   void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
   void revealBySkillName(Player&, std::string_view) override {}
+  void invalidateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
   void validateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
   void changeGender(Player&, Gender, bool) override {}
   void changeKingdom(Player&, std::string_view, bool) override {}
