@@ -237,6 +237,25 @@ TEST_F(AskArrange, ForgedGuanxingRepliesTakeTheDefault) {
   EXPECT_EQ(warnings(t), std::vector<std::string>{});
 }
 
+TEST_F(AskArrange, OnlyPatternCardsLeaveTheFirstRow) {
+  // Card 1 is a slash, card 2 a jink; the jink may not leave row 1.
+  QdTest t(options<>(2));
+  QdTest::setNextReplies(t.connection(1), {Value::list({Value::list({1}), Value::list({2})}),
+                                           Value::list({Value::list({2}), Value::list({1})})});
+  play(t, [&](Room& room) {
+    for (int i = 0; i < 2; ++i) {
+      AskToArrangeCardsParams params{.card_map = Value::list({Value::list({1, 2}), Value::list()}),
+                                     .max_limit = std::vector<int>{2, 2},
+                                     .pattern = "slash",
+                                     .default_choice = CardRows{{1, 2}, {}}};
+      EXPECT_EQ(room.askToArrangeCards(seat(room, 0), params),
+                i == 0 ? (CardRows{{1, 2}, {}}) : (CardRows{{2}, {1}}));
+    }
+  });
+  ASSERT_EQ(warnings(t).size(), 1u);
+  EXPECT_NE(warnings(t)[0].find("card 2 may not leave"), std::string::npos) << warnings(t)[0];
+}
+
 TEST_F(AskArrange, ExchangeKeepsPileSizesAndNames) {
   QdTest t(options<>(2));
   // Over a pile's size, then a fair swap.
