@@ -16,6 +16,7 @@
 #include "framework/core/seat_array.h"
 #include "framework/core/value.h"
 #include "framework/server/game_logic.h"
+#include "ovra/core/ask_arrange_params.h"
 #include "ovra/core/ask_params.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_presets.h"
@@ -214,6 +215,11 @@ class RoomActions : public KillRewardActions {
   // The chosen text; viewCards offers "OK" alone.
   virtual std::string askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) = 0;
   virtual void viewCards(Player& player, const ViewCardsParams& params) = 0;
+  // ---- requests to arrange cards in rows; see ovra/core/ask_arrange_params.h ----
+  virtual CardRows askToArrangeCards(Player& player, AskToArrangeCardsParams& params) = 0;
+  // Unless skip, the cards are in their new places in the draw pile.
+  virtual GuanxingResult askToGuanxing(Player& player, AskToGuanxingParams& params) = 0;
+  virtual CardRows askToExchange(Player& player, const AskToExchangeParams& params) = 0;
   // How many requests the room has sent to players so far; a step that
   // must know whether it asked anybody compares two readings.
   virtual uint64_t requestsSent() const = 0;

@@ -391,6 +391,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                                                  AskToChooseCardsAndChoiceParams& params) override;
   std::string askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) override;
   void viewCards(Player& player, const ViewCardsParams& params) override;
+  // Arranging cards in rows (room_ask_arrange.cpp); a reply that does not
+  // hold exactly the offered cards within the rows' bounds takes the default.
+  CardRows askToArrangeCards(Player& player, AskToArrangeCardsParams& params) override;
+  GuanxingResult askToGuanxing(Player& player, AskToGuanxingParams& params) override;
+  CardRows askToExchange(Player& player, const AskToExchangeParams& params) override;
   void animDelay(int seconds) override;
   // Raised by each request the room sends; none is sent yet.
   uint64_t requestsSent() const override { return requestsSent_; }

@@ -127,6 +127,9 @@ class RoomActionsDouble : public RoomActions {
   }
   std::string askToViewCardsAndChoice(Player&, const ViewCardsParams&) override { return {}; }
   void viewCards(Player&, const ViewCardsParams&) override {}
+  CardRows askToArrangeCards(Player&, AskToArrangeCardsParams&) override { return {}; }
+  GuanxingResult askToGuanxing(Player&, AskToGuanxingParams&) override { return {}; }
+  CardRows askToExchange(Player&, const AskToExchangeParams&) override { return {}; }
   uint64_t requestsSent() const override { return 0; }
   void animDelay(int) override {}
   void notifySkillInvoked(const Player&, std::string_view, std::optional<std::string>,
