@@ -395,10 +395,6 @@ void Room::cleanProcessingArea(std::span<const int>, std::string_view) {
   notAvailable("cleanProcessingArea");
 }
 
-int Room::askToChooseCard(Player&, const AskToChooseCardParams&) {
-  notAvailable("askToChooseCard");
-}
-
 void Room::addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
                      const AddToPileOptions& options) {
   moveCardTo(ids, CardArea::PlayerSpecial, &player,

@@ -157,6 +157,7 @@ class RoomActionsDouble : public RoomActions {
   std::string askToChoice(Player&, const AskToChoiceParams& params) override {
     return params.choices.empty() ? std::string() : params.choices.front();
   }
+  std::vector<std::string> askToChoices(Player&, AskToChoicesParams&) override { return {}; }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 
