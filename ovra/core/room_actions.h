@@ -72,6 +72,19 @@ struct AskToChoiceParams {
   // The reason, shown as the focus text.
   std::string skill_name{};
   std::string prompt{};
+  // Every choice shown; those not in choices are disabled. None: choices.
+  std::optional<std::vector<std::string>> all_choices{};
+  // Unset: declinable, yet the answer without a reply is the first choice.
+  std::optional<bool> cancelable{};
+  // Each choice is shown with its description.
+  bool detailed = false;
+};
+// The question which one or more of the texts a player picks.
+struct AskToChoicesParams : AskToChoiceParams {
+  int min_num = 1;
+  int max_num = 1;
+  // A one-click box without OK and Cancel.
+  bool single = false;
 };
 
 // The players of a room as a list that needs no allocation (at most ten).
@@ -258,8 +271,12 @@ class RoomActions : public KillRewardActions {
   virtual void changeRole(Player& player, std::string_view role, bool sendLog = false) = 0;
   // Removes the deputy general (nothing without one), then resets hp.
   virtual void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) = 0;
-  // Seam of the choice request: the text the player picks of the choices.
+  // The text the player picks of the choices; "Cancel" is offered (not
+  // written into the record) when cancelable is true.
   virtual std::string askToChoice(Player& player, const AskToChoiceParams& params) = 0;
+  // ---- requests: several texts of a choice box ----
+  // Writes its defaults (cancelable, all_choices) into the record.
+  virtual std::vector<std::string> askToChoices(Player& player, AskToChoicesParams& params) = 0;
 
   // ---- hp: hp, damage, recovery, max hp, shield ----
   // Each gives true, false or nothing as its executor ends; callers read

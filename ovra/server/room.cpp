@@ -525,10 +525,6 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const>,
 }
 
 
-bool Room::askToSkillInvoke(Player&, const AskToSkillInvokeParams&) {
-  notAvailable("askToSkillInvoke");
-}
-
 std::vector<int> Room::getNCards(int num, std::string_view from) {
   QD_CHECK(from == "top" || from == "bottom");
   if (static_cast<int>(draw_pile().size()) < num) {
@@ -567,7 +563,6 @@ void Room::playTurn(Player&, std::string_view, std::span<const Phase>, const Val
   notAvailable("playTurn");
 }
 
-std::string Room::askToChoice(Player&, const AskToChoiceParams&) { notAvailable("askToChoice"); }
 
 const RoomClass& roomClass() {
   static const RoomClass klass{.name = "Room",

@@ -13,6 +13,7 @@
 
 #include "framework/core/seat_array.h"
 #include "framework/server/server_room_base.h"
+#include "framework/server/trigger_event.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/room_actions.h"
 
@@ -271,8 +272,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                          Player* proposer = nullptr) override;
   // Board upkeep (room_upkeep.cpp).
   void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override;
-  // Seams that later actions fill; until then each raises qd::Error
-  // naming itself.
+  // The chosen id; -1 when there is no card to take (room_ask_choice.cpp).
   int askToChooseCard(Player& chooser, const AskToChooseCardParams& params) override;
   // The first [source, target] of players (the living players when not
   // given) and targets (players when not given) where the source may move
@@ -417,6 +417,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void changeRole(Player& player, std::string_view role, bool sendLog = false) override;
   void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) override;
   std::string askToChoice(Player& player, const AskToChoiceParams& params) override;
+  std::vector<std::string> askToChoices(Player& player, AskToChoicesParams& params) override;
+  // Asks the seat's player through askToChoice under the skill name "trigger".
+  TriggerChooser& triggerChooser() override;
   // Max hp from the generals (with the game mode's adjustment) unless
   // maxHpChange is false, hp capped (or filled with full), and
   // "#ShowHPAndMaxHP" when either changed.
@@ -432,6 +435,17 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void seatsChanged() override;
 
  private:
+  // Asks the trigger dispatch's pick of a skill through askToChoice.
+  class ChoiceTriggerChooser final : public TriggerChooser {
+   public:
+    explicit ChoiceTriggerChooser(Room& room) : room_(room) {}
+    std::string askToChoice(PlayerBase& player, std::span<const std::string> choices,
+                            std::string_view skill_name, std::string_view prompt) override;
+
+   private:
+    Room& room_;
+  };
+  ChoiceTriggerChooser triggerChooser_{*this};
   uint64_t requestsSent_ = 0;
   const Skill* current_cost_skill_ = nullptr;
   // The game-over of an empty pile: a toast log, then a draw.

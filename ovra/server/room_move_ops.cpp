@@ -14,10 +14,6 @@
 namespace qd {
 namespace {
 
-[[noreturn]] void notAvailable(std::string_view action) {
-  throw Error(fmt::format("Room::{} is not available yet", action));
-}
-
 bool holds(std::span<const int> ids, int id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -390,10 +386,6 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
               .visible = visible,
               .proposer = &actor,
               .visiblePlayers = {player.id}});
-}
-
-int Room::askToChooseCard(Player&, const AskToChooseCardParams&) {
-  notAvailable("askToChooseCard");
 }
 
 void Room::addToPile(Player& player, std::string_view pileName, std::span<const int> ids,

@@ -163,6 +163,7 @@ class RoomActionsDouble : public RoomActions {
     return params.choices.empty() ? std::string() : params.choices.front();
   }
   void revealGeneral(Player&, bool) override {}
+  std::vector<std::string> askToChoices(Player&, AskToChoicesParams&) override { return {}; }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 
