@@ -41,6 +41,14 @@ enum class Phase : int;
 struct LogMessage;
 
 // The question whether a player uses a skill.
+// What a virtual card's use carries besides its name, user and targets.
+struct UseVirtualCardParams {
+  std::vector<int> subcards{};
+  std::string skillName{};
+  bool extraUse = false;
+  Value extraData{};
+};
+
 struct AskToSkillInvokeParams {
   // The reason, shown as the focus text.
   std::string skill_name{};
@@ -453,6 +461,14 @@ class RoomActions : public KillRewardActions {
   virtual RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                                       const AskToUseCardParams& params) = 0;
   virtual void useCard(CardUseData& use) = 0;
+  // Plays a card in answer to a request; the caller reads its data after.
+  virtual void responseCard(RespondCardData& response) = 0;
+  // Uses a new virtual card of the name over the sub-cards on the targets
+  // the user is not prohibited from; the use as it ended, or nothing when
+  // the user may not use the card or no target is left.
+  virtual std::optional<CardUseData> useVirtualCard(std::string_view name, Player& from,
+                                                    std::span<Player* const> tos,
+                                                    const UseVirtualCardParams& params = {}) = 0;
 
   // ---- card effects: the effect of a use and one card effect ----
   // Runs one card effect (its three stages, the offset and the effect).

@@ -375,6 +375,10 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                               const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;
+  void responseCard(RespondCardData& response) override;
+  std::optional<CardUseData> useVirtualCard(std::string_view name, Player& from,
+                                            std::span<Player* const> tos,
+                                            const UseVirtualCardParams& params = {}) override;
   void doCardEffect(const RecordRef<CardEffectRecord>& effect) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   // Requests to use a named skill, discard, pick cards, players, choices

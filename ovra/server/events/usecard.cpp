@@ -32,6 +32,20 @@ std::string targetsText(std::span<Player* const> players) {
   return out;
 }
 
+// The real cards a card stands for.
+std::vector<int> realIdsOf(const Card& card) {
+  return card.isVirtual() ? card.subcards : std::vector<int>{card.id};
+}
+
+// The card's real cards still in the processing area go to the discard
+// pile in one move.
+void dropLeftovers(Room& room, const Card& card, MoveReason reason) {
+  std::vector<int> left;
+  for (int id : realIdsOf(card))
+    if (room.getCardArea(id) == CardArea::Processing) left.push_back(id);
+  if (!left.empty()) room.moveCardTo(left, CardArea::DiscardPile, nullptr, {.reason = reason});
+}
+
 // Each executor's steps run on its record; an event of a derived class
 // made without one (a test's or a content's own steps) runs the base steps.
 class CardEffectEvent final : public GameEvent {
@@ -148,7 +162,7 @@ class UseCardEvent final : public GameEvent {
     if (const CardSkill* skill = d.card->getSkill(d.from)) skill->onUse(room, d);
     if (logic().trigger(PreCardUse(), d.from, data()).broken) logic().breakEvent();
     announce(room, d);
-    const std::vector<int> ids = realIds(*d.card);
+    const std::vector<int> ids = realIdsOf(*d.card);
     if (!ids.empty()) room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonUse});
     footnote(room, d, ids);
     if (!d.extraUse) d.from->addCardUseHistory(d.card->trueName);
@@ -170,20 +184,13 @@ class UseCardEvent final : public GameEvent {
     CardUseData& d = use();
     Room& room = roomOf(*this);
     logic().trigger(CardUseFinished(), d.from, data());
-    if (!d.card) return;
-    std::vector<int> left;
-    for (int id : realIds(*d.card))
-      if (room.getCardArea(id) == CardArea::Processing) left.push_back(id);
-    if (!left.empty()) room.moveCardTo(left, CardArea::DiscardPile, nullptr, {.reason = ReasonUse});
+    if (d.card) dropLeftovers(room, *d.card, ReasonUse);
   }
 
  private:
   CardUseData& use() { return triggerData<CardUseRecord>(data()); }
   RecordRef<CardUseRecord> record() {
     return std::static_pointer_cast<CardUseRecord>(data().objectHandle());
-  }
-  static std::vector<int> realIds(const Card& card) {
-    return card.isVirtual() ? card.subcards : std::vector<int>{card.id};
   }
 
   // The pointing line and the log of the use.
@@ -225,7 +232,61 @@ class UseCardEvent final : public GameEvent {
   }
 };
 
+// A card played in answer to a request: announced in the shown player's
+// name (customFrom when set), moved to the processing area, and dropped
+// into the discard pile at the end unless the caller keeps it (skipDrop).
+class RespondCardEvent final : public GameEvent {
+ public:
+  using GameEvent::GameEvent;
+  std::string toString() const override {
+    const auto* record = recordOf<RespondCardRecord>(const_cast<RespondCardEvent*>(this)->data());
+    if (!record) return GameEvent::toString();
+    const RespondCardData& d = *record;
+    return fmt::format("<RespondCard {}: {} #{}>", d.card ? d.card->toString() : "nil",
+                       textOf(d.from), id());
+  }
+  Value main() override {
+    if (!recordOf<RespondCardRecord>(data())) return GameEvent::main();
+    RespondCardData& d = response();
+    Room& room = roomOf(*this);
+    QD_CHECK(d.from != nullptr && d.card != nullptr);
+    if (logic().trigger(PreCardRespond(), d.from, data()).broken) logic().breakEvent();
+    Player* shown = d.customFrom ? d.customFrom : d.from;
+    const std::vector<int> ids = realIdsOf(*d.card);
+    LogMessage log{.type = "#ResponsePlayCard", .from = shown->id};
+    log.cardObjects.push_back(d.card->toQml());
+    room.sendLog(log);
+    if (!ids.empty())
+      room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonResponse});
+    const Value note = Value::map({{"type", "##ResponsePlayCard"}, {"from", shown->id}});
+    if (ids.empty()) {
+      // The table shows a card without real cards under the player who
+      // really played it.
+      room.showVirtualCard(d.card->toQml(), d.from, note, id());
+    } else {
+      room.sendFootnote(ids, note);
+      if (d.card->isVirtual()) room.sendCardVirtName(ids, d.card->name);
+    }
+    logic().trigger(CardResponding(), shown, data());
+    return Value(true);
+  }
+  void clear() override {
+    if (!recordOf<RespondCardRecord>(data())) return GameEvent::clear();
+    RespondCardData& d = response();
+    logic().trigger(CardRespondFinished(), d.from, data());
+    if (d.skipDrop || !d.card) return;
+    dropLeftovers(roomOf(*this), *d.card, ReasonResponse);
+  }
+
+ private:
+  RespondCardData& response() { return triggerData<RespondCardRecord>(data()); }
+};
+
 }  // namespace
+
+GameEvent& makeRespondCard(GameLogic& logic, const EventClass& klass) {
+  return makeEventOf<RespondCardEvent>(logic, klass);
+}
 
 GameEvent& makeUseCard(GameLogic& logic, const EventClass& klass) {
   return makeEventOf<UseCardEvent>(logic, klass);

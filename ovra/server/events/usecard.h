@@ -13,6 +13,7 @@ namespace executor {
 // with.
 GameEvent& makeUseCard(GameLogic& logic, const EventClass& klass);
 GameEvent& makeCardEffect(GameLogic& logic, const EventClass& klass);
+GameEvent& makeRespondCard(GameLogic& logic, const EventClass& klass);
 
 }  // namespace executor
 }  // namespace qd

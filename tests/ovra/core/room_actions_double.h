@@ -89,6 +89,11 @@ class RoomActionsDouble : public RoomActions {
     return nullptr;
   }
   void useCard(CardUseData&) override {}
+  void responseCard(RespondCardData&) override {}
+  std::optional<CardUseData> useVirtualCard(std::string_view, Player&, std::span<Player* const>,
+                                            const UseVirtualCardParams&) override {
+    return std::nullopt;
+  }
   void doCardEffect(const RecordRef<CardEffectRecord>&) override {}
   void sendLog(const LogMessage&) override {}
   std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,

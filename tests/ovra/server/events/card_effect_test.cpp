@@ -17,6 +17,7 @@
 #include "ovra/core/events/usecard.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/room.h"
+#include "tests/ovra/core/checks_fixture.h"
 #include "tests/ovra/core/room_fixture.h"
 #include "tests/ovra/server/events/hp_scene.h"
 
@@ -61,6 +62,18 @@ std::vector<Value> payloads(const FakeServerPlayer& connection, std::string_view
   return out;
 }
 
+// Seats the room's players in a ring from seat 1, whose turn it is.
+std::vector<Player*> seatRing(Room& room) {
+  const auto listed = room.cardPlayers();
+  std::vector<Player*> players(listed.begin(), listed.end());
+  for (size_t i = 0; i < players.size(); ++i) {
+    players[i]->seat = static_cast<int>(i) + 1;
+    players[i]->next = players[(i + 1) % players.size()];
+  }
+  room.setCurrent(players[0]);
+  return players;
+}
+
 struct EffectOutcome {
   Texts points;
   std::vector<Value> emotions;
@@ -77,12 +90,7 @@ EffectOutcome playEffect(Engine& engine, const ScriptedCardSkill& skill, bool ta
     hooks.push_back(std::make_unique<PointHook>(*point, out.points));
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = dynamic_cast<Room&>(server);
-    const auto players = room.cardPlayers();
-    for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
-    }
-    room.setCurrent(players[0]);
+    const auto players = seatRing(room);
     for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
     players[1]->dead = targetDead;
     CardEffectData effect;
@@ -160,12 +168,7 @@ UseOutcome playUse(Engine& engine, const ScriptedCardSkill& skill, bool stopAtPr
     hooks.insert(hooks.begin(), std::make_unique<PointHook>(PreCardUse(), out.points));
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = dynamic_cast<Room&>(server);
-    const auto players = room.cardPlayers();
-    for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
-    }
-    room.setCurrent(players[0]);
+    const auto players = seatRing(room);
     room.recomputeAlivePlayers();
     for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
     CardUseData use;
@@ -235,6 +238,127 @@ TEST_F(CardUseEvents, NoIndicateHidesTheTargets) {
   EXPECT_EQ(out.logs[0].get("type"), Value("#UseCard"));
   ASSERT_EQ(out.shown.size(), 1u);
   EXPECT_EQ(out.shown[0].asList()[2].get("type"), Value("##UseCard"));
+}
+
+struct ResponseCase {
+  const char* name;
+  bool customFrom;
+  bool skipDrop;
+  bool realCard;
+  Texts points;
+  int64_t shownFrom;
+  CardArea cardAfter;
+};
+
+// Seat 1 plays a jink (over card 1 of its hand, or without real cards), in seat 2's
+// name when customFrom is set.
+TEST_F(CardUseEvents, ResponseShowsItsPlayerAndDropsItsCards) {
+  const std::vector<ResponseCase> cases = {
+      {"own", false, false, true,
+       Texts{"qd.PreCardRespond@1", "qd.CardResponding@1", "qd.CardRespondFinished@1"}, 1,
+       CardArea::DiscardPile},
+      {"custom_from", true, false, true,
+       Texts{"qd.PreCardRespond@1", "qd.CardResponding@2", "qd.CardRespondFinished@1"}, 2,
+       CardArea::DiscardPile},
+      {"skip_drop", false, true, true,
+       Texts{"qd.PreCardRespond@1", "qd.CardResponding@1", "qd.CardRespondFinished@1"}, 1,
+       CardArea::Processing},
+      {"virtual_custom_from", true, false, false,
+       Texts{"qd.PreCardRespond@1", "qd.CardResponding@2", "qd.CardRespondFinished@1"}, 2,
+       CardArea::PlayerHand},
+  };
+  for (const ResponseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QdTest t({.seats = 2,
+              .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }});
+    Texts points;
+    std::vector<std::unique_ptr<PointHook>> hooks;
+    for (const TriggerEventClass* point :
+         {&PreCardRespond(), &CardResponding(), &CardRespondFinished()})
+      hooks.push_back(std::make_unique<PointHook>(*point, points, true, PointHook::Reaction()));
+    CardArea after = CardArea::Unknown;
+    t.runInRoom([&](ServerRoomBase& server) {
+      auto& room = dynamic_cast<Room&>(server);
+      const auto players = seatRing(room);
+      for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
+      place(room, CardArea::PlayerHand, {1}, players[0]);
+      RespondCardData response;
+      response.from = players[0];
+      if (c.customFrom) response.customFrom = players[1];
+      response.skipDrop = c.skipDrop;
+      response.card = engine.cloneCard("jink", std::nullopt, std::nullopt, std::nullopt,
+                                       c.realCard ? Value::list({1}) : Value::list({}));
+      t.connection(1).clearRecords();
+      room.responseCard(response);
+      after = room.getCardArea(1);
+    });
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(after, c.cardAfter);
+    std::vector<Value> logs;
+    for (const Value& v : payloads(t.connection(1), "GameLog"))
+      if (v.get("type") == Value("#ResponsePlayCard")) logs.push_back(v);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].get("from"), Value(c.shownFrom));
+    const std::vector<Value> shown = payloads(t.connection(1), "ShowVirtualCard");
+    if (c.realCard) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      // The table shows the card under the player who really played it.
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].asList()[1], Value(1));
+      EXPECT_EQ(shown[0].asList()[2].get("from"), Value(c.shownFrom));
+    }
+  }
+}
+
+// A virtual use needs a card the user may use and a target it may aim at;
+// a hook stopping it at qd.PreCardUse keeps the slash's effect out.
+TEST_F(CardUseEvents, VirtualUseLeavesOutProhibitions) {
+  struct Case {
+    const char* name;
+    bool barUse, barTarget, ran;
+  };
+  for (const Case& c : {Case{"free", false, false, true}, Case{"use_barred", true, false, false},
+                        Case{"target_barred", false, true, false}}) {
+    SCOPED_TRACE(c.name);
+    QdTest t({.seats = 2,
+              .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }});
+    Texts points;
+    class Stop : public PointHook {
+     public:
+      using PointHook::PointHook;
+      bool effect(TriggerEvent& e, PlayerBase* target, PlayerBase& seat,
+                  Value& data) const override {
+        PointHook::effect(e, target, seat, data);
+        return true;
+      }
+    };
+    Stop stop(PreCardUse(), points);
+    TestProhibit bar("bar");
+    if (c.barUse) bar.use = [](const Player&, const Card&) { return true; };
+    if (c.barTarget)
+      bar.target = [](const Player*, const Player& to, const Card&) { return to.id == 2; };
+    std::optional<CardUseData> use;
+    t.runInRoom([&](ServerRoomBase& server) {
+      auto& room = dynamic_cast<Room&>(server);
+      const auto players = seatRing(room);
+      room.recomputeAlivePlayers();
+      room.logic->addTriggerSkill(&stop);
+      room.addStatusSkill(&bar);
+      Player* const tos[] = {players[1]};
+      use = room.useVirtualCard("slash", *players[0], tos, {.skillName = "test_skill"});
+    });
+    ASSERT_EQ(use.has_value(), c.ran);
+    if (!c.ran) {
+      // No use event ran at all.
+      EXPECT_TRUE(points.empty());
+      continue;
+    }
+    ASSERT_EQ(use->tos.size(), 1u);
+    EXPECT_EQ(use->tos[0]->id, 2);
+    EXPECT_EQ(use->card->name, "slash");
+    EXPECT_EQ(use->card->skillName(), "test_skill");
+  }
 }
 
 }  // namespace
