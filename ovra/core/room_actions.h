@@ -141,6 +141,24 @@ struct AskToChooseCardParams {
   std::string skill_name{};
   std::string prompt{};
 };
+// Several cards of a player's areas (or of the record's piles).
+struct AskToChooseCardsParams : AskToChooseCardParams {
+  int min = 1;
+  int max = 1;
+  bool cancelable = false;
+  // Visible cards must match it to be chosen; empty: any card.
+  std::string pattern{};
+};
+// Cards of titled piles picked under a registered card-picking method.
+struct AskToPoxiParams {
+  std::string poxi_type{};
+  // [[pile title, ids], …]; face-down positions are reshuffled in place.
+  Value data{};
+  // Passed to the method; its visible_data marks face-down ids (as text)
+  // false.
+  Value extra_data{};
+  bool cancelable = true;
+};
 struct AddToPileOptions {
   // Absent: the move's own visibility rule.
   std::optional<bool> visible{};
@@ -285,6 +303,11 @@ class RoomActions : public KillRewardActions {
   // ---- requests: several texts of a choice box ----
   // Writes its defaults (cancelable, all_choices) into the record.
   virtual std::vector<std::string> askToChoices(Player& player, AskToChoicesParams& params) = 0;
+  // ---- requests: cards of a player's areas or of titled piles ----
+  // Shuffles the face-down cards of each pile into the record's data.
+  virtual std::vector<int> askToPoxi(Player& player, AskToPoxiParams& params) = 0;
+  virtual std::vector<int> askToChooseCards(Player& chooser,
+                                            const AskToChooseCardsParams& params) = 0;
 
   // ---- hp: hp, damage, recovery, max hp, shield ----
   // Each gives true, false or nothing as its executor ends; callers read

@@ -422,6 +422,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) override;
   std::string askToChoice(Player& player, const AskToChoiceParams& params) override;
   std::vector<std::string> askToChoices(Player& player, AskToChoicesParams& params) override;
+  std::vector<int> askToPoxi(Player& player, AskToPoxiParams& params) override;
+  std::vector<int> askToChooseCards(Player& chooser, const AskToChooseCardsParams& params) override;
+  // askToPoxi; drawFaceDown turns each -1 of the reply into a distinct
+  // random face-down card of the offer before the method's post_select.
+  std::vector<int> askToPoxiWith(Player& player, AskToPoxiParams& params, bool drawFaceDown);
   // Asks the seat's player through askToChoice under the skill name "trigger".
   TriggerChooser& triggerChooser() override;
   // Max hp from the generals (with the game mode's adjustment) unless

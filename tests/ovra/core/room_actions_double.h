@@ -169,6 +169,8 @@ class RoomActionsDouble : public RoomActions {
   }
   void revealGeneral(Player&, bool) override {}
   std::vector<std::string> askToChoices(Player&, AskToChoicesParams&) override { return {}; }
+  std::vector<int> askToPoxi(Player&, AskToPoxiParams&) override { return {}; }
+  std::vector<int> askToChooseCards(Player&, const AskToChooseCardsParams&) override { return {}; }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 

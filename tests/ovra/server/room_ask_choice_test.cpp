@@ -180,5 +180,115 @@ TEST_F(AskPickCards, ChooseCardAnswersAndFallbacks) {
   }
 }
 
+// A picking method of any distinct offered ids, `min` to `max` of them, its
+// default the first offered id of the first pile.
+void installCountMethod(Engine& engine, const std::string& name) {
+  if (engine.poxi_methods.contains(name)) return;
+  auto count = [](const Value& extra, const char* key) { return extra.get(key).intOr(0); };
+  engine.poxi_methods[name] = PoxiSpec{
+      .name = name,
+      .card_filter = [](int, std::span<const int>, const Value&, const Value&) { return true; },
+      .feasible =
+          [count](std::span<const int> picked, const Value&, const Value& extra) {
+            const auto n = static_cast<int64_t>(picked.size());
+            return count(extra, "min") <= n && n <= count(extra, "max");
+          },
+      .default_choice =
+          [](const Value& data, const Value&) {
+            return std::vector<int>{static_cast<int>(data.at(0).at(1).at(0).intOr(0))};
+          }};
+}
+
+std::vector<int> idsIn(const Value& list) {
+  std::vector<int> out;
+  for (const Value& v : list.asList()) out.push_back(static_cast<int>(v.asInt()));
+  return out;
+}
+
+// Pile "a" holds 1 2 3 face down and 4; pile "b" holds 6 and 5 face down.
+TEST_F(AskPickCards, PoxiSendsFaceDownCardsAsShuffledHoles) {
+  installCountMethod(engine, "t_pick");
+  // Answered [-1, 4, -1]; every other reply is refused or missing and
+  // takes the default: a card twice, more face-down picks than offered, an
+  // unoffered id, too many cards.
+  const std::vector<Value> replies = {Value::list({-1, 4, -1}), Value(),
+                                      Value::list({4, 4}),      Value::list({-1, -1, -1, -1, -1}),
+                                      Value::list({9}),         Value::list({4, 6, -1, -1})};
+  for (const Value& reply : replies) {
+    SCOPED_TRACE(reply.toDebugString());
+    QdTest t(options<>(3));
+    if (!reply.isNil()) QdTest::setNextReplies(t.connection(1), {reply});
+    std::vector<int> got;
+    Value realA, realB;
+    play(t, [&](Room& room) {
+      linkSeats(room);
+      AskToPoxiParams params{
+          .poxi_type = "t_pick",
+          .data = Value::list({Value::list({"a", Value::list({1, 2, 3, 4})}),
+                               Value::list({"b", Value::list({6, 5})})}),
+          .extra_data = Value::map(
+              {{"min", 1},
+               {"max", 3},
+               {"visible_data",
+                Value::map(
+                    {{"1", false}, {"2", false}, {"3", false}, {"5", false}, {"4", true}})}})};
+      got = room.askToPoxi(seat(room, 0), params);
+      realA = params.data.at(0).at(1);
+      realB = params.data.at(1).at(1);
+    });
+    std::vector<int> a = idsIn(realA);
+    EXPECT_EQ(a[3], 4);
+    std::sort(a.begin(), a.begin() + 3);
+    EXPECT_EQ(a, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(realB, Value::list({6, 5}));  // one face-down card keeps its place
+    const std::vector<Value> payloads = asked(t, 1, "AskForPoxi");
+    ASSERT_EQ(payloads.size(), 1u);
+    EXPECT_EQ(payloads[0].get("data"),
+              Value::list({Value::list({"a", Value::list({-1, -1, -1, 4})}),
+                           Value::list({"b", Value::list({6, -1})})}));
+    EXPECT_EQ(payloads[0].get("extra_data").get("visible_data"),
+              Value::map({{"4", true}, {"-1", false}}));
+    EXPECT_EQ(payloads[0].get("cancelable"), Value(true));
+    if (reply != replies[0]) {
+      EXPECT_EQ(got, std::vector<int>{idsIn(realA)[0]});
+      continue;
+    }
+    // Each -1 became a distinct face-down card; the shown pick stays.
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1], 4);
+    EXPECT_NE(got[0], got[2]);
+    for (int id : {got[0], got[2]}) EXPECT_TRUE(id == 1 || id == 2 || id == 3 || id == 5) << id;
+  }
+}
+
+// Seat 2 holds 1 2 3 in hand and 6 equipped; the chooser sees none of the
+// hand.
+TEST_F(AskPickCards, ChooseCardsForcedAndFaceDownAnswers) {
+  installCountMethod(engine, "AskForCardsChosen");
+  QdTest t(options<>(3));
+  QdTest::setNextReplies(t.connection(1), {Value::list({-1, 6, -1})});
+  std::vector<int> forced, got;
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    place(room, CardArea::PlayerHand, {1, 2, 3}, &seat(room, 1));
+    place(room, CardArea::PlayerEquip, {6}, &seat(room, 1));
+    forced = room.askToChooseCards(
+        seat(room, 0), {{.target = &seat(room, 1), .flag = Value("he"), .skill_name = "s"}, 4, 4});
+    EXPECT_TRUE(asked(t, 1, "AskForPoxi").empty());
+    got = room.askToChooseCards(
+        seat(room, 0), {{.target = &seat(room, 1), .flag = Value("he"), .skill_name = "s"}, 3, 3});
+  });
+  EXPECT_EQ(forced, (std::vector<int>{1, 2, 3, 6}));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], 6);
+  EXPECT_NE(got[1], got[2]);
+  for (int id : {got[1], got[2]}) EXPECT_TRUE(id >= 1 && id <= 3) << id;
+  const std::vector<Value> payloads = asked(t, 1, "AskForPoxi");
+  ASSERT_EQ(payloads.size(), 1u);
+  EXPECT_EQ(payloads[0].get("type"), Value("AskForCardsChosen"));
+  EXPECT_EQ(payloads[0].get("data"), Value::list({Value::list({"$Hand", Value::list({-1, -1, -1})}),
+                                                  Value::list({"$Equip", Value::list({6})})}));
+}
+
 }  // namespace
 }  // namespace qd::testing
