@@ -371,6 +371,13 @@ class RoomActions : public KillRewardActions {
   virtual void validateSkill(Player& player, std::string_view skillName, std::string_view source,
                              std::string_view suffix) = 0;
 
+  // ---- scope ends and queued extra turns, which the game clock calls ----
+  // Resets what the phase, turn or round scope owns when it ends (any other
+  // scope raises qd::Error).
+  virtual void clearHistory(HistoryScope scope) = 0;
+  // Runs the queued extra turns, front first, until the queue is empty.
+  virtual void actExtraTurn() = 0;
+
   // ---- skills of the room a skeleton's gain and loss use ----
 
   // Whether the room has hooked the skill in (its status lists or the

@@ -50,6 +50,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   };
   // Run front first; the latest queued stands at the front.
   std::vector<ExtraTurn> extra_turn_list;
+  // Server-only values by name; the end of a scope drops those naming it.
+  ValueMap tag;
   // Without the setting "disableSameConvert", one general per true name
   // (once the game has started, none of a true name a player's main general
   // has); only generals this room allows; in registration order, then
@@ -355,6 +357,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                        std::string_view suffix) override;
   void validateSkill(Player& player, std::string_view skillName, std::string_view source,
                      std::string_view suffix) override;
+  // Scope ends and extra turns (room_upkeep.cpp).
+  void clearHistory(HistoryScope scope) override;
+  void actExtraTurn() override;
 
   // Hp and death actions (room_hp.cpp).
   std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},

@@ -160,6 +160,8 @@ class RoomActionsDouble : public RoomActions {
   void revealBySkillName(Player&, std::string_view) override {}
   void invalidateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
   void validateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
+  void clearHistory(HistoryScope) override {}
+  void actExtraTurn() override {}
   void changeGender(Player&, Gender, bool) override {}
   void changeKingdom(Player&, std::string_view, bool) override {}
   void changeRole(Player&, std::string_view, bool) override {}
