@@ -28,19 +28,10 @@ bool cardFilter(const Skill& skill, const Player& player, int id, std::span<cons
   return pattern.empty() || aux::matchesPattern(pattern, *card);
 }
 
-int minNum(const Skill& skill, const Player&) { return aux::intField(skill, "min_num"); }
-int maxNum(const Skill& skill, const Player&) { return aux::intField(skill, "num"); }
-
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  auto skel = CreateSkill({.name = "discard_skill"});
-  skel->addEffect("active", ActiveSpec{.min_target_num = 0,
-                                       .max_target_num = 0,
-                                       .min_card_num = &minNum,
-                                       .max_card_num = &maxNum,
-                                       .card_filter = &cardFilter});
-  return skel;
+  return aux::cardPickSkill("discard_skill", &cardFilter);
 }
 
 }  // namespace qd::standard::discard_skill

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "ovra/core/card_room.h"
@@ -52,6 +53,24 @@ inline bool inOwnHandOrEquip(const Player& player, int id) {
     if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
   }
   return false;
+}
+
+// The skeleton of a request that picks `min_num` … `num` cards through the
+// filter and no players.
+inline std::unique_ptr<EffectSkeleton> cardPickSkill(std::string name,
+                                                     bool (*filter)(const Skill&, const Player&,
+                                                                    int, std::span<const int>,
+                                                                    std::span<const int64_t>)) {
+  auto skel = CreateSkill({.name = std::move(name)});
+  skel->addEffect(
+      "active",
+      ActiveSpec{
+          .min_target_num = 0,
+          .max_target_num = 0,
+          .min_card_num = [](const Skill& s, const Player&) { return intField(s, "min_num"); },
+          .max_card_num = [](const Skill& s, const Player&) { return intField(s, "num"); },
+          .card_filter = filter});
+  return skel;
 }
 
 }  // namespace qd::standard::aux
