@@ -32,11 +32,7 @@ bool targetFilter(const Skill& skill, const Player&, const Player& to,
                   const Card*, const Value&) {
   if (asksForCard(skill) && selectedCards.empty()) return false;
   if (static_cast<int>(selected.size()) >= aux::intField(skill, "num")) return false;
-  const Value targets = skill.extraField("targets");
-  if (!targets.isList()) return false;
-  const ValueList& ids = targets.asList();
-  return std::any_of(ids.begin(), ids.end(),
-                     [&](const Value& id) { return id.isInt() && id.asInt() == to.id; });
+  return aux::idInList(skill.extraField("targets"), to.id);
 }
 
 int cardNum(const Skill& skill, const Player&) { return asksForCard(skill) ? 1 : 0; }

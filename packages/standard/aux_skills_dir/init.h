@@ -24,6 +24,9 @@ std::unique_ptr<EffectSkeleton> declare();
 namespace choose_players_skill {
 std::unique_ptr<EffectSkeleton> declare();
 }
+namespace ex__choose_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
 namespace spin_skill {
 std::unique_ptr<EffectSkeleton> declare();
 }

@@ -27,6 +27,15 @@ inline std::string_view textOf(const Value& field) {
   return field.isText() ? std::string_view(field.asText()) : std::string_view();
 }
 
+// Whether a list field holds the whole number; false for a field that is not
+// a list.
+inline bool idInList(const Value& list, int64_t id) {
+  if (!list.isList()) return false;
+  const ValueList& items = list.asList();
+  return std::any_of(items.begin(), items.end(),
+                     [&](const Value& item) { return item.isInt() && item.asInt() == id; });
+}
+
 // Whether the card matches a non-empty pattern. The parsed form is shared
 // by text, so a refresh parses nothing; a pattern that does not parse
 // matches no card.

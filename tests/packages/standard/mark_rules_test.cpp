@@ -338,6 +338,30 @@ TEST_F(AuxSkills, ChoosePlayersSkillAsksForACardOnlyWithAPattern) {
   choose->setExtraData(Value());
 }
 
+TEST_F(AuxSkills, ExChooseSkillWantsEqualCountsWithEqual) {
+  auto skel = standard::ex__choose_skill::declare();
+  auto* choose = dynamic_cast<ActiveSkill*>(skel->createSkill());
+  ASSERT_NE(choose, nullptr);
+  Player& p = player(1);
+  place(CardArea::PlayerHand, {1, 2, 3}, &p);
+  choose->setExtraData(Value::map({{"targets", Value::list({2, 3})},
+                                   {"min_c_num", 1},
+                                   {"max_c_num", 2},
+                                   {"min_t_num", 1},
+                                   {"max_t_num", 2},
+                                   {"equal", true}}));
+  const int cards[] = {1, 2};
+  const int64_t one[] = {2};
+  const int64_t both[] = {2, 3};
+  EXPECT_FALSE(choose->feasible(p, one, cards));  // 2 and 1
+  EXPECT_TRUE(choose->feasible(p, both, cards));  // 2 and 2
+  EXPECT_TRUE(choose->cardFilter(p, 1, {}, {}));
+  EXPECT_FALSE(choose->cardFilter(p, 3, cards, {}));  // max_c_num reached
+  EXPECT_TRUE(choose->targetFilter(p, player(3), one, {}, nullptr, Value()));
+  EXPECT_FALSE(choose->targetFilter(p, player(1), {}, {}, nullptr, Value()));
+  choose->setExtraData(Value());
+}
+
 // Records the reveals the action asks for.
 class RevealRecorder : public RoomActionsDouble {
  public:
