@@ -111,9 +111,10 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     paths.push_back(skel->file_path);
   }
   // The folder's units, then the auxiliary skills in their written order.
-  EXPECT_EQ(names, (Names{"hujia", "jijiang", "jiuyuan", "spin_skill", "max_cards_skill",
-                          "uncompulsory_invalidity", "reveal_prohibited", "reveal_skill&",
-                          "fastchat_m", "fastchat_f"}));
+  EXPECT_EQ(names, (Names{"hujia", "jijiang", "jiuyuan", "discard_skill", "choose_cards_skill",
+                          "choose_players_skill", "ex__choose_skill", "spin_skill",
+                          "max_cards_skill", "uncompulsory_invalidity", "reveal_prohibited",
+                          "reveal_skill&", "fastchat_m", "fastchat_f"}));
   EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/hujia.cpp");
 }
 

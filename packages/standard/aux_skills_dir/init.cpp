@@ -3,11 +3,15 @@
 
 namespace qd::standard {
 
-// The request skills (discard_skill … virtual_viewas, distribution_select_skill,
+// The request skills (userealcard_skill, virtual_viewas, distribution_select_skill,
 // choose_players_to_move_card_in_board) and game_rule take
 // their places in this order as they are written.
 std::vector<SkillUnit> auxSkillUnits() {
   return {
+      {"discard_skill.cpp", &discard_skill::declare},
+      {"choose_cards_skill.cpp", &choose_cards_skill::declare},
+      {"choose_players_skill.cpp", &choose_players_skill::declare},
+      {"ex__choose_skill.cpp", &ex__choose_skill::declare},
       {"spin_skill.cpp", &spin_skill::declare},
       {"max_cards_skill.cpp", &max_cards_skill::declare},
       {"uncompulsory_invalidity.cpp", &uncompulsory_invalidity::declare},

@@ -15,6 +15,18 @@ namespace qd::standard {
 std::vector<SkillUnit> auxSkillUnits();
 
 // Each unit's declaration, in the namespace named after its file.
+namespace discard_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace choose_cards_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace choose_players_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace ex__choose_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
 namespace spin_skill {
 std::unique_ptr<EffectSkeleton> declare();
 }

@@ -187,6 +187,181 @@ TEST_F(AuxSkills, SpinSkillSpinsFromMinToMaxAndRefusesBadBounds) {
   spin->setExtraData(Value());
 }
 
+// Bars the discard of one card and leaves another out of the hand limit.
+class DiscardBars : public ProhibitSkill {
+ public:
+  using ProhibitSkill::ProhibitSkill;
+  bool prohibitDiscard(const Player&, const Card& card) const override { return card.id == 3; }
+};
+class LimitExclusion : public MaxCardsSkill {
+ public:
+  using MaxCardsSkill::MaxCardsSkill;
+  bool excludeFrom(const Player&, const Card& card) const override { return card.id == 2; }
+};
+
+TEST_F(AuxSkills, DiscardSkillLightsOnlyCardsThePlayerMayDiscardHere) {
+  auto skel = standard::discard_skill::declare();
+  auto* discard = dynamic_cast<ActiveSkill*>(skel->createSkill());
+  ASSERT_NE(discard, nullptr);
+  status<DiscardBars>("bars");
+  status<LimitExclusion>("exclusion");
+  Player& p = player(1);
+  place(CardArea::PlayerHand, {1, 2, 3}, &p);
+  place(CardArea::PlayerEquip, {6}, &p);
+  place(CardArea::PlayerSpecial, {10}, &p, "mypile");
+  place(CardArea::PlayerSpecial, {7}, &player(2), "otherpile");
+  const auto request = [](Value pattern, bool equip) {
+    Value r = Value::map({{"num", 2}, {"min_num", 1}, {"include_equip", equip}});
+    if (!pattern.isNil()) r.asMap().set("pattern", std::move(pattern));
+    return r;
+  };
+  struct Case {
+    const char* what;
+    Value extra;
+    std::optional<std::string> reason;
+    int id;
+    bool lit;
+  };
+  const Case kCases[] = {
+      {"a plain hand card", request(Value(), false), std::nullopt, 1, true},
+      {"a card a prohibit rule bars", request(Value(), false), std::nullopt, 3, false},
+      {"left out of the limit, discard phase", request(Value(), false), "phase_discard", 2, false},
+      {"left out of the limit, another reason", request(Value(), false), "some_skill", 2, true},
+      {"equipment without include_equip", request(Value(), false), std::nullopt, 6, false},
+      {"equipment with include_equip", request(Value(), true), std::nullopt, 6, true},
+      {"own pile not named in the pattern", request(Value("."), false), std::nullopt, 10, false},
+      {"own pile named in the pattern", request(Value(".|.|.|mypile"), false), std::nullopt, 10,
+       true},
+      {"another seat's pile passes the pile step", request(Value(), false), std::nullopt, 7, true},
+      {"a pattern the card misses", request(Value("jink"), false), std::nullopt, 1, false},
+      {"a pattern that does not parse", request(Value("^("), false), std::nullopt, 1, false},
+      {"a pattern of another kind reads as none", request(Value(5), false), std::nullopt, 1, true},
+      {"no num: nothing lights", Value::map(), std::nullopt, 1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    engine.setCurrentResponseReason(c.reason);
+    discard->setExtraData(c.extra);
+    EXPECT_EQ(discard->cardFilter(p, c.id, {}, {}), c.lit);
+  }
+  // `num` caps the choice; OK wants min_num … num cards and no player.
+  discard->setExtraData(request(Value(), false));
+  const int two[] = {1, 2};
+  EXPECT_FALSE(discard->cardFilter(p, 10, two, {}));
+  EXPECT_FALSE(discard->feasible(p, {}, {}));
+  const int one[] = {1};
+  EXPECT_TRUE(discard->feasible(p, {}, one));
+  EXPECT_TRUE(discard->feasible(p, {}, two));
+  const int three[] = {1, 2, 6};
+  EXPECT_FALSE(discard->feasible(p, {}, three));
+  EXPECT_FALSE(discard->targetFilter(p, player(2), {}, {}, nullptr, Value()));
+  engine.setCurrentResponseReason(std::nullopt);
+  discard->setExtraData(Value());
+}
+
+TEST_F(AuxSkills, ChooseCardsSkillOffersOwnCardsAndTheExpandedPile) {
+  auto skel = standard::choose_cards_skill::declare();
+  auto* choose = dynamic_cast<ActiveSkill*>(skel->createSkill());
+  ASSERT_NE(choose, nullptr);
+  Player& p = player(1);
+  place(CardArea::PlayerHand, {1, 2}, &p);
+  place(CardArea::PlayerEquip, {6}, &p);
+  place(CardArea::PlayerSpecial, {10}, &p, "mypile");
+  place(CardArea::PlayerHand, {3}, &player(2));
+  struct Case {
+    const char* what;
+    Value extra;
+    int id;
+    bool lit;
+  };
+  const Case kCases[] = {
+      {"a hand card", Value::map({{"num", 1}}), 1, true},
+      {"equipment without include_equip", Value::map({{"num", 1}}), 6, false},
+      {"equipment with include_equip", Value::map({{"num", 1}, {"include_equip", true}}), 6, true},
+      {"a pile card without expand_pile", Value::map({{"num", 1}}), 10, false},
+      {"a pile card of the named pile", Value::map({{"num", 1}, {"expand_pile", "mypile"}}), 10,
+       true},
+      {"a card of a listed pile", Value::map({{"num", 1}, {"expand_pile", Value::list({3})}}), 3,
+       true},
+      {"another seat's hand card", Value::map({{"num", 1}}), 3, false},
+      {"a pattern the card misses", Value::map({{"num", 1}, {"pattern", "jink"}}), 1, false},
+      {"a pattern the card matches", Value::map({{"num", 1}, {"pattern", "jink"}}), 2, true},
+      {"num of another kind: nothing lights", Value::map({{"num", "1"}}), 1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    choose->setExtraData(c.extra);
+    EXPECT_EQ(choose->cardFilter(p, c.id, {}, {}), c.lit);
+  }
+  // With `num` reached no further card lights.
+  choose->setExtraData(Value::map({{"num", 1}, {"expand_pile", "mypile"}}));
+  const int one[] = {1};
+  EXPECT_FALSE(choose->cardFilter(p, 10, one, {}));
+  choose->setExtraData(Value());
+}
+
+TEST_F(AuxSkills, ChoosePlayersSkillAsksForACardOnlyWithAPattern) {
+  auto skel = standard::choose_players_skill::declare();
+  auto* choose = dynamic_cast<ActiveSkill*>(skel->createSkill());
+  ASSERT_NE(choose, nullptr);
+  Player& p = player(1);
+  place(CardArea::PlayerHand, {1, 2}, &p);
+  const Value targets = Value::list({2, 3});
+  const int64_t seat2[] = {2};
+  const int card[] = {1};
+
+  // The pattern "" the room sends: no card lights and OK needs none.
+  choose->setExtraData(
+      Value::map({{"targets", targets}, {"num", 1}, {"min_num", 1}, {"pattern", ""}}));
+  EXPECT_FALSE(choose->cardFilter(p, 1, {}, {}));
+  EXPECT_TRUE(choose->targetFilter(p, player(2), {}, {}, nullptr, Value()));
+  EXPECT_FALSE(choose->targetFilter(p, player(1), {}, {}, nullptr, Value()));     // not offered
+  EXPECT_FALSE(choose->targetFilter(p, player(3), seat2, {}, nullptr, Value()));  // num reached
+  EXPECT_TRUE(choose->feasible(p, seat2, {}));
+  EXPECT_FALSE(choose->feasible(p, seat2, card));
+  EXPECT_FALSE(choose->feasible(p, {}, {}));  // min_num 1
+
+  // With a pattern: one matching card first, then the players.
+  choose->setExtraData(
+      Value::map({{"targets", targets}, {"num", 2}, {"min_num", 1}, {"pattern", "slash"}}));
+  EXPECT_TRUE(choose->cardFilter(p, 1, {}, {}));
+  EXPECT_FALSE(choose->cardFilter(p, 2, {}, {}));    // a jink
+  EXPECT_FALSE(choose->cardFilter(p, 1, card, {}));  // one card only
+  EXPECT_FALSE(choose->targetFilter(p, player(2), {}, {}, nullptr, Value()));
+  EXPECT_TRUE(choose->targetFilter(p, player(2), {}, card, nullptr, Value()));
+  EXPECT_TRUE(choose->feasible(p, seat2, card));
+  EXPECT_FALSE(choose->feasible(p, seat2, {}));
+
+  // `targets` of another kind offers no one.
+  choose->setExtraData(Value::map({{"targets", "2"}, {"num", 1}}));
+  EXPECT_FALSE(choose->targetFilter(p, player(2), {}, {}, nullptr, Value()));
+  choose->setExtraData(Value());
+}
+
+TEST_F(AuxSkills, ExChooseSkillWantsEqualCountsWithEqual) {
+  auto skel = standard::ex__choose_skill::declare();
+  auto* choose = dynamic_cast<ActiveSkill*>(skel->createSkill());
+  ASSERT_NE(choose, nullptr);
+  Player& p = player(1);
+  place(CardArea::PlayerHand, {1, 2, 3}, &p);
+  choose->setExtraData(Value::map({{"targets", Value::list({2, 3})},
+                                   {"min_c_num", 1},
+                                   {"max_c_num", 2},
+                                   {"min_t_num", 1},
+                                   {"max_t_num", 2},
+                                   {"equal", true}}));
+  const int cards[] = {1, 2};
+  const int64_t one[] = {2};
+  const int64_t both[] = {2, 3};
+  EXPECT_FALSE(choose->feasible(p, one, cards));  // 2 and 1
+  EXPECT_TRUE(choose->feasible(p, both, cards));  // 2 and 2
+  EXPECT_TRUE(choose->cardFilter(p, 1, {}, {}));
+  EXPECT_FALSE(choose->cardFilter(p, 3, cards, {}));  // max_c_num reached
+  EXPECT_TRUE(choose->targetFilter(p, player(3), one, {}, nullptr, Value()));
+  EXPECT_FALSE(choose->targetFilter(p, player(1), {}, {}, nullptr, Value()));
+  choose->setExtraData(Value());
+}
+
 // Records the reveals the action asks for.
 class RevealRecorder : public RoomActionsDouble {
  public:

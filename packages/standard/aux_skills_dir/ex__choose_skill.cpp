@@ -1,0 +1,71 @@
+// "ex__choose_skill": the request to pick cards and players together. A card
+// lights while fewer than `max_c_num` are chosen, when it is the player's own
+// hand or equipment card or one of the expanded pile, when `will_throw` is
+// set only if the player may discard it, and only matching a non-empty
+// `pattern`; equipment is not held back. A player lights while fewer than
+// `max_t_num` are chosen, when its id is in `targets`. OK wants both counts
+// within their bounds and, with `equal`, the two counts equal.
+#include <algorithm>
+
+#include "ovra/core/skill_type/button_skill.h"
+#include "packages/standard/aux_skills_dir/request_fields.h"
+
+namespace qd::standard::ex__choose_skill {
+
+namespace {
+
+bool cardFilter(const Skill& skill, const Player& player, int id, std::span<const int> selected,
+                std::span<const int64_t>) {
+  if (static_cast<int>(selected.size()) >= aux::intField(skill, "max_c_num")) return false;
+  if (!aux::inOwnHandOrEquip(player, id)) {
+    const auto* button = dynamic_cast<const ButtonSkill*>(&skill);
+    if (button == nullptr) return false;
+    const std::vector<int> pile = button->getPile(&player);
+    if (std::find(pile.begin(), pile.end(), id) == pile.end()) return false;
+  }
+  if (skill.extraField("will_throw").truthy() && player.prohibitDiscard(id)) return false;
+  const Value patternField = skill.extraField("pattern");
+  const std::string_view pattern = aux::textOf(patternField);
+  if (pattern.empty()) return true;
+  const Card* card = rulesetEngine().getCardById(id);
+  return card != nullptr && aux::matchesPattern(pattern, *card);
+}
+
+bool targetFilter(const Skill& skill, const Player&, const Player& to,
+                  std::span<const int64_t> selected, std::span<const int>, const Card*,
+                  const Value&) {
+  return static_cast<int>(selected.size()) < aux::intField(skill, "max_t_num") &&
+         aux::idInList(skill.extraField("targets"), to.id);
+}
+
+bool feasible(const Skill& skill, const Player&, std::span<const int64_t> targets,
+              std::span<const int> cards, const Card*) {
+  const auto within = [&](size_t n, const char* min, const char* max) {
+    return static_cast<int>(n) >= aux::intField(skill, min) &&
+           static_cast<int>(n) <= aux::intField(skill, max);
+  };
+  if (!within(cards.size(), "min_c_num", "max_c_num")) return false;
+  if (!within(targets.size(), "min_t_num", "max_t_num")) return false;
+  return !skill.extraField("equal").truthy() || cards.size() == targets.size();
+}
+
+int field(const Skill& skill, std::string_view key) { return aux::intField(skill, key); }
+
+}  // namespace
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "ex__choose_skill"});
+  skel->addEffect(
+      "active",
+      ActiveSpec{
+          .min_target_num = [](const Skill& s, const Player&) { return field(s, "min_t_num"); },
+          .max_target_num = [](const Skill& s, const Player&) { return field(s, "max_t_num"); },
+          .min_card_num = [](const Skill& s, const Player&) { return field(s, "min_c_num"); },
+          .max_card_num = [](const Skill& s, const Player&) { return field(s, "max_c_num"); },
+          .card_filter = &cardFilter,
+          .target_filter = &targetFilter,
+          .feasible = &feasible});
+  return skel;
+}
+
+}  // namespace qd::standard::ex__choose_skill
