@@ -18,6 +18,7 @@
 #include "framework/server/game_logic.h"
 #include "ovra/core/ask_arrange_params.h"
 #include "ovra/core/ask_params.h"
+#include "ovra/core/ask_use_params.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
@@ -499,6 +500,22 @@ class RoomActions : public KillRewardActions {
   virtual std::optional<CardUseData> useVirtualCard(std::string_view name, Player& from,
                                                     std::span<Player* const> tos,
                                                     const UseVirtualCardParams& params = {}) = 0;
+
+  // ---- requests to play out or use a card, and to pick a number ----
+  // The card the player plays out in answer, or nothing; the caller plays
+  // it with responseCard.
+  virtual std::optional<RespondCardData> askToResponse(Player& player,
+                                                       const AskToUseCardParams& params) = 0;
+  // Each gives the use as chosen, or nothing; the card is used already
+  // unless `skip` is set.
+  virtual std::optional<CardUseData> askToUseRealCard(Player& player,
+                                                      AskToUseRealCardParams& params) = 0;
+  virtual std::optional<CardUseData> askToUseVirtualCard(Player& player,
+                                                         AskToUseVirtualCardParams& params) = 0;
+  virtual std::optional<CardUseData> askToPlayCard(Player& player,
+                                                   AskToPlayCardParams& params) = 0;
+  // The number chosen, or nothing when the player could cancel and did.
+  virtual std::optional<int64_t> askToNumber(Player& player, AskToNumberParams& params) = 0;
 
   // ---- card effects: the effect of a use and one card effect ----
   // Runs one card effect (its three stages, the offset and the effect).

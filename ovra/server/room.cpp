@@ -515,15 +515,6 @@ TriggerResult Room::trigger(const TriggerEventClass& event, Player* target, Valu
   return logic->trigger(event, target, std::move(data), options);
 }
 
-RecordRef<CardUseRecord> Room::askToUseCard(Player&, const AskToUseCardParams&) {
-  notAvailable("askToUseCard");
-}
-
-RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const>,
-                                                  const AskToUseCardParams&) {
-  notAvailable("askToNullification");
-}
-
 
 std::vector<int> Room::getNCards(int num, std::string_view from) {
   QD_CHECK(from == "top" || from == "bottom");

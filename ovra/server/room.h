@@ -16,6 +16,7 @@
 #include "framework/server/trigger_event.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/room_actions.h"
+#include "ovra/core/skill_type/card_skill.h"
 
 namespace qd {
 
@@ -385,6 +386,27 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                                             std::span<Player* const> tos,
                                             const UseVirtualCardParams& params = {}) override;
   void doCardEffect(const RecordRef<CardEffectRecord>& effect) override;
+  // Card use and response requests (room_ask_use.cpp). Every reply is
+  // replayed through the request's handler at poll time; a refused one is
+  // no answer.
+  std::optional<RespondCardData> askToResponse(Player& player,
+                                               const AskToUseCardParams& params) override;
+  std::optional<CardUseData> askToUseRealCard(Player& player,
+                                              AskToUseRealCardParams& params) override;
+  std::optional<CardUseData> askToUseVirtualCard(Player& player,
+                                                 AskToUseVirtualCardParams& params) override;
+  std::optional<CardUseData> askToPlayCard(Player& player, AskToPlayCardParams& params) override;
+  std::optional<int64_t> askToNumber(Player& player, AskToNumberParams& params) override;
+  // Turns a reply of "AskForUseCard", "AskForResponseCard" or "PlayCard"
+  // into a use: nothing when the reply ran a skill, was empty or names what
+  // the player cannot answer with; a use for the caller to make; or a text
+  // (empty: ask again; else a skill name to disable in the next ask).
+  // Without params a card made by a view-as skill is used at once.
+  ViewAsUseResult handleUseCardReply(Player& player, const Value& reply,
+                                     const HandleUseCardParams* params = nullptr);
+  // The card request being asked now: the handler being replayed, else the
+  // request this room is waiting on.
+  const CardRequestView* currentCardRequest() const override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   // Requests to use a named skill, discard, pick cards, players, choices
   // (room_ask_active.cpp); every reply is replayed through its handler.
@@ -460,6 +482,22 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     Room& room_;
   };
   ChoiceTriggerChooser triggerChooser_{*this};
+  // The card request the room is waiting on, for the use checks.
+  class AskedCardRequest final : public CardRequestView {
+   public:
+    AskedCardRequest(bool response, Value extra) : response_(response), extra_(std::move(extra)) {}
+    bool isResponseRequest() const override { return response_; }
+    Value requestExtraData() const override { return extra_; }
+
+   private:
+    bool response_;
+    Value extra_;
+  };
+  std::optional<AskedCardRequest> askedCardRequest_;
+  friend class AskedCardScope;
+  // One repeat loop of a card request (room_ask_use.cpp).
+  RecordRef<CardUseRecord> askForCard(Player& player, const AskToUseCardParams& params,
+                                      bool response);
   uint64_t requestsSent_ = 0;
   const Skill* current_cost_skill_ = nullptr;
   // The game-over of an empty pile: a toast log, then a draw.

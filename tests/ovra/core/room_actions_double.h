@@ -89,6 +89,19 @@ class RoomActionsDouble : public RoomActions {
     return nullptr;
   }
   void useCard(CardUseData&) override {}
+  std::optional<RespondCardData> askToResponse(Player&, const AskToUseCardParams&) override {
+    return std::nullopt;
+  }
+  std::optional<CardUseData> askToUseRealCard(Player&, AskToUseRealCardParams&) override {
+    return std::nullopt;
+  }
+  std::optional<CardUseData> askToUseVirtualCard(Player&, AskToUseVirtualCardParams&) override {
+    return std::nullopt;
+  }
+  std::optional<CardUseData> askToPlayCard(Player&, AskToPlayCardParams&) override {
+    return std::nullopt;
+  }
+  std::optional<int64_t> askToNumber(Player&, AskToNumberParams&) override { return std::nullopt; }
   void responseCard(RespondCardData&) override {}
   std::optional<CardUseData> useVirtualCard(std::string_view, Player&, std::span<Player* const>,
                                             const UseVirtualCardParams&) override {
