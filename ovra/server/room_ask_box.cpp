@@ -96,9 +96,10 @@ std::optional<int> Room::askToAG(Player& player, AskToAGParams& params) {
 
   // What the newest box rules out: its frozen and its taken cards.
   std::vector<int> closed;
-  if (const ValueList& stack = agStack(tag); !stack.empty()) {
-    closed = intsOf(stack.back().at(AgDisabled));
-    const Value& taken = stack.back().at(AgTaken);
+  if (const Value& stack = tag.get(kAgRecord); stack.isList() && !stack.asList().empty()) {
+    const Value& newest = stack.asList().back();
+    closed = intsOf(newest.at(AgDisabled));
+    const Value& taken = newest.at(AgTaken);
     if (taken.isMap())
       for (const auto& [key, taker] : taken.asMap())
         if (key.isText()) closed.push_back(takenId(key.asText()));

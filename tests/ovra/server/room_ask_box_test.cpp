@@ -20,10 +20,7 @@ class AskBoxTest : public RoomSceneTest {
  protected:
   static Player& seat(Room& room, size_t i) { return *room.cardPlayers()[i]; }
   static std::vector<Value> asked(QdTest& t, int seatId, std::string_view command) {
-    std::vector<Value> out;
-    for (const auto& r : t.connection(seatId).requests())
-      if (r.command == command) out.push_back(*decodeCbor(r.data));
-    return out;
+    return requested(t.connection(seatId), command);
   }
   std::vector<std::string> warnings(QdTest& t) { return t.host().logsAt(LogLevel::Warning); }
 
