@@ -67,6 +67,9 @@ struct MiniGameSpec {
   std::variant<std::monostate, Value,
                std::function<Value(const PlayerBase& player, const Value& data)>>
       model{};
+  // Whether a player's reply is one the game can give for its data; absent:
+  // any decoded reply. A refused reply takes the default.
+  std::function<bool(const PlayerBase& player, const Value& data, const Value& reply)> validate{};
 };
 
 // A tip: a text, or a record {content, type "normal" or "warning"}.

@@ -54,6 +54,11 @@ void RoomActions::moveCardTo(std::span<const int> ids, CardArea toArea, Player* 
   (void)moveCards(std::move(moves));
 }
 
+void RoomActions::fillAG(Player& player, const Value& id_list, const Value& disable_ids) {
+  Player* const one[] = {&player};
+  fillAG(one, id_list, disable_ids);
+}
+
 void RoomActions::moveCardTo(const Card& card, CardArea toArea, Player* target,
                              const MoveCardToOptions& options) {
   moveCardTo(idsOf(card), toArea, target, options);

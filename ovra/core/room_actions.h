@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "framework/core/value.h"
 #include "framework/server/game_logic.h"
 #include "ovra/core/ask_arrange_params.h"
+#include "ovra/core/ask_box_params.h"
 #include "ovra/core/ask_params.h"
 #include "ovra/core/ask_use_params.h"
 #include "ovra/core/card.h"
@@ -35,6 +37,7 @@ namespace qd {
 class AbstractRoom;
 class Card;
 class Player;
+class Request;
 class Skill;
 class TriggerEventClass;
 enum class Gender : int;
@@ -260,6 +263,33 @@ class RoomActions : public KillRewardActions {
   // Unless skip, the cards are in their new places in the draw pile.
   virtual GuanxingResult askToGuanxing(Player& player, AskToGuanxingParams& params) = 0;
   virtual CardRows askToExchange(Player& player, const AskToExchangeParams& params) = 0;
+  // ---- requests: card box, mini games, custom dialogs, moves on the board ----
+  // See ovra/core/ask_box_params.h. Shows a box of cards (ids or cards) to
+  // the players; one player filled after another with the same cards joins
+  // the newest box, anything else covers it with a new one.
+  virtual void fillAG(std::span<Player* const> players, const Value& id_list,
+                      const Value& disable_ids = {}) = 0;
+  void fillAG(Player& player, const Value& id_list, const Value& disable_ids = {});
+  // The card the player takes of the box; none when it may cancel and
+  // did not answer.
+  virtual std::optional<int> askToAG(Player& player, AskToAGParams& params) = 0;
+  // Shows the take to the players (all without a list); the newest box
+  // records it.
+  virtual void takeAG(Player& taker, int id,
+                      std::optional<std::span<Player* const>> notify_list = std::nullopt) = 0;
+  // Without a player they act on everybody; closing the newest box for
+  // its last player shows the older one again.
+  virtual void disableAG(Player* player = nullptr) = 0;
+  virtual void closeAG(Player* player = nullptr) = 0;
+  // The finished request, whose results are the players' replies; null when
+  // no player is given or the game is not registered.
+  virtual std::unique_ptr<Request> askToMiniGame(std::span<Player* const> players,
+                                                 const AskToMiniGameParams& params) = 0;
+  // The reply as decoded; an empty text without one.
+  virtual Value askToCustomDialog(Player& player, const AskToCustomDialogParams& params) = 0;
+  // Moves one card between the two players' boards; none when no card can.
+  virtual std::optional<MoveCardInBoardResult> askToMoveCardInBoard(
+      Player& player, const AskToMoveCardInBoardParams& params) = 0;
   // How many requests the room has sent to players so far; a step that
   // must know whether it asked anybody compares two readings.
   virtual uint64_t requestsSent() const = 0;

@@ -39,6 +39,12 @@ std::map<std::string, CardIdAudit::IdFields, std::less<>>& idFieldTable() {
     t.emplace("ShowCard", listAt(0));
     t.emplace("SetPlayerHandCards", listAt(1));
     t.emplace("SetPlayerPile", listAt(2));
+    // The card box: its cards, and the card of a take.
+    t.emplace("FillAG", listAt(0));
+    t.emplace("TakeAG", [](const Value& payload, std::vector<int>& ids) {
+      if (payload.isList() && payload.at(1).isInt())
+        ids.push_back(static_cast<int>(payload.at(1).asInt()));
+    });
     return t;
   }();
   return table;

@@ -57,6 +57,10 @@ Room::Room(NativeRoom& native) : ServerRoomBase(native) {
               [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
                 static_cast<Room&>(room).onChangeSkin(sender, fields);
               });
+  addCallback("updatemini",
+              [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
+                static_cast<Room&>(room).onUpdateMini(sender, fields);
+              });
 }
 
 Room::~Room() = default;

@@ -427,6 +427,25 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   CardRows askToArrangeCards(Player& player, AskToArrangeCardsParams& params) override;
   GuanxingResult askToGuanxing(Player& player, AskToGuanxingParams& params) override;
   CardRows askToExchange(Player& player, const AskToExchangeParams& params) override;
+  // The card box, mini games, custom dialogs and moves on the board
+  // (room_ask_box.cpp, room_ask_mini.cpp); replies are checked against the
+  // offer.
+  void fillAG(std::span<Player* const> players, const Value& id_list,
+              const Value& disable_ids = {}) override;
+  using RoomActions::fillAG;
+  std::optional<int> askToAG(Player& player, AskToAGParams& params) override;
+  void takeAG(Player& taker, int id,
+              std::optional<std::span<Player* const>> notify_list = std::nullopt) override;
+  void disableAG(Player* player = nullptr) override;
+  void closeAG(Player* player = nullptr) override;
+  std::unique_ptr<Request> askToMiniGame(std::span<Player* const> players,
+                                         const AskToMiniGameParams& params) override;
+  Value askToCustomDialog(Player& player, const AskToCustomDialogParams& params) override;
+  std::optional<MoveCardInBoardResult> askToMoveCardInBoard(
+      Player& player, const AskToMoveCardInBoardParams& params) override;
+  // "updatemini" [id, "updatemini", …]: the fields after the first two, as
+  // texts, to the update function of the sender's running mini game.
+  void onUpdateMini(int64_t sender, std::span<const std::string> fields);
   void animDelay(int seconds) override;
   // Raised by each request the room sends; none is sent yet.
   uint64_t requestsSent() const override { return requestsSent_; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/core/error.h"
+#include "framework/server/request.h"
 #include "ovra/core/room_actions.h"
 
 namespace qd::testing {
@@ -148,6 +149,20 @@ class RoomActionsDouble : public RoomActions {
   CardRows askToArrangeCards(Player&, AskToArrangeCardsParams&) override { return {}; }
   GuanxingResult askToGuanxing(Player&, AskToGuanxingParams&) override { return {}; }
   CardRows askToExchange(Player&, const AskToExchangeParams&) override { return {}; }
+  void fillAG(std::span<Player* const>, const Value&, const Value&) override {}
+  std::optional<int> askToAG(Player&, AskToAGParams&) override { return std::nullopt; }
+  void takeAG(Player&, int, std::optional<std::span<Player* const>>) override {}
+  void disableAG(Player*) override {}
+  void closeAG(Player*) override {}
+  std::unique_ptr<Request> askToMiniGame(std::span<Player* const>,
+                                         const AskToMiniGameParams&) override {
+    return nullptr;
+  }
+  Value askToCustomDialog(Player&, const AskToCustomDialogParams&) override { return Value(); }
+  std::optional<MoveCardInBoardResult> askToMoveCardInBoard(
+      Player&, const AskToMoveCardInBoardParams&) override {
+    return std::nullopt;
+  }
   uint64_t requestsSent() const override { return 0; }
   void animDelay(int) override {}
   void notifySkillInvoked(const Player&, std::string_view, std::optional<std::string>,

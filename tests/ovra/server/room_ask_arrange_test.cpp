@@ -256,6 +256,38 @@ TEST_F(AskArrange, OnlyPatternCardsLeaveTheFirstRow) {
   EXPECT_NE(warnings(t)[0].find("card 2 may not leave"), std::string::npos) << warnings(t)[0];
 }
 
+TEST_F(AskArrange, PoxiMethodDecidesWhetherTheRowsMayStand) {
+  // The method takes a first row of exactly one card; it is given the rows
+  // as offered.
+  Value seen;
+  engine.poxi_methods["t_one_left"] = PoxiSpec{
+      .name = "t_one_left",
+      .card_filter = [](int, std::span<const int>, const Value&, const Value&) { return true; },
+      .feasible =
+          [&seen](std::span<const int> first, const Value& data, const Value&) {
+            seen = data;
+            return first.size() == 1;
+          }};
+  QdTest t(options<>(2));
+  QdTest::setNextReplies(t.connection(1), {Value::list({Value::list({1, 2}), Value::list({3})}),
+                                           Value::list({Value::list({2}), Value::list({1, 3})})});
+  play(t, [&](Room& room) {
+    for (const CardRows& expected : {CardRows{{3}, {1, 2}}, CardRows{{2}, {1, 3}}}) {
+      AskToArrangeCardsParams params{
+          .card_map = Value::list({Value::list({1, 2, 3}), Value::list()}),
+          .max_limit = std::vector<int>{3, 3},
+          .poxi_type = "t_one_left",
+          .default_choice = CardRows{{3}, {1, 2}}};
+      EXPECT_EQ(room.askToArrangeCards(seat(room, 0), params), expected);
+    }
+  });
+  engine.poxi_methods.erase("t_one_left");
+  EXPECT_EQ(seen, Value::list({Value::list({1, 2, 3}), Value::list()}));
+  ASSERT_EQ(warnings(t).size(), 1u);
+  EXPECT_NE(warnings(t)[0].find("not feasible for t_one_left"), std::string::npos)
+      << warnings(t)[0];
+}
+
 TEST_F(AskArrange, ExchangeKeepsPileSizesAndNames) {
   QdTest t(options<>(2));
   // Over a pile's size, then a fair swap.

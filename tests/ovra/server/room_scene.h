@@ -36,6 +36,18 @@ inline Value last(const FakeServerPlayer& connection, std::string_view command) 
   return all.empty() ? Value() : all.back();
 }
 
+// The payloads of the requests of one command that reached a connection,
+// in order.
+inline std::vector<Value> requested(const FakeServerPlayer& connection, std::string_view command) {
+  std::vector<Value> out;
+  for (const auto& r : connection.requests()) {
+    if (r.command != command) continue;
+    std::optional<Value> v = decodeCbor(r.data);
+    out.push_back(v ? *v : Value());
+  }
+  return out;
+}
+
 // The game logs of one type that reached a connection, in order.
 inline std::vector<Value> logsOf(const FakeServerPlayer& connection, std::string_view type) {
   std::vector<Value> out;
