@@ -10,6 +10,7 @@
 #include "ovra/core/events/misc.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/core/skill_type/typed_trigger_skill.h"
+#include "packages/standard/aux_rules.h"
 #include "tests/ovra/server/room_scene.h"
 
 namespace qd::testing {
@@ -532,6 +533,60 @@ TEST_F(AskPickCards, ChooseCardsForcedAndFaceDownAnswers) {
   EXPECT_EQ(payloads[0].get("type"), Value("AskForCardsChosen"));
   EXPECT_EQ(payloads[0].get("data"), Value::list({Value::list({"$Hand", Value::list({-1, -1, -1})}),
                                                   Value::list({"$Equip", Value::list({6})})}));
+}
+
+// The same over the standard picking method. Seat 2 holds 1 2 3 in hand
+// (unseen by the chooser), 6 equipped and 5 in the judge area.
+TEST_F(AskPickCards, ChooseCardsThroughTheStandardMethod) {
+  standard::registerPoxiMethods(engine);
+  struct Case {
+    std::string what;
+    int min, max;
+    std::string pattern;
+    Value reply;  // nil: time-out
+    // The ids returned: `fixed` in order, then `drawn` distinct hand cards.
+    std::vector<int> fixed;
+    size_t drawn;
+  };
+  const std::vector<Case> cases = {
+      {"a face-down and a shown card", 1, 2, "", Value::list({6, -1}), {6}, 1},
+      {"a hand card named by its id is not offered", 1, 2, "", Value::list({6, 1}), {}, 1},
+      {"time-out: the default takes from the first pile", 2, 2, "", Value(), {}, 2},
+      {"a pattern leaves face-down cards out", 1, 1, "crossbow", Value::list({-1}), {}, 1},
+      {"a pattern's match", 1, 1, "crossbow", Value::list({6}), {6}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QdTest t(options<>(3));
+    if (!c.reply.isNil()) QdTest::setNextReplies(t.connection(1), {c.reply});
+    std::vector<int> got;
+    int64_t targetId = 0;
+    play(t, [&](Room& room) {
+      linkSeats(room);
+      place(room, CardArea::PlayerHand, {1, 2, 3}, &seat(room, 1));
+      place(room, CardArea::PlayerEquip, {6}, &seat(room, 1));
+      place(room, CardArea::PlayerJudge, {5}, &seat(room, 1));
+      targetId = seat(room, 1).id;
+      AskToChooseCardsParams params{
+          {.target = &seat(room, 1), .flag = Value("hej"), .skill_name = "s"}, c.min, c.max};
+      params.pattern = c.pattern;
+      got = room.askToChooseCards(seat(room, 0), params);
+    });
+    ASSERT_EQ(got.size(), c.fixed.size() + c.drawn);
+    EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + static_cast<long>(c.fixed.size())),
+              c.fixed);
+    std::vector<int> drawn(got.begin() + static_cast<long>(c.fixed.size()), got.end());
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(std::adjacent_find(drawn.begin(), drawn.end()), drawn.end());
+    for (int id : drawn) EXPECT_TRUE(id >= 1 && id <= 3) << id;
+    const std::vector<Value> payloads = asked(t, 1, "AskForPoxi");
+    ASSERT_EQ(payloads.size(), 1u);
+    EXPECT_EQ(payloads[0].get("data"),
+              Value::list({Value::list({"$Hand", Value::list({-1, -1, -1})}),
+                           Value::list({"$Equip", Value::list({6})}),
+                           Value::list({"$Judge", Value::list({5})})}));
+    EXPECT_EQ(payloads[0].get("extra_data").get("to"), Value(targetId));
+  }
 }
 
 }  // namespace
