@@ -40,7 +40,7 @@ Value textValues(std::span<const std::string> texts) {
 
 std::vector<std::string> textsOf(const Value& list) {
   std::vector<std::string> out;
-  for (const Value& v : list.asList()) out.push_back(v.asText());
+  for (const Value& v : list.asList()) out.push_back(v.textOr(""));
   return out;
 }
 
@@ -318,7 +318,7 @@ PlayerMap<std::string> askJointTexts(Room& room, std::string_view command,
     if (!seat) continue;
     const Value result = request.getResult(*seat);
     const bool answered = result.isList() && !result.asList().empty();
-    out[p] = answered ? result.asList().front().asText() : std::string();
+    out[p] = answered ? result.asList().front().textOr("") : std::string();
   }
   if (params.send_log)
     for (const auto& [p, answer] : out)
