@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "framework/core/game_mode.h"
@@ -97,6 +98,63 @@ struct AskToChoicesParams : AskToChoiceParams {
   int max_num = 1;
   // A one-click box without OK and Cancel.
   bool single = false;
+};
+
+// The question which texts of an option box a player picks.
+struct AskToOptionParams {
+  std::vector<std::string> options{};
+  std::string skill_name{};
+  std::string prompt{};
+  // Every option shown; those not in options are disabled. None: options.
+  std::optional<std::vector<std::string>> all_options{};
+  // Unset: declinable, yet never asked when the options are forced.
+  std::optional<bool> cancelable{};
+};
+struct AskToOptionsParams : AskToOptionParams {
+  int min_num = 1;
+  int max_num = 1;
+  // A one-click box; unset: left out of the request.
+  std::optional<bool> single{};
+};
+// Texts of a joint request: one list for every player, or one list per
+// player in the order of the players.
+using JointTexts = std::variant<std::vector<std::string>, std::vector<std::vector<std::string>>>;
+// The players of a joint request and what it shows them.
+struct AskToJointTextsBase {
+  std::vector<Player*> players{};
+  std::string skill_name = "AskForChoice";
+  std::string prompt = "AskForChoice";
+  // A "#Choice" log of each player's answer.
+  bool send_log = false;
+};
+// One text of a choice box asked of several players at once.
+struct AskToJointChoiceParams : AskToJointTextsBase {
+  JointTexts choices{};
+  // None: the choices, in the same form.
+  std::optional<JointTexts> all_choices{};
+};
+// One text of an option box asked of several players at once.
+struct AskToJointOptionParams : AskToJointTextsBase {
+  JointTexts options{};
+  std::optional<JointTexts> all_options{};
+};
+// Own cards asked of several players at once.
+struct AskToJointCardsParams {
+  std::vector<Player*> players{};
+  int min_num = 0;
+  int max_num = 0;
+  bool include_equip = false;
+  std::string skill_name = "AskForCardChosen";
+  bool cancelable = true;
+  std::string pattern = ".";
+  // Empty: "#AskForCard:::" max_num ":" min_num.
+  std::string prompt{};
+  // A pile of each player's by name, or a list of ids, whose cards may be
+  // chosen too; the visible pile is only shown.
+  Value expand_pile{};
+  Value visible_pile{};
+  // Only cards the player may discard (they are not discarded here).
+  bool will_throw = false;
 };
 
 // The players of a room as a list that needs no allocation (at most ten).
@@ -339,6 +397,17 @@ class RoomActions : public KillRewardActions {
   virtual std::vector<int> askToPoxi(Player& player, AskToPoxiParams& params) = 0;
   virtual std::vector<int> askToChooseCards(Player& chooser,
                                             const AskToChooseCardsParams& params) = 0;
+  // ---- requests: option boxes, and one question to several players at once ----
+  // askToOptions writes its defaults (cancelable, all_options) into the
+  // record; the joint requests give each player's answer.
+  virtual std::vector<std::string> askToOptions(Player& player, AskToOptionsParams& params) = 0;
+  virtual std::string askToOption(Player& player, const AskToOptionParams& params) = 0;
+  virtual PlayerMap<std::string> askToJointChoice(Player& player,
+                                                  const AskToJointChoiceParams& params) = 0;
+  virtual PlayerMap<std::string> askToJointOption(Player& player,
+                                                  const AskToJointOptionParams& params) = 0;
+  virtual PlayerMap<std::vector<int>> askToJointCards(Player& player,
+                                                      const AskToJointCardsParams& params) = 0;
 
   // ---- hp: hp, damage, recovery, max hp, shield ----
   // Each gives true, false or nothing as its executor ends; callers read

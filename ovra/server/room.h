@@ -473,6 +473,14 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // askToPoxi; drawFaceDown turns each -1 of the reply into a distinct
   // random face-down card of the offer before the method's post_select.
   std::vector<int> askToPoxiWith(Player& player, AskToPoxiParams& params, bool drawFaceDown);
+  std::vector<std::string> askToOptions(Player& player, AskToOptionsParams& params) override;
+  std::string askToOption(Player& player, const AskToOptionParams& params) override;
+  PlayerMap<std::string> askToJointChoice(Player& player,
+                                          const AskToJointChoiceParams& params) override;
+  PlayerMap<std::string> askToJointOption(Player& player,
+                                          const AskToJointOptionParams& params) override;
+  PlayerMap<std::vector<int>> askToJointCards(Player& player,
+                                              const AskToJointCardsParams& params) override;
   // Asks the seat's player through askToChoice under the skill name "trigger".
   TriggerChooser& triggerChooser() override;
   // Max hp from the generals (with the game mode's adjustment) unless

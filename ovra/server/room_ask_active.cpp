@@ -1,5 +1,6 @@
 // The room's requests that ask a player to use a named skill, to discard, to
-// pick own cards, players or both, and to pick cards with a choice button.
+// pick own cards (of one player, or of several at once), players or both,
+// and to pick cards with a choice button.
 // Every reply, a human's or a computer player's, is checked at poll time
 // before the method acts on it: a reply to "AskForUseActiveSkill" is
 // replayed through a fresh handler of the request, one to
@@ -137,6 +138,18 @@ bool cardMatches(int id, std::string_view pattern) {
   return card && card->matchPattern(pattern);
 }
 
+// The check of a reply to "AskForUseActiveSkill": it uses the asked skill
+// and passes the replay through a fresh handler of the request.
+Request::Validator activeReplyCheck(AbstractRoom& room, Player& player, Value payload,
+                                    std::string skillName) {
+  return [&room, &player, payload = std::move(payload),
+          name = std::move(skillName)](const Value& reply) -> std::optional<std::string> {
+    const Value& used = reply.isMap() ? reply.get("card").get("skill") : Value();
+    if (!used.isText() || used.asText() != name) return "the reply uses another skill";
+    return replayRefusal(room, player, kAskActive, payload, reply);
+  };
+}
+
 }  // namespace
 
 // ---- a named skill ----
@@ -165,15 +178,7 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
     Request request(*seat, std::string(kAskActive));
     request.focus_text = reason.value_or(params.skill_name);
     request.setData(*seat, payload);
-    request.setValidator(*seat,
-                         [this, &player, payload, name = params.skill_name](
-                             const Value& reply) -> std::optional<std::string> {
-                           const Value& used =
-                               reply.isMap() ? reply.get("card").get("skill") : Value();
-                           if (!used.isText() || used.asText() != name)
-                             return "the reply uses another skill";
-                           return replayRefusal(*this, player, kAskActive, payload, reply);
-                         });
+    request.setValidator(*seat, activeReplyCheck(*this, player, payload, params.skill_name));
     result = request.getResult(*seat);
   }
   if (!result.isMap()) return std::nullopt;
@@ -363,6 +368,78 @@ CardsAndPlayersAnswer Room::askToChooseCardsAndPlayers(Player& player,
   CardsAndPlayersAnswer out;
   out.players = tableRandomPick(params.targets, params.min_num);
   out.cards = tableRandomPick(candidates, minCards);
+  return out;
+}
+
+// ---- own cards of several players at once ----
+
+PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCardsParams& params) {
+  const std::string prompt =
+      params.prompt.empty() ? fmt::format("#AskForCard:::{}:{}", params.max_num, params.min_num)
+                            : params.prompt;
+  // Each player's answer without a request: none when the request may be
+  // declined, else min_num of his candidates at random; he is asked only
+  // when he has more candidates than that.
+  PlayerMap<std::vector<int>> out;
+  std::vector<Player*> asked;
+  for (Player* p : params.players) {
+    std::vector<int>& result = out[p];
+    if (params.cancelable) {
+      asked.push_back(p);
+      continue;
+    }
+    std::vector<int> candidates;
+    auto keep = [&](std::span<const int> ids) {
+      for (int id : ids)
+        if (std::find(candidates.begin(), candidates.end(), id) == candidates.end() &&
+            cardMatches(id, params.pattern) && (!params.will_throw || !p->prohibitDiscard(id)))
+          candidates.push_back(id);
+    };
+    keep(params.include_equip ? p->getCardIds({PlayerCardArea::Hand, PlayerCardArea::Equip})
+                              : p->getCardIds(PlayerCardArea::Hand));
+    keep(pileCards(*p, params.expand_pile));
+    result = tableRandomPick(candidates, params.min_num);
+    if (static_cast<int>(candidates.size()) > params.min_num) asked.push_back(p);
+  }
+  std::vector<ServerPlayerBase*> seats;
+  for (Player* p : asked)
+    if (ServerPlayerBase* s = toSeat(p)) seats.push_back(s);
+  if (seats.empty()) return out;
+
+  const std::string skill = params.will_throw ? "discard_skill" : "choose_cards_skill";
+  const Value payload = Value::list({skill, prompt, params.cancelable,
+                                     Value::map({{"num", params.max_num},
+                                                 {"min_num", params.min_num},
+                                                 {"include_equip", params.include_equip},
+                                                 {"skillName", params.skill_name},
+                                                 {"pattern", params.pattern},
+                                                 {"expand_pile", params.expand_pile},
+                                                 {"visible_pile", params.visible_pile}})});
+  Request request(seats, std::string(kAskActive));
+  request.focus_text = params.skill_name;
+  std::vector<ServerPlayerBase*> everybody;
+  for (Player* p : params.players)
+    if (ServerPlayerBase* s = toSeat(p)) everybody.push_back(s);
+  request.focus_players = std::move(everybody);
+  for (Player* p : asked) {
+    ServerPlayerBase* seat = toSeat(p);
+    if (!seat) continue;
+    request.setData(*seat, payload);
+    request.setDefaultReply(*seat, idValues(*out.find(p)));
+    request.setValidator(*seat, activeReplyCheck(*this, *p, payload, skill));
+  }
+  for (Player* p : asked) {
+    ServerPlayerBase* seat = toSeat(p);
+    if (!seat) continue;
+    const Value result = request.getResult(*seat);
+    // An answer (its card's sub-cards, which passed the replay), the
+    // default reply's ids, or nothing for the empty text.
+    const Value& ids = result.isMap() ? result.get("card").get("subcards") : result;
+    std::vector<int>& chosen = out[p];
+    chosen.clear();
+    for (int64_t id : intList(ids).value_or(std::vector<int64_t>{}))
+      chosen.push_back(static_cast<int>(id));
+  }
   return out;
 }
 

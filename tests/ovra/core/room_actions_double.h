@@ -201,6 +201,19 @@ class RoomActionsDouble : public RoomActions {
   std::vector<std::string> askToChoices(Player&, AskToChoicesParams&) override { return {}; }
   std::vector<int> askToPoxi(Player&, AskToPoxiParams&) override { return {}; }
   std::vector<int> askToChooseCards(Player&, const AskToChooseCardsParams&) override { return {}; }
+  std::vector<std::string> askToOptions(Player&, AskToOptionsParams&) override { return {}; }
+  std::string askToOption(Player&, const AskToOptionParams& params) override {
+    return params.options.empty() ? std::string() : params.options.front();
+  }
+  PlayerMap<std::string> askToJointChoice(Player&, const AskToJointChoiceParams&) override {
+    return {};
+  }
+  PlayerMap<std::string> askToJointOption(Player&, const AskToJointOptionParams&) override {
+    return {};
+  }
+  PlayerMap<std::vector<int>> askToJointCards(Player&, const AskToJointCardsParams&) override {
+    return {};
+  }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 

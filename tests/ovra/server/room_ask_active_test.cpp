@@ -660,5 +660,106 @@ TEST_F(AskActive, CardsAndPlayersTimeOutAndViewing) {
   EXPECT_EQ(view.get("max"), Value(0));
 }
 
+using AskPickCardsJoint = AskActiveTest;
+
+// Seat 1 holds 1 2 3 in hand and 6 equipped, seat 2 holds 10, seat 3
+// nothing; all three are asked together.
+TEST_F(AskPickCardsJoint, OnlyPlayersWithAChoiceAreAskedAndRepliesAreReplayed) {
+  struct Case {
+    std::string what;
+    AskToJointCardsParams params;
+    Value reply;  // seat 1's; nil: time-out
+    // Requests per seat.
+    std::vector<size_t> requests;
+    // Seat 1's result; with anyOne, one card of these.
+    std::vector<int> first;
+    std::vector<int> second;
+    bool anyOne = false;
+  };
+  const std::vector<Case> cases = {
+      {"seat 2 has just one card, seat 3 none",
+       {.min_num = 1, .max_num = 1, .cancelable = false},
+       Value(),
+       {1, 0, 0},
+       {1, 2, 3},
+       {10},
+       true},
+      {"answered",
+       {.min_num = 1, .max_num = 1, .cancelable = false},
+       QdTest::ReplyChooseCards({2}),
+       {1, 0, 0},
+       {2},
+       {10}},
+      {"another player's card takes the random default",
+       {.min_num = 1, .max_num = 1, .cancelable = false},
+       QdTest::ReplyChooseCards({10}),
+       {1, 0, 0},
+       {1, 2, 3},
+       {10},
+       true},
+      {"declinable: everybody asked, nothing by default",
+       {.min_num = 1, .max_num = 1},
+       Value(),
+       {1, 1, 1},
+       {},
+       {}},
+      {"declinable and answered",
+       {.min_num = 1, .max_num = 1},
+       QdTest::ReplyChooseCards({3}),
+       {1, 1, 1},
+       {3},
+       {}},
+      {"one matching card each: nobody asked",
+       {.min_num = 1,
+        .max_num = 1,
+        .include_equip = true,
+        .cancelable = false,
+        .pattern = "crossbow"},
+       Value(),
+       {0, 0, 0},
+       {6},
+       {}},
+      {"cards to throw",
+       {.min_num = 1, .max_num = 2, .cancelable = false, .will_throw = true},
+       QdTest::ReplyDiscard({1, 3}),
+       {1, 0, 0},
+       {1, 3},
+       {10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QdTest t(options<>(3));
+    if (!c.reply.isNil()) QdTest::setNextReplies(t.connection(1), {c.reply});
+    PlayerMap<std::vector<int>> got;
+    std::vector<Player*> players;
+    play(t, [&](Room& room) {
+      deal(room);
+      players = {&seat(room, 0), &seat(room, 1), &seat(room, 2)};
+      AskToJointCardsParams params = c.params;
+      params.players = players;
+      got = room.askToJointCards(seat(room, 0), params);
+    });
+    for (int id = 1; id <= 3; ++id)
+      EXPECT_EQ(asked(t, id), c.requests[static_cast<size_t>(id - 1)]) << id;
+    ASSERT_EQ(got.size(), 3u);
+    const std::vector<int>& first = *got.find(players[0]);
+    if (c.anyOne) {
+      ASSERT_EQ(first.size(), 1u);
+      EXPECT_TRUE(holds(c.first, first[0])) << first[0];
+    } else {
+      EXPECT_EQ(first, c.first);
+    }
+    EXPECT_EQ(*got.find(players[1]), c.second);
+    EXPECT_EQ(*got.find(players[2]), std::vector<int>{});
+    if (c.requests[0] == 0) continue;
+    const Value payload = *decodeCbor(t.connection(1).requests()[0].data);
+    EXPECT_EQ(payload.at(0), Value(c.params.will_throw ? "discard_skill" : "choose_cards_skill"));
+    EXPECT_EQ(payload.at(1), Value(fmt::format("#AskForCard:::{}:1", c.params.max_num)));
+    EXPECT_EQ(payload.at(3).get("skillName"), Value("AskForCardChosen"));
+    // Everybody is shown the focus, asked or not.
+    EXPECT_EQ(last(t.connection(2), "MoveFocus").at(0), Value::list({1, 2, 3}));
+  }
+}
+
 }  // namespace
 }  // namespace qd::testing
