@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "framework/core/error.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
@@ -36,6 +39,28 @@ inline bool idInList(const Value& list, int64_t id) {
                      [&](const Value& item) { return item.isInt() && item.asInt() == id; });
 }
 
+// Whether a list field names the player, by id or as the player itself;
+// false for a field that is not a list.
+inline bool playerInList(const Value& list, const Player& player) {
+  if (!list.isList()) return false;
+  const ValueList& items = list.asList();
+  return std::any_of(items.begin(), items.end(), [&](const Value& item) {
+    return (item.isInt() && item.asInt() == player.id) ||
+           (item.isObject() && item.asObject() == &player);
+  });
+}
+
+// The whole numbers of a list field that fit a card id, in order; the rest
+// is skipped.
+inline std::vector<int> cardIdsOf(const Value& list) {
+  std::vector<int> out;
+  if (!list.isList()) return out;
+  for (const Value& item : list.asList())
+    if (item.isInt() && item.asInt() == static_cast<int>(item.asInt()))
+      out.push_back(static_cast<int>(item.asInt()));
+  return out;
+}
+
 // Whether the card matches a non-empty pattern. The parsed form is shared
 // by text, so a refresh parses nothing; a pattern that does not parse
 // matches no card.
@@ -62,6 +87,51 @@ inline bool inOwnHandOrEquip(const Player& player, int id) {
     if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
   }
   return false;
+}
+
+// The registered players of the ids, in order; ids of no player are left
+// out.
+inline std::vector<PlayerBase*> playersOf(const Player& player, std::span<const int64_t> ids) {
+  std::vector<PlayerBase*> out;
+  const AbstractRoom* room = player.room();
+  if (room == nullptr) return out;
+  out.reserve(ids.size());
+  for (int64_t id : ids)
+    if (Player* p = room->playerById(id)) out.push_back(p);
+  return out;
+}
+
+// The registered tip that the request field `key` names, or null without a
+// name. A name that is not registered is the asking skill's error: it
+// raises qd::Error, which the guarded caller of the hook reports.
+template <typename Tips>
+const typename Tips::mapped_type* registeredTip(const Skill& skill, std::string_view key,
+                                                const Tips& tips) {
+  const Value name = skill.extraField(key);
+  if (textOf(name).empty()) return nullptr;
+  const auto it = tips.find(name.asText());
+  QD_CHECK(it != tips.end());
+  return &it->second;
+}
+
+// The card tip that `cardTipName` names, asked with the same arguments.
+inline Value registeredCardTip(const Skill& skill, const Player& player, int id,
+                               std::span<const int> selected, std::span<const int64_t> targets,
+                               const Card* card, bool selectable, const Value& extra) {
+  const CardTipSpec* tip = registeredTip(skill, "cardTipName", rulesetEngine().card_tips);
+  if (tip == nullptr || !tip->card_tip) return Value();
+  const std::vector<PlayerBase*> chosen = playersOf(player, targets);
+  return tip->card_tip(skill, player, id, selected, chosen, card, selectable, extra);
+}
+
+// The target tip that `targetTipName` names, asked with the same arguments.
+inline Value registeredTargetTip(const Skill& skill, const Player& player, const Player& to,
+                                 std::span<const int64_t> selected, std::span<const int> cards,
+                                 const Card* card, bool selectable, const Value& extra) {
+  const TargetTipSpec* tip = registeredTip(skill, "targetTipName", rulesetEngine().target_tips);
+  if (tip == nullptr || !tip->target_tip) return Value();
+  const std::vector<PlayerBase*> chosen = playersOf(player, selected);
+  return tip->target_tip(skill, player, to, chosen, cards, card, selectable, extra);
 }
 
 // The skeleton of a request that picks `min_num` … `num` cards through the
