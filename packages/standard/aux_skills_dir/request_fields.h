@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,13 +17,16 @@
 #include "ovra/core/exppattern.h"
 #include "ovra/core/extension.h"
 #include "ovra/core/player.h"
+#include "ovra/core/ruleset_registry.h"
 
 namespace qd::standard::aux {
 
+// A whole number held in a field; 0 when absent or of another kind.
+inline int intOf(const Value& v) { return v.isInt() ? static_cast<int>(v.asInt()) : 0; }
+
 // A whole-number field; 0 when absent or of another kind.
 inline int intField(const Skill& skill, std::string_view key) {
-  const Value v = skill.extraField(key);
-  return v.isInt() ? static_cast<int>(v.asInt()) : 0;
+  return intOf(skill.extraField(key));
 }
 
 // The text of a field the caller holds; empty when it is not a text.
@@ -61,17 +65,33 @@ inline std::vector<int> cardIdsOf(const Value& list) {
   return out;
 }
 
-// Whether the card matches a non-empty pattern. The parsed form is shared
-// by text, so a refresh parses nothing; a pattern that does not parse
-// matches no card.
+// Whether the card matches a non-empty pattern; a pattern that does not
+// parse matches no card. A refresh asks the same text for every card, so
+// the last text is kept beside its parsed form and a compare of the text
+// replaces the shared cache's lookup; another registry parses again, as
+// parsing reads its card kinds.
 inline bool matchesPattern(std::string_view pattern, const Card& card) {
-  std::shared_ptr<const Exppattern> parsed;
-  try {
-    parsed = Exppattern::ParseCached(pattern);
-  } catch (const Error&) {
-    return false;
+  struct Last {
+    std::string text;
+    uint64_t generation = 0;
+    bool valid = false;
+    std::shared_ptr<const Exppattern> parsed;  // null: the text does not parse
+  };
+  static Last last;
+  const RulesetRegistry* registry = rulesetRegistry();
+  const uint64_t generation = registry != nullptr ? registry->generation() : 0;
+  if (!last.valid || last.generation != generation || last.text != pattern) {
+    last.valid = false;
+    try {
+      last.parsed = Exppattern::ParseCached(pattern);
+    } catch (const Error&) {
+      last.parsed = nullptr;
+    }
+    last.text = pattern;
+    last.generation = generation;
+    last.valid = true;
   }
-  return parsed->match(card);
+  return last.parsed != nullptr && last.parsed->match(card);
 }
 
 // Whether the card lies in an equipment area of the player's room.
