@@ -413,15 +413,21 @@ TEST_F(AuxSkillsRequests, PickingSkillsAskTheRegisteredTipsByName) {
   }
 }
 
-// A server room whose discard requests run on the standard package's own
-// discard skill.
+// A server room whose requests run on the standard package's own discard
+// and virtual-card skills; every card is used on no target.
 class AuxSkillsReplies : public RoomSceneTest {
  protected:
-  AuxSkillsReplies() { engine.addSkill(skel_->createSkill()); }
+  AuxSkillsReplies() {
+    for (auto& skel : skels_) engine.addSkill(skel->createSkill());
+    cardSkill_.max_target_num = 0;
+    for (auto& [name, kind] : engine.all_card_types) kind->skill = &cardSkill_;
+  }
   static Player& seat(Room& room, size_t i) { return *room.cardPlayers()[i]; }
 
  private:
-  std::unique_ptr<EffectSkeleton> skel_ = standard::discard_skill::declare();
+  CardSkill cardSkill_{"untargeted_card_skill"};
+  std::unique_ptr<EffectSkeleton> skels_[2] = {standard::discard_skill::declare(),
+                                               standard::virtual_viewas::declare()};
 };
 
 TEST_F(AuxSkillsReplies, ADiscardReplyIsReplayedThroughTheDiscardSkill) {
@@ -462,6 +468,46 @@ TEST_F(AuxSkillsReplies, ADiscardReplyIsReplayedThroughTheDiscardSkill) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("Invalid reply to AskForUseActiveSkill"), std::string::npos)
         << warnings[0];
+  }
+}
+
+TEST_F(AuxSkillsReplies, AVirtualCardReplyMustNameAnOfferedName) {
+  const auto reply = [](Value name) {
+    return Value::map(
+        {{"card", Value::map({{"skill", "virtual_viewas"}, {"subcards", Value::list()}})},
+         {"targets", Value::list()},
+         {"interaction_data", std::move(name)}});
+  };
+  struct Case {
+    const char* what;
+    Value reply;
+    Value answered;  // the widget's value of the answer, nil for none
+  };
+  const Case kCases[] = {
+      {"an offered name", reply("slash"), Value("slash")},
+      {"a name shown but not offered", reply("jink"), Value()},
+      {"a name not shown", reply("peach"), Value()},
+      {"no name", reply(Value()), Value()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QdTest t(options<>(2));
+    QdTest::setNextReplies(t.connection(1), {c.reply});
+    std::optional<ActiveSkillAnswer> got;
+    play(t, [&](Room& room) {
+      linkSeats(room);
+      AskToUseActiveSkillParams params{
+          .skill_name = "virtual_viewas",
+          .extra_data = Value::map({{"skillName", "asking_skill"},
+                                    {"all_choices", Value::list({"slash", "jink"})},
+                                    {"choices", Value::list({"slash"})},
+                                    {"card_filter", Value::map({{"n", Value::list({0, 0})}})}})};
+      got = room.askToUseActiveSkill(seat(room, 0), params);
+    });
+    EXPECT_EQ(got.has_value(), !c.answered.isNil());
+    if (got) {
+      EXPECT_EQ(got->interaction, c.answered);
+    }
   }
 }
 
