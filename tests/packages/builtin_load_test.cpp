@@ -111,10 +111,12 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     paths.push_back(skel->file_path);
   }
   // The folder's units, then the auxiliary skills in their written order.
-  EXPECT_EQ(names, (Names{"hujia", "jijiang", "jiuyuan", "discard_skill", "choose_cards_skill",
-                          "choose_players_skill", "ex__choose_skill", "spin_skill",
-                          "max_cards_skill", "uncompulsory_invalidity", "reveal_prohibited",
-                          "reveal_skill&", "fastchat_m", "fastchat_f"}));
+  EXPECT_EQ(names,
+            (Names{"hujia", "jijiang", "jiuyuan", "discard_skill", "choose_cards_skill",
+                   "choose_players_skill", "ex__choose_skill", "userealcard_skill",
+                   "virtual_viewas", "spin_skill", "max_cards_skill", "distribution_select_skill",
+                   "choose_players_to_move_card_in_board", "uncompulsory_invalidity",
+                   "reveal_prohibited", "reveal_skill&", "fastchat_m", "fastchat_f"}));
   EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/hujia.cpp");
 }
 

@@ -3,7 +3,8 @@
 // matches the pattern; players light only once that card is chosen (or when
 // no card is asked for), while fewer than `num` are chosen, when their id is
 // in `targets`. One card with a pattern, else none; `min_num` … `num`
-// players.
+// players. The registered tips that `cardTipName` and `targetTipName` name
+// give the card and player tips.
 #include <algorithm>
 
 #include "packages/standard/aux_skills_dir/request_fields.h"
@@ -47,7 +48,9 @@ std::unique_ptr<EffectSkeleton> declare() {
                                        .max_target_num = &maxNum,
                                        .card_num = &cardNum,
                                        .card_filter = &cardFilter,
-                                       .target_filter = &targetFilter});
+                                       .target_filter = &targetFilter,
+                                       .card_tip = &aux::registeredCardTip,
+                                       .target_tip = &aux::registeredTargetTip});
   return skel;
 }
 

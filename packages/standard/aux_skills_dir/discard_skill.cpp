@@ -12,19 +12,20 @@ namespace {
 
 bool cardFilter(const Skill& skill, const Player& player, int id, std::span<const int> selected,
                 std::span<const int64_t>) {
-  if (static_cast<int>(selected.size()) >= aux::intField(skill, "num")) return false;
-  const Value patternField = skill.extraField("pattern");
-  const std::string_view pattern = aux::textOf(patternField);
+  // The record once: the filter runs for every card at every refresh.
+  const Value request = skill.extraData();
+  if (static_cast<int>(selected.size()) >= aux::intOf(request.get("num"))) return false;
+  const std::string_view pattern = aux::textOf(request.get("pattern"));
   // A card in another seat's pile passes this step.
   if (const std::optional<std::string_view> pile = player.getPileNameOfId(id)) {
     if (pattern.find(*pile) == std::string_view::npos) return false;
   }
-  if (player.prohibitDiscard(id)) return false;
+  // An unknown id lights nowhere: fetched once here, for the rules below.
   const Card* card = rulesetEngine().getCardById(id);
-  if (card == nullptr) return false;
+  if (card == nullptr || player.prohibitDiscard(*card)) return false;
   const std::optional<std::string>& reason = rulesetEngine().currentResponseReason();
   if (reason && *reason == "phase_discard" && player.isExcludedFromMaxCards(*card)) return false;
-  if (!skill.extraField("include_equip").truthy() && aux::inEquipArea(player, id)) return false;
+  if (!request.get("include_equip").truthy() && aux::inEquipArea(player, id)) return false;
   return pattern.empty() || aux::matchesPattern(pattern, *card);
 }
 

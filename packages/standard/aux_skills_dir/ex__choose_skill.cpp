@@ -4,7 +4,8 @@
 // set only if the player may discard it, and only matching a non-empty
 // `pattern`; equipment is not held back. A player lights while fewer than
 // `max_t_num` are chosen, when its id is in `targets`. OK wants both counts
-// within their bounds and, with `equal`, the two counts equal.
+// within their bounds and, with `equal`, the two counts equal. Tips come
+// from the registered tips that `cardTipName` and `targetTipName` name.
 #include <algorithm>
 
 #include "ovra/core/skill_type/button_skill.h"
@@ -64,7 +65,9 @@ std::unique_ptr<EffectSkeleton> declare() {
           .max_card_num = [](const Skill& s, const Player&) { return field(s, "max_c_num"); },
           .card_filter = &cardFilter,
           .target_filter = &targetFilter,
-          .feasible = &feasible});
+          .card_tip = &aux::registeredCardTip,
+          .feasible = &feasible,
+          .target_tip = &aux::registeredTargetTip});
   return skel;
 }
 

@@ -3,17 +3,19 @@
 
 namespace qd::standard {
 
-// The request skills (userealcard_skill, virtual_viewas, distribution_select_skill,
-// choose_players_to_move_card_in_board) and game_rule take
-// their places in this order as they are written.
+// game_rule takes its place, after reveal_skill&, as it is written.
 std::vector<SkillUnit> auxSkillUnits() {
   return {
       {"discard_skill.cpp", &discard_skill::declare},
       {"choose_cards_skill.cpp", &choose_cards_skill::declare},
       {"choose_players_skill.cpp", &choose_players_skill::declare},
       {"ex__choose_skill.cpp", &ex__choose_skill::declare},
+      {"userealcard_skill.cpp", &userealcard_skill::declare},
+      {"virtual_viewas.cpp", &virtual_viewas::declare},
       {"spin_skill.cpp", &spin_skill::declare},
       {"max_cards_skill.cpp", &max_cards_skill::declare},
+      {"distribution_select_skill.cpp", &distribution_select_skill::declare},
+      {"choose_players_to_move_card_in_board.cpp", &choose_players_to_move_card_in_board::declare},
       {"uncompulsory_invalidity.cpp", &uncompulsory_invalidity::declare},
       {"reveal_prohibited.cpp", &reveal_prohibited::declare},
       {"reveal_skill.cpp", &reveal_skill::declare},

@@ -27,10 +27,22 @@ std::unique_ptr<EffectSkeleton> declare();
 namespace ex__choose_skill {
 std::unique_ptr<EffectSkeleton> declare();
 }
+namespace userealcard_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace virtual_viewas {
+std::unique_ptr<EffectSkeleton> declare();
+}
 namespace spin_skill {
 std::unique_ptr<EffectSkeleton> declare();
 }
 namespace max_cards_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace distribution_select_skill {
+std::unique_ptr<EffectSkeleton> declare();
+}
+namespace choose_players_to_move_card_in_board {
 std::unique_ptr<EffectSkeleton> declare();
 }
 namespace uncompulsory_invalidity {

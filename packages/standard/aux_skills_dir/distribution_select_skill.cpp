@@ -1,0 +1,76 @@
+// "distribution_select_skill": one round of handing cards out to players.
+// `residued_list` maps a player id, written as decimal text, to how many
+// cards that player may still receive; M is its largest entry. A card lights
+// while fewer than `max_num` and fewer than M are chosen and it is in
+// `cards`; a player lights while none is chosen, when its id is in `targets`
+// and it may still receive as many as are chosen. At least one card, exactly
+// one player.
+#include <charconv>
+
+#include "packages/standard/aux_skills_dir/request_fields.h"
+
+namespace qd::standard::distribution_select_skill {
+
+namespace {
+
+// The player id a key names, when the key is all decimal digits.
+std::optional<int64_t> keyId(std::string_view key) {
+  int64_t id = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
+  if (error != std::errc() || end != key.data() + key.size() || key.empty()) return std::nullopt;
+  return id;
+}
+
+// A whole-number quota; anything else counts 0.
+int64_t quotaOf(const Value& entry) { return entry.isInt() ? entry.asInt() : 0; }
+
+// The largest quota of a decimal key; 0 without one.
+int64_t largestQuota(const Value& quotas) {
+  int64_t largest = 0;
+  if (!quotas.isMap()) return largest;
+  for (const auto& [key, entry] : quotas.asMap()) {
+    if (!key.isText() || !keyId(key.asText())) continue;
+    largest = std::max(largest, quotaOf(entry));
+  }
+  return largest;
+}
+
+// The quota of the player; an absent entry counts 0.
+int64_t quotaFor(const Value& quotas, int64_t id) {
+  if (!quotas.isMap()) return 0;
+  for (const auto& [key, entry] : quotas.asMap()) {
+    if (!key.isText()) continue;
+    if (std::optional<int64_t> keyed = keyId(key.asText()); keyed && *keyed == id)
+      return quotaOf(entry);
+  }
+  return 0;
+}
+
+bool cardFilter(const Skill& skill, const Player&, int id, std::span<const int> selected,
+                std::span<const int64_t>) {
+  const auto chosen = static_cast<int64_t>(selected.size());
+  if (chosen >= aux::intField(skill, "max_num")) return false;
+  if (chosen >= largestQuota(skill.extraField("residued_list"))) return false;
+  return aux::idInList(skill.extraField("cards"), id);
+}
+
+bool targetFilter(const Skill& skill, const Player&, const Player& to,
+                  std::span<const int64_t> selected, std::span<const int> selectedCards,
+                  const Card*, const Value&) {
+  if (!selected.empty() || !aux::idInList(skill.extraField("targets"), to.id)) return false;
+  return static_cast<int64_t>(selectedCards.size()) <=
+         quotaFor(skill.extraField("residued_list"), to.id);
+}
+
+}  // namespace
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "distribution_select_skill"});
+  skel->addEffect("active", ActiveSpec{.target_num = 1,
+                                       .min_card_num = 1,
+                                       .card_filter = &cardFilter,
+                                       .target_filter = &targetFilter});
+  return skel;
+}
+
+}  // namespace qd::standard::distribution_select_skill
