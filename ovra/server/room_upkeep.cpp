@@ -150,14 +150,30 @@ std::vector<std::string> namesHolding(const ValueMap& map, std::string_view suff
   return names;
 }
 
+// Whether any count of the scope's slot is not 0.
+bool counts(const HistoryMap& map, size_t slot) {
+  return std::any_of(map.begin(), map.end(), [slot](const auto& e) { return e.second[slot] != 0; });
+}
+bool counts(const BranchHistoryMap& map, size_t slot) {
+  return std::any_of(map.begin(), map.end(),
+                     [slot](const auto& e) { return counts(e.second, slot); });
+}
+
 }  // namespace
 
 void Room::clearHistory(HistoryScope scope) {
   const std::string_view suffix = scopeSuffix(scope);
+  // The scope's place in a history record; the scope is checked above.
+  const auto slot = static_cast<size_t>(static_cast<int>(scope) - 1);
   for (Player* player : cardPlayers()) {
-    player->setCardUseHistory({}, 0, scope);
-    player->setSkillUseHistory({}, 0, scope);
-    player->setSkillBranchUseHistory({}, {}, 0, scope);
+    // A player with nothing counted in the scope has nothing to reset, and
+    // no client needs telling.
+    if (counts(player->cardUsedHistory(), slot) || counts(player->skillUsedHistory(), slot) ||
+        counts(player->skillBranchUsedHistory(), slot)) {
+      player->setCardUseHistory({}, 0, scope);
+      player->setSkillUseHistory({}, 0, scope);
+      player->setSkillBranchUseHistory({}, {}, 0, scope);
+    }
     for (const std::string& name : namesHolding(player->mark(), suffix))
       setPlayerMark(*player, name, 0);
   }

@@ -75,6 +75,10 @@ TEST_F(HistoryClear, EachScopeClearsOnlyItsOwnAndNoOtherScopeIsCleared) {
     const size_t marks = received(t.connection(1), "SetPlayerMark").size();
     room.clearHistory(HistoryScope::Round);
     EXPECT_EQ(received(t.connection(1), "SetPlayerMark").size(), marks);
+    // Nobody counted anything in these scopes: no history reset went out.
+    for (const char* command :
+         {"SetCardUseHistory", "SetSkillUseHistory", "SetSkillBranchUseHistory"})
+      EXPECT_EQ(received(t.connection(1), command).size(), 0u) << command;
     EXPECT_NE(errorOf([&] { room.clearHistory(HistoryScope::Game); }), "");
   });
 }
