@@ -11,6 +11,7 @@
 #include "framework/server/game_event.h"
 #include "ovra/core/events/gameflow.h"
 #include "ovra/server/events/registry.h"
+#include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
 
 namespace qd::testing {
@@ -134,6 +135,34 @@ TEST_F(BoardUpkeep, SeatChangesReplanTheRoundsRemainingTurns) {
     room.swapSeat(a, b);
     room.setCurrent(nullptr);
     EXPECT_EQ(inRound(room, &b, {&c}, [&] { room.swapSeat(a, b); }), (IdOrder{3}));
+  });
+}
+
+// Notes each turn it is asked to play; the turn "b" queues the turn "c"
+// for the third seat.
+class TurnLogRoom : public Room {
+ public:
+  using Room::Room;
+  void playTurn(Player& who, std::string_view reason, std::span<const Phase>,
+                const Value&) override {
+    turns.push_back(std::to_string(who.id) + " " + std::string(reason));
+    if (reason == "b") dynamic_cast<ServerPlayer&>(*cardPlayers()[2]).gainAnExtraTurn(true, "c");
+  }
+  std::vector<std::string> turns;
+};
+
+TEST_F(BoardUpkeep, QueuedExtraTurnsRunLastQueuedFirstAndNewOnesInTheSameLoop) {
+  QdTest t(options<TurnLogRoom>(3));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    auto& log = dynamic_cast<TurnLogRoom&>(room);
+    dynamic_cast<ServerPlayer&>(*room.cardPlayers()[0]).gainAnExtraTurn(true, "a");
+    dynamic_cast<ServerPlayer&>(*room.cardPlayers()[1]).gainAnExtraTurn(true, "b");
+    EXPECT_TRUE(log.turns.empty()) << "queued, not run";
+    room.actExtraTurn();
+    EXPECT_EQ(log.turns, (std::vector<std::string>{"2 b", "3 c", "1 a"}));
+    EXPECT_TRUE(room.extra_turn_list.empty());
+    EXPECT_EQ(room.current(), room.cardPlayers()[0]) << "the current player comes back";
   });
 }
 
