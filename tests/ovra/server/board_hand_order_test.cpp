@@ -76,5 +76,22 @@ TEST_F(BoardUpkeep, BanningSortingTakesTheClientsOrderFirst) {
   EXPECT_EQ(asked(t, 1), 0u);
 }
 
+TEST_F(BoardUpkeep, AnOutsideObserverHearsTheHandOrderOnlyWithSightOfCards) {
+  for (bool observersSee : {false, true}) {
+    SCOPED_TRACE(observersSee);
+    QdTest t(options(2, Value::map({{"enableObserverViewCard", observersSee}})));
+    FakeServerPlayer& observer = t.nativeRoom().createObserver(21);
+    QdTest::setNextReplies(t.connection(1), {Value::list({2, 1})});
+    play(t, [&](Room& room) {
+      linkSeats(room);
+      room.addObserver(21);
+      place(room, CardArea::PlayerHand, {1, 2}, room.cardPlayers()[0]);
+      room.syncPlayerClientCards(*room.cardPlayers()[0]);
+    });
+    EXPECT_EQ(received(observer, "SetPlayerHandCards").size(), observersSee ? 1u : 0u);
+    EXPECT_EQ(received(t.connection(2), "SetPlayerHandCards").size(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace qd::testing
