@@ -22,6 +22,7 @@
 #include "ovra/core/ask_box_params.h"
 #include "ovra/core/ask_params.h"
 #include "ovra/core/ask_use_params.h"
+#include "ovra/core/board_upkeep_params.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_presets.h"
 #include "ovra/core/card_types.h"
@@ -477,6 +478,32 @@ class RoomActions : public KillRewardActions {
   virtual void clearHistory(HistoryScope scope) = 0;
   // Runs the queued extra turns, front first, until the queue is empty.
   virtual void actExtraTurn() = 0;
+
+  // ---- board upkeep: seats, re-filtering, hand order, silent piles ----
+  // Each seat operation numbers the seats again ("ArrangeSeats") and then,
+  // unless told not to, re-plans the current round's remaining turns.
+  virtual void swapSeat(Player& a, Player& b, SeatMoveOptions options = {}) = 0;
+  // To the seat (1 … the number of players); the held seat changes nothing.
+  virtual void moveSeatTo(Player& player, int seat, SeatMoveOptions options = {}) = 0;
+  // Right after the target; with is_last right before it, or to the last
+  // seat when the target holds seat 1.
+  virtual void moveSeatToNext(Player& player, Player& target, SeatMoveOptions options = {}) = 0;
+  // The card as the room's filters make it for the player, told to every
+  // view that sees the card.
+  virtual const Card* filterCard(int id, const Player* player, bool judgeEvent = false) = 0;
+  // "SortProhibited" + suffix set (the hand order is taken over from the
+  // client first) or lifted.
+  virtual void banSortingHandcards(Player& player, std::string_view suffix = {}) = 0;
+  virtual void unbanSortingHandcards(Player& player, std::string_view suffix = {}) = 0;
+  // Places cards of the draw pile, discard pile or void into one of them
+  // without a move: at random positions, or as the whole new list areaCards.
+  virtual void changeCardArea(std::span<const int> cards, CardArea area,
+                              std::optional<std::vector<int>> areaCards = std::nullopt) = 0;
+  // A new order (or selection) of the cards already in the player's pile.
+  virtual void setPlayerPile(Player& player, std::string_view pile, std::span<const int> ids) = 0;
+  // [from, to] between whom a card on the board is to move, or empty.
+  virtual std::vector<Player*> askToChooseToMoveCardInBoard(
+      Player& player, AskToChooseToMoveCardInBoardParams& params) = 0;
 
   // ---- skills of the room a skeleton's gain and loss use ----
 

@@ -23,10 +23,12 @@ std::map<std::string, CardIdAudit::IdFields, std::less<>>& idFieldTable() {
     };
     t.emplace("ShuffleDrawPile", wholeList);
     t.emplace("SyncDrawPile", wholeList);
-    t.emplace("SetCardMark", [](const Value& payload, std::vector<int>& ids) {
+    auto firstId = [](const Value& payload, std::vector<int>& ids) {
       if (payload.isList() && !payload.asList().empty() && payload.at(0).isInt())
         ids.push_back(static_cast<int>(payload.at(0).asInt()));
-    });
+    };
+    t.emplace("SetCardMark", firstId);
+    t.emplace("FilterCard", firstId);
     t.emplace("GameLog", [wholeList](const Value& payload, std::vector<int>& ids) {
       if (payload.isMap()) wholeList(payload.get("card"), ids);
     });
@@ -45,6 +47,9 @@ std::map<std::string, CardIdAudit::IdFields, std::less<>>& idFieldTable() {
       if (payload.isList() && payload.at(1).isInt())
         ids.push_back(static_cast<int>(payload.at(1).asInt()));
     });
+    // The target's new list only: a moved card shows its id for having
+    // left the public discard pile, which is past when the packet arrives.
+    t.emplace("ChangeCardArea", listAt(2));
     return t;
   }();
   return table;

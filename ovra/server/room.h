@@ -362,6 +362,46 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void clearHistory(HistoryScope scope) override;
   void actExtraTurn() override;
 
+  // ---- board upkeep: seats, filter, hand order, silent piles ----
+  // Seats (room_seats.cpp). The logic's: the first lord to seat 1.
+  void adjustSeats();
+  void swapSeat(Player& a, Player& b, SeatMoveOptions options = {}) override;
+  void moveSeatTo(Player& player, int seat, SeatMoveOptions options = {}) override;
+  void moveSeatToNext(Player& player, Player& target, SeatMoveOptions options = {}) override;
+  // Inside a Round event (the current one or the nearest above it) and with
+  // a current player: the round's turn table becomes a copy of the players,
+  // or, without them, the seat list from the round's coming turn owner to
+  // the last seat (kept when the round names no owner).
+  void arrangeTurn(std::optional<std::span<Player* const>> players = std::nullopt);
+  // The base's filtering (which plays the voice and animation of each
+  // unmuted filter that turned the card), then "FilterCard" [id, player,
+  // judgeEvent] to the views that see the card, to all when it lies in a
+  // public place (room_filter.cpp).
+  Card* filterCard(int id, const Player* player, bool judgeEvent = false) override;
+  // Hand order (room_hand_order.cpp). The client's order of the player's
+  // hand: "GetPlayerHandcards" to that player alone, whose reply counts only
+  // when it holds exactly the server's hand cards in some order; else, and
+  // for a computer player or a time-out, the server's order.
+  std::vector<int> getPlayerClientCards(Player& player);
+  // Makes the client's order the hand's order and tells it
+  // ("SetPlayerHandCards") to the views that see the hand.
+  std::vector<int> syncPlayerClientCards(Player& player);
+  void banSortingHandcards(Player& player, std::string_view suffix = {}) override;
+  void unbanSortingHandcards(Player& player, std::string_view suffix = {}) override;
+  // Silent piles (room_piles.cpp). "ChangeCardArea" shows an id only when
+  // its old or new area is the discard pile, and the new list only for the
+  // discard pile; "SyncDrawPile" follows when the draw pile took part.
+  void changeCardArea(std::span<const int> cards, CardArea area,
+                      std::optional<std::vector<int>> areaCards = std::nullopt) override;
+  // Every id must lie in that pile already. "SetPlayerPile" [id, pile,
+  // ids]: a "$" pile's ids only to the views that see it, -1s to the others.
+  void setPlayerPile(Player& player, std::string_view pile, std::span<const int> ids) override;
+  // Not cancelable with nothing movable: empty, unasked. Unanswered: empty
+  // when cancelable, else the first pair canMoveCardInBoard finds among all
+  // living players (room_upkeep.cpp).
+  std::vector<Player*> askToChooseToMoveCardInBoard(
+      Player& player, AskToChooseToMoveCardInBoardParams& params) override;
+
   // Hp and death actions (room_hp.cpp).
   std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
                                std::string_view skillName = {}, RecordRef<DamageData> damage = {},
@@ -496,6 +536,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
  protected:
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
+  // Plays the filter skill's voice line and "InvokeSkill" animation unless
+  // it is mute (room_filter.cpp).
+  void onFilterApplied(const FilterSkill& filter, const Player* player) override;
 
  private:
   // Asks the trigger dispatch's pick of a skill through askToChoice.

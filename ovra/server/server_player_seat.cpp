@@ -11,6 +11,7 @@
 #include "framework/server/game_event.h"
 #include "framework/server/log_message.h"
 #include "ovra/core/card.h"
+#include "ovra/core/engine.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
@@ -217,7 +218,9 @@ void ServerPlayer::bury() {
 
 void ServerPlayer::showCards(const std::vector<int>& ids, Player* proposer) {
   Room& room = serverRoom();
-  for (int cid : ids) room.filterCard(cid, this);
+  // The engine's quiet filter: showing plays no filter voice and sends no
+  // "FilterCard"; the shown cards look as this player's filters make them.
+  for (int cid : ids) rulesetEngine().filterCard(cid, this);
   room.showCards(ids, this, proposer ? proposer : this);
 }
 

@@ -190,6 +190,18 @@ class RoomActionsDouble : public RoomActions {
   void validateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
   void clearHistory(HistoryScope) override {}
   void actExtraTurn() override {}
+  void swapSeat(Player&, Player&, SeatMoveOptions) override {}
+  void moveSeatTo(Player&, int, SeatMoveOptions) override {}
+  void moveSeatToNext(Player&, Player&, SeatMoveOptions) override {}
+  const Card* filterCard(int, const Player*, bool) override { return nullptr; }
+  void banSortingHandcards(Player&, std::string_view) override {}
+  void unbanSortingHandcards(Player&, std::string_view) override {}
+  void changeCardArea(std::span<const int>, CardArea, std::optional<std::vector<int>>) override {}
+  void setPlayerPile(Player&, std::string_view, std::span<const int>) override {}
+  std::vector<Player*> askToChooseToMoveCardInBoard(Player&,
+                                                    AskToChooseToMoveCardInBoardParams&) override {
+    return {};
+  }
   void changeGender(Player&, Gender, bool) override {}
   void changeKingdom(Player&, std::string_view, bool) override {}
   void changeRole(Player&, std::string_view, bool) override {}

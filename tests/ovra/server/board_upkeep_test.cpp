@@ -1,6 +1,6 @@
 // Tests of the room's board upkeep: the processing area's clean-up, skill
 // invalidation and validation, and the search for a card that may move on
-// the board.
+// the board with the request to choose its two players.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "framework/core/skill.h"
 #include "ovra/core/mark_enum.h"
+#include "tests/ovra/core/request_type/handler_fixture.h"
 #include "tests/ovra/server/room_scene.h"
 
 namespace qd::testing {
@@ -107,6 +108,100 @@ TEST_F(BoardUpkeep, CanMoveCardInBoardFindsTheFirstPair) {
     Player* onlyA[] = {&a};
     EXPECT_EQ(room.canMoveCardInBoard("e", onlyA), std::vector<Player*>{});
     EXPECT_NE(errorOf([&] { (void)room.canMoveCardInBoard("x"); }), "");
+  });
+}
+
+// The request's auxiliary skill: any two players.
+class BoardMoveRequest : public RoomSceneTest {
+ protected:
+  BoardMoveRequest() {
+    pair.max_card_num = 0;
+    pair.max_target_num = 2;
+    pair.players = [](const Player&, const Player&, std::span<const int64_t> selected,
+                      std::span<const int>) { return selected.size() < 2; };
+    pair.ok = [](const Player&, std::span<const int64_t> targets, std::span<const int>) {
+      return targets.size() == 2;
+    };
+    engine.addSkill(&pair);
+  }
+  // B holds the weapon 6; nobody else holds anything on the board.
+  void arm(Room& room) {
+    linkSeats(room);
+    place(room, CardArea::PlayerEquip, {6}, room.cardPlayers()[1]);
+  }
+  ScriptedActive pair{"choose_players_to_move_card_in_board"};
+};
+
+TEST_F(BoardMoveRequest, ChoosesTwoPlayersOrFallsBackToTheFirstPair) {
+  struct Case {
+    const char* what;
+    bool cancelable;
+    std::optional<Value> reply;
+    bool armed;
+    size_t requests;
+    std::vector<int64_t> result;
+  };
+  const Case kCases[] = {
+      {"forced with nothing movable: not asked", false, std::nullopt, false, 0, {}},
+      {"forced, refused: the first pair of all", false, Value("__cancel"), true, 1, {2, 1}},
+      {"forced, a foreign skill: the first pair",
+       false,
+       QdTest::ReplyUseSkill("other", {2, 3}),
+       true,
+       1,
+       {2, 1}},
+      {"cancelable, refused: none", true, Value("__cancel"), true, 1, {}},
+      {"cancelable with nothing movable is still asked", true, Value("__cancel"), false, 1, {}},
+      {"answered",
+       false,
+       QdTest::ReplyUseSkill("choose_players_to_move_card_in_board", {3, 2}),
+       true,
+       1,
+       {3, 2}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QdTest t(options(3));
+    if (c.reply) QdTest::setNextReplies(t.connection(1), {*c.reply});
+    std::vector<int64_t> got;
+    play(t, [&](Room& room) {
+      if (c.armed)
+        arm(room);
+      else
+        linkSeats(room);
+      Player* onlyC[] = {room.cardPlayers()[2]};
+      AskToChooseToMoveCardInBoardParams params{
+          .skill_name = "s", .cancelable = c.cancelable, .flag = "e", .exclude_ids = {9}};
+      params.froms.emplace(onlyC, onlyC + 1);
+      for (Player* p : room.askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params))
+        got.push_back(p->id);
+    });
+    EXPECT_EQ(got, c.result);
+    const auto& requests = t.connection(1).requests();
+    ASSERT_EQ(requests.size(), c.requests);
+    if (requests.empty()) continue;
+    const std::optional<Value> data = decodeCbor(requests[0].data);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->at(0), Value("choose_players_to_move_card_in_board"));
+    EXPECT_EQ(data->at(1), Value("#AskToChooseToMoveCardInBoard:::s"));
+    EXPECT_EQ(data->at(2), Value(c.cancelable));
+    EXPECT_EQ(data->at(3), Value::map({{"flag", "e"},
+                                       {"skillName", "s"},
+                                       {"excludeIds", Value::list({9})},
+                                       {"froms", Value::list({3})},
+                                       {"tos", Value::list({1, 2, 3})}}));
+  }
+}
+
+TEST_F(BoardMoveRequest, AFlagOutsideTheBoardAreasRaises) {
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    arm(room);
+    AskToChooseToMoveCardInBoardParams params{.flag = "h"};
+    EXPECT_NE(
+        errorOf([&] { (void)room.askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params); }),
+        "");
+    EXPECT_TRUE(t.connection(1).requests().empty());
   });
 }
 

@@ -2,8 +2,11 @@
 // one notification each; what names another scope stays.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "framework/core/skill.h"
+#include "ovra/core/skill_type/status_skills.h"
 #include "tests/ovra/server/room_scene.h"
 
 namespace qd::testing {
@@ -72,7 +75,51 @@ TEST_F(HistoryClear, EachScopeClearsOnlyItsOwnAndNoOtherScopeIsCleared) {
     const size_t marks = received(t.connection(1), "SetPlayerMark").size();
     room.clearHistory(HistoryScope::Round);
     EXPECT_EQ(received(t.connection(1), "SetPlayerMark").size(), marks);
+    // Nobody counted anything in these scopes: no history reset went out.
+    for (const char* command :
+         {"SetCardUseHistory", "SetSkillUseHistory", "SetSkillBranchUseHistory"})
+      EXPECT_EQ(received(t.connection(1), command).size(), 0u) << command;
     EXPECT_NE(errorOf([&] { room.clearHistory(HistoryScope::Game); }), "");
+  });
+}
+
+// Shows a slash as a jink while its holder bears the mark "@f-turn".
+class MarkedFilter : public FilterSkill {
+ public:
+  MarkedFilter() : FilterSkill("marked_filter") {}
+  bool cardFilter(const Card& card, const Player* player, bool) const override {
+    const Value mark = player ? player->getMark("@f-turn") : Value();
+    return card.trueName == "slash" && mark.isInt() && mark.asInt() > 0;
+  }
+  std::shared_ptr<Card> viewAs(const Player*, const Card& card) const override {
+    return rulesetEngine().cloneCard("jink", card.suit, card.number);
+  }
+};
+
+TEST_F(HistoryClear, TurnEndLiftsTurnInvalidationsAndRefiltersHands) {
+  SkillSkeleton skel("wusheng");
+  Skill* wusheng = skel.createSkill();
+  MarkedFilter filter;
+  QdTest t(options(2));
+  play(t, [&](Room& room) {
+    linkSeats(room);
+    Player& p = *room.cardPlayers()[0];
+    room.addStatusSkill(&filter);
+    place(room, CardArea::PlayerHand, {1}, &p);
+    room.setPlayerMark(p, "@f-turn", 1);
+    p.filterHandcards();
+    ASSERT_EQ(engine.getCardById(1)->name, "jink");
+    room.invalidateSkill(p, "wusheng", "x", "-turn");
+    room.invalidateSkill(p, "wusheng", "y", "");
+    room.validateSkill(p, "wusheng", "y", "");
+    EXPECT_FALSE(wusheng->isEffectable(&p));
+
+    room.clearHistory(HistoryScope::Turn);
+
+    EXPECT_TRUE(wusheng->isEffectable(&p));
+    // The mark the filter read is gone, so is the filtered face.
+    EXPECT_EQ(engine.getCardById(1)->name, "slash");
+    EXPECT_EQ(room.filtered_cards.count(1), 0u);
   });
 }
 

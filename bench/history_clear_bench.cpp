@@ -1,0 +1,86 @@
+// The clearing at a turn's end on eight seats: each player with 40 marks,
+// 160 cards with two marks each and 20 banners. "Full": 10 marks of each
+// player, one mark of each card and every banner name the turn; "Empty":
+// the same counts with nothing naming it. The marks are put back silently
+// between rounds, outside the timing.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "framework/test_kit/qd_test.h"
+#include "ovra/core/engine.h"
+#include "ovra/server/room.h"
+#include "tests/ovra/core/card_world.h"
+
+namespace {
+
+using qd::Room;
+
+constexpr int kSeats = 8;
+constexpr int kMarksPerPlayer = 40;
+constexpr int kSuffixedPerPlayer = 10;
+constexpr int kMarkedCards = 160;
+constexpr int kBanners = 20;
+
+void runClear(benchmark::State& state, bool full) {
+  qd::testing::CardWorld world;
+  qd::QdTest t({.seats = kSeats,
+                .makeRoom = [](qd::NativeRoom& native) { return std::make_unique<Room>(native); }});
+  t.runInRoom([&](qd::ServerRoomBase& server) {
+    auto& room = static_cast<Room&>(server);
+    const auto players = room.cardPlayers();
+    for (size_t i = 0; i < players.size(); ++i) {
+      players[i]->seat = static_cast<int>(i) + 1;
+      players[i]->next = players[(i + 1) % players.size()];
+    }
+    room.recomputeAlivePlayers();
+    room.setCurrent(players[0]);
+    room.game_started = true;
+    room.notify_max = 1 << 30;
+    std::vector<qd::Card*> cards;
+    for (int i = 0; i < kMarkedCards; ++i)
+      cards.push_back(&room.printCard("slash", qd::Suit::Spade, 1 + i % 13));
+    // Names built once: the timing holds the clearing alone.
+    const char* suffix = full ? "-turn" : "-game";
+    std::vector<std::string> playerMarks, cardMarks, bannerNames;
+    for (int m = 0; m < kMarksPerPlayer; ++m)
+      playerMarks.push_back(m < kSuffixedPerPlayer ? fmt::format("@m{}{}", m, suffix)
+                                                   : fmt::format("@plain{}", m));
+    cardMarks = {fmt::format("@c{}", suffix), "@keep"};
+    for (int b = 0; b < kBanners; ++b) bannerNames.push_back(fmt::format("@b{}{}", b, suffix));
+    auto seed = [&] {
+      for (qd::Player* p : players)
+        for (const std::string& m : playerMarks) p->setMark(m, qd::Value(1));
+      for (qd::Card* c : cards)
+        for (const std::string& m : cardMarks) c->setMark(m, qd::Value(1));
+      for (const std::string& b : bannerNames) room.RoomBase::setBanner(b, qd::Value(1));
+    };
+    seed();
+    std::vector<qd::FakeServerPlayer*> connections = t.nativeRoom().players();
+    uint64_t allocs = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+      const uint64_t before = qd::bench::allocations();
+      room.clearHistory(qd::HistoryScope::Turn);
+      allocs += qd::bench::allocations() - before;
+      state.PauseTiming();
+      seed();
+      if ((++rounds & 63) == 0)
+        for (qd::FakeServerPlayer* c : connections) c->clearRecords();
+      state.ResumeTiming();
+    }
+    state.counters["allocs/clear"] =
+        benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+  });
+}
+
+void BM_ClearTurnFull(benchmark::State& state) { runClear(state, true); }
+void BM_ClearTurnNothingToClear(benchmark::State& state) { runClear(state, false); }
+BENCHMARK(BM_ClearTurnFull);
+BENCHMARK(BM_ClearTurnNothingToClear);
+
+}  // namespace
