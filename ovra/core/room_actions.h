@@ -493,6 +493,13 @@ class RoomActions : public KillRewardActions {
   virtual void useCard(CardUseData& use) = 0;
   // Plays a card in answer to a request; the caller reads its data after.
   virtual void responseCard(RespondCardData& response) = 0;
+
+  // ---- response requests: a card played out without being used ----
+  // The card the player plays out (pattern, prompt and the answered effect
+  // of the params), or null when he declined; the caller plays it with
+  // responseCard.
+  virtual RecordRef<RespondCardRecord> askToResponse(Player& player,
+                                                     const AskToUseCardParams& params) = 0;
   // Uses a new virtual card of the name over the sub-cards on the targets
   // the user is not prohibited from; the use as it ended, or nothing when
   // the user may not use the card or no target is left.

@@ -524,6 +524,9 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const>,
   notAvailable("askToNullification");
 }
 
+RecordRef<RespondCardRecord> Room::askToResponse(Player&, const AskToUseCardParams&) {
+  notAvailable("askToResponse");
+}
 
 std::vector<int> Room::getNCards(int num, std::string_view from) {
   QD_CHECK(from == "top" || from == "bottom");

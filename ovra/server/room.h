@@ -379,6 +379,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   RecordRef<CardUseRecord> askToUseCard(Player& player, const AskToUseCardParams& params) override;
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                               const AskToUseCardParams& params) override;
+  RecordRef<RespondCardRecord> askToResponse(Player& player,
+                                             const AskToUseCardParams& params) override;
   void useCard(CardUseData& use) override;
   void responseCard(RespondCardData& response) override;
   std::optional<CardUseData> useVirtualCard(std::string_view name, Player& from,

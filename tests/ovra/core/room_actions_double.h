@@ -90,6 +90,9 @@ class RoomActionsDouble : public RoomActions {
   }
   void useCard(CardUseData&) override {}
   void responseCard(RespondCardData&) override {}
+  RecordRef<RespondCardRecord> askToResponse(Player&, const AskToUseCardParams&) override {
+    return nullptr;
+  }
   std::optional<CardUseData> useVirtualCard(std::string_view, Player&, std::span<Player* const>,
                                             const UseVirtualCardParams&) override {
     return std::nullopt;
