@@ -1,8 +1,9 @@
 // Entry of the standard_cards content folder: gives the standard deck.
+#include "packages/standard_cards/pkg/init.h"
+
 #include <memory>
 
 #include "packages/builtin_packages.h"
-#include "packages/standard_cards/pkg/init.h"
 
 namespace qd::standard_cards {
 

@@ -101,11 +101,12 @@ struct DeckRow {
 // The deck in id order; each row keeps the order of its entries.
 std::vector<DeckRow> deck() {
   constexpr Suit S = Suit::Spade, C = Suit::Club, H = Suit::Heart, D = Suit::Diamond;
+  // clang-format off
   return {
-      {"slash", {{S, 7},  {S, 8},  {S, 8},  {S, 9},  {S, 9},  {S, 10}, {S, 10}, {C, 2},
-                 {C, 3},  {C, 4},  {C, 5},  {C, 6},  {C, 7},  {C, 8},  {C, 8},  {C, 9},
-                 {C, 9},  {C, 10}, {C, 10}, {C, 11}, {C, 11}, {H, 10}, {H, 10}, {H, 11},
-                 {D, 6},  {D, 7},  {D, 8},  {D, 9},  {D, 10}, {D, 13}}},
+      {"slash",
+       {{S, 7},  {S, 8},  {S, 8},  {S, 9},  {S, 9}, {S, 10}, {S, 10}, {C, 2},  {C, 3},  {C, 4},
+        {C, 5},  {C, 6},  {C, 7},  {C, 8},  {C, 8}, {C, 9},  {C, 9},  {C, 10}, {C, 10}, {C, 11},
+        {C, 11}, {H, 10}, {H, 10}, {H, 11}, {D, 6}, {D, 7},  {D, 8},  {D, 9},  {D, 10}, {D, 13}}},
       {"jink", {{H, 2}, {H, 2}, {H, 13}, {D, 2}, {D, 2}, {D, 3}, {D, 4}, {D, 5}, {D, 6}, {D, 7},
                 {D, 8}, {D, 9}, {D, 10}, {D, 11}, {D, 11}}},
       {"peach", {{H, 3}, {H, 4}, {H, 6}, {H, 7}, {H, 8}, {H, 9}, {H, 12}, {D, 12}}},
@@ -139,6 +140,7 @@ std::vector<DeckRow> deck() {
       {"dayuan", {{S, 13}}},
       {"zixing", {{D, 13}}},
   };
+  // clang-format on
 }
 
 }  // namespace

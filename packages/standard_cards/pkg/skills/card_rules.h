@@ -26,8 +26,8 @@ inline bool defaultTargetFilter(const Skill& skill, const Player& player, const 
                                 std::span<const int64_t> selected,
                                 std::span<const int> selectedCards, const Card* card,
                                 const Value& extra) {
-  return card &&
-         util::CardTargetFilter(cardSkill(skill), player, to, selected, selectedCards, *card, extra);
+  return card && util::CardTargetFilter(cardSkill(skill), player, to, selected, selectedCards,
+                                        *card, extra);
 }
 
 // When the use answers an effect, that effect is cancelled out.

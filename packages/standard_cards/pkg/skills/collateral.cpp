@@ -47,7 +47,8 @@ bool targetFilter(const Skill& skill, const Player& player, const Player& to,
                   std::span<const int64_t> selected, std::span<const int> selectedCards,
                   const Card* card, const Value& extra) {
   if (!card || selected.size() >= 2) return false;
-  if (selected.empty()) return defaultTargetFilter(skill, player, to, selected, selectedCards, card, extra);
+  if (selected.empty())
+    return defaultTargetFilter(skill, player, to, selected, selectedCards, card, extra);
   return inWieldersRange(player, selected[0], to, *card);
 }
 
@@ -83,11 +84,11 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (effect.subTargets.empty()) return handOver(room, effect);
   ValueList victims;
   for (const Player* victim : effect.subTargets) victims.emplace_back(victim->id);
-  AskToUseCardParams params{
-      .skill_name = "slash",
-      .pattern = "slash",
-      .extra_data = Value::map({{"must_targets", Value(std::move(victims))}, {"bypass_times", true}}),
-      .event_data = &effect};
+  AskToUseCardParams params{.skill_name = "slash",
+                            .pattern = "slash",
+                            .extra_data = Value::map({{"must_targets", Value(std::move(victims))},
+                                                      {"bypass_times", true}}),
+                            .event_data = &effect};
   if (effect.subTargets.size() == 1 && effect.from)
     params.prompt =
         fmt::format("#collateral-slash:{}:{}", effect.from->id, effect.subTargets[0]->id);

@@ -6,8 +6,8 @@ namespace qd::standard_cards::default_card_skill {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "default_card_skill"});
-  skel->addEffect("cardskill", CardSkillSpec{.on_use = [](const Skill&, RoomActions&,
-                                                          CardUseData& use) {
+  skel->addEffect("cardskill",
+                  CardSkillSpec{.on_use = [](const Skill&, RoomActions&, CardUseData& use) {
                     if (use.tos.empty() && use.from) use.addTarget(*use.from);
                   }});
   return skel;

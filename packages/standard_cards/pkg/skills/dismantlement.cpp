@@ -5,8 +5,8 @@
 namespace qd::standard_cards::dismantlement {
 namespace {
 
-bool modTargetFilter(const Skill&, const Player& player, const Player& to,
-                     std::span<const int64_t>, const Card&, const Value&) {
+bool modTargetFilter(const Skill&, const Player& player, const Player& to, std::span<const int64_t>,
+                     const Card&, const Value&) {
   return &to != &player && !to.isAllNude();
 }
 

@@ -27,18 +27,18 @@ void selfTest(RoomActions& room, Player& self) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "ex_nihilo_skill"});
-  skel->addEffect(
-      "cardskill",
-      CardSkillSpec{.target_filter = &defaultTargetFilter,
-                    .prompt = SkillPrompt("#ex_nihilo_skill"),
-                    .can_use = [](const Skill& skill, const Player& player, const Card& card,
-                                  const Value& extra) {
-                      return util::CanUseToSelf(skill, player, card, extra);
-                    },
-                    .mod_target_filter = [](const Skill&, const Player&, const Player&,
-                                            std::span<const int64_t>, const Card&,
-                                            const Value&) { return true; },
-                    .on_effect = &onEffect});
+  skel->addEffect("cardskill",
+                  CardSkillSpec{.target_filter = &defaultTargetFilter,
+                                .prompt = SkillPrompt("#ex_nihilo_skill"),
+                                .can_use =
+                                    [](const Skill& skill, const Player& player, const Card& card,
+                                       const Value& extra) {
+                                      return util::CanUseToSelf(skill, player, card, extra);
+                                    },
+                                .mod_target_filter = [](const Skill&, const Player&, const Player&,
+                                                        std::span<const int64_t>, const Card&,
+                                                        const Value&) { return true; },
+                                .on_effect = &onEffect});
   skel->addTest(&selfTest);
   return skel;
 }

@@ -11,8 +11,8 @@
 
 namespace qd::standard_cards {
 
-#define QD_CARD_SKILL_UNIT(unit) \
-  namespace unit {               \
+#define QD_CARD_SKILL_UNIT(unit)             \
+  namespace unit {                           \
   std::unique_ptr<EffectSkeleton> declare(); \
   }
 QD_CARD_SKILL_UNIT(slash)

@@ -24,10 +24,9 @@ void selfTest(RoomActions& room, Player& self) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "nullification_skill"});
-  skel->addEffect("cardskill",
-                  CardSkillSpec{.can_use = [](const Skill&, const Player&, const Card&,
-                                              const Value&) { return false; },
-                                .on_effect = &cancelAnswered});
+  skel->addEffect("cardskill", CardSkillSpec{.can_use = [](const Skill&, const Player&, const Card&,
+                                                           const Value&) { return false; },
+                                             .on_effect = &cancelAnswered});
   skel->addTest(&selfTest);
   return skel;
 }

@@ -95,8 +95,7 @@ void selfTest(RoomActions& room, Player& self) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "slash_skill"});
-  skel->addEffect("cardskill", CardSkillSpec{
-                                             .max_phase_use_time = 1,
+  skel->addEffect("cardskill", CardSkillSpec{.max_phase_use_time = 1,
                                              .target_num = 1,
                                              .target_filter = &targetFilter,
                                              .prompt = SkillPrompt(&prompt),
