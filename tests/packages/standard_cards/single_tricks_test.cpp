@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/codec.h"
+#include "tests/ovra/server/events/card_move_fixture.h"
 #include "tests/packages/standard_cards/card_scene.h"
 
 namespace qd::testing {
@@ -20,29 +21,36 @@ std::shared_ptr<Card> virtualCard(std::string_view name) {
   return rulesetEngine().cloneCard(name, std::nullopt, std::nullopt);
 }
 
-// Whether the value holds the integer anywhere.
-bool holdsInt(const Value& v, int64_t n) {
-  if (v.isInt()) return v.asInt() == n;
-  if (v.isList()) {
-    for (const Value& e : v.asList())
-      if (holdsInt(e, n)) return true;
-  }
-  if (v.isMap()) {
-    for (const auto& [key, e] : v.asMap())
-      if (holdsInt(e, n)) return true;
-  }
+// Whether a "MoveCards" packet the connection got names the card.
+bool movesNamed(const FakeServerPlayer& connection, int id) {
+  std::function<bool(const Value&)> holds = [&](const Value& v) {
+    if (v.isInt()) return v.asInt() == id;
+    if (v.isList())
+      for (const Value& e : v.asList())
+        if (holds(e)) return true;
+    if (v.isMap())
+      for (const auto& [key, e] : v.asMap())
+        if (holds(e)) return true;
+    return false;
+  };
+  for (const Value& v : packetsOf(connection, "MoveCards"))
+    if (holds(v)) return true;
   return false;
 }
 
-// Whether a "MoveCards" packet the connection got names the card.
-bool movesNamed(const FakeServerPlayer& connection, int id) {
-  for (const auto& packet : connection.notifications()) {
-    if (packet.command != "MoveCards") continue;
-    std::optional<Value> v = decodeCbor(packet.data);
-    if (v && holdsInt(*v, id)) return true;
+// The moves of every batch, as they ended.
+struct MoveLog {
+  std::vector<MoveCardsData> moves;
+  MoveHook hook{"fixture_move_log", AfterCardsMove(), [this](CardsMoveBatch& batch) {
+                  moves.insert(moves.end(), batch.moves.begin(), batch.moves.end());
+                }};
+  // The last move of the skill.
+  const MoveCardsData* last(std::string_view skill) const {
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+      if (it->skillName == std::optional<std::string>(std::string(skill))) return &*it;
+    return nullptr;
   }
-  return false;
-}
+};
 
 // Runs the trick's effect from seat 1 on the target, with the use's extra
 // data.
@@ -89,6 +97,7 @@ TEST_F(SingleTricks, WhomEachTrickMayAimAt) {
 }
 
 TEST_F(SingleTricks, SnatchTakesTheCardFaceDown) {
+  MoveLog log;  // outlives the room that hooks it
   QdTest t(options(3));
   play(t, [&](ScriptedRoom& room) {
     Player& a = seat(room, 1);
@@ -96,11 +105,17 @@ TEST_F(SingleTricks, SnatchTakesTheCardFaceDown) {
     give(room, b, {46});
     t.connection(1).clearRecords();
     t.connection(3).clearRecords();
+    room.logic->addTriggerSkill(&log.hook);
     CardUseData use{.from = &a, .card = virtualCard("snatch"), .extra_data = Value::map()};
     use.addTarget(b);
     room.useCard(use);
     EXPECT_EQ(hand(a), std::vector<int>{46});
     EXPECT_TRUE(b.isAllNude());
+    const MoveCardsData* taken = log.last("snatch_skill");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->moveReason, ReasonPrey);
+    EXPECT_EQ(taken->moveVisible, std::optional<bool>(false));
+    EXPECT_EQ(taken->proposer, &a);
     // Every effect of the use shares the use's extra data.
     EXPECT_EQ(use.extra_data.get("snatch_card"), Value(int64_t{46}));
   });
@@ -237,6 +252,7 @@ TEST_F(SingleTricks, CollateralSlashesTheVictimOrHandsTheWeaponsOver) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
+    MoveLog log;  // outlives the room that hooks it
     QdTest t(options(3));
     play(t, [&](ScriptedRoom& room) {
       Player& a = seat(room, 1);
@@ -248,6 +264,7 @@ TEST_F(SingleTricks, CollateralSlashesTheVictimOrHandsTheWeaponsOver) {
       room.useCard(equip);
       if (c.slashes) room.replies.push_back({.who = 2, .card = 1, .targets = {3}});
       a.dead = c.userDead;
+      room.logic->addTriggerSkill(&log.hook);
 
       CardUseData use{.from = &a, .card = virtualCard("collateral")};
       use.addTarget(b);
@@ -265,6 +282,13 @@ TEST_F(SingleTricks, CollateralSlashesTheVictimOrHandsTheWeaponsOver) {
       }
       const bool handed = !c.slashes && !c.userDead;
       EXPECT_EQ(hand(a), handed ? std::vector<int>{90} : std::vector<int>{});
+      const MoveCardsData* given = log.last("collateral_skill");
+      ASSERT_EQ(given != nullptr, handed);
+      if (given) {
+        EXPECT_EQ(given->moveReason, ReasonGive);
+        EXPECT_EQ(given->moveVisible, std::optional<bool>(true));
+        EXPECT_EQ(given->proposer, &b);
+      }
       EXPECT_EQ(v.hp, c.slashes ? 3 : 4);
       if (c.withVictim && !c.userDead) {
         ASSERT_EQ(room.asked.size(), c.slashes ? 2u : 1u);  // then the victim's jink
