@@ -35,13 +35,25 @@ void slashOnce(ScriptedRoom& room, Player& to, bool extraUse = false) {
   room.useCard(use);
 }
 
-TEST_F(BasicCards, SlashReachesOnlyTheNeighboursAtEightSeats) {
+TEST_F(BasicCards, SlashReachesTheAttackRangeWithoutItsOwnCards) {
   QdTest t(options(8));
   play(t, [&](ScriptedRoom& room) {
     const auto slash = virtualCard("slash");
     EXPECT_EQ(selectable(room, seat(room, 1), *slash), (Ids{2, 8}));
     EXPECT_EQ(selectable(room, seat(room, 1), *slash, Value::map({{"bypass_distances", true}})),
               (Ids{2, 3, 4, 5, 6, 7, 8}));
+    // The kylin bow reaches everybody, except when it is itself made into
+    // the slash.
+    Player& a = seat(room, 1);
+    give(room, a, {99});
+    CardUseData equip{.from = &a, .card = ScriptedRoom::realCard(99)};
+    equip.addTarget(a);
+    room.useCard(equip);
+    ASSERT_EQ(a.getCardIds(PlayerCardArea::Equip), std::vector<int>{99});
+    EXPECT_EQ(selectable(room, a, *slash), (Ids{2, 3, 4, 5, 6, 7, 8}));
+    const auto bowSlash = rulesetEngine().cloneCard("slash", std::nullopt, std::nullopt,
+                                                    std::nullopt, Value::list({99}));
+    EXPECT_EQ(selectable(room, a, *bowSlash), (Ids{2, 8}));
   });
 }
 
