@@ -16,9 +16,11 @@ namespace qd::util {
 
 namespace {
 
-// The ids of a list field of the extra data; none when it is no list.
+// The ids of a list field of the extra data; none when it is no list. The
+// key is looked up as a view: a filter asked per seat allocates nothing
+// while the extra data holds no list.
 std::optional<std::vector<int64_t>> idsOf(const Value& extra, std::string_view key) {
-  const Value v = extra.get(std::string(key));
+  const Value& v = extra.get(key);
   if (!v.isList()) return std::nullopt;
   std::vector<int64_t> ids;
   for (const Value& e : v.asList())

@@ -620,6 +620,7 @@ class RoomActions : public KillRewardActions {
   virtual void useCard(CardUseData& use) = 0;
   // Plays a card in answer to a request; the caller reads its data after.
   virtual void responseCard(RespondCardData& response) = 0;
+
   // Uses a new virtual card of the name over the sub-cards on the targets
   // the user is not prohibited from; the use as it ended, or nothing when
   // the user may not use the card or no target is left.

@@ -1,13 +1,16 @@
-// Entry of the standard_cards content folder: gives the package "standard_cards", still empty.
+// Entry of the standard_cards content folder: gives the standard deck.
+#include "packages/standard_cards/pkg/init.h"
+
 #include <memory>
 
 #include "packages/builtin_packages.h"
 
 namespace qd::standard_cards {
 
+// Runs unguarded: a declaration error stops start-up.
 PackageList init() {
   PackageList list;
-  list.push_back(std::make_unique<PackageBase>("standard_cards"));
+  list.push_back(declarePackage());
   return list;
 }
 

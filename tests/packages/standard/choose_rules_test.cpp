@@ -221,8 +221,8 @@ TEST_F(ChooseRules, CardsChosenDefaultWalksThePiles) {
 
 TEST_F(ChooseRules, CardsChosenFilterOkAndPrompt) {
   const PoxiSpec& method = poxi();
-  // Three cards of a fixture kind; the built-in folders give none yet, so
-  // these take the ids 1 to 3.
+  // Three cards of a fixture kind, with the ids after the built-in deck's.
+  const int id1 = static_cast<int>(engine().allCards().size()) + 1, id2 = id1 + 1, id3 = id1 + 2;
   auto cards = std::make_unique<Package>("fixture_cards", PackageType::CardPack);
   std::vector<std::unique_ptr<CardSkeleton>> kinds;
   kinds.push_back(CreateCard({.name = "fix_slash", .type = CardType::TypeBasic}));
@@ -230,11 +230,12 @@ TEST_F(ChooseRules, CardsChosenFilterOkAndPrompt) {
   for (int i = 0; i < 3; ++i) cards->addCardSpec("fix_slash", Suit::Spade, 7);
   installAfterStartUp(instance_->engine(), [&](EngineBase& e) { cards->install(e); });
   fixtures_.push_back(std::move(cards));
-  ASSERT_EQ(engine().getCardById(3)->name, "fix_slash");
-  // Hand: 1, 2 and one the asker cannot see (-1); equipment 3.
-  const Value piles =
-      Value::list({Value::list({"$Hand", ids({1, 2, -1})}), Value::list({"$Equip", ids({3})})});
-  const Value hidden = Value::map({{"1", false}, {"-1", false}, {"x", false}, {"2", true}});
+  ASSERT_EQ(engine().getCardById(id3)->name, "fix_slash");
+  // Hand: id1, id2 and one the asker cannot see (-1); equipment id3.
+  const Value piles = Value::list(
+      {Value::list({"$Hand", ids({id1, id2, -1})}), Value::list({"$Equip", ids({id3})})});
+  const Value hidden = Value::map(
+      {{std::to_string(id1), false}, {"-1", false}, {"x", false}, {std::to_string(id2), true}});
   const Value open = Value::map({{"min", 1}, {"max", 2}, {"visible_data", hidden}});
   const Value patterned =
       Value::map({{"min", 1}, {"max", 2}, {"visible_data", hidden}, {"pattern", "fix_slash"}});
@@ -244,10 +245,11 @@ TEST_F(ChooseRules, CardsChosenFilterOkAndPrompt) {
     bool withoutPattern, withPattern;
   };
   const Case kCases[] = {
-      {1, {}, true, false},                                                    // hidden
-      {-1, {}, true, false},                                                   // an unseen card
-      {2, {}, true, true},       {3, {}, true, true}, {99, {}, false, false},  // not offered
-      {3, {1, 2}, false, false},                                               // max reached
+      {id1, {}, true, false},  // hidden
+      {-1, {}, true, false},   // an unseen card
+      {id2, {}, true, true},           {id3, {}, true, true},
+      {99, {}, false, false},           // not offered
+      {id3, {id1, id2}, false, false},  // max reached
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.id);
@@ -256,12 +258,12 @@ TEST_F(ChooseRules, CardsChosenFilterOkAndPrompt) {
   }
   // A pattern that does not parse matches nothing.
   EXPECT_FALSE(
-      method.card_filter(2, {}, piles, Value::map({{"max", 2}, {"pattern", "^(a,^(b))"}})));
+      method.card_filter(id2, {}, piles, Value::map({{"max", 2}, {"pattern", "^(a,^(b))"}})));
 
   EXPECT_FALSE(method.feasible(Ids{}, piles, open));
-  EXPECT_TRUE(method.feasible(Ids{1}, piles, open));
-  EXPECT_TRUE(method.feasible(Ids{1, 2}, piles, open));
-  EXPECT_FALSE(method.feasible(Ids{1, 2, 3}, piles, open));
+  EXPECT_TRUE(method.feasible(Ids{id1}, piles, open));
+  EXPECT_TRUE(method.feasible(Ids{id1, id2}, piles, open));
+  EXPECT_FALSE(method.feasible(Ids{id1, id2, id3}, piles, open));
   EXPECT_TRUE(method.feasible(Ids{}, piles, Value()));  // absent counts read as 0
 
   EXPECT_EQ(promptOf(method, Value::map({{"to", 3}, {"min", 1.9}, {"max", 2}})),

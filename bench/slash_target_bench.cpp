@@ -1,0 +1,62 @@
+// The slash's target filter over the 8 seats of a room with the standard
+// deck, beside 8 bare attack-range tests of the same user: the filter adds
+// the times limit, the prohibitions and the extra-data target lists to the
+// range. Heap allocations are counted per sweep.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/alloc_counter.h"
+#include "framework/core/current_room.h"
+#include "framework/host/memory_host_services.h"
+#include "ovra/core/card.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/player.h"
+#include "ovra/core/skill_type/card_skill.h"
+#include "ovra/init.h"
+#include "packages/builtin_packages.h"
+#include "tests/ovra/core/card_world.h"
+#include "tests/ovra/core/seat_ring.h"
+
+namespace {
+
+using qd::Player;
+
+template <typename Sweep>
+void overEightSeats(benchmark::State& state, Sweep sweep) {
+  qd::MemoryHostServices host("/game");
+  std::unique_ptr<qd::Instance> instance =
+      qd::startup(qd::withRuleset({.host = &host, .packages = &qd::builtinPackageRegistry()}));
+  auto room = qd::testing::makeRoom(8);
+  qd::testing::seatInRing(*room);
+  qd::RoomInstanceGuard guard(room.get());
+  const auto players = room->cardPlayers();
+  Player& user = *players[0];
+  user.phase = qd::Phase::Play;
+  const qd::Card& slash = *qd::rulesetEngine().getCardById(1);
+  const uint64_t before = qd::bench::allocations();
+  for (auto _ : state) {
+    int reached = 0;
+    for (const Player* to : players) reached += sweep(user, *to, slash);
+    benchmark::DoNotOptimize(reached);
+  }
+  state.counters["allocs/sweep"] =
+      static_cast<double>(qd::bench::allocations() - before) / state.iterations();
+}
+
+void BM_SlashTargetFilter8Seats(benchmark::State& state) {
+  const qd::Value extra;
+  overEightSeats(state, [&](const Player& user, const Player& to, const qd::Card& slash) {
+    return slash.getSkill(&user)->targetFilter(user, to, {}, {}, slash, extra);
+  });
+}
+BENCHMARK(BM_SlashTargetFilter8Seats);
+
+void BM_InMyAttackRange8Seats(benchmark::State& state) {
+  overEightSeats(state, [](const Player& user, const Player& to, const qd::Card&) {
+    return user.inMyAttackRange(to);
+  });
+}
+BENCHMARK(BM_InMyAttackRange8Seats);
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Jink: never used of the player's own accord; used in answer, it cancels
+// the effect it answers (above all a slash's).
+#include "packages/standard_cards/pkg/skills/card_rules.h"
+
+namespace qd::standard_cards::jink {
+namespace {
+
+// Not usable in the play phase, and a jink that answers nothing changes
+// nothing.
+void selfTest(RoomActions& room, Player& self) {
+  self.maxHp = self.hp = 4;
+  self.phase = Phase::Play;
+  std::shared_ptr<Card> card = rulesetEngine().cloneCard("jink", Suit::Heart, 2);
+  QD_CHECK(!self.canUse(*card));
+  CardUseData use{.from = &self, .card = card};
+  room.useCard(use);
+  QD_CHECK_EQ(self.hp, 4);
+}
+
+}  // namespace
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "jink_skill"});
+  skel->addEffect("cardskill", CardSkillSpec{.can_use = [](const Skill&, const Player&, const Card&,
+                                                           const Value&) { return false; },
+                                             .on_effect = &cancelAnswered});
+  skel->addTest(&selfTest);
+  return skel;
+}
+
+}  // namespace qd::standard_cards::jink
