@@ -84,12 +84,16 @@ struct ShownMove {
 
   Value toValue() const {
     Value list = Value::list();
+    list.asList().reserve(ids.size());
     for (int id : ids) list.asList().emplace_back(id);
-    Value out = Value::map({{"ids", list},
-                            {"fromArea", static_cast<int>(fromArea)},
-                            {"toArea", static_cast<int>(toArea)},
-                            {"moveReason", static_cast<int>(reason)}});
+    // Built at its full size: a map grows by copying its entries.
+    Value out = Value::map();
     ValueMap& m = out.asMap();
+    m.reserve(10);
+    m.set("ids", list);
+    m.set("fromArea", static_cast<int>(fromArea));
+    m.set("toArea", static_cast<int>(toArea));
+    m.set("moveReason", static_cast<int>(reason));
     if (from) m.set("from", from->id);
     if (to) m.set("to", to->id);
     if (proposer) m.set("proposer", proposer->id);
@@ -163,8 +167,11 @@ void sendMoveCardLog(Client& c, const ShownMove& m, const Value& visible) {
 
   const auto write = [&](std::string_view type, const Player* from, const Player* to,
                          Value logCards, Value arg, Value arg3) {
-    Value msg = Value::map({{"type", type}, {"arg2", tag}});
+    Value msg = Value::map();
     ValueMap& map = msg.asMap();
+    map.reserve(7);
+    map.set("type", type);
+    map.set("arg2", tag);
     if (from) map.set("from", from->id);
     if (to) map.set("to", Value::list({to->id}));
     if (!logCards.isNil()) map.set("card", std::move(logCards));
@@ -264,6 +271,7 @@ void sendMoveCardLog(Client& c, const ShownMove& m, const Value& visible) {
 void Client::moveCards(const Value& data) {
   std::vector<MoveCardsData> moves;
   const Value& list = data.at(0);
+  if (list.isList()) moves.reserve(list.asList().size());
   for (const Value& m : list.isList() ? list.asList() : ValueList{})
     if (m.isMap()) moves.push_back(decodeMove(*this, m));
 
@@ -308,6 +316,7 @@ void Client::moveCards(const Value& data) {
 
   // 3. What Self sees of each card, on the placed state.
   Value shown = Value::map();
+  shown.asMap().reserve(cards + 2);
   const uint8_t* selfSees = moveSight_.data() + selfRow * cards;
   for (const MoveCardsData& move : moves)
     for (const MoveInfo& info : move.moveInfo)

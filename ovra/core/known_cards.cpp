@@ -212,7 +212,8 @@ void KnownCardTracker::applyLose(const TrackerMoveInfo& side, bool directionSet)
   if (directionSet || side.unknown_ids.empty()) {
     std::vector<int>& order = scratch_;
     order.clear();
-    for (int id : r.draw_pile()) order.push_back(contains(draw_pile_order, id) ? id : -1);
+    for (int id : r.draw_pile())
+      order.push_back(id != -1 && contains(draw_pile_order, id) ? id : -1);
     draw_pile_order.swap(order);
   } else {
     draw_pile_order.assign(r.draw_pile().size(), -1);
