@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "framework/client/i18n/tables.h"
 #include "framework/core/codec.h"
 #include "framework/core/current_room.h"
 #include "framework/core/engine_base.h"
@@ -59,6 +60,14 @@ void startClientEntry() {
   clientCallbackTable().clear();
   HostServices& host = hostServices();
   if (isInPackageLayout(host.pwd())) host.cd("../..");
+  // Start-up has loaded the packages: a framework text replaces a package's
+  // text of the same key and language.
+  if (EngineBase* engine = currentEngine()) {
+    if (engine->sealed())
+      installAfterStartUp(*engine, i18n::loadFrameworkTranslations);
+    else
+      i18n::loadFrameworkTranslations(*engine);
+  }
 }
 
 void CreateClient(NativeClient& client, const ClientClass& klass) {

@@ -17,9 +17,9 @@ namespace qd {
 // fills it.
 std::map<std::string, ClientBase::Callback, std::less<>>& clientCallbackTable();
 
-// The entry's own start-up: the fallback table empty, and the working
-// directory moved up to the game folder when the framework runs from its
-// package folder.
+// The entry's own start-up: the fallback table empty, the working directory
+// moved up to the game folder when the framework runs from its package
+// folder, and the framework's translation tables loaded into the engine.
 void startClientEntry();
 
 // Makes the first client object, of the board game's client class (the

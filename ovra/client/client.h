@@ -6,6 +6,7 @@
 // entries in their lists.
 #pragma once
 
+#include <charconv>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,6 +20,19 @@
 #include "ovra/core/player.h"
 
 namespace qd {
+
+// A card id as the visibility map's key, its decimal text, without an
+// allocation.
+class CardIdText {
+ public:
+  explicit CardIdText(int id)
+      : size_(static_cast<size_t>(std::to_chars(text_, text_ + sizeof text_, id).ptr - text_)) {}
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[12];
+  size_t size_;
+};
 
 class ClientPlayer final : public Player, public ClientPlayerBase {
  public:
@@ -136,6 +150,11 @@ class Client : public AbstractRoom, public ClientBase {
   };
   Sink sink_;
   std::vector<int> gameCards_;
+  // What each player sees of the cards of the batch in hand, one row per
+  // player in `players` order (one cell per moved card), then Self's row
+  // when Self holds no seat. Reused, so a batch allocates nothing for it
+  // once it has grown.
+  std::vector<uint8_t> moveSight_;
   // The skill of the last "AskForUseActiveSkill", whose extra data that
   // request set.
   std::string askedActiveSkill_;

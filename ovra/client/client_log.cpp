@@ -21,6 +21,9 @@ namespace {
 constexpr std::string_view kFromColor = "#0C8F0C";
 constexpr std::string_view kToColor = "#CC3131";
 constexpr std::string_view kArgColor = "#0598BC";
+// The placeholders of the numbered arguments, filled in this order.
+constexpr std::string_view kNumberedArgs[] = {"%arg2", "%arg3", "%arg4", "%arg5",
+                                              "%arg6", "%arg7", "%arg8", "%arg9"};
 
 std::string coloured(std::string_view color, std::string_view text) {
   return fmt::format("<font color=\"{}\"><b>{}</b></font>", color, text);
@@ -72,7 +75,7 @@ std::string cardText(const Value& cards, const Value* visible) {
       id = static_cast<int>(e.asInt());
     else
       id = -1;
-    bool known = visible ? id && visible->get(std::to_string(*id)).truthy() : id != -1;
+    bool known = visible ? id && visible->get(CardIdText(*id).view()).truthy() : id != -1;
     const Card* shown = object;
     if (known && !object) shown = engine.getCardById(*id, /*ignoreFilter=*/true);
     if (!shown) known = false;
@@ -82,8 +85,10 @@ std::string cardText(const Value& cards, const Value* visible) {
       ++unknown;
     }
   }
+  if (items.empty()) return engine.translate("unknown_card");
+  if (unknown == 0)
+    return items.size() == 1 ? std::move(items.front()) : fmt::format("{}", fmt::join(items, ", "));
   const std::string unknownText = engine.translate("unknown_card");
-  if (items.empty()) return unknownText;
   if (unknown > 0)
     items.push_back(unknown > 1 ? fmt::format("{}x{}", unknownText, unknown) : unknownText);
   return fmt::format("{}", fmt::join(items, ", "));
@@ -138,13 +143,14 @@ std::string Client::parseMsg(const Value& message, bool nocolor, const Value* vi
   }
   if (text.find("%card") != std::string::npos)
     replaceLiteral(text, "%card", cardText(message.get("card"), visible));
-  for (int n = 2; n <= 9; ++n) {
-    const std::string key = fmt::format("arg{}", n);
-    const Value& arg = message.get(key);
+  for (std::string_view mark : kNumberedArgs) {
+    const Value& arg = message.get(mark.substr(1));
     if (arg.isNil()) break;
-    replaceLiteral(text, "%" + key, argumentText(arg, colour(kArgColor)));
+    if (text.find(mark) != std::string::npos)
+      replaceLiteral(text, mark, argumentText(arg, colour(kArgColor)));
   }
-  replacePlainArg(text, argumentText(message.get("arg"), colour(kArgColor)));
+  if (text.find("%arg") != std::string::npos)
+    replacePlainArg(text, argumentText(message.get("arg"), colour(kArgColor)));
   return text;
 }
 

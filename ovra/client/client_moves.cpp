@@ -65,16 +65,16 @@ MoveCardsData decodeMove(const Client& c, const Value& m) {
 // A move as the logs show it: one card of a move, or a group of such cards
 // that share the eight fields of the merge key.
 struct ShownMove {
-  std::vector<int> ids;
+  std::vector<int> ids{};
   Player* from = nullptr;
   Player* to = nullptr;
   Player* proposer = nullptr;
   CardArea fromArea = CardArea::Unknown;
   CardArea toArea = CardArea::Unknown;
-  std::optional<std::string> specialName, fromSpecialName, skillName;
+  std::optional<std::string> specialName{}, fromSpecialName{}, skillName{};
   MoveReason reason = ReasonJustMove;
   // None the top, -1 the bottom, 1 any other given position.
-  std::optional<int> position;
+  std::optional<int> position{};
 
   bool sameGroup(const ShownMove& o) const {
     return from == o.from && to == o.to && fromArea == o.fromArea && toArea == o.toArea &&
@@ -84,12 +84,16 @@ struct ShownMove {
 
   Value toValue() const {
     Value list = Value::list();
+    list.asList().reserve(ids.size());
     for (int id : ids) list.asList().emplace_back(id);
-    Value out = Value::map({{"ids", list},
-                            {"fromArea", static_cast<int>(fromArea)},
-                            {"toArea", static_cast<int>(toArea)},
-                            {"moveReason", static_cast<int>(reason)}});
+    // Built at its full size: a map grows by copying its entries.
+    Value out = Value::map();
     ValueMap& m = out.asMap();
+    m.reserve(10);
+    m.set("ids", list);
+    m.set("fromArea", static_cast<int>(fromArea));
+    m.set("toArea", static_cast<int>(toArea));
+    m.set("moveReason", static_cast<int>(reason));
     if (from) m.set("from", from->id);
     if (to) m.set("to", to->id);
     if (proposer) m.set("proposer", proposer->id);
@@ -131,13 +135,7 @@ std::vector<ShownMove> mergeMoves(std::span<const MoveCardsData> moves) {
   return groups;
 }
 
-bool seenIn(const Value& visible, int id) { return visible.get(std::to_string(id)).truthy(); }
-
-Value idValues(std::span<const int> ids) {
-  Value out = Value::list();
-  for (int id : ids) out.asList().emplace_back(id);
-  return out;
-}
+bool seenIn(const Value& visible, int id) { return visible.get(CardIdText(id).view()).truthy(); }
 
 // The log line of one merged move by the move-log table, its footnotes
 // included.
@@ -169,8 +167,11 @@ void sendMoveCardLog(Client& c, const ShownMove& m, const Value& visible) {
 
   const auto write = [&](std::string_view type, const Player* from, const Player* to,
                          Value logCards, Value arg, Value arg3) {
-    Value msg = Value::map({{"type", type}, {"arg2", tag}});
+    Value msg = Value::map();
     ValueMap& map = msg.asMap();
+    map.reserve(7);
+    map.set("type", type);
+    map.set("arg2", tag);
     if (from) map.set("from", from->id);
     if (to) map.set("to", Value::list({to->id}));
     if (!logCards.isNil()) map.set("card", std::move(logCards));
@@ -270,6 +271,7 @@ void sendMoveCardLog(Client& c, const ShownMove& m, const Value& visible) {
 void Client::moveCards(const Value& data) {
   std::vector<MoveCardsData> moves;
   const Value& list = data.at(0);
+  if (list.isList()) moves.reserve(list.asList().size());
   for (const Value& m : list.isList() ? list.asList() : ValueList{})
     if (m.isMap()) moves.push_back(decodeMove(*this, m));
 
@@ -290,28 +292,47 @@ void Client::moveCards(const Value& data) {
   if (refused > 0)
     warn("MoveCards", fmt::format("{} card(s) not where this client has them {}", refused, error));
 
-  // 2. Every player's tracker takes the whole batch.
-  for (PlayerBase* base : players())
-    if (Player* p = asPlayer(base)) p->knownCards().applyMoveDatas(moves);
+  // 2. Every player's tracker takes the whole batch, judged once per
+  // player; Self's row also gives the visibility map.
+  const auto* self = dynamic_cast<const Player*>(Self());
+  size_t cards = 0;
+  for (const MoveCardsData& move : moves) cards += move.moveInfo.size();
+  const auto seats = cardPlayers();
+  moveSight_.assign((seats.size() + 1) * cards, 0);
+  const auto judge = [&](const Player* viewer, size_t row) {
+    uint8_t* cell = moveSight_.data() + row * cards;
+    for (const MoveCardsData& move : moves)
+      for (const MoveInfo& info : move.moveInfo)
+        *cell++ = info.cardId != -1 && cardVisibleFor(*this, viewer, info.cardId, &move);
+  };
+  size_t selfRow = seats.size();
+  for (size_t s = 0; s < seats.size(); ++s) {
+    judge(seats[s], s);
+    if (seats[s] == self) selfRow = s;
+  }
+  if (selfRow == seats.size() && self) judge(self, selfRow);
+  for (size_t s = 0; s < seats.size(); ++s)
+    seats[s]->knownCards().applyMoveDatas(moves, {moveSight_.data() + s * cards, cards});
 
   // 3. What Self sees of each card, on the placed state.
-  const auto* self = dynamic_cast<const Player*>(Self());
   Value shown = Value::map();
+  shown.asMap().reserve(cards + 2);
+  const uint8_t* selfSees = moveSight_.data() + selfRow * cards;
   for (const MoveCardsData& move : moves)
     for (const MoveInfo& info : move.moveInfo)
-      shown.asMap().set(std::to_string(info.cardId),
-                        info.cardId != -1 && self && self->cardVisible(info.cardId, &move));
+      shown.asMap().set(CardIdText(info.cardId).view(), *selfSees++ != 0);
 
   // 4, 5. Split and merge.
   const std::vector<ShownMove> merged = mergeMoves(moves);
 
-  // 6. The UI's command; the logs read the map without the two extra keys.
-  Value ui = shown.deepCopy();
+  // 6. The UI's command. The logs read the same map: they look up ids
+  // only, which the two extra keys never match.
   Value mergedList = Value::list();
+  mergedList.asList().reserve(merged.size());
   for (const ShownMove& m : merged) mergedList.asList().push_back(m.toValue());
-  ui.asMap().set("merged", std::move(mergedList));
-  ui.asMap().set("event_id", data.at(1).intOr(0));
-  notifyUI("MoveCards", ui);
+  shown.asMap().set("merged", std::move(mergedList));
+  shown.asMap().set("event_id", data.at(1).intOr(0));
+  notifyUI("MoveCards", shown);
 
   // 7. The logs.
   for (const ShownMove& m : merged) sendMoveCardLog(*this, m, shown);

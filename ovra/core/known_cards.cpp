@@ -23,19 +23,46 @@ void addOnce(std::vector<int>& list, int id) {
 
 void removeAll(std::vector<int>& list, int id) { std::erase(list, id); }
 
-// A side key: the area's player, area and pile.
-struct SideKey {
-  Player* player;
-  CardArea area;
-  std::optional<std::string> pile;
-  bool operator==(const SideKey&) const = default;
-};
+// The side of the batch for an area: one of the first `used` sides, or the
+// next one reset to that area.
+TrackerMoveInfo& sideFor(std::vector<TrackerMoveInfo>& sides, size_t& used, Player* player,
+                         CardArea area, const std::optional<std::string>& pile) {
+  for (size_t i = 0; i < used; ++i) {
+    TrackerMoveInfo& s = sides[i];
+    if (s.player == player && s.area == area && s.specialName == pile) return s;
+  }
+  if (used == sides.size()) sides.emplace_back();
+  TrackerMoveInfo& s = sides[used++];
+  s.ids.clear();
+  s.visible_ids.clear();
+  s.unknown_ids.clear();
+  s.player = player;
+  s.area = area;
+  s.specialName = pile;
+  return s;
+}
 
-TrackerMoveInfo& sideFor(std::vector<TrackerMoveInfo>& sides, const SideKey& key) {
-  for (TrackerMoveInfo& s : sides)
-    if (s.player == key.player && s.area == key.area && s.specialName == key.pile) return s;
-  sides.push_back(TrackerMoveInfo{.player = key.player, .area = key.area, .specialName = key.pile});
-  return sides.back();
+// The room's list of an area, read in place; a private pile the owner lacks
+// and an area without a list read empty.
+std::span<const int> cardsIn(const AbstractRoom& r, CardArea area, const Player* owner,
+                             const std::optional<std::string>& pile) {
+  switch (area) {
+    case CardArea::Processing:
+      return r.processing_area();
+    case CardArea::DrawPile:
+      return r.draw_pile();
+    case CardArea::DiscardPile:
+      return r.discard_pile();
+    case CardArea::Void:
+      return r.void_pile();
+    default:
+      break;
+  }
+  const std::optional<PlayerCardArea> playerArea = toPlayerArea(area);
+  if (!playerArea || !owner) return {};
+  if (*playerArea != PlayerCardArea::Special) return owner->areaCards(*playerArea);
+  const std::vector<int>* list = pile ? owner->findPile(*pile) : nullptr;
+  return list ? std::span<const int>(*list) : std::span<const int>();
 }
 
 }  // namespace
@@ -123,24 +150,18 @@ bool KnownCardTracker::knows(int cardId, const Player* owner, CardArea area,
 
 void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves) {
   AbstractRoom& r = room();
-  std::vector<uint8_t> seen;
+  seen_.clear();
   for (const MoveCardsData& move : moves)
     for (const MoveInfo& info : move.moveInfo)
-      seen.push_back(cardVisibleFor(r, &player, info.cardId, &move) ? 1 : 0);
-  applyMoveDatas(moves, seen);
+      seen_.push_back(cardVisibleFor(r, &player, info.cardId, &move) ? 1 : 0);
+  applyMoveDatas(moves, seen_);
 }
 
 void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves,
                                       std::span<const uint8_t> seenRow) {
-  std::vector<TrackerMoveInfo> loses, adds;
+  loseCount_ = addCount_ = 0;
   std::optional<int> direction;  // 1 top, -1 bottom
   size_t at = 0;
-  // Each list grows once, to the batch's size, instead of card by card.
-  const size_t cards = seenRow.size();
-  auto append = [cards](std::vector<int>& list, int id) {
-    if (list.capacity() == 0) list.reserve(cards);
-    list.push_back(id);
-  };
   for (const MoveCardsData& move : moves) {
     if (move.drawPilePosition == -1)
       direction = -1;
@@ -151,44 +172,49 @@ void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves,
       QD_CHECK_LT(at, seenRow.size());
       // Visibility is judged against the room after the batch.
       bool seen = seenRow[at++] != 0;
-      TrackerMoveInfo& lose = sideFor(loses, {move.from, info.fromArea, info.fromSpecialName});
-      TrackerMoveInfo& add = sideFor(adds, {move.to, move.toArea, move.specialName});
+      TrackerMoveInfo& lose =
+          sideFor(loses_, loseCount_, move.from, info.fromArea, info.fromSpecialName);
+      TrackerMoveInfo& add = sideFor(adds_, addCount_, move.to, move.toArea, move.specialName);
       if (info.fromArea == CardArea::DrawPile && !move.drawPilePosition) direction = 1;
-      if (direction && contains(draw_pile_order, info.cardId)) seen = true;
+      // A card whose place in the pile the viewer knows stays known; a -1
+      // names no card, whatever -1 holes the pile order has.
+      if (direction && info.cardId != -1 && contains(draw_pile_order, info.cardId)) seen = true;
       for (TrackerMoveInfo* side : {&lose, &add}) {
-        append(side->ids, info.cardId);
-        append(seen ? side->visible_ids : side->unknown_ids, info.cardId);
+        side->ids.push_back(info.cardId);
+        (seen ? side->visible_ids : side->unknown_ids).push_back(info.cardId);
       }
     }
   }
-  for (const TrackerMoveInfo& side : loses) applyLose(side, direction.has_value());
-  for (const TrackerMoveInfo& side : adds) applyAdd(side, direction);
+  for (size_t i = 0; i < loseCount_; ++i) applyLose(loses_[i], direction.has_value());
+  for (size_t i = 0; i < addCount_; ++i) applyAdd(adds_[i], direction);
 }
 
 void KnownCardTracker::applyLose(const TrackerMoveInfo& side, bool directionSet) {
   AbstractRoom& r = room();
   KnownCards* record = getKnownCardsByArea(side.area, side.player, side.specialName);
   if (!record) return;
-  const std::vector<int> now =
-      r.getCardsByArea(side.area, side.player, side.specialName).value_or(std::vector<int>{});
+  const std::span<const int> now = cardsIn(r, side.area, side.player, side.specialName);
   for (int id : side.visible_ids) {
     removeAll(record->known_cards, id);
     removeAll(record->uncertain_cards, id);
   }
   if (!side.unknown_ids.empty()) {
-    std::vector<int> visibleNow;
+    std::vector<int>& visibleNow = scratch_;
+    visibleNow.clear();
     for (int id : now)
       if (cardVisibleFor(r, &player, id)) visibleNow.push_back(id);
     for (int id : record->known_cards)
       if (!contains(visibleNow, id)) addOnce(record->uncertain_cards, id);
-    record->known_cards = visibleNow;
+    record->known_cards.assign(visibleNow.begin(), visibleNow.end());
   }
   if (record->known_cards.size() == now.size()) record->uncertain_cards.clear();
   if (side.area != CardArea::DrawPile) return;
   if (directionSet || side.unknown_ids.empty()) {
-    std::vector<int> order;
-    for (int id : r.draw_pile()) order.push_back(contains(draw_pile_order, id) ? id : -1);
-    draw_pile_order = std::move(order);
+    std::vector<int>& order = scratch_;
+    order.clear();
+    for (int id : r.draw_pile())
+      order.push_back(id != -1 && contains(draw_pile_order, id) ? id : -1);
+    draw_pile_order.swap(order);
   } else {
     draw_pile_order.assign(r.draw_pile().size(), -1);
   }

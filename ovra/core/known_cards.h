@@ -89,6 +89,14 @@ class KnownCardTracker {
   AbstractRoom& room() const;
   void applyLose(const TrackerMoveInfo& side, bool directionSet);
   void applyAdd(const TrackerMoveInfo& side, std::optional<int> direction);
+
+  // Working lists of one batch, kept between batches so that a batch
+  // allocates nothing once they have grown: the first loseCount_ and
+  // addCount_ sides are the batch's.
+  std::vector<TrackerMoveInfo> loses_, adds_;
+  size_t loseCount_ = 0, addCount_ = 0;
+  std::vector<uint8_t> seen_;
+  std::vector<int> scratch_;
 };
 
 // Tells every player's tracker that the shown ids lie in the owner's hand.

@@ -3,10 +3,12 @@
 // footnotes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "framework/host/memory_host_services.h"
+#include "ovra/core/known_cards.h"
 #include "tests/ovra/client/client_moves_fixture.h"
 
 namespace qd::testing {
@@ -292,6 +294,39 @@ TEST(MoveLog, PlacementOfMaskedAndStaleIds) {
   EXPECT_TRUE(f.c().discard_pile().empty());
   EXPECT_EQ(f.world.host.logsAt(LogLevel::Warning).size(), 1u);
   EXPECT_EQ(f.ui("GameLog"), Texts{"$DiscardCards:zhangfei;;unknown_card;1;"});
+}
+
+// Masked moves name no card: a -1 never enters a tracker's known lists, also
+// where the tracked draw-pile order is all -1 holes, and an area that lost
+// an unseen card keeps only what is still seen there.
+TEST(MoveLog, MaskedMovesLeaveTheTrackersExact) {
+  MovesClient f;
+  const auto holesIn = [](const KnownCardTracker& t) {
+    size_t n = 0;
+    const auto count = [&n](const KnownCards& k) {
+      n += static_cast<size_t>(std::count(k.known_cards.begin(), k.known_cards.end(), -1) +
+                               std::count(k.uncertain_cards.begin(), k.uncertain_cards.end(), -1));
+    };
+    for (const KnownCards* k : {&t.draw_pile, &t.discard_pile, &t.processing_area, &t.void_pile})
+      count(*k);
+    for (const auto& [id, areas] : t.player_cards)
+      for (const auto& [key, k] : areas) count(k);
+    return n;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    f.moves({{.ids = {-1, -1}, .to = 2, .fromArea = kDraw, .toArea = kHand}});
+    f.moves({{.ids = {5}, .from = 2, .fromArea = kHand, .toArea = kDiscard, .visible = true}});
+    f.moves({{.ids = {-1}, .fromArea = kDiscard, .toArea = kDraw, .position = -1}});
+    ASSERT_TRUE(f.c().discard_pile().empty());
+    for (int id = 1; id <= 3; ++id) {
+      const KnownCardTracker& t = f.player(id).knownCards();
+      SCOPED_TRACE(id);
+      EXPECT_EQ(holesIn(t), 0u);
+      EXPECT_TRUE(t.discard_pile.known_cards.empty());
+      EXPECT_TRUE(t.getPlayerKnownCards(f.player(2), kHand).known_cards.empty());
+    }
+  }
 }
 
 }  // namespace
