@@ -500,6 +500,11 @@ class RoomActions : public KillRewardActions {
                                                     std::span<Player* const> tos,
                                                     const UseVirtualCardParams& params = {}) = 0;
 
+  // ---- card media ----
+  // The card's animation on the player (none for equipment) and its sound
+  // to everybody; the paths are found once per card name and gender.
+  virtual void playCardEmotionAndSound(const Player& player, const Card& card) = 0;
+
   // ---- card effects: the effect of a use and one card effect ----
   // Runs one card effect (its three stages, the offset and the effect).
   virtual void doCardEffect(const RecordRef<CardEffectRecord>& effect) = 0;
