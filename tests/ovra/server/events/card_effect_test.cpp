@@ -755,5 +755,48 @@ TEST_F(CardUseEvents, CardMediaAreFoundOncePerNameAndGender) {
   }
 }
 
+// Card 1 (a slash) looks like a jink to its owner.
+class SeesAJink : public FilterSkill {
+ public:
+  explicit SeesAJink(const Engine& engine) : FilterSkill("sees_a_jink"), engine_(engine) {}
+  bool cardFilter(const Card& card, const Player*, bool) const override { return card.id == 1; }
+  std::shared_ptr<Card> viewAs(const Player*, const Card&) const override {
+    return engine_.cloneCard("jink", std::nullopt, std::nullopt);
+  }
+
+ private:
+  const Engine& engine_;
+};
+
+// A real card is played in answer as its filters make it look, and the
+// table shows that name over it; without the filter it keeps its own.
+TEST_F(CardUseEvents, ResponseIsPlayedInTheFilteredForm) {
+  for (const bool filtered : {true, false}) {
+    SCOPED_TRACE(filtered);
+    SeesAJink filter(engine);
+    QdTest t(options(2));
+    std::string played;
+    play(t, [&](Room& room) {
+      place(room, CardArea::PlayerHand, {1}, &player(room, 1));
+      if (filtered) room.addStatusSkill(&filter);
+      RespondCardData response{
+          .from = &player(room, 1),
+          .card = std::shared_ptr<Card>(std::shared_ptr<Card>(), engine.getCardById(1, true))};
+      room.responseCard(response);
+      played = response.card->name;
+      EXPECT_EQ(response.card->id, 1);
+    });
+    EXPECT_EQ(played, filtered ? "jink" : "slash");
+    const std::vector<Value> names = payloads(t.connection(1), "SetCardVirtName");
+    if (!filtered) {
+      EXPECT_TRUE(names.empty());
+      continue;
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].asList()[0], Value::list({1}));
+    EXPECT_EQ(names[0].asList()[1], Value("jink"));
+  }
+}
+
 }  // namespace
 }  // namespace qd::testing
