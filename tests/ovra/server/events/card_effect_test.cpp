@@ -301,6 +301,7 @@ TEST_F(CardUseEvents, ResponseShowsItsPlayerAndDropsItsCards) {
     SCOPED_TRACE(c.name);
     QdTest t({.seats = 2,
               .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }});
+    t.host().addDir("packages/cards/image/anim/jink");
     Texts points;
     std::vector<std::unique_ptr<PointHook>> hooks;
     for (const TriggerEventClass* point :
@@ -324,6 +325,13 @@ TEST_F(CardUseEvents, ResponseShowsItsPlayerAndDropsItsCards) {
     });
     EXPECT_EQ(points, c.points);
     EXPECT_EQ(after, c.cardAfter);
+    // The jink's animation plays on the shown player.
+    std::vector<Value> emotions;
+    for (const Value& v : payloads(t.connection(1), "Animate"))
+      if (v.get("type") == Value("Emotion")) emotions.push_back(v);
+    ASSERT_EQ(emotions.size(), 1u);
+    EXPECT_EQ(emotions[0].get("player"), Value(c.shownFrom));
+    EXPECT_EQ(emotions[0].get("emotion"), Value("./packages/cards/image/anim/jink"));
     std::vector<Value> logs;
     for (const Value& v : payloads(t.connection(1), "GameLog"))
       if (v.get("type") == Value("#ResponsePlayCard")) logs.push_back(v);
