@@ -274,10 +274,20 @@ class UseCardEvent final : public GameEvent {
   static void announce(Room& room, const CardUseData& d) {
     std::vector<int64_t> tos;
     for (const Player* p : d.tos) tos.push_back(p->id);
-    if (!d.noIndicate) room.doIndicate(d.from->id, tos);
+    if (!d.noIndicate) {
+      // One line per target slot: the target, then its sub-targets.
+      Value lines = Value::list();
+      for (size_t i = 0; i < d.tos.size(); ++i) {
+        Value line = Value::list({d.tos[i]->id});
+        for (const Player* sub : d.subTosAt(i)) line.asList().push_back(Value(sub->id));
+        lines.asList().push_back(std::move(line));
+      }
+      room.doAnimate("Indicate", Value::map({{"from", d.from->id}, {"to", std::move(lines)}}));
+    }
     LogMessage log{.from = d.from->id};
     log.cardObjects.push_back(d.card->toQml());
-    if (!tos.empty() && !d.noIndicate) {
+    const bool toTargets = !tos.empty() && !d.noIndicate;
+    if (toTargets) {
       log.type = "#UseCardToTargets";
       log.to = tos;
     } else if (d.toCard) {
@@ -287,6 +297,15 @@ class UseCardEvent final : public GameEvent {
       log.type = "#UseCard";
     }
     room.sendLog(log);
+    if (!toTargets) return;
+    for (size_t i = 0; i < d.tos.size(); ++i) {
+      const SubTargetList& subs = d.subTosAt(i);
+      if (subs.empty()) continue;
+      LogMessage collaborators{.type = "#CardUseCollaborator", .from = d.tos[i]->id};
+      for (const Player* sub : subs) collaborators.to.push_back(sub->id);
+      collaborators.arg = d.card->toQml();
+      room.sendLog(collaborators);
+    }
   }
 
   // The footnote under the used card on the table.

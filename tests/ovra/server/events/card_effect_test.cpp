@@ -806,5 +806,41 @@ TEST_F(CardUseEvents, ResponseIsPlayedInTheFilteredForm) {
   }
 }
 
+// A use whose first target attacks a player of its own: the pointing line
+// of that slot runs on to the sub-target and a log names the pair; a
+// target without sub-targets gets neither.
+TEST_F(CardUseEvents, SubTargetsJoinTheIndicationAndTheirLog) {
+  ScriptedCardSkill skill("scripted_skill");
+  skill.veto = true;
+  QdTest t(options(4));
+  play(t, [&](Room& room) {
+    Player* const sub[] = {&player(room, 4)};
+    CardUseData use{.from = &player(room, 1)};
+    use.appendSlot(&player(room, 2), sub);
+    use.appendSlot(&player(room, 3), {});
+    use.card = engine.cloneCard("slash", std::nullopt, std::nullopt);
+    use.card->skill = &skill;
+    room.useCard(use);
+  });
+  std::vector<Value> indicated;
+  for (const Value& v : payloads(t.connection(1), "Animate"))
+    if (v.get("type") == Value("Indicate")) indicated.push_back(v);
+  ASSERT_EQ(indicated.size(), 1u);
+  EXPECT_EQ(indicated[0].get("from"), Value(1));
+  EXPECT_EQ(indicated[0].get("to"), Value::list({Value::list({2, 4}), Value::list({3})}));
+  std::vector<Value> logs;
+  for (const Value& v : payloads(t.connection(1), "GameLog")) {
+    const std::string type = v.get("type").textOr("");
+    if (type == "#UseCardToTargets" || type == "#CardUseCollaborator") logs.push_back(v);
+  }
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0].get("type"), Value("#UseCardToTargets"));
+  EXPECT_EQ(logs[0].get("to"), Value::list({2, 3}));
+  EXPECT_EQ(logs[1].get("type"), Value("#CardUseCollaborator"));
+  EXPECT_EQ(logs[1].get("from"), Value(2));
+  EXPECT_EQ(logs[1].get("to"), Value::list({4}));
+  EXPECT_FALSE(logs[1].get("arg").isNil());
+}
+
 }  // namespace
 }  // namespace qd::testing
