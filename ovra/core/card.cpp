@@ -500,6 +500,12 @@ bool Card::matchPattern(std::string_view pattern) const {
 // ---- filters ----
 
 CardSkill* Card::getSkill(const Player* player) const {
+  CardSkill* result = findSkill(player);
+  if (!result) throw Error(fmt::format("card {} has no skill", name));
+  return result;
+}
+
+CardSkill* Card::findSkill(const Player* player) const {
   CardSkill* result = skill;
   // Every filter of the player's room (without a player: of the room being
   // run) is asked; the last answer wins.
@@ -513,7 +519,6 @@ CardSkill* Card::getSkill(const Player* player) const {
                               s.name, name, *replacement));
     result = found;
   });
-  if (!result) throw Error(fmt::format("card {} has no skill", name));
   return result;
 }
 

@@ -271,6 +271,8 @@ class Card : public Object {
   // (the last answer wins). No skill, or a filter naming a skill that is not
   // a registered card skill, raises qd::Error.
   CardSkill* getSkill(const Player* player = nullptr) const;
+  // The same, null where getSkill raises for want of a skill.
+  CardSkill* findSkill(const Player* player = nullptr) const;
   // The picture that the first answering filter skill gives, or none.
   std::optional<std::string> getPicName() const;
 

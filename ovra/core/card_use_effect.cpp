@@ -257,7 +257,7 @@ void RoomActions::doCardUseEffect(const RecordRef<CardUseRecord>& useRef) {
   if (card.type == CardType::TypeEquip) return placeEquipment(*this, use, records, std::move(ids));
   if (card.sub_type == CardSubtype::SubtypeDelayedTrick)
     return placeDelayedTrick(*this, use, records, std::move(ids));
-  const CardSkill* skill = card.getSkill(use.from);
+  const CardSkill* skill = card.findSkill(use.from);
   if (!skill) return;
   if (use.toCard) {
     auto effect = makeRecord<CardEffectRecord>(effectOfUse(useRef));

@@ -99,7 +99,7 @@ TargetList extraTargets(const Player* user, const Card* card, std::span<Player* 
   if (!user || !card || !user->room()) return out;
   if (card->type == CardType::TypeEquip || card->sub_type == CardSubtype::SubtypeDelayedTrick)
     return out;
-  const CardSkill* skill = card->getSkill(user);
+  const CardSkill* skill = card->findSkill(user);
   if (!skill) return out;
   const AbstractRoom& room = *user->room();
   boost::container::small_vector<int64_t, 4> selected;

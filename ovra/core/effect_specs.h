@@ -195,6 +195,7 @@ struct ViewAsSpec {
       enabled_at_nullification{};
   std::function<std::optional<std::string>(const Skill&, Player&, CardUseData&)> before_use{};
   std::function<void(const Skill&, Player&, const CardUseData&)> after_use{};
+  std::function<void(const Skill&, Player&, const RespondCardData&)> after_response{};
   std::optional<SubCardSource> sub_cards{};
   std::function<bool(const Skill&, const Player&, const Card&, std::span<const Card* const>,
                      std::span<const int>, const Value&)>

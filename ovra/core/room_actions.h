@@ -643,6 +643,10 @@ class RoomActions : public KillRewardActions {
                                                    AskToPlayCardParams& params) = 0;
   // The number chosen, or nothing when the player could cancel and did.
   virtual std::optional<int64_t> askToNumber(Player& player, AskToNumberParams& params) = 0;
+  // ---- card media ----
+  // The card's animation on the player (none for equipment) and its sound
+  // to everybody; the paths are found once per card name and gender.
+  virtual void playCardEmotionAndSound(const Player& player, const Card& card) = 0;
 
   // ---- card effects: the effect of a use and one card effect ----
   // Runs one card effect (its three stages, the offset and the effect).

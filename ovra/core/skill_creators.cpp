@@ -620,9 +620,9 @@ class SpecViewAsSkill final : public ViewAsSkill {
       ViewAsSkill::afterUse(player, use);
     }
   }
-  void afterResponse(Player& player, const CardUseData& response) const override {
-    if (spec_.after_use) {
-      spec_.after_use(*this, player, response);
+  void afterResponse(Player& player, const RespondCardData& response) const override {
+    if (spec_.after_response) {
+      spec_.after_response(*this, player, response);
     } else {
       ViewAsSkill::afterResponse(player, response);
     }

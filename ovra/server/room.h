@@ -4,7 +4,9 @@
 // that carries out the game's actions for content.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -447,6 +449,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // The card request being asked now: the handler being replayed, else the
   // request this room is waiting on.
   const CardRequestView* currentCardRequest() const override;
+  // Card media (room_card_media.cpp).
+  void playCardEmotionAndSound(const Player& player, const Card& card) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   // Requests to use a named skill, discard, pick cards, players, choices
   // (room_ask_active.cpp); every reply is replayed through its handler.
@@ -588,6 +592,15 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     std::span<const uint8_t> row(size_t view) const { return {cells.data() + view * cards, cards}; }
   };
   MoveSight moveSight_;
+  // The media paths of each card name, found on first use per gender: slot
+  // 0 for male players, 1 for the others. The package folders do not change
+  // during a game, so no use after the first tests a file.
+  struct CardMediaPaths {
+    bool found = false;
+    std::optional<std::string> animation;
+    std::string sound;
+  };
+  std::map<std::string, std::array<CardMediaPaths, 2>, std::less<>> cardMedia_;
   // The player's virtual card standing for the id, as a handle; null when
   // none does.
   static std::shared_ptr<Card> virtualRecordOf(const Player& player, int id);

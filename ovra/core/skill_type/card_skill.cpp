@@ -136,7 +136,7 @@ void CardSkill::onNullified(RoomActions&, CardEffectData&) const {}
 
 const CardSkill* effectSkillOf(const CardEffectData& effect) {
   if (effect.skill) return effect.skill;
-  return effect.card ? effect.card->getSkill(effect.from) : nullptr;
+  return effect.card ? effect.card->findSkill(effect.from) : nullptr;
 }
 
 namespace {
@@ -410,7 +410,7 @@ std::optional<std::string> ViewAsSkill::beforeUse(Player&, CardUseData&) const {
 
 void ViewAsSkill::afterUse(Player&, const CardUseData&) const {}
 
-void ViewAsSkill::afterResponse(Player&, const CardUseData&) const {}
+void ViewAsSkill::afterResponse(Player&, const RespondCardData&) const {}
 
 void ViewAsSkill::updateInteraction(const Player& player, std::span<const int> selected_cards,
                                     std::span<const int64_t> selected_targets) const {

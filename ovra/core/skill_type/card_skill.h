@@ -209,7 +209,7 @@ class ViewAsSkill : public ButtonSkill {
   virtual std::optional<std::string> beforeUse(Player& player, CardUseData& use) const;
   // After a card the skill made was used, or played in a response.
   virtual void afterUse(Player& player, const CardUseData& use) const;
-  virtual void afterResponse(Player& player, const CardUseData& response) const;
+  virtual void afterResponse(Player& player, const RespondCardData& response) const;
   // The "ToBeDecided" protocol of active effects, but an option is never
   // taken as a name and the targets are not tested again; the names show
   // as cards this skill makes of the chosen cards, counted by the view-as

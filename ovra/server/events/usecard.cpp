@@ -13,6 +13,7 @@
 #include "framework/server/game_logic.h"
 #include "framework/server/log_message.h"
 #include "ovra/core/card_use_records.h"
+#include "ovra/core/engine.h"
 #include "ovra/core/events/usecard.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
@@ -35,6 +36,63 @@ std::string targetsText(std::span<Player* const> players) {
 // The real cards a card stands for.
 std::vector<int> realIdsOf(const Card& card) {
   return card.isVirtual() ? card.subcards : std::vector<int>{card.id};
+}
+
+// Whether the table shows the card's own name over its real cards: a
+// virtual card, or a real card seen under another name (a filter's view).
+bool bearsOwnName(const Card& card) {
+  if (card.isVirtual()) return true;
+  const Card* printed = rulesetEngine().getCardById(card.id, /*ignoreFilter=*/true);
+  return printed && printed->name != card.name;
+}
+
+// Where each real card of the card came from, before it leaves its area:
+// the card as it counted there (a virtual equipment or delayed trick
+// standing on it, else its filtered form), copied into a virtual card of
+// that face with its skill names and a copy of its marks.
+std::vector<CardOriginEntry> originsOf(Room& room, const Card& card) {
+  std::vector<CardOriginEntry> out;
+  for (int id : realIdsOf(card)) {
+    CardOriginEntry entry{
+        .cardId = id, .from = room.getCardOwner(id), .fromArea = room.getCardArea(id)};
+    const Card* counted = entry.from ? entry.from->areaCardOf(id) : rulesetEngine().getCardById(id);
+    if (counted) {
+      auto copy = rulesetEngine().cloneCard(counted->name, counted->suit, counted->number);
+      if (copy) {
+        copy->setSkillNames(counted->skillNames());
+        if (!counted->skillName().empty()) copy->setSkillName(counted->skillName());
+        for (const std::string& mark : counted->getMarkNames())
+          copy->setMark(mark, counted->getMark(mark).deepCopy());
+        entry.beforeCard = std::move(copy);
+      }
+    }
+    if (entry.from)
+      if (auto pile = entry.from->getPileNameOfId(id)) entry.fromSpecialName = std::string(*pile);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+// Runs the after-use or after-response hook of the view-as skill that made
+// the card once the event is over, however it ended.
+template <typename Data, typename Hook>
+void exitThroughViewAs(GameEvent& event, Room& room, const Data& d, Hook hook) {
+  if (!d.attachedSkillAndUser) return;
+  const auto& skills = rulesetEngine().skills;
+  const auto it = skills.find(d.attachedSkillAndUser->skillName);
+  if (it == skills.end()) return;
+  const auto* skill = dynamic_cast<const ViewAsSkill*>(it->second);
+  if (!skill) return;
+  const int64_t user = d.attachedSkillAndUser->user;
+  event.addExitFunc([&room, &d, skill, user, hook](GameEvent&) {
+    if (Player* p = room.playerById(user)) (skill->*hook)(*p, d);
+  });
+}
+
+// Whether the view-as skill that made the card keeps it silent.
+template <typename Data>
+bool mutedCard(const Data& d) {
+  return d.attachedSkillAndUser && d.attachedSkillAndUser->muteCard;
 }
 
 // The card's real cards still in the processing area go to the discard
@@ -62,7 +120,7 @@ class CardEffectEvent final : public GameEvent {
   bool prepare() override {
     if (!recordOf<CardEffectRecord>(data())) return GameEvent::prepare();
     CardEffectData& d = effect();
-    const CardSkill* skill = d.card ? d.card->getSkill(d.from) : nullptr;
+    const CardSkill* skill = d.card ? d.card->findSkill(d.from) : nullptr;
     return skill && skill->aboutToEffect(roomOf(*this), d);
   }
   Value main() override {
@@ -154,14 +212,18 @@ class UseCardEvent final : public GameEvent {
     CardUseData& d = use();
     Room& room = roomOf(*this);
     QD_CHECK(d.from != nullptr && d.card != nullptr);
+    exitThroughViewAs(*this, room, d, &ViewAsSkill::afterUse);
     // A card whose targets are fixed is aimed at them when the user named
     // none.
     if (d.tos.empty() && d.card->getFixedTargets(*d.from, d.extra_data)) {
       for (Player* p : d.card->getAvailableTargets(*d.from, d.extra_data)) d.addTarget(*p);
     }
-    if (const CardSkill* skill = d.card->getSkill(d.from)) skill->onUse(room, d);
+    if (const CardSkill* skill = d.card->findSkill(d.from)) skill->onUse(room, d);
+    askReplacedEquipment(room, d);
     if (logic().trigger(PreCardUse(), d.from, data()).broken) logic().breakEvent();
+    if (!mutedCard(d)) room.playCardEmotionAndSound(*d.from, *d.card);
     announce(room, d);
+    d.subcardsFromInfo = originsOf(room, *d.card);
     const std::vector<int> ids = realIdsOf(*d.card);
     if (!ids.empty()) room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonUse});
     footnote(room, d, ids);
@@ -193,14 +255,39 @@ class UseCardEvent final : public GameEvent {
     return std::static_pointer_cast<CardUseRecord>(data().objectHandle());
   }
 
+  // An equipment for a target whose slots of its kind are all taken: the
+  // target picks the one to replace (a single candidate is taken unasked).
+  static void askReplacedEquipment(Room& room, CardUseData& d) {
+    if (d.card->type != CardType::TypeEquip || d.tos.size() != 1 || d.toPutSlot) return;
+    Player& to = *d.tos.front();
+    const CardSubtype subtype = d.card->sub_type;
+    const std::vector<const Card*> taken = to.getEquipCards(subtype);
+    if (taken.empty() || to.hasEmptyEquipSlot(subtype)) return;
+    AskToChoiceParams ask{.skill_name = "replace_equip", .prompt = "#GameRuleReplaceEquipment"};
+    for (size_t i = 0; i < taken.size(); ++i)
+      ask.choices.push_back(
+          fmt::format("#EquipmentChoice:{}::{}", i + 1, rulesetEngine().translate(taken[i]->name)));
+    d.toPutSlot = room.askToChoice(to, ask);
+  }
+
   // The pointing line and the log of the use.
   static void announce(Room& room, const CardUseData& d) {
     std::vector<int64_t> tos;
     for (const Player* p : d.tos) tos.push_back(p->id);
-    if (!d.noIndicate) room.doIndicate(d.from->id, tos);
+    if (!d.noIndicate) {
+      // One line per target slot: the target, then its sub-targets.
+      Value lines = Value::list();
+      for (size_t i = 0; i < d.tos.size(); ++i) {
+        Value line = Value::list({d.tos[i]->id});
+        for (const Player* sub : d.subTosAt(i)) line.asList().push_back(Value(sub->id));
+        lines.asList().push_back(std::move(line));
+      }
+      room.doAnimate("Indicate", Value::map({{"from", d.from->id}, {"to", std::move(lines)}}));
+    }
     LogMessage log{.from = d.from->id};
     log.cardObjects.push_back(d.card->toQml());
-    if (!tos.empty() && !d.noIndicate) {
+    const bool toTargets = !tos.empty() && !d.noIndicate;
+    if (toTargets) {
       log.type = "#UseCardToTargets";
       log.to = tos;
     } else if (d.toCard) {
@@ -210,6 +297,15 @@ class UseCardEvent final : public GameEvent {
       log.type = "#UseCard";
     }
     room.sendLog(log);
+    if (!toTargets) return;
+    for (size_t i = 0; i < d.tos.size(); ++i) {
+      const SubTargetList& subs = d.subTosAt(i);
+      if (subs.empty()) continue;
+      LogMessage collaborators{.type = "#CardUseCollaborator", .from = d.tos[i]->id};
+      for (const Player* sub : subs) collaborators.to.push_back(sub->id);
+      collaborators.arg = d.card->toQml();
+      room.sendLog(collaborators);
+    }
   }
 
   // The footnote under the used card on the table.
@@ -228,7 +324,7 @@ class UseCardEvent final : public GameEvent {
       return;
     }
     room.sendFootnote(ids, note);
-    if (d.card->isVirtual()) room.sendCardVirtName(ids, d.card->name);
+    if (bearsOwnName(*d.card)) room.sendCardVirtName(ids, d.card->name);
   }
 };
 
@@ -250,12 +346,21 @@ class RespondCardEvent final : public GameEvent {
     RespondCardData& d = response();
     Room& room = roomOf(*this);
     QD_CHECK(d.from != nullptr && d.card != nullptr);
+    exitThroughViewAs(*this, room, d, &ViewAsSkill::afterResponse);
     if (logic().trigger(PreCardRespond(), d.from, data()).broken) logic().breakEvent();
+    // A real card is played as the filters make it look for its player.
+    if (!d.card->isVirtual() && room.isKnownCardId(d.card->id)) {
+      room.filterCard(d.card->id, d.from);
+      if (auto it = room.filtered_cards.find(d.card->id); it != room.filtered_cards.end())
+        d.card = it->second;
+    }
     Player* shown = d.customFrom ? d.customFrom : d.from;
     const std::vector<int> ids = realIdsOf(*d.card);
+    if (!mutedCard(d)) room.playCardEmotionAndSound(*shown, *d.card);
     LogMessage log{.type = "#ResponsePlayCard", .from = shown->id};
     log.cardObjects.push_back(d.card->toQml());
     room.sendLog(log);
+    d.subcardsFromInfo = originsOf(room, *d.card);
     if (!ids.empty())
       room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonResponse});
     const Value note = Value::map({{"type", "##ResponsePlayCard"}, {"from", shown->id}});
@@ -265,7 +370,7 @@ class RespondCardEvent final : public GameEvent {
       room.showVirtualCard(d.card->toQml(), d.from, note, id());
     } else {
       room.sendFootnote(ids, note);
-      if (d.card->isVirtual()) room.sendCardVirtName(ids, d.card->name);
+      if (bearsOwnName(*d.card)) room.sendCardVirtName(ids, d.card->name);
     }
     logic().trigger(CardResponding(), shown, data());
     return Value(true);

@@ -109,6 +109,7 @@ class RoomActionsDouble : public RoomActions {
     return std::nullopt;
   }
   void doCardEffect(const RecordRef<CardEffectRecord>&) override {}
+  void playCardEmotionAndSound(const Player&, const Card&) override {}
   void sendLog(const LogMessage&) override {}
   std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,
                                RecordRef<DamageData>, RecordRef<HpLostData>) override {
