@@ -559,8 +559,8 @@ void Room::throwAllCards(PlayerBase& player, std::string_view flag) {
   if (auto* seat = dynamic_cast<ServerPlayer*>(asPlayer(&player))) seat->throwAllCards(flag);
 }
 
-void Room::playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) {
-  notAvailable("playTurn");
+std::optional<CardUseData> Room::handleUseCardReply(Player&, const Value&) {
+  notAvailable("handleUseCardReply");
 }
 
 

@@ -15,6 +15,7 @@
 #include "framework/server/server_room_base.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/events/gameflow.h"
 #include "ovra/core/room_actions.h"
 
 namespace qd {
@@ -415,6 +416,26 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
   void playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
                 const Value& extra_data) override;
+  std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) override;
+  // ---- the game clock (room_clock.cpp) ----
+  // The steps of the initial deal, the round, the turn and the phase
+  // executors; a true prepare refuses the turn or phase.
+  void runDrawInitial(DrawInitialData& data);
+  void runRound(RoundData& round);
+  bool prepareTurn(TurnData& turn);
+  void runTurn(TurnData& turn);
+  void clearTurn(TurnData& turn, bool interrupted);
+  bool preparePhase(PhaseData& phase);
+  void runPhase(PhaseData& phase);
+  void clearPhase(PhaseData& phase, bool interrupted);
+  // Deals num cards to the hand: at random from the pool's cards that lie
+  // in the draw pile, the rest at random from the draw pile. No game event:
+  // one masked "MoveCards", then "SyncDrawPile".
+  std::vector<int> dealInitialHand(Player& player, int num,
+                                   const std::optional<std::vector<int>>& pool);
+  // Puts the whole hand back: real cards to the bottom of the draw pile,
+  // printed ones to the void; one masked "MoveCards", then "SyncDrawPile".
+  void returnInitialHand(Player& player);
   // ---- property changes (room_property.cpp) ----
   // An unknown general is "sunce", else "blank_shibing"; a new main general
   // whose kingdom may vary asks the kingdom first. Hp is reset afterwards,
@@ -480,6 +501,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     std::span<const uint8_t> row(size_t view) const { return {cells.data() + view * cards, cards}; }
   };
   MoveSight moveSight_;
+  // The phase bodies of the game clock.
+  void judgePhase(PhaseData& phase);
+  void drawPhase(PhaseData& phase);
+  void playPhase(PhaseData& phase);
+  void discardPhase(PhaseData& phase);
   // The player's virtual card standing for the id, as a handle; null when
   // none does.
   static std::shared_ptr<Card> virtualRecordOf(const Player& player, int id);
