@@ -557,6 +557,8 @@ class RoomActions : public KillRewardActions {
   // A skill reply is carried out here (through useSkill) and gives nothing;
   // a card reply gives the use {from, tos, card} that the phase then runs.
   virtual std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) = 0;
+  // Ends the running phase and the turn around it: no later phase runs.
+  virtual void endTurn() = 0;
 };
 
 }  // namespace qd

@@ -418,6 +418,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                 const Value& extra_data) override;
   std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) override;
   // ---- the game clock (room_clock.cpp) ----
+  // Marks the enclosing phase and turn ended; nothing outside a turn.
+  void endTurn() override;
   // The steps of the initial deal, the round, the turn and the phase
   // executors; a true prepare refuses the turn or phase.
   void runDrawInitial(DrawInitialData& data);

@@ -246,6 +246,15 @@ void Room::playTurn(Player& who, std::string_view reason, std::span<const Phase>
   executor::Turn().create(*logic, {recordValue(turn)}).exec();
 }
 
+void Room::endTurn() {
+  const GameEvent* current = logic ? logic->getCurrentEvent() : nullptr;
+  if (!current) return;
+  if (GameEvent* phase = current->findParent(executor::Phase(), {.includeSelf = true}))
+    if (PhaseData* data = recordOf<PhaseData>(phase->data())) data->phase_end = true;
+  if (GameEvent* turn = current->findParent(executor::Turn(), {.includeSelf = true}))
+    if (TurnData* data = recordOf<TurnData>(turn->data())) data->turn_end = true;
+}
+
 bool Room::prepareTurn(TurnData& turn) {
   Player* p = turn.who;
   if (!p) return true;

@@ -159,6 +159,7 @@ class RoomActionsDouble : public RoomActions {
   std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
     return std::nullopt;
   }
+  void endTurn() override {}
   void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
   void revealBySkillName(Player&, std::string_view) override {}
   void invalidateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}

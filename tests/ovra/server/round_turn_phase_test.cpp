@@ -174,6 +174,16 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
        },
        1,
        {"$TurnStart@1"}},
+      {"endTurn in the draw phase ends it and the turn",
+       {Phase::Draw, Phase::Play},
+       [this](Room&, Player&) {
+         hookAt(EventPhaseStart(),
+                [](Player* p, Value&) { dynamic_cast<Room&>(*p->room()).endTurn(); });
+         hookAt(BeforePlayCard(), [](Player* p, Value&) { p->setMark("played", 1); });
+       },
+       0,
+       {"$TurnStart@1"},
+       [](Room&, Player& p) { EXPECT_EQ(p.getMark("played"), Value(0)); }},
       {"PhaseNone in the table breaks that entry alone",
        {Phase::PhaseNone, Phase::Draw},
        {},
