@@ -699,6 +699,14 @@ class RoomActions : public KillRewardActions {
 
   // Shows the player's hidden main (or deputy) general.
   virtual void revealGeneral(Player& player, bool isDeputy) = 0;
+
+  // ---- the play phase: carrying out a checked "PlayCard" reply ----
+
+  // A skill reply is carried out here (through useSkill) and gives nothing;
+  // a card reply gives the use {from, tos, card} that the phase then runs.
+  virtual std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) = 0;
+  // Ends the running phase and the turn around it: no later phase runs.
+  virtual void endTurn() = 0;
 };
 
 }  // namespace qd

@@ -18,10 +18,6 @@
 namespace qd {
 namespace {
 
-[[noreturn]] void notAvailable(std::string_view action) {
-  throw Error(fmt::format("Room::{} is not available yet", action));
-}
-
 }  // namespace
 
 Room::Room(NativeRoom& native) : ServerRoomBase(native) {
@@ -554,9 +550,6 @@ void Room::throwAllCards(PlayerBase& player, std::string_view flag) {
   if (auto* seat = dynamic_cast<ServerPlayer*>(asPlayer(&player))) seat->throwAllCards(flag);
 }
 
-void Room::playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) {
-  notAvailable("playTurn");
-}
 
 
 const RoomClass& roomClass() {

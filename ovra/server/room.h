@@ -17,6 +17,7 @@
 #include "framework/server/server_room_base.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/events/gameflow.h"
 #include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
 
@@ -445,7 +446,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // (empty: ask again; else a skill name to disable in the next ask).
   // Without params a card made by a view-as skill is used at once.
   ViewAsUseResult handleUseCardReply(Player& player, const Value& reply,
-                                     const HandleUseCardParams* params = nullptr);
+                                     const HandleUseCardParams* params);
   // The card request being asked now: the handler being replayed, else the
   // request this room is waiting on.
   const CardRequestView* currentCardRequest() const override;
@@ -500,6 +501,30 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
   void playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
                 const Value& extra_data) override;
+  // A "PlayCard" reply carried out (room_ask_use.cpp): a view-as card is
+  // used at once; a plain card comes back as the use to make.
+  std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) override;
+  // ---- the game clock (room_clock.cpp) ----
+  // Marks the enclosing phase and turn ended; nothing outside a turn.
+  void endTurn() override;
+  // The steps of the initial deal, the round, the turn and the phase
+  // executors; a true prepare refuses the turn or phase.
+  void runDrawInitial(DrawInitialData& data);
+  void runRound(RoundData& round);
+  bool prepareTurn(TurnData& turn);
+  void runTurn(TurnData& turn);
+  void clearTurn(TurnData& turn, bool interrupted);
+  bool preparePhase(PhaseData& phase);
+  void runPhase(PhaseData& phase);
+  void clearPhase(PhaseData& phase, bool interrupted);
+  // Deals num cards to the hand: at random from the pool's cards that lie
+  // in the draw pile, the rest at random from the draw pile. No game event:
+  // one masked "MoveCards", then "SyncDrawPile".
+  std::vector<int> dealInitialHand(Player& player, int num,
+                                   const std::optional<std::vector<int>>& pool);
+  // Puts the whole hand back: real cards to the bottom of the draw pile,
+  // printed ones to the void; one masked "MoveCards", then "SyncDrawPile".
+  void returnInitialHand(Player& player);
   // ---- property changes (room_property.cpp) ----
   // An unknown general is "sunce", else "blank_shibing"; a new main general
   // whose kingdom may vary asks the kingdom first. Hp is reset afterwards,
@@ -601,6 +626,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     std::string sound;
   };
   std::map<std::string, std::array<CardMediaPaths, 2>, std::less<>> cardMedia_;
+  // The phase bodies of the game clock.
+  void judgePhase(PhaseData& phase);
+  void drawPhase(PhaseData& phase);
+  void playPhase(PhaseData& phase);
+  void discardPhase(PhaseData& phase);
   // The player's virtual card standing for the id, as a handle; null when
   // none does.
   static std::shared_ptr<Card> virtualRecordOf(const Player& player, int id);

@@ -305,6 +305,12 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const Value& reply,
   return use;
 }
 
+std::optional<CardUseData> Room::handleUseCardReply(Player& player, const Value& reply) {
+  ViewAsUseResult outcome = handleUseCardReply(player, reply, nullptr);
+  if (auto* use = std::get_if<CardUseData>(&outcome)) return std::move(*use);
+  return std::nullopt;
+}
+
 // ---- to use or play out a card matching a pattern ----
 
 RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardParams& params,

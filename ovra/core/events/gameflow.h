@@ -18,6 +18,24 @@ class Player;
 class TriggerEventClass;
 enum class Phase : int;
 
+// The initial deal. The deal's own record names who is dealt (the living
+// players when empty) and may turn the luck-card exchange off; each dealt
+// player gets a record of its own with the hand's size, an optional pool to
+// pick it from, the dealt hand and, while the exchange runs, the exchanges
+// left.
+struct DrawInitialDataSpec {
+  static constexpr std::string_view kRecordName = "DrawInitialData";
+  std::vector<Player*> who{};
+  std::optional<bool> disable_luck{};
+  int num = 0;
+  // Picked from first; a pool smaller than num is topped up from the draw
+  // pile.
+  std::optional<std::vector<int>> fix_ids{};
+  std::vector<int> cards{};
+  std::optional<int> luckTime{};
+};
+using DrawInitialData = PlainRecord<DrawInitialDataSpec>;
+
 // The round table.
 struct RoundDataSpec {
   static constexpr std::string_view kRecordName = "RoundData";
@@ -43,6 +61,8 @@ struct PhaseDataSpec {
   // Do not run this phase.
   std::optional<bool> skipped{};
   Value extra_data{};
+  // The draw phase's number of cards to draw.
+  std::optional<int> n{};
 };
 using PhaseData = PlainRecord<PhaseDataSpec>;
 

@@ -30,7 +30,7 @@ TimingCatalogue& TimingCatalogue::instance() {
 TimingCatalogue::TimingCatalogue() {
   families_ = {
       {&DrawInitialEvent(),
-       {"DrawInitialData", nullptr},
+       {"DrawInitialData", DrawInitialData::type()},
        {&DrawInitialCards(), &AfterDrawInitialCards()}},
       {&RoundEvent(),
        {"RoundData", RoundData::type()},

@@ -5,6 +5,7 @@
 #include "framework/core/history_scope.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
+#include "ovra/server/events/gameflow.h"
 #include "ovra/server/events/hp.h"
 #include "ovra/server/events/judge.h"
 #include "ovra/server/events/misc.h"
@@ -15,13 +16,6 @@
 
 namespace qd::executor {
 
-// Each executor's steps come with its family's module; until then an event
-// of the class runs the base steps.
-#define QD_EXECUTOR(fn)                                               \
-  const EventClass& fn() {                                            \
-    static const EventClass k("GameEvent." #fn, &GameEvent::klass()); \
-    return k;                                                         \
-  }
 // An executor whose steps are built: its own event class.
 #define QD_EXECUTOR_OF(fn, factory)                                             \
   const EventClass& fn() {                                                      \
@@ -41,11 +35,6 @@ QD_EXECUTOR_OF(Revive, makeRevive)
 QD_EXECUTOR_OF(UseCard, makeUseCard)
 QD_EXECUTOR_OF(RespondCard, makeRespondCard)
 QD_EXECUTOR_OF(CardEffect, makeCardEffect)
-QD_EXECUTOR(DrawInitial)
-QD_EXECUTOR(Round)
-QD_EXECUTOR(Turn)
-QD_EXECUTOR(Phase)
-#undef QD_EXECUTOR
 #undef QD_EXECUTOR_OF
 
 const EventClass& MoveCards() {
@@ -62,6 +51,28 @@ const EventClass& SkillEffect() {
 
 const EventClass& Judge() {
   static const EventClass k("GameEvent.Judge", &GameEvent::klass(), &makeEventOf<JudgeExecutor>);
+  return k;
+}
+
+// The game clock.
+const EventClass& DrawInitial() {
+  static const EventClass k("GameEvent.DrawInitial", &GameEvent::klass(),
+                            &makeEventOf<DrawInitialExecutor>);
+  return k;
+}
+
+const EventClass& Round() {
+  static const EventClass k("GameEvent.Round", &GameEvent::klass(), &makeEventOf<RoundExecutor>);
+  return k;
+}
+
+const EventClass& Turn() {
+  static const EventClass k("GameEvent.Turn", &GameEvent::klass(), &makeEventOf<TurnExecutor>);
+  return k;
+}
+
+const EventClass& Phase() {
+  static const EventClass k("GameEvent.Phase", &GameEvent::klass(), &makeEventOf<PhaseExecutor>);
   return k;
 }
 

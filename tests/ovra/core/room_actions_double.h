@@ -185,6 +185,10 @@ class RoomActionsDouble : public RoomActions {
     return record;
   }
   void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
+  std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
+    return std::nullopt;
+  }
+  void endTurn() override {}
   void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
   void revealBySkillName(Player&, std::string_view) override {}
   void invalidateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}

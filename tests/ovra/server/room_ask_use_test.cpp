@@ -395,12 +395,12 @@ TEST_F(AskCardUse, PlayRepliesWithoutParams) {
     me.addSkill(slashMaker);
     // A view-as card is used at once, then afterUse.
     ViewAsUseResult made =
-        room.handleUseCardReply(me, QdTest::ReplyUseSkill("slash_maker", {2}, {3}));
+        room.handleUseCardReply(me, QdTest::ReplyUseSkill("slash_maker", {2}, {3}), nullptr);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(made));
     EXPECT_EQ(slashMaker.afterUses, 1);
     EXPECT_NE(room.getCardArea(3), CardArea::PlayerHand);
     // A plain id comes back for the caller to use.
-    ViewAsUseResult plain = room.handleUseCardReply(me, QdTest::ReplyCard(1, {3}));
+    ViewAsUseResult plain = room.handleUseCardReply(me, QdTest::ReplyCard(1, {3}), nullptr);
     ASSERT_TRUE(std::holds_alternative<CardUseData>(plain));
     const CardUseData& use = std::get<CardUseData>(plain);
     EXPECT_EQ(use.card->id, 1);
@@ -409,12 +409,12 @@ TEST_F(AskCardUse, PlayRepliesWithoutParams) {
     // The card's special use runs directly: no announcement, no history.
     Value special = QdTest::ReplyCard(1);
     special.asMap().set("special_skill", "recast");
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(room.handleUseCardReply(me, special)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(room.handleUseCardReply(me, special, nullptr)));
     EXPECT_EQ(recast.uses, 1);
     EXPECT_EQ(me.usedSkillTimes("recast", HistoryScope::Game), 0);
     // A special use the card does not offer is no answer.
     special.asMap().set("card", 3);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(room.handleUseCardReply(me, special)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(room.handleUseCardReply(me, special, nullptr)));
     EXPECT_EQ(recast.uses, 1);
   });
 }

@@ -305,6 +305,7 @@ TEST_F(SeatActions, WithoutATurnTheExtraPhaseRunsAtOnceUnderPhaseNone) {
   play(t, [&](Room& room) {
     linkSeats(room);
     ServerPlayer& a = seat(room, 0);
+    place(room, CardArea::DrawPile, {1, 2});
     a.phase = Phase::Play;
     a.gainAnExtraPhase(Phase::Draw, "now");
     EXPECT_EQ(a.phase, Phase::Play);
@@ -318,7 +319,9 @@ TEST_F(SeatActions, WithoutATurnTheExtraPhaseRunsAtOnceUnderPhaseNone) {
   std::vector<Value> phases;
   for (const Value& v : received(t.connection(2), "PropertyUpdate"))
     if (v.at(1) == Value("phase")) phases.push_back(v.at(2));
-  EXPECT_EQ(phases, (std::vector<Value>{Value(9), Value(5)}));
+  // PhaseNone before, the draw phase itself, PhaseNone after it (the player
+  // is current), and the phase restored.
+  EXPECT_EQ(phases, (std::vector<Value>{Value(9), Value(4), Value(9), Value(5)}));
 }
 
 // A room whose turns are scripted: each records the reason the seat gives
