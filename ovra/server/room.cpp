@@ -16,9 +16,6 @@
 #include "ovra/server/server_player.h"
 
 namespace qd {
-namespace {
-
-}  // namespace
 
 Room::Room(NativeRoom& native) : ServerRoomBase(native) {
   serverplayer_klass = [](NativeServerPlayer& player) {
