@@ -95,6 +95,8 @@ class General : public Object {
   int mainMaxHpAdjustedValue = 0;
   int deputyMaxHpAdjustedValue = 0;
   int shield = 0;
+  // The maximum hp whatever the game mode gives, when set.
+  std::optional<int> fixMaxHp;
   Gender gender;
   // Not owned: skeletons keep their skills.
   std::vector<Skill*> skills;

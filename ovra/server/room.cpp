@@ -13,6 +13,7 @@
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
 #include "ovra/core/known_cards.h"
+#include "ovra/server/card_game_logic.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -20,6 +21,9 @@ namespace qd {
 Room::Room(NativeRoom& native) : ServerRoomBase(native) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
+  };
+  logic_klass = [](ServerRoomBase& room) -> std::unique_ptr<GameLogic> {
+    return std::make_unique<CardGameLogic>(dynamic_cast<Room&>(room));
   };
   auto texts = [](const Value& list) {
     std::vector<std::string> out;

@@ -601,6 +601,12 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   const Skill* current_cost_skill_ = nullptr;
   // The game-over of an empty pile: a toast log, then a draw.
   void endForEmptyPile(std::string_view logType);
+
+ public:
+  // The draw when a player is offered no general: "#NoGeneralDraw".
+  void endForNoGeneral() { endForEmptyPile("#NoGeneralDraw"); }
+
+ private:
   // "SetCardMark" to the views that see the card.
   void notifyCardMark(int cardId, std::string_view mark, const Value& value);
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);
