@@ -162,6 +162,16 @@ TEST_F(ArmourHorses, ArmourMarksVoidTheArmourAgainstTheirSourceOnly) {
         room.setPlayerMark(b, c.mark, Value::list({Value(source.id)}));
       }
       EXPECT_TRUE(b.hasSkill("#nioh_shield_skill"));  // no source outside a use
+      // A skill's effect has its user as the source.
+      const Skill& skill = *Util::Name2SkillMapper("#crossbow_skill");
+      for (Player* user : {&source, &other}) {
+        room.useSkill(*user, skill, [&] {
+          held.push_back(b.hasSkill("#nioh_shield_skill"));
+          return false;
+        });
+      }
+      EXPECT_EQ(held, (std::vector<bool>{false, true}));
+      held.clear();
       const int black = deckCard("slash", Color::Black);
       give(room, source, {black});
       slash(room, source, {&b}, black, true);

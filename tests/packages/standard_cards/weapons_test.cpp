@@ -255,8 +255,12 @@ TEST_F(Weapons, AxeDiscardsTwoOtherCardsToForceTheSlash) {
     ASSERT_EQ(requests.size(), c.asked ? 1u : 0u);
     if (c.asked) {
       const std::string& data = requests.front().data;
-      EXPECT_NE(data.find(fmt::format("{},{}", hand[0], hand[1])), std::string::npos);
-      EXPECT_EQ(data.find(fmt::format(",{}", axe)), std::string::npos);
+      // The allowed cards are exactly the two hand cards.
+      const std::string allowed = fmt::format(".|.|.|.|.|.|{},{}", hand[0], hand[1]);
+      const size_t at = data.find(allowed);
+      ASSERT_NE(at, std::string::npos);
+      const char next = data[at + allowed.size()];
+      EXPECT_TRUE(next != ',' && !std::isdigit(static_cast<unsigned char>(next))) << axe;
       EXPECT_NE(data.find("#axe-invoke::2"), std::string::npos);
     }
   }
