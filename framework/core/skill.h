@@ -271,6 +271,9 @@ class Skill : public Object {
   // The skill of a card: its use reveals nothing, plays no voice line, draws
   // no indicator and is not counted in the skill histories.
   bool cardSkill = false;
+  // Set at load on every effect of a skeleton whose attached_equip names an
+  // armour kind, so the armour rules skip all other skills at once.
+  bool armorEquip = false;
   // The further effect objects of the same skill, in order; not owned.
   std::vector<Skill*> related_skills;
   SkillSkeleton* skeleton = nullptr;

@@ -329,6 +329,7 @@ void Engine::postLoadFrom(size_t firstPackage) {
 
   setLords();
   loadCardNames();
+  markArmorSkills();
 
   for (const auto& [modeName, added] : gamemode_whitelist_map) {
     auto mode = game_modes.find(modeName);
@@ -350,6 +351,16 @@ void Engine::postLoadFrom(size_t firstPackage) {
   for (size_t i = 0; i < post_load_func.size(); ++i) {
     std::function<void()> fn = post_load_func[i];
     if (fn) fn();
+  }
+}
+
+void Engine::markArmorSkills() {
+  for (auto& [name, skill] : skills) {
+    const SkillSkeleton* skel = skill ? skill->skeleton : nullptr;
+    if (!skel || !skel->attached_equip) continue;
+    auto kind = all_card_types.find(*skel->attached_equip);
+    skill->armorEquip = kind != all_card_types.end() && kind->second &&
+                        kind->second->sub_type == CardSubtype::SubtypeArmor;
   }
 }
 

@@ -310,6 +310,8 @@ class Engine : public EngineBase, public RulesetRegistry {
   // How many of package_names the post-load pass has seen.
   size_t postLoadedPackages_ = 0;
   void postLoadFrom(size_t firstPackage);
+  // Flags every effect of a skeleton tied to an armour kind (Skill::armorEquip).
+  void markArmorSkills();
 };
 
 // The one ruleset engine; raises qd::Error when Qd() is none or not one.

@@ -609,6 +609,13 @@ class RoomActions : public KillRewardActions {
   // equipment that stands for it when there is one.
   virtual std::vector<const Card*> getEquipCards(const Player& player) const = 0;
 
+  // ---- equipment: the armour-ignoring aim ----
+  // The aim's target ignores armour until his effect ends (see
+  // ServerPlayer::addQinggangTag).
+  virtual void addQinggangTag(Player& target, AimRecord& aim) = 0;
+  // Takes `count` off the player's "mark__armor_nullified" as an aim ends.
+  virtual void lowerArmorNullified(Player& player, int count) = 0;
+
   // ---- usecard: card requests and card use ----
 
   // The use the player chose, or null when it declined.

@@ -333,6 +333,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
                         TriggerOptions options = {}) override;
   std::vector<const Card*> getEquipCards(const Player& player) const override;
+  void addQinggangTag(Player& target, AimRecord& aim) override;
+  void lowerArmorNullified(Player& player, int count) override;
   // The room's own skills (ServerRoomBase::hasSkill and addSkill) and card
   // moves, as a skeleton's gain and loss asks for them.
   bool hasRoomSkill(std::string_view skillName) const override;

@@ -56,6 +56,8 @@ class RoomActionsDouble : public RoomActions {
   bool hasRoomSkill(std::string_view) const override { return false; }
   void addRoomSkill(std::string_view) override {}
   std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
+  void addQinggangTag(Player&, AimRecord&) override {}
+  void lowerArmorNullified(Player&, int) override {}
   std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
   std::vector<int> recastCard(std::span<const int>, Player&, std::string_view,
                               const Value&) override {

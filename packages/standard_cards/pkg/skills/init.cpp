@@ -1,7 +1,6 @@
 // The ordered skill list of the standard deck. The area and delayed tricks
-// and the equipment carry their names here until their effects are
-// declared: a trick's card skill without hooks targets nobody, and an
-// equipment skill without effects does nothing.
+// carry their names here until their effects are declared: a trick's card
+// skill without hooks targets nobody.
 #include "packages/standard_cards/pkg/skills/init.h"
 
 #include <string>
@@ -26,6 +25,24 @@ QD_CARD_SKILL_UNIT(ex_nihilo)
 QD_CARD_SKILL_UNIT(nullification)
 QD_CARD_SKILL_UNIT(default_card_skill)
 QD_CARD_SKILL_UNIT(default_equip_skill)
+QD_CARD_SKILL_UNIT(crossbow)
+QD_CARD_SKILL_UNIT(qinggang_sword)
+QD_CARD_SKILL_UNIT(ice_sword)
+QD_CARD_SKILL_UNIT(double_swords)
+QD_CARD_SKILL_UNIT(blade)
+QD_CARD_SKILL_UNIT(spear)
+QD_CARD_SKILL_UNIT(axe)
+QD_CARD_SKILL_UNIT(halberd)
+QD_CARD_SKILL_UNIT(kylin_bow)
+QD_CARD_SKILL_UNIT(eight_diagram)
+QD_CARD_SKILL_UNIT(nioh_shield)
+QD_CARD_SKILL_UNIT(dilu)
+QD_CARD_SKILL_UNIT(jueying)
+QD_CARD_SKILL_UNIT(zhuahuangfeidian)
+QD_CARD_SKILL_UNIT(chitu)
+QD_CARD_SKILL_UNIT(dayuan)
+QD_CARD_SKILL_UNIT(zixing)
+QD_CARD_SKILL_UNIT(armor_invalidity)
 #undef QD_CARD_SKILL_UNIT
 
 namespace {
@@ -64,26 +81,26 @@ std::vector<std::unique_ptr<SkillSkeleton>> skillSkeletons() {
       Pending{"amazing_grace_skill", true},
       Pending{"lightning_skill", true},
       Pending{"indulgence_skill", true},
-      Pending{"#crossbow_skill", false},
-      Pending{"#qinggang_sword_skill", false},
-      Pending{"#ice_sword_skill", false},
-      Pending{"#double_swords_skill", false},
-      Pending{"#blade_skill", false},
-      Pending{"spear_skill&", false},
-      Pending{"#axe_skill", false},
-      Pending{"#halberd_skill", false},
-      Pending{"#kylin_bow_skill", false},
-      Pending{"#eight_diagram_skill", false},
-      Pending{"#nioh_shield_skill", false},
-      Pending{"#dilu_skill", false},
-      Pending{"#jueying_skill", false},
-      Pending{"#zhuahuangfeidian_skill", false},
-      Pending{"#chitu_skill", false},
-      Pending{"#dayuan_skill", false},
-      Pending{"#zixing_skill", false},
+      &crossbow::declare,
+      &qinggang_sword::declare,
+      &ice_sword::declare,
+      &double_swords::declare,
+      &blade::declare,
+      &spear::declare,
+      &axe::declare,
+      &halberd::declare,
+      &kylin_bow::declare,
+      &eight_diagram::declare,
+      &nioh_shield::declare,
+      &dilu::declare,
+      &jueying::declare,
+      &zhuahuangfeidian::declare,
+      &chitu::declare,
+      &dayuan::declare,
+      &zixing::declare,
       &default_card_skill::declare,
       &default_equip_skill::declare,
-      Pending{"armor_invalidity", false},
+      &armor_invalidity::declare,
   };
   std::vector<std::unique_ptr<SkillSkeleton>> skels;
   for (const Entry& e : entries) {
