@@ -37,7 +37,7 @@ class DamagingAdvisor : public qd::BenefitAdvisor {
 
 // Runs the scene in a room of 8 seats round the table with the deck in the
 // draw pile; seats 2 … 8 are robots.
-void inRoom(const std::function<void(qd::Room&)>& scene) {
+void inRoom(const std::function<void(qd::Room&, qd::QdTest&)>& scene) {
   qd::MemoryHostServices host("/game");
   std::unique_ptr<qd::Instance> instance =
       qd::startup(qd::withRuleset({.host = &host, .packages = &qd::builtinPackageRegistry()}));
@@ -61,12 +61,19 @@ void inRoom(const std::function<void(qd::Room&)>& scene) {
     room.setCurrent(players[0]);
     players[0]->phase = qd::Phase::Play;
     room.prepareDrawPile();
-    scene(room);
+    // The target holds a jink, so its robot is asked to dodge.
+    for (int id : std::vector<int>(room.draw_pile())) {
+      if (qd::rulesetEngine().getCardById(id)->name != "jink") continue;
+      const int ids[] = {id};
+      room.obtainCard(*players[1], ids);
+      break;
+    }
+    scene(room, t);
   });
 }
 
 void simulated(benchmark::State& state, std::string_view cardName, bool onAll) {
-  inRoom([&](qd::Room& room) {
+  inRoom([&](qd::Room& room, qd::QdTest&) {
     DamagingAdvisor advisor;
     qd::Player& user = *room.cardPlayers()[0];
     const auto card = qd::rulesetEngine().cloneCard(cardName, std::nullopt, std::nullopt);
@@ -99,9 +106,10 @@ BENCHMARK(BM_SimulatedSlashOnOne);
 BENCHMARK(BM_SimulatedAreaTrickOnAll);
 
 void BM_RealSlashOnOne(benchmark::State& state) {
-  inRoom([&](qd::Room& room) {
+  inRoom([&](qd::Room& room, qd::QdTest& t) {
     qd::Player& user = *room.cardPlayers()[0];
     const auto card = qd::rulesetEngine().cloneCard("slash", std::nullopt, std::nullopt);
+    const size_t requests = t.connection(2).requests().size();
     const uint64_t before = qd::bench::allocations();
     for (auto _ : state) {
       qd::CardUseData use{.from = &user, .card = card, .extraUse = true};
@@ -109,6 +117,9 @@ void BM_RealSlashOnOne(benchmark::State& state) {
       room.useCard(use);
     }
     state.SetItemsProcessed(state.iterations());
+    // The target's robot is asked for a jink each time.
+    state.counters["requests/use"] =
+        static_cast<double>(t.connection(2).requests().size() - requests) / state.iterations();
     state.counters["allocs/use"] =
         static_cast<double>(qd::bench::allocations() - before) / state.iterations();
   });

@@ -391,12 +391,18 @@ void AIGameLogic::handleCardEffect(const TriggerEventClass& event,
   const CardSkill* skill = effect->skill ? effect->skill : effect->card->getSkill(effect->from);
   if (!skill) return;
   SkillUseData use{.from = effect->from};
+  // One pointer captured, so the callback needs no heap of its own.
+  struct Call {
+    AIGameLogic& logic;
+    const CardSkill& skill;
+    CardEffectData& effect;
+  } call{*this, *skill, *effect};
   auto record = makeRecord<SkillEffectData>(
       SkillEffectDataSpec{.who = effect->from,
                           .skill = skill,
                           .skill_cb =
-                              [&]() {
-                                advisor().onEffect(*this, skill->name, *effect);
+                              [c = &call]() {
+                                c->logic.advisor().onEffect(c->logic, c->skill.name, c->effect);
                                 return false;
                               },
                           .skill_data = &use});
