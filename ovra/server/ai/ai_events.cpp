@@ -324,7 +324,11 @@ RecordRef<SkillEffectData> AIGameLogic::useSkill(Player& player, const Skill& sk
 }
 
 std::optional<bool> AIGameLogic::moveCards(std::vector<CardsMoveInfo> moves) {
+  if (std::all_of(moves.begin(), moves.end(),
+                  [](const CardsMoveInfo& spec) { return spec.ids.empty(); }))
+    return false;
   auto batch = makeRecord<CardsMoveBatch>(CardsMoveBatchSpec{});
+  batch->moves.reserve(moves.size());
   for (CardsMoveInfo& spec : moves) {
     if (spec.ids.empty()) continue;
     MoveCardsData move{.from = spec.from,
@@ -350,7 +354,6 @@ std::optional<bool> AIGameLogic::moveCards(std::vector<CardsMoveInfo> moves) {
     }
     batch->moves.push_back(std::move(move));
   }
-  if (batch->moves.empty()) return false;
   SimMoveCards event(*this, batch);
   return !event.getBenefit();
 }
