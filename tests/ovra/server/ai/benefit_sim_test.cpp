@@ -379,6 +379,24 @@ TEST_F(BenefitSim, NestingStopsAtTwentyAndUnwindsOnErrors) {
   });
 }
 
+TEST_F(BenefitSim, AWaitInsideASimulatedEventIsAnError) {
+  scene(2, [&](ScriptedRoom& room, AIGameLogic& sim) {
+    const Skill& skill = *slash()->getSkill();
+    room._test_disable_delay = false;
+    bool after = false;
+    EXPECT_THROW((void)sim.useSkill(seat(room, 1), skill,
+                                    [&]() {
+                                      room.delay(100);
+                                      after = true;
+                                      return false;
+                                    }),
+                 Error);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(aiEventDepth(), 0);
+    room._test_disable_delay = true;
+  });
+}
+
 TEST_F(BenefitSim, JudgementCardIsGivenElseTheTopElseIdOne) {
   struct Case {
     const char* what;
