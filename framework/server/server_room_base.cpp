@@ -21,6 +21,7 @@
 #include "framework/core/skill.h"
 #include "framework/core/string_helpers.h"
 #include "framework/host/host_services.h"
+#include "framework/server/simulation_depth.h"
 
 namespace qd {
 
@@ -187,6 +188,9 @@ bool ServerRoomBase::resume(std::optional<std::string_view> reason) {
 }
 
 Value ServerRoomBase::suspendMain(Value value) {
+  // A wait inside a simulated event would suspend the room in the middle of
+  // a computer player's answer.
+  QD_CHECK(simulationDepth() == 0);
   if (logic) return logic->waitForHost(std::move(value));
   ValueList reply = Coroutine::yield({"__handleRequest", std::move(value)});
   return reply.empty() ? Value() : std::move(reply.front());

@@ -1,0 +1,202 @@
+// The benefit simulation's reads of the live room, its timing points and
+// the two scores every simulated event adds up: property changes and card
+// moves.
+#include "ovra/server/ai/ai_game_logic.h"
+
+#include <algorithm>
+
+#include "framework/core/game_mode.h"
+#include "framework/lib/rand.h"
+#include "framework/server/game_logic.h"
+#include "framework/server/simulation_depth.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/player.h"
+
+namespace qd {
+
+bool BenefitAdvisor::isEnemy(const Player& self, const Player& other) const {
+  const AbstractRoom* room = self.room();
+  const GameMode* mode = room ? room->getGameMode() : nullptr;
+  if (mode) return !mode->friendEnemyJudge(self, other);
+  static const GameMode kTwoCamps("", 1, 1);
+  return !GameMode::defaultFriendEnemyJudge(kTwoCamps, self, other);
+}
+
+void BenefitAdvisor::onUse(AIGameLogic&, std::string_view, CardUseData&) {}
+void BenefitAdvisor::onEffect(AIGameLogic&, std::string_view, CardEffectData&) {}
+const TriggerSkillAdvice* BenefitAdvisor::triggerAdvice(std::string_view) const { return nullptr; }
+
+AIGameLogic::AIGameLogic(RoomActions& live, const GameLogic* liveLogic, Player& self,
+                         BenefitAdvisor& advisor, double benefit)
+    : InertRoomActions(live.state()),
+      live_(live),
+      liveLogic_(liveLogic),
+      self_(self),
+      advisor_(advisor),
+      benefit_(benefit) {}
+
+double AIGameLogic::sided(const Player& who, double value) const {
+  return advisor_.isEnemy(self_, who) ? -value : value;
+}
+
+// ---- reads of the live room ----
+
+Player* AIGameLogic::getCardOwner(int cardId) const { return live_.getCardOwner(cardId); }
+Player* AIGameLogic::getPlayerById(int64_t id) const { return live_.getPlayerById(id); }
+
+std::vector<int> AIGameLogic::getSubcardsByRule(const Card& card, std::span<const CardArea>) const {
+  if (card.isVirtual()) return card.subcards;
+  return {card.id};
+}
+
+std::vector<int> AIGameLogic::getNCards(int num, std::string_view) {
+  return std::vector<int>(static_cast<size_t>(std::max(num, 0)), 1);
+}
+
+void AIGameLogic::sortByAction(std::vector<Player*>& players, const Player* player) const {
+  live_.sortByAction(players, player);
+}
+PlayerList AIGameLogic::getAlivePlayers(bool sortBySeat) const {
+  return live_.getAlivePlayers(sortBySeat);
+}
+PlayerList AIGameLogic::getOtherPlayers(const Player& player, bool sortBySeat,
+                                        bool includeDead) const {
+  return live_.getOtherPlayers(player, sortBySeat, includeDead);
+}
+Player* AIGameLogic::getLord() const { return live_.getLord(); }
+std::vector<const Card*> AIGameLogic::getEquipCards(const Player& player) const {
+  return live_.getEquipCards(player);
+}
+bool AIGameLogic::hasRoomSkill(std::string_view skillName) const {
+  return live_.hasRoomSkill(skillName);
+}
+
+const Card* AIGameLogic::filterCard(int id, const Player*, bool) {
+  return rulesetEngine().getCardById(id);
+}
+
+std::vector<Player*> AIGameLogic::deadPlayerFilter(std::span<Player* const> players) const {
+  std::vector<Player*> alive;
+  for (Player* p : players)
+    if (p && p->isAlive()) alive.push_back(p);
+  return alive;
+}
+
+// ---- timing points ----
+
+TriggerResult AIGameLogic::trigger(const TriggerEventClass& event, Player* target, Value data,
+                                   TriggerOptions) {
+  if (!liveLogic_) return {};
+  const std::span<const TriggerSkill* const> skills = liveLogic_->skill_table(event);
+  if (skills.empty()) return {};
+  Player* start = dynamic_cast<Player*>(state().getCurrent());
+  if (!start && !state().cardPlayers().empty()) start = state().cardPlayers().front();
+  Player* seat = start;
+  while (seat) {
+    for (const TriggerSkill* skill : skills) {
+      const TriggerSkillAdvice* advice = skill ? advisor_.triggerAdvice(skill->name) : nullptr;
+      if (advice && advice->getCorrect(*this, event, target, *seat, data))
+        return TriggerResult{.broken = true};
+    }
+    seat = seat->next ? state().asPlayer(seat->next) : nullptr;
+    if (seat == start) break;
+  }
+  return {};
+}
+
+// ---- the two scores ----
+
+void AIGameLogic::setPlayerProperty(const Player& player, std::string_view key,
+                                    const Value& value) {
+  double change = 0;
+  if (key == "hp") {
+    change = static_cast<double>(value.asInt() - player.hp) * 200;
+  } else if (key == "shield") {
+    change = static_cast<double>(value.asInt() - player.shield) * 150;
+  } else if (key == "chained") {
+    change = value.truthy() ? -80 : 80;
+  } else if (key == "faceup") {
+    const bool up = value.truthy();
+    if (up && !player.faceup) change = 330;
+    if (!up && player.faceup) change = -330;
+  }
+  benefit_ += sided(player, change);
+}
+
+void AIGameLogic::applyMoveInfo(const MoveCardsData& move, const MoveInfo& info) {
+  double worth = 100;
+  if (move.from) {
+    double part = 0;
+    switch (info.fromArea) {
+      case CardArea::PlayerHand:
+        worth = 25 * advisor_.keepValue(*move.from, info.cardId);
+        part = -(worth - 10);
+        break;
+      case CardArea::PlayerEquip:
+        worth = 25 * advisor_.keepValue(*move.from, info.cardId);
+        part = -(worth + 10);
+        break;
+      case CardArea::PlayerJudge:
+        part = worth;
+        break;
+      default:
+        break;
+    }
+    part = sided(*move.from, part);
+    // A use costs the card anyway; a small random amount breaks ties
+    // between otherwise equal options.
+    if (move.moveReason == ReasonUse) part = 0.5 - globalRandom().random();
+    benefit_ += part;
+  }
+  if (move.to) {
+    double part = 0;
+    switch (move.toArea) {
+      case CardArea::PlayerHand:
+        part = worth - 10;
+        break;
+      case CardArea::PlayerEquip:
+        part = worth + 10;
+        break;
+      case CardArea::PlayerJudge:
+        part = -worth;
+        break;
+      case CardArea::PlayerSpecial:
+        part = worth / 2;
+        break;
+      default:
+        break;
+    }
+    benefit_ += sided(*move.to, part);
+  }
+}
+
+void AIGameLogic::drawCards(PlayerBase& player, int num, std::string_view skillName) {
+  if (Player* p = state().asPlayer(&player))
+    (void)drawCards(*p, num, DrawCardsOptions{.skillName = std::string(skillName)});
+}
+
+// ---- nesting ----
+
+namespace {
+
+// Raises the nesting for the life of one simulated event, whichever way it
+// ends.
+struct DepthScope {
+  DepthScope() { ++simulationDepth(); }
+  ~DepthScope() { --simulationDepth(); }
+  DepthScope(const DepthScope&) = delete;
+  DepthScope& operator=(const DepthScope&) = delete;
+};
+
+}  // namespace
+
+bool AIGameEvent::getBenefit() {
+  const DepthScope depth;
+  if (simulationDepth() > kMaxDepth) return true;
+  return exec();
+}
+
+int aiEventDepth() { return simulationDepth(); }
+
+}  // namespace qd

@@ -1,0 +1,164 @@
+// The benefit simulation: a stand-in for the room and its game logic on
+// which a computer player acts out an option (damage, hp changes, card
+// moves, card use, judgements, skill effects) and reads back a benefit seen
+// from its own side. It reads the live game by reference and never changes
+// it: property changes and card moves only add to the running benefit, and
+// no packet, log or request leaves the room.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ovra/core/card_use_records.h"
+#include "ovra/core/events/hp.h"
+#include "ovra/core/events/judge.h"
+#include "ovra/core/events/movecard.h"
+#include "ovra/core/events/skill.h"
+#include "ovra/server/ai/inert_room_actions.h"
+
+namespace qd {
+
+class AIGameLogic;
+class GameLogic;
+class TriggerEventClass;
+
+// A trigger skill's strategy: whether, at this timing and seat, the skill
+// would end the timing point.
+class TriggerSkillAdvice {
+ public:
+  virtual ~TriggerSkillAdvice() = default;
+  virtual bool getCorrect(AIGameLogic& logic, const TriggerEventClass& event, Player* target,
+                          Player& seat, const Value& data) const = 0;
+};
+
+// What the simulation needs of the computer player's strategies.
+class BenefitAdvisor {
+ public:
+  virtual ~BenefitAdvisor() = default;
+  // Whether `other` is an enemy of `self`: the friend rule of the room's
+  // mode (the two-camp rule without one).
+  virtual bool isEnemy(const Player& self, const Player& other) const;
+  // How much `owner` wants to keep the card.
+  virtual double keepValue(const Player& owner, int cardId) const = 0;
+  // The card-skill strategy's hooks of the named card skill.
+  virtual void onUse(AIGameLogic& logic, std::string_view cardSkill, CardUseData& use);
+  virtual void onEffect(AIGameLogic& logic, std::string_view cardSkill, CardEffectData& effect);
+  // The strategy registered for the trigger skill, or null (none are
+  // registered today, so timing points change nothing).
+  virtual const TriggerSkillAdvice* triggerAdvice(std::string_view skillName) const;
+};
+
+class AIGameLogic : public InertRoomActions {
+ public:
+  // `live` is the room the simulation stands for and `liveLogic` its game
+  // logic (for the hooked trigger skills; null: none); `self` is the
+  // computer player's seat.
+  AIGameLogic(RoomActions& live, const GameLogic* liveLogic, Player& self, BenefitAdvisor& advisor,
+              double benefit = 0);
+
+  // Code that reaches the room's logic lands here.
+  AIGameLogic& logic() { return *this; }
+  Player& player() const { return self_; }
+  BenefitAdvisor& advisor() const { return advisor_; }
+  double benefit() const { return benefit_; }
+  void setBenefit(double benefit) { benefit_ = benefit; }
+
+  // The benefit of a change to `who` seen from the computer player: as it
+  // is for a friend, negated for an enemy.
+  double sided(const Player& who, double value) const;
+
+  // ---- read from the live room ----
+  Player* getCardOwner(int cardId) const override;
+  Player* getPlayerById(int64_t id) const override;
+  // The card's ids, whatever the areas.
+  std::vector<int> getSubcardsByRule(const Card& card,
+                                     std::span<const CardArea> fromAreas = {}) const override;
+  // `num` placeholder ids, each 1; the draw pile is not read.
+  std::vector<int> getNCards(int num, std::string_view from = "top") override;
+  void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
+  PlayerList getAlivePlayers(bool sortBySeat = true) const override;
+  PlayerList getOtherPlayers(const Player& player, bool sortBySeat = true,
+                             bool includeDead = false) const override;
+  Player* getLord() const override;
+  std::vector<const Card*> getEquipCards(const Player& player) const override;
+  bool hasRoomSkill(std::string_view skillName) const override;
+  // The card as it counts now; nothing is filtered again or told.
+  const Card* filterCard(int id, const Player* player, bool judgeEvent = false) override;
+  // The living players of the list, in order.
+  std::vector<Player*> deadPlayerFilter(std::span<Player* const> players) const;
+
+  // ---- timing points ----
+  // Asks the strategies of the trigger skills hooked to the timing, seat by
+  // seat from the current player: the first true answer ends the walk.
+  TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
+                        TriggerOptions options = {}) override;
+
+  // ---- scored actions: true when the simulated event ran to its end ----
+  void setPlayerProperty(const Player& player, std::string_view key, const Value& value);
+  void applyMoveInfo(const MoveCardsData& move, const MoveInfo& info);
+
+  std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
+                               std::string_view skillName = {}, RecordRef<DamageData> damage = {},
+                               RecordRef<HpLostData> hpLost = {}) override;
+  std::optional<bool> damage(const RecordRef<DamageData>& data) override;
+  std::optional<bool> loseHp(Player& player, int num = 1, std::string_view skillName = {},
+                             Player* proposer = nullptr) override;
+  std::optional<bool> recover(const RecordRef<RecoverData>& data) override;
+  using RoomActions::useSkill;
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect,
+                                      SkillUseData& data) override;
+  std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override;
+  std::vector<int> recastCard(std::span<const int> ids, Player& player,
+                              std::string_view skillName = "recast",
+                              const Value& moveMark = {}) override;
+  void useCard(CardUseData& use) override;
+  // The same on a shared record; false when the use stopped.
+  bool useCard(const RecordRef<CardUseRecord>& use);
+  void doCardEffect(const RecordRef<CardEffectRecord>& effect) override;
+  // The effect step of a card: at qd.CardEffecting only, a simulated skill
+  // effect that runs the card-skill strategy's onEffect.
+  void handleCardEffect(const TriggerEventClass& event, const RecordRef<CardEffectRecord>& effect);
+  void judge(const RecordRef<JudgeData>& data) override;
+  // The kill rewards' draw, as drawCards.
+  void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
+  using RoomActions::drawCards;
+
+ private:
+  RoomActions& live_;
+  const GameLogic* liveLogic_;
+  Player& self_;
+  BenefitAdvisor& advisor_;
+  double benefit_;
+};
+
+// One simulated event. getBenefit runs exec under the process-wide nesting
+// limit: at most 20 run inside one another, a deeper one counts as stopped.
+class AIGameEvent {
+ public:
+  static constexpr int kMaxDepth = 20;
+
+  explicit AIGameEvent(AIGameLogic& logic) : logic_(logic) {}
+  virtual ~AIGameEvent() = default;
+  // Its registered name: "AIGameEvent.Damage" …
+  virtual std::string_view name() const = 0;
+  // The steps; true when the event stopped before its end.
+  virtual bool exec() = 0;
+  // Whether the event stopped (run, refused, or beyond the limit).
+  bool getBenefit();
+
+  AIGameLogic& room() const { return logic_; }
+  AIGameLogic& logic() const { return logic_; }
+  Player& player() const { return logic_.player(); }
+
+ protected:
+  AIGameLogic& logic_;
+};
+
+// The current nesting of simulated events (0 when none runs).
+int aiEventDepth();
+
+}  // namespace qd
