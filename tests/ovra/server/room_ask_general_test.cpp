@@ -82,6 +82,7 @@ TEST_F(AskYiji, AllowancesAndTheForcedHandOut) {
     Value single_max;
     std::vector<Value> replies;
     std::string prompt;
+    Value allowances;
     YijiPlan plan;
   };
   const std::vector<Case> cases = {
@@ -93,17 +94,27 @@ TEST_F(AskYiji, AllowancesAndTheForcedHandOut) {
        Value(1),
        {QdTest::ReplyUseSkill("distribution_select_skill", {2}, {1, 2})},
        "#AskForDistribution:::1:1",
+       Value::map({{"2", 1}}),
        {{2, {1}}}},
       // Unsorted receivers: seat 2 comes first in action order and gets his
-      // allowance of the first remaining cards, appended from the last.
+      // allowance of the first remaining cards, appended from the last. The
+      // map is copied whole, the giver's entry too.
       {"forced in action order",
        {3, 2},
        3,
-       Value::map({{2, 2}}),
+       Value::map({{2, 2}, {1, 5}}),
        {},
        "#AskForDistribution:::3:3",
+       Value::map({{"2", 2}, {"1", 5}, {"3", 9999}}),
        {{2, {2, 1}}, {3, {3}}}},
-      {"nothing owed", {3, 2}, 0, Value(), {}, "#AskForDistribution:::0:3", {{2, {}}, {3, {}}}},
+      {"nothing owed",
+       {3, 2},
+       0,
+       Value(),
+       {},
+       "#AskForDistribution:::0:3",
+       Value::map({{"2", 9999}, {"3", 9999}}),
+       {{2, {}}, {3, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,9 +152,7 @@ TEST_F(AskYiji, AllowancesAndTheForcedHandOut) {
     Value ids = Value::list();
     for (int64_t id : expectedOrder) ids.asList().push_back(Value(id));
     EXPECT_EQ(extra.get("targets"), ids);
-    EXPECT_TRUE(extra.get("residued_list").isMap());
-    for (int64_t id : expectedOrder)
-      EXPECT_TRUE(extra.get("residued_list").get(std::to_string(id)).isInt()) << id;
+    EXPECT_EQ(extra.get("residued_list"), c.allowances);
   }
 }
 
