@@ -20,6 +20,7 @@
 #include "framework/server/game_logic.h"
 #include "ovra/core/ask_arrange_params.h"
 #include "ovra/core/ask_box_params.h"
+#include "ovra/core/ask_general_params.h"
 #include "ovra/core/ask_params.h"
 #include "ovra/core/ask_use_params.h"
 #include "ovra/core/board_upkeep_params.h"
@@ -317,6 +318,18 @@ class RoomActions : public KillRewardActions {
   // The chosen text; viewCards offers "OK" alone.
   virtual std::string askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) = 0;
   virtual void viewCards(Player& player, const ViewCardsParams& params) = 0;
+  // ---- requests: handing out cards, generals, the dealing dialog, kingdoms ----
+  // See ovra/core/ask_general_params.h. Unless skip, the cards are moved.
+  virtual YijiPlan askToYiji(Player& player, AskToYijiParams& params) = 0;
+  // The chosen names (one when one is chosen); empty for an unknown rule.
+  virtual std::vector<std::string> askToChooseGeneral(Player& player,
+                                                      const AskToChooseGeneralParams& params) = 0;
+  // Writes its defaults into the record; the player is not used.
+  virtual InitialGeneralChoice askToChooseIniticalGeneral(
+      Player& player, AskToChooseIniticalGeneralParams& params) = 0;
+  // The players (every alive one when none) whose general may belong to
+  // several kingdoms choose one.
+  virtual void askToChooseKingdom(std::optional<std::vector<Player*>> players = std::nullopt) = 0;
   // ---- requests to arrange cards in rows; see ovra/core/ask_arrange_params.h ----
   virtual CardRows askToArrangeCards(Player& player, AskToArrangeCardsParams& params) = 0;
   // Unless skip, the cards are in their new places in the draw pile.

@@ -469,6 +469,15 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                                                  AskToChooseCardsAndChoiceParams& params) override;
   std::string askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) override;
   void viewCards(Player& player, const ViewCardsParams& params) override;
+  // Handing out cards (room_ask_yiji.cpp), generals, the dealing dialog and
+  // kingdoms (room_ask_general.cpp); every reply is checked against the
+  // offer, a refused one is no answer.
+  YijiPlan askToYiji(Player& player, AskToYijiParams& params) override;
+  std::vector<std::string> askToChooseGeneral(Player& player,
+                                              const AskToChooseGeneralParams& params) override;
+  InitialGeneralChoice askToChooseIniticalGeneral(
+      Player& player, AskToChooseIniticalGeneralParams& params) override;
+  void askToChooseKingdom(std::optional<std::vector<Player*>> players = std::nullopt) override;
   // Arranging cards in rows (room_ask_arrange.cpp); a reply that does not
   // hold exactly the offered cards within the rows' bounds takes the default.
   CardRows askToArrangeCards(Player& player, AskToArrangeCardsParams& params) override;

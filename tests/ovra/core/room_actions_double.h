@@ -130,6 +130,15 @@ class RoomActionsDouble : public RoomActions {
   bool setChainState(Player&, bool) override { return false; }
   void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
+  YijiPlan askToYiji(Player&, AskToYijiParams&) override { return {}; }
+  std::vector<std::string> askToChooseGeneral(Player&, const AskToChooseGeneralParams&) override {
+    return {};
+  }
+  InitialGeneralChoice askToChooseIniticalGeneral(Player&,
+                                                  AskToChooseIniticalGeneralParams&) override {
+    return {};
+  }
+  void askToChooseKingdom(std::optional<std::vector<Player*>>) override {}
   std::optional<ActiveSkillAnswer> askToUseActiveSkill(Player&,
                                                        AskToUseActiveSkillParams&) override {
     return std::nullopt;
