@@ -122,14 +122,15 @@ void CardGameLogic::seatLordFirst() {
   room_.arrangeSeats(seats);
 }
 
-std::vector<std::string> CardGameLogic::askLordGenerals(Player&,
+std::vector<std::string> CardGameLogic::askLordGenerals(Player& lord,
                                                         const std::vector<std::string>& offer,
                                                         int n) {
-  // Until the general request lands: the first n of the offer.
-  return {offer.begin(), offer.begin() + std::min<std::ptrdiff_t>(n, std::ssize(offer))};
+  return room_.askToChooseGeneral(lord, AskToChooseGeneralParams{.generals = offer, .n = n});
 }
 
-void CardGameLogic::askKingdoms(std::span<Player* const>) {}
+void CardGameLogic::askKingdoms(std::span<Player* const> players) {
+  room_.askToChooseKingdom(std::vector<Player*>(players.begin(), players.end()));
+}
 
 void CardGameLogic::chooseGenerals() {
   const int generalNum = static_cast<int>(boundedSetting(room_, "generalNum").value_or(3));

@@ -224,6 +224,22 @@ class InertRoomActions : public RoomActions {
   }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
+  YijiPlan askToYiji(Player&, AskToYijiParams&) override { return {}; }
+  std::vector<std::string> askToChooseGeneral(Player&, const AskToChooseGeneralParams&) override {
+    return {};
+  }
+  InitialGeneralChoice askToChooseIniticalGeneral(Player&,
+                                                  AskToChooseIniticalGeneralParams&) override {
+    return {};
+  }
+  void askToChooseKingdom(std::optional<std::vector<Player*>>) override {}
+  std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
+    return std::nullopt;
+  }
+  void endTurn() override {}
+  void addQinggangTag(Player&, AimRecord&) override {}
+  void lowerArmorNullified(Player&, int) override {}
+  void playCardEmotionAndSound(const Player&, const Card&) override {}
 
  private:
   const AbstractRoom& room_;
