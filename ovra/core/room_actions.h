@@ -699,6 +699,11 @@ class RoomActions : public KillRewardActions {
 
   // Shows the player's hidden main (or deputy) general.
   virtual void revealGeneral(Player& player, bool isDeputy) = 0;
+
+  // ---- phases of the running turn ----
+  // Every later entry of the phase in the enclosing turn is skipped;
+  // outside a turn nothing is.
+  virtual void skip(Player& player, Phase phase) = 0;
 };
 
 }  // namespace qd

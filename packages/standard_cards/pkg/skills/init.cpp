@@ -1,7 +1,6 @@
-// The ordered skill list of the standard deck. The area and delayed tricks
-// and the equipment carry their names here until their effects are
-// declared: a trick's card skill without hooks targets nobody, and an
-// equipment skill without effects does nothing.
+// The ordered skill list of the standard deck. The equipment carries its
+// names here until its effects are declared: an equipment skill without
+// effects does nothing.
 #include "packages/standard_cards/pkg/skills/init.h"
 
 #include <string>
@@ -24,6 +23,12 @@ QD_CARD_SKILL_UNIT(duel)
 QD_CARD_SKILL_UNIT(collateral)
 QD_CARD_SKILL_UNIT(ex_nihilo)
 QD_CARD_SKILL_UNIT(nullification)
+QD_CARD_SKILL_UNIT(savage_assault)
+QD_CARD_SKILL_UNIT(archery_attack)
+QD_CARD_SKILL_UNIT(god_salvation)
+QD_CARD_SKILL_UNIT(amazing_grace)
+QD_CARD_SKILL_UNIT(lightning)
+QD_CARD_SKILL_UNIT(indulgence)
 QD_CARD_SKILL_UNIT(default_card_skill)
 QD_CARD_SKILL_UNIT(default_equip_skill)
 #undef QD_CARD_SKILL_UNIT
@@ -58,12 +63,12 @@ std::vector<std::unique_ptr<SkillSkeleton>> skillSkeletons() {
       &collateral::declare,
       &ex_nihilo::declare,
       &nullification::declare,
-      Pending{"savage_assault_skill", true},
-      Pending{"archery_attack_skill", true},
-      Pending{"god_salvation_skill", true},
-      Pending{"amazing_grace_skill", true},
-      Pending{"lightning_skill", true},
-      Pending{"indulgence_skill", true},
+      &savage_assault::declare,
+      &archery_attack::declare,
+      &god_salvation::declare,
+      &amazing_grace::declare,
+      &lightning::declare,
+      &indulgence::declare,
       Pending{"#crossbow_skill", false},
       Pending{"#qinggang_sword_skill", false},
       Pending{"#ice_sword_skill", false},
