@@ -107,6 +107,22 @@ TEST_F(AreaTricks, OneOfTwoOwedCardsStillCostsOneHp) {
   }
 }
 
+TEST_F(AreaTricks, ATargetWhoFallsWhileAnsweringOwesNoMore) {
+  QdTest t(options(2));
+  play(t, [&](ScriptedRoom& room) {
+    Player& b = seat(room, 2);
+    const std::vector<int> slashes = deckIds("slash");
+    give(room, b, {slashes[0], slashes[1]});
+    room.replies.push_back({.who = 2, .card = slashes[0], .then = [&] { b.dead = true; }});
+    CardEffectData effect{.from = &seat(room, 1), .card = virtualCard("savage_assault"), .to = &b};
+    effect.tos = {&b};
+    effect.setResponseTimes(2, &b);
+    room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
+    EXPECT_EQ(room.asked.size(), 1u);
+    EXPECT_EQ(b.hp, 4);
+  });
+}
+
 TEST_F(AreaTricks, DisresponsiveAndFallenTargetsAreNotAsked) {
   QdTest t(options(4));
   play(t, [&](ScriptedRoom& room) {
@@ -204,20 +220,20 @@ TEST_F(AreaTricks, AmazingGraceGivesEachTargetOneShownCard) {
   const std::vector<std::string> kBox = {"FillAG", "DisableAG", "TakeAG", "CloseAG"};
   play(t, [&](ScriptedRoom& room) {
     for (int id = 1; id <= 4; ++id) t.connection(id).clearRecords();
-    std::vector<int> shown = topOfDrawPile(room, 4);
-    // Seat 2 picks the last shown card.
-    QdTest::setNextReplies(t.connection(2), {Value(int64_t{shown[3]})});
+    const std::vector<int> shown = topOfDrawPile(room, 4);
+    // Seat 4 is left the one card nobody took.
+    const std::vector<int> picked = {shown[0], shown[3], shown[1]};
+    for (int id = 1; id <= 3; ++id)
+      QdTest::setNextReplies(t.connection(id), {Value(int64_t{picked[id - 1]})});
     const CardUseData use = useFromFirst(room, "amazing_grace");
+    const std::vector<int> want = {shown[0], shown[3], shown[1], shown[2]};
     std::vector<int> got;
     for (int id = 1; id <= 4; ++id) {
-      ASSERT_EQ(hand(seat(room, id)).size(), 1u);
+      ASSERT_EQ(hand(seat(room, id)).size(), 1u) << id;
       got.push_back(hand(seat(room, id)).front());
     }
-    EXPECT_EQ(got[1], shown[3]);
-    EXPECT_EQ(picks(use.extra_data.get("AGResult"), SeatIds{1, 2, 3, 4}), got);
-    std::sort(got.begin(), got.end());
-    std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(got, shown);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(picks(use.extra_data.get("AGResult"), SeatIds{1, 2, 3, 4}), want);
     EXPECT_TRUE(room.processing_area().empty());
     EXPECT_TRUE(use.extra_data.get("AGFilled").isNil());
   });
