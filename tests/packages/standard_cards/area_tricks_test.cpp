@@ -247,6 +247,29 @@ TEST_F(AreaTricks, AmazingGraceGivesEachTargetOneShownCard) {
   EXPECT_EQ(requested(t.connection(3), "AskForAG").size(), 1u);
 }
 
+TEST_F(AreaTricks, EachEffectPassOpensABoxOfItsOwn) {
+  QdTest t(options(2));
+  play(t, [&](ScriptedRoom& room) {
+    t.connection(1).clearRecords();
+    std::vector<int> shown = topOfDrawPile(room, 4);
+    CardUseData use{.from = &seat(room, 1),
+                    .card = virtualCard("amazing_grace"),
+                    .extra_data = Value::map(),
+                    .additionalEffect = 1};
+    room.useCard(use);
+    std::vector<int> got = hand(seat(room, 1));
+    for (int id : hand(seat(room, 2))) got.push_back(id);
+    EXPECT_EQ(hand(seat(room, 1)).size(), 2u);
+    std::sort(got.begin(), got.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(got, shown);
+    // The second box's picks alone are left on record.
+    EXPECT_EQ(use.extra_data.get("AGResult").size(), 2u);
+  });
+  EXPECT_EQ(commandsOf(t.connection(1), {"FillAG", "CloseAG"}),
+            (std::vector<std::string>{"FillAG", "CloseAG", "FillAG", "CloseAG"}));
+}
+
 TEST_F(AreaTricks, ANullifiedPickLeavesACardForTheDiscardPile) {
   QdTest t(options(3));
   play(t, [&](ScriptedRoom& room) {

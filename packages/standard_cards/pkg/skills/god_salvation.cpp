@@ -10,13 +10,7 @@ bool aboutToEffect(const Skill&, RoomActions&, CardEffectData& effect) {
 }
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
-  Player* to = effect.to;
-  if (!to || to->dead || !to->isWounded()) return;
-  room.recover(makeRecord<RecoverData>(RecoverDataSpec{.who = to,
-                                                       .num = 1,
-                                                       .recoverBy = effect.from,
-                                                       .skillName = "god_salvation_skill",
-                                                       .card = effect.card}));
+  recoverTarget(room, effect, "god_salvation_skill");
 }
 
 // Usable with nobody wounded; a wounded user and other seat both recover
