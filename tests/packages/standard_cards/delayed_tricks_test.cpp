@@ -11,6 +11,7 @@
 #include "framework/server/game_event.h"
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/events/usecard.h"
+#include "ovra/core/mark_enum.h"
 #include "ovra/server/events/registry.h"
 #include "tests/packages/standard_cards/trick_scene.h"
 
@@ -243,6 +244,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
     bool thirdHoldsOne;
     bool nullified;
     std::optional<int64_t> endsWith;  // none: the discard pile
+    bool secondRemoved = false;
   };
   const Case kCases[] = {
       {"next seat", {}, false, false, 2},
@@ -250,6 +252,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
       {"past a sealed seat and a held lightning", {2}, true, false, 4},
       {"back to the holder", {2, 3, 4}, false, false, 1},
       {"nobody, the holder neither", {1, 2, 3, 4}, false, false, std::nullopt},
+      {"a seat removed from play still counts", {}, false, false, 2, true},
   };
   const std::vector<int> lightnings = deckIds("lightning");
   for (const Case& c : kCases) {
@@ -264,6 +267,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
       }
       for (int64_t id : c.sealed)
         seat(room, id).sealedSlots.push_back(std::string(Player::JudgeSlot));
+      if (c.secondRemoved) seat(room, 2).setMark(MarkEnum::PlayerRemoved, Value(int64_t{1}));
       const int judged = firstOf("", Suit::Heart, 5);
       putOnTop(room, judged);
       if (c.nullified) {
