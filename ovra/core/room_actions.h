@@ -727,6 +727,11 @@ class RoomActions : public KillRewardActions {
   virtual std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) = 0;
   // Ends the running phase and the turn around it: no later phase runs.
   virtual void endTurn() = 0;
+
+  // ---- phases of the running turn ----
+  // Every later entry of the phase in the enclosing turn is skipped;
+  // outside a turn nothing is.
+  virtual void skip(Player& player, Phase phase) = 0;
 };
 
 }  // namespace qd

@@ -570,6 +570,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // The seat's revealBySkillName.
   void revealBySkillName(Player& player, std::string_view skill_name) override;
   void revealGeneral(Player& player, bool isDeputy) override;
+  // The seat's skip (room_phase_skip.cpp).
+  void skip(Player& player, Phase phase) override;
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

@@ -240,6 +240,7 @@ class InertRoomActions : public RoomActions {
   void addQinggangTag(Player&, AimRecord&) override {}
   void lowerArmorNullified(Player&, int) override {}
   void playCardEmotionAndSound(const Player&, const Card&) override {}
+  void skip(Player&, Phase) override {}
 
  private:
   const AbstractRoom& room_;

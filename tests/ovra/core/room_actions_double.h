@@ -226,6 +226,7 @@ class RoomActionsDouble : public RoomActions {
     return params.choices.empty() ? std::string() : params.choices.front();
   }
   void revealGeneral(Player&, bool) override {}
+  void skip(Player&, Phase) override {}
   std::vector<std::string> askToChoices(Player&, AskToChoicesParams&) override { return {}; }
   std::vector<int> askToPoxi(Player&, AskToPoxiParams&) override { return {}; }
   std::vector<int> askToChooseCards(Player&, const AskToChooseCardsParams&) override { return {}; }

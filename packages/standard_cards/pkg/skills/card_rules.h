@@ -51,6 +51,18 @@ inline RecordRef<DamageData> cardDamage(Player* from, Player& to, std::shared_pt
                                                .skillName = std::string(skillName)});
 }
 
+// One hp back for a living wounded target of the effect, by the user.
+inline void recoverTarget(RoomActions& room, const CardEffectData& effect,
+                          std::string_view skillName) {
+  Player* to = effect.to;
+  if (!to || to->dead || !to->isWounded()) return;
+  room.recover(makeRecord<RecoverData>(RecoverDataSpec{.who = to,
+                                                       .num = 1,
+                                                       .recoverBy = effect.from,
+                                                       .skillName = std::string(skillName),
+                                                       .card = effect.card}));
+}
+
 // The id of the first entry of an id list of the extra data, or none.
 inline std::optional<int64_t> firstIdOf(const Value& extra, std::string_view key) {
   if (!extra.isMap()) return std::nullopt;

@@ -1,6 +1,5 @@
-// The ordered skill list of the standard deck. The area and delayed tricks
-// carry their names here until their effects are declared: a trick's card
-// skill without hooks targets nobody.
+// The ordered skill list of the standard deck: one unit per skill, in the
+// order the deck declares them.
 #include "packages/standard_cards/pkg/skills/init.h"
 
 #include <string>
@@ -23,6 +22,12 @@ QD_CARD_SKILL_UNIT(duel)
 QD_CARD_SKILL_UNIT(collateral)
 QD_CARD_SKILL_UNIT(ex_nihilo)
 QD_CARD_SKILL_UNIT(nullification)
+QD_CARD_SKILL_UNIT(savage_assault)
+QD_CARD_SKILL_UNIT(archery_attack)
+QD_CARD_SKILL_UNIT(god_salvation)
+QD_CARD_SKILL_UNIT(amazing_grace)
+QD_CARD_SKILL_UNIT(lightning)
+QD_CARD_SKILL_UNIT(indulgence)
 QD_CARD_SKILL_UNIT(default_card_skill)
 QD_CARD_SKILL_UNIT(default_equip_skill)
 QD_CARD_SKILL_UNIT(crossbow)
@@ -75,12 +80,12 @@ std::vector<std::unique_ptr<SkillSkeleton>> skillSkeletons() {
       &collateral::declare,
       &ex_nihilo::declare,
       &nullification::declare,
-      Pending{"savage_assault_skill", true},
-      Pending{"archery_attack_skill", true},
-      Pending{"god_salvation_skill", true},
-      Pending{"amazing_grace_skill", true},
-      Pending{"lightning_skill", true},
-      Pending{"indulgence_skill", true},
+      &savage_assault::declare,
+      &archery_attack::declare,
+      &god_salvation::declare,
+      &amazing_grace::declare,
+      &lightning::declare,
+      &indulgence::declare,
       &crossbow::declare,
       &qinggang_sword::declare,
       &ice_sword::declare,

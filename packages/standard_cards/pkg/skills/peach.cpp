@@ -25,13 +25,7 @@ std::string prompt(const Skill&, const Player&, std::span<const int>, std::span<
 }
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
-  Player* to = effect.to;
-  if (!to || to->dead || !to->isWounded()) return;
-  room.recover(makeRecord<RecoverData>(RecoverDataSpec{.who = to,
-                                                       .num = 1,
-                                                       .recoverBy = effect.from,
-                                                       .skillName = "peach_skill",
-                                                       .card = effect.card}));
+  recoverTarget(room, effect, "peach_skill");
 }
 
 // Not usable at full hp in the play phase; once wounded, usable, and 2 of
