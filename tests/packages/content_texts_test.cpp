@@ -129,8 +129,9 @@ TEST_F(ContentTexts, EveryRegisteredNameHasTextInChineseAndEnglish) {
     // A card's own skill is shown under the card's name.
     if (cardSkills.contains(name) || !skill->visible || kNeverShown.contains(name)) continue;
     if (std::optional<std::string> owner = skillOfEffect(name)) {
-      if (engine().skills.contains(*owner))
+      if (engine().skills.contains(*owner)) {
         EXPECT_EQ(engine().translate(name, "zh_CN"), engine().translate(*owner, "zh_CN")) << name;
+      }
       continue;
     }
     need(name, "zh_CN");
