@@ -3,6 +3,7 @@
 // orders behave, and the markup is well formed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <set>
@@ -199,6 +200,33 @@ TEST_F(ContentTexts, PromptsCarryThePlaceholdersTheirFieldsFill) {
       EXPECT_EQ(placeholdersIn(engine().translate(c.key, language)), c.placeholders);
     }
   }
+}
+
+// The tables that skill units load themselves, before any unit loads them.
+TEST(ContentTextsUnits, UnitPromptsCarryTheirPlaceholders) {
+  struct Case {
+    std::span<const TextEntry> table;
+    std::string_view key;
+    Keys placeholders;
+  };
+  const Case kCases[] = {
+      {standard::optionSkillTexts("lord_designating_heir&"),
+       "#lord_designating_heir&-xingshang",
+       {"%src"}},
+      {standard::optionSkillTexts("lord_designating_heir&"), "#lord_designating_heir&", {}},
+      {standard::optionSkillTexts("#KorvathBattleRoyal"), "#KorvathBattleRoyal-ask", {}},
+      {test::zhCNSkillTexts("damage_maker"), "#damage_maker_choose_number", {"%arg"}},
+      {test::zhCNSkillTexts("damage_maker"), "#revive-ask", {}},
+  };
+  for (const Case& c : kCases) {
+    auto entry = std::find_if(c.table.begin(), c.table.end(),
+                              [&](const TextEntry& e) { return e.first == c.key; });
+    ASSERT_NE(entry, c.table.end()) << c.key;
+    EXPECT_EQ(placeholdersIn(std::string(entry->second)), c.placeholders) << c.key;
+  }
+  EXPECT_TRUE(test::zhCNSkillTexts("no_such_unit").empty());
+  // The cheat unit names no skill in Chinese.
+  EXPECT_FALSE(keysOf(test::zhCNSkillTexts("cheat")).contains("cheat"));
 }
 
 TEST_F(ContentTexts, LookupFallsBackByLanguageAndKey) {
