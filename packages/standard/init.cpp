@@ -12,6 +12,7 @@
 #include "ovra/core/engine.h"
 #include "packages/builtin_packages.h"
 #include "packages/standard/aux_rules.h"
+#include "packages/standard/i18n/tables.h"
 #include "packages/standard/pkg/init.h"
 
 namespace qd::standard {
@@ -53,6 +54,7 @@ PackageList init() {
   registerPoxiMethods(engine);
   registerChooseGeneralRules(engine);
   engine.appendKingdomMap("god", {"wei", "shu", "wu", "qun"});
+  loadStandardTexts(engine);
   std::unique_ptr<Package> pkg = declarePackage(engine);
   std::vector<std::unique_ptr<SkillSkeleton>> aux;
   for (const SkillUnit& unit : auxSkillUnits()) {

@@ -2,13 +2,16 @@
 // images and audio live in this folder.
 #include "packages/test/pkg/init.h"
 
+#include "ovra/core/engine.h"
 #include "packages/builtin_packages.h"
+#include "packages/test/i18n/tables.h"
 
 namespace qd::test {
 
 PackageList init() {
   PackageList list;
   list.push_back(declarePackage());
+  loadTexts(rulesetEngineForWrite(), viVNTexts(), "vi_VN");
   return list;
 }
 

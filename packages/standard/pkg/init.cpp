@@ -8,6 +8,7 @@
 #include "framework/core/engine_base.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/general.h"
+#include "packages/standard/i18n/tables.h"
 #include "packages/standard/pkg/skills/skill_units.h"
 
 namespace qd::standard {
@@ -68,6 +69,8 @@ std::unique_ptr<Package> declarePackage(Engine& engine) {
     General& g = General::create(*pkg, row.name, row.kingdom, row.hp, row.hp, row.gender);
     g.addSkills(row.skills);
   }
+  // The role mode's texts load after the package tables, so they win.
+  loadTexts(engine, roleModeTexts());
 
   General& anjiang = General::create(*pkg, "anjiang", "unknown", 5, 5, Gender::Agender);
   anjiang.total_hidden = true;

@@ -9,6 +9,7 @@
 #include "ovra/core/card_skeleton.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/hp.h"
+#include "packages/standard_cards/i18n/tables.h"
 #include "packages/standard_cards/pkg/skills/init.h"
 
 namespace qd::standard_cards {
@@ -153,6 +154,7 @@ std::unique_ptr<Package> declarePackage() {
   pkg->loadCardSkels(std::move(cards));
   for (const DeckRow& row : deck())
     for (const Entry& e : row.entries) pkg->addCardSpec(row.kind, e.suit, e.number);
+  loadDeckTexts(rulesetEngineForWrite());
   return pkg;
 }
 

@@ -5,6 +5,7 @@
 #include "framework/core/engine_base.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/general.h"
+#include "packages/test/i18n/tables.h"
 #include "packages/test/skills/skill_units.h"
 
 namespace qd::test {
@@ -25,6 +26,9 @@ std::unique_ptr<Package> declarePackage() {
   // blank_shibing stands in for a general whose name is unknown.
   General::create(*pkg, "blank_shibing", "qun", 5, 5, Gender::Male).hidden = true;
   General::create(*pkg, "blank_nvshibing", "qun", 5, 5, Gender::Female).hidden = true;
+  // Until the skill units land and load their own tables, the declaration
+  // loads the package's Chinese texts itself.
+  loadTexts(rulesetEngineForWrite(), zhCNPackageTexts());
   return pkg;
 }
 
