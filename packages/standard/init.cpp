@@ -13,6 +13,7 @@
 #include "packages/builtin_packages.h"
 #include "packages/standard/aux_rules.h"
 #include "packages/standard/pkg/init.h"
+#include "packages/standard/role_mode.h"
 
 namespace qd::standard {
 namespace {
@@ -60,6 +61,7 @@ PackageList init() {
   }
   pkg->loadSkillSkels(std::move(aux));
   pkg->customPages = menuPages();
+  pkg->addGameMode(createRoleMode(engine));
   PackageList list;
   list.push_back(std::move(pkg));
   return list;
