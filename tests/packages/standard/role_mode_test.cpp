@@ -52,6 +52,10 @@ TEST_F(RoleMode, RecordAndLogic) {
   EXPECT_EQ(m.maxComp, -1);
   EXPECT_EQ(m.main_mode, "role_mode");
   EXPECT_FALSE(m.rule.has_value());
+  // Every key of the form and of the surrender conditions has its text.
+  for (const char* key : {"LordIsWhat", "help: role_double_renegade", "RenegadeTogether",
+                          "loyalist never surrender", "left you alive", ":KorvathBattleRoyal"})
+    EXPECT_NE(engine().translate(key, "zh_CN"), key) << key;
   const auto& listed = engine().main_mode_list.at("role_mode");
   EXPECT_NE(std::find(listed.begin(), listed.end(), "aaa_role_mode"), listed.end());
   withSeats({"lord", "rebel"}, [&](Room& room) {
