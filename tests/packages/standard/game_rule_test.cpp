@@ -181,6 +181,36 @@ TEST_F(DeathRule, LordWhoKillsALoyalistDiscardsHandAndEquipment) {
   EXPECT_TRUE(sceneReturned_);
 }
 
+// The killer of a rebel draws 3, unless the record or a room tag spares
+// the reward.
+TEST_F(DeathRule, RewardUnlessSkipped) {
+  struct Case {
+    const char* name;
+    bool recordSkips, tagSkips;
+    size_t drawn;
+  };
+  const Case kCases[] = {
+      {"plain", false, false, 3},
+      {"skip_reward_punish", true, false, 0},
+      {"SkipNormalDeathProcess", false, true, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    sceneReturned_ = false;
+    QdTest t(options(5));
+    inRoleGame(t, {"lord", "loyalist", "rebel", "rebel", "renegade"}, [&](ScriptedRoom& room) {
+      if (c.tagSkips) room.setTag("SkipNormalDeathProcess", true);
+      auto death =
+          makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, 3), .killer = &seat(room, 1)});
+      if (c.recordSkips) death->extra_data = Value::map({{"skip_reward_punish", true}});
+      room.killPlayer(death);
+      EXPECT_TRUE(seat(room, 3).dead);
+      EXPECT_EQ(hand(seat(room, 1)).size(), c.drawn);
+    });
+    EXPECT_TRUE(sceneReturned_);
+  }
+}
+
 // A resting victim comes back: no winner is asked (here the lord's side
 // would have won), he is buried, and his killer gains nothing.
 TEST_F(DeathRule, RestingVictimIsBuriedWithoutJudgeOrReward) {
