@@ -58,13 +58,20 @@ TEST_F(RoleMode, RecordAndLogic) {
     EXPECT_NE(engine().translate(key, "zh_CN"), key) << key;
   const auto& listed = engine().main_mode_list.at("role_mode");
   EXPECT_NE(std::find(listed.begin(), listed.end(), "aaa_role_mode"), listed.end());
-  withSeats({"lord", "rebel"}, [&](Room& room) {
+  withSeats({"", ""}, [&](Room& room) {
     EXPECT_TRUE(room.isGameMode("role_mode"));
     const LogicFactory factory = standard::roleLogicFactory();
     std::unique_ptr<GameLogic> a = factory(room);
     std::unique_ptr<GameLogic> b = factory(room);
     EXPECT_NE(a.get(), b.get());
-    EXPECT_NE(dynamic_cast<standard::RoleLogic*>(a.get()), nullptr);
+    auto* logic = dynamic_cast<standard::RoleLogic*>(a.get());
+    ASSERT_NE(logic, nullptr);
+    // The logic deals through its room's actions.
+    logic->assignRoles();
+    Texts dealt;
+    for (const Player* p : room.cardPlayers()) dealt.push_back(p->role);
+    std::sort(dealt.begin(), dealt.end());
+    EXPECT_EQ(dealt, (Texts{"lord", "rebel"}));
   });
 }
 
