@@ -732,6 +732,23 @@ class RoomActions : public KillRewardActions {
   // Every later entry of the phase in the enclosing turn is skipped;
   // outside a turn nothing is.
   virtual void skip(Player& player, Phase phase) = 0;
+  // ---- the default game rule: room tags, burial, game over ----
+
+  // Server-only room values by name; nil when absent.
+  virtual Value getTag(std::string_view name) const = 0;
+  virtual void setTag(std::string_view name, Value value) = 0;
+  // Lays the dead player to rest: skills lost, histories cleared, cards
+  // discarded, marks and piles cleared, state reset.
+  virtual void bury(Player& player) = 0;
+  // Ends the game with the winner rule's answer (empty: a draw); inside the
+  // game it does not return.
+  virtual void gameOver(const Winners& winners) = 0;
+  // The room's seeded generator: an integer 1 … m.
+  virtual int64_t random(int64_t m) = 0;
+  // Sets the seat's property and tells every client.
+  virtual void setPlayerProperty(Player& player, std::string_view property, const Value& value) = 0;
+  // The number of generals left in the general pile.
+  virtual int64_t generalPileCount() const = 0;
 };
 
 }  // namespace qd

@@ -54,8 +54,6 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   };
   // Run front first; the latest queued stands at the front.
   std::vector<ExtraTurn> extra_turn_list;
-  // Server-only values by name; the end of a scope drops those naming it.
-  ValueMap tag;
   // Without the setting "disableSameConvert", one general per true name
   // (once the game has started, none of a true name a player's main general
   // has); only generals this room allows; in registration order, then
@@ -572,6 +570,22 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void revealGeneral(Player& player, bool isDeputy) override;
   // The seat's skip (room_phase_skip.cpp).
   void skip(Player& player, Phase phase) override;
+
+  // ---- the default game rule (room_game_rule.cpp) ----
+  Value getTag(std::string_view name) const override { return ServerRoomBase::getTag(name); }
+  void setTag(std::string_view name, Value value) override {
+    ServerRoomBase::setTag(name, std::move(value));
+  }
+  void bury(Player& player) override;
+  using ServerRoomBase::gameOver;
+  void gameOver(const Winners& winners) override;
+  using ServerRoomBase::random;
+  int64_t random(int64_t m) override { return ServerRoomBase::random(m); }
+  using ServerRoomBase::setPlayerProperty;
+  void setPlayerProperty(Player& player, std::string_view property, const Value& value) override {
+    ServerRoomBase::setPlayerProperty(player, property, value);
+  }
+  int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

@@ -14,6 +14,7 @@
 #include "packages/standard/aux_rules.h"
 #include "packages/standard/i18n/tables.h"
 #include "packages/standard/pkg/init.h"
+#include "packages/standard/role_mode.h"
 
 namespace qd::standard {
 namespace {
@@ -62,6 +63,7 @@ PackageList init() {
   }
   pkg->loadSkillSkels(std::move(aux));
   pkg->customPages = menuPages();
+  pkg->addGameMode(createRoleMode(engine));
   PackageList list;
   list.push_back(std::move(pkg));
   return list;

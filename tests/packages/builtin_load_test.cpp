@@ -116,7 +116,7 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
                    "choose_players_skill", "ex__choose_skill", "userealcard_skill",
                    "virtual_viewas", "spin_skill", "max_cards_skill", "distribution_select_skill",
                    "choose_players_to_move_card_in_board", "uncompulsory_invalidity",
-                   "reveal_prohibited", "reveal_skill&", "fastchat_m", "fastchat_f"}));
+                   "reveal_prohibited", "reveal_skill&", "game_rule", "fastchat_m", "fastchat_f"}));
   EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/hujia.cpp");
 }
 

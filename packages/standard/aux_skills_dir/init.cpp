@@ -19,6 +19,7 @@ std::vector<SkillUnit> auxSkillUnits() {
       {"uncompulsory_invalidity.cpp", &uncompulsory_invalidity::declare},
       {"reveal_prohibited.cpp", &reveal_prohibited::declare},
       {"reveal_skill.cpp", &reveal_skill::declare},
+      {"game_rule.cpp", &game_rule::declare},
       {"fastchat_m.cpp", &fastchat_m::declare},
       {"fastchat_f.cpp", &fastchat_f::declare},
   };

@@ -48,6 +48,9 @@ std::unique_ptr<EffectSkeleton> declare();
 namespace uncompulsory_invalidity {
 std::unique_ptr<EffectSkeleton> declare();
 }
+namespace game_rule {
+std::unique_ptr<EffectSkeleton> declare();
+}
 namespace reveal_prohibited {
 std::unique_ptr<EffectSkeleton> declare();
 }

@@ -245,6 +245,13 @@ class RoomActionsDouble : public RoomActions {
   }
   void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
+  Value getTag(std::string_view) const override { return {}; }
+  void setTag(std::string_view, Value) override {}
+  void bury(Player&) override {}
+  void gameOver(const Winners&) override {}
+  int64_t random(int64_t) override { return 1; }
+  void setPlayerProperty(Player&, std::string_view, const Value&) override {}
+  int64_t generalPileCount() const override { return 0; }
 
  protected:
   const AbstractRoom* room_;

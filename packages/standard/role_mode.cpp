@@ -1,0 +1,313 @@
+// The role game mode: record, rules, settings form, logic and role deal.
+#include "packages/standard/role_mode.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "framework/core/error.h"
+#include "framework/core/player_base.h"
+#include "framework/core/room_base.h"
+#include "framework/core/seat_array.h"
+#include "framework/core/settings_form.h"
+#include "framework/server/log_message.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/game_mode_creator.h"
+#include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/init.h"
+
+namespace qd::standard {
+
+namespace {
+
+bool isDeadForGood(const PlayerBase& p) {
+  return p.property("dead").truthy() && p.property("rest").intOr(0) <= 0;
+}
+bool restsNow(const PlayerBase& p) { return p.property("rest").intOr(0) > 0; }
+bool hasSurrendered(const PlayerBase& p) { return p.property("surrendered").truthy(); }
+bool isRebel(const PlayerBase& p) { return p.role == "rebel" || p.role == "rebel_chief"; }
+
+// A room owner's switch: only a true boolean is on.
+bool switchOn(const RoomBase& room, std::string_view key) {
+  const Value v = room.getSettings(key);
+  return v.isBool() && v.asBool();
+}
+bool switchOn(const PlayerBase& player, std::string_view key) {
+  const auto* p = dynamic_cast<const Player*>(&player);
+  return p && p->room() && switchOn(*p->room(), key);
+}
+
+Winners playersOfRoles(const RoomBase& room, std::vector<std::string_view> roles) {
+  roles.push_back("civilian");
+  Winners winners;
+  for (PlayerBase* p : room.players())
+    if (std::find(roles.begin(), roles.end(), p->role) != roles.end()) winners.players.push_back(p);
+  return winners;
+}
+
+Winners roleWinner(const GameMode& mode, const RoomBase& room, const PlayerBase& victim) {
+  if (!hasSurrendered(victim) && restsNow(victim)) return {};
+  SeatArray<const PlayerBase*> counted;
+  for (const PlayerBase* p : room.players())
+    if (!hasSurrendered(*p) && !isDeadForGood(*p) && p->role != "civilian") counted.push_back(p);
+
+  // The last survivor wins with every friend, dead or alive, before the
+  // victim's role is looked at.
+  if (counted.size() == 1) {
+    const PlayerBase& last = *counted[0];
+    Winners winners;
+    for (PlayerBase* p : room.players())
+      if (mode.friendEnemyJudge(last, *p)) winners.players.push_back(p);
+    return winners;
+  }
+  auto anyCounted = [&](auto&& test) { return std::any_of(counted.begin(), counted.end(), test); };
+  if (victim.role == "lord") {
+    // A successor took the lord's place.
+    if (anyCounted([](const PlayerBase* p) { return p->role == "lord"; })) return {};
+    const bool renegadesOnly = std::all_of(
+        counted.begin(), counted.end(), [](const PlayerBase* p) { return p->role == "renegade"; });
+    if (switchOn(room, "RenegadeTogether") && renegadesOnly)
+      return playersOfRoles(room, {"renegade"});
+    return playersOfRoles(room, {"rebel", "rebel_chief"});
+  }
+  if (victim.role != "loyalist") {
+    const bool opponentLeft = anyCounted([](const PlayerBase* p) {
+      return isRebel(*p) || p->role == "renegade" || p->role == "wild";
+    });
+    if (!opponentLeft) return playersOfRoles(room, {"lord", "loyalist"});
+  }
+  return {};
+}
+
+std::vector<SurrenderCondition> roleSurrender(const GameMode& mode, int64_t playedTime,
+                                              const PlayerBase& player) {
+  if (player.role == "loyalist" || player.role == "civilian")
+    return {{.text = player.role + " never surrender", .passed = false}};
+  const auto* self = dynamic_cast<const Player*>(&player);
+  SeatArray<const PlayerBase*> living;
+  if (self && self->room()) {
+    for (const PlayerBase* p : self->room()->players())
+      if (!p->property("dead").truthy() || restsNow(*p)) living.push_back(p);
+  }
+  bool alone = living.size() <= 2;
+  if (!alone) {
+    const auto other = std::find_if(living.begin(), living.end(),
+                                    [&](const PlayerBase* p) { return p != &player; });
+    if (other != living.end() && !mode.friendEnemyJudge(**other, player)) {
+      alone = std::none_of(living.begin(), living.end(), [&](const PlayerBase* p) {
+        return p != &player && !mode.friendEnemyJudge(**other, *p);
+      });
+    }
+  }
+  return {{.text = "time limitation: 5 min", .passed = playedTime >= 300},
+          {.text = "left you alive", .passed = alone}};
+}
+
+bool roleCounted(const GameMode&, const RoomBase& room) { return room.players().size() >= 5; }
+
+bool roleFriends(const GameMode& mode, const PlayerBase& a, const PlayerBase& b) {
+  if (&a == &b) return true;
+  if (a.role == "renegade" && b.role == "renegade") return switchOn(a, "RenegadeTogether");
+  if (a.role == "wild" || b.role == "wild") return false;
+  return GameMode::defaultFriendEnemyJudge(mode, a, b);
+}
+
+// ---- the settings form ----
+
+int64_t playerNum(const Value& settings) { return settings.get("playerNum").intOr(0); }
+// The mode value of the room being created: true or false when stored as
+// such, else absent.
+std::optional<bool> modeValue(const Value& settings, std::string_view key) {
+  const Value mode = settings.get("_mode");
+  if (!mode.isMap()) return std::nullopt;
+  const Value v = mode.get(key);
+  if (!v.isBool()) return std::nullopt;
+  return v.asBool();
+}
+
+Value switchRow(std::string key, FormField enabled = {}) {
+  return W::SwitchRow({.title = key, ._settingsKey = key, .enabled = std::move(enabled)});
+}
+
+Value settingsForm() {
+  auto atEight = [](const Value& s) { return Value(playerNum(s) >= 8); };
+  return Value::list({
+      W::PreferenceGroup({.title = "role_misc_change"},
+                         {W::ComboRow({.title = "LordIsWhat",
+                                       ._settingsKey = "LordIsWhat",
+                                       .model = Value::list(
+                                           {"False", "lord", "loyalist", "rebel", "renegade"})})}),
+      W::PreferenceGroup({.title = "m_korvath_enhance"},
+                         {switchRow("KorvathBattleRoyal"), switchRow("KorvathFourEmblems")}),
+      W::PreferenceGroup({.title = "tovash_role_change"}, {switchRow("DesignateHeir", atEight),
+                                                           switchRow("RenegadeLoyalty", atEight),
+                                                           switchRow("RenegadeWild", atEight)}),
+      W::PreferenceGroup(
+          {.title = "role_double_renegade"},
+          {switchRow("MakeCivilian",
+                     [](const Value& s) {
+                       return Value(playerNum(s) > 5 && modeValue(s, "DoubleRenegade") == false);
+                     }),
+           switchRow("DoubleRenegade",
+                     [](const Value& s) {
+                       return Value(playerNum(s) > 5 && modeValue(s, "MakeCivilian") == false);
+                     }),
+           switchRow("RenegadeTogether",
+                     [](const Value& s) {
+                       return Value(playerNum(s) > 5 && modeValue(s, "DoubleRenegade") == true);
+                     })}),
+  });
+}
+
+constexpr std::array<std::string_view, 5> kLordIsWhat = {"False", "lord", "loyalist", "rebel",
+                                                         "renegade"};
+
+}  // namespace
+
+std::vector<std::string> roleRow(int seats) {
+  switch (seats) {
+    case 2:
+      return {"lord", "rebel"};
+    case 3:
+      return {"lord", "rebel", "renegade"};
+    case 4:
+      return {"lord", "loyalist", "rebel", "renegade"};
+    case 5:
+      return {"lord", "loyalist", "rebel", "rebel", "renegade"};
+    case 6:
+      return {"lord", "loyalist", "rebel", "rebel", "rebel", "renegade"};
+    case 7:
+      return {"lord", "loyalist", "loyalist", "rebel", "rebel", "rebel", "renegade"};
+    case 8:
+      return {"lord", "loyalist", "loyalist", "rebel", "rebel", "rebel", "rebel", "renegade"};
+    default:
+      return {};
+  }
+}
+
+std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const> players) {
+  const RoomBase& state = room.state();
+  std::vector<std::string> row = roleRow(static_cast<int>(players.size()));
+  if (auto rebel = std::find(row.begin(), row.end(), "rebel"); rebel != row.end()) {
+    if (switchOn(state, "MakeCivilian"))
+      *rebel = "civilian";
+    else if (switchOn(state, "DoubleRenegade"))
+      *rebel = "renegade";
+  }
+  // Fisher–Yates from the back, as the room shuffles its own lists.
+  for (size_t i = row.size(); i > 1; --i) {
+    const int64_t j = room.random(static_cast<int64_t>(i)) - 1;
+    std::swap(row[i - 1], row[static_cast<size_t>(j)]);
+  }
+  // A value outside the five choices counts as "False".
+  const Value wished = state.getSettings("LordIsWhat");
+  const std::string_view role = wished.isText() ? std::string_view(wished.asText()) : "False";
+  if (role != "False" &&
+      std::find(kLordIsWhat.begin(), kLordIsWhat.end(), role) != kLordIsWhat.end()) {
+    const auto human =
+        std::find_if(players.begin(), players.end(), [](const Player* p) { return p->id > 0; });
+    const auto slot = std::find(row.begin(), row.end(), role);
+    if (human != players.end() && slot != row.end())
+      std::swap(row[static_cast<size_t>(human - players.begin())], *slot);
+  }
+  const size_t dealt = std::min(players.size(), row.size());
+  for (size_t i = 0; i < dealt; ++i)
+    if (row[i] == "lord") room.setPlayerProperty(*players[i], "role_shown", true);
+  for (size_t i = 0; i < dealt; ++i) room.setPlayerProperty(*players[i], "role", Value(row[i]));
+  return row;
+}
+
+RoomActions& RoleLogic::actions() const {
+  auto* cards = dynamic_cast<AbstractRoom*>(&room());
+  RoomActions* actions = cards ? cards->actions() : nullptr;
+  QD_CHECK(actions != nullptr);
+  return *actions;
+}
+
+void RoleLogic::assignRoles() {
+  RoomActions& room = actions();
+  standard::assignRoles(room, room.state().cardPlayers());
+}
+
+void RoleLogic::chooseGenerals() {
+  RoomActions& room = actions();
+  if (!room.getLord()) return room.gameOver(Winners{});
+  // Absent, the least the form allows.
+  const int64_t perSeat = boundedSetting(room.state(), "generalNum").value_or(3);
+  const int64_t needed = static_cast<int64_t>(room.state().players().size()) * perSeat;
+  const int64_t left = room.generalPileCount();
+  if (left < needed) {
+    room.sendLog({.type = "#NoEnoughGeneralDraw", .arg = left, .arg2 = needed, .toast = true});
+    return room.gameOver(Winners{});
+  }
+  throw Error("role_logic::chooseGenerals is not available yet");
+}
+
+LogicFactory roleLogicFactory() {
+  return [](RoomBase& room) -> std::unique_ptr<GameLogic> {
+    auto* events = dynamic_cast<EventRoom*>(&room);
+    QD_CHECK(events != nullptr);
+    return std::make_unique<RoleLogic>(*events);
+  };
+}
+
+std::unique_ptr<GameMode> createRoleMode(Engine& engine) {
+  GameModeSpec spec{
+      .name = std::string(kRoleModeName),
+      .minPlayer = 2,
+      .maxPlayer = 8,
+      .minComp = 0,
+      .maxComp = -1,
+      .main_mode = "role_mode",
+      .winner_getter = &roleWinner,
+      .surrender_func = &roleSurrender,
+      .is_counted = &roleCounted,
+      .friend_enemy_judge = &roleFriends,
+  };
+  std::unique_ptr<GameMode> mode = CreateGameMode(engine, spec);
+  mode->ui_settings = settingsForm();
+  engine.loadTranslationTable(
+      {
+          {"time limitation: 5 min", "游戏时长达到5分钟"},
+          {"left you alive", "你所处的阵营仅剩你存活且只剩一方敌对阵营"},
+          {"loyalist never surrender", "忠臣永不投降！"},
+          {"civilian never surrender", "平民永不投降！"},
+          {"role_misc_change", "身份杂项"},
+          {"help: role_misc_change", "开局时对身份分配的调整"},
+          {"LordIsWhat", "房主身份"},
+          {"help: LordIsWhat", "房间中第一位真人玩家获得此身份"},
+          {"False", "随机"},
+          {"m_korvath_enhance", "主公强化"},
+          {"help: m_korvath_enhance", "增强主公一方的选项"},
+          {"KorvathBattleRoyal", "大决战"},
+          {"help: KorvathBattleRoyal", "后期轮次起，每回合结束时当前角色弃两张牌或失去1点体力"},
+          {"KorvathFourEmblems", "四象标记"},
+          {"help: KorvathFourEmblems", "主公开局获得四种标记技能之一"},
+          {"tovash_role_change", "身份变化"},
+          {"help: tovash_role_change", "仅在8人局生效"},
+          {"DesignateHeir", "指定继承人"},
+          {"help: DesignateHeir", "主公获得技能：指定继承人"},
+          {"RenegadeLoyalty", "内奸投忠"},
+          {"help: RenegadeLoyalty", "内奸获得技能：投忠"},
+          {"RenegadeWild", "内奸野心"},
+          {"help: RenegadeWild", "内奸获得技能：野心"},
+          {"role_double_renegade", "双内与平民"},
+          {"help: role_double_renegade", "仅在6人及以上的局中生效"},
+          {"MakeCivilian", "平民"},
+          {"help: MakeCivilian", "一名反贼改为平民"},
+          {"DoubleRenegade", "双内奸"},
+          {"help: DoubleRenegade", "一名反贼改为内奸"},
+          {"RenegadeTogether", "内奸同盟"},
+          {"help: RenegadeTogether", "内奸彼此为友方并共同获胜"},
+          {"@[:]KorvathBattleRoyal", ""},
+          {":KorvathBattleRoyal",
+           "每个回合的所有行动结束后，当前回合角色须将两张牌置入弃牌堆或失去1点体力，"
+           "此过程中其武将技能均无效。"},
+      },
+      "zh_CN");
+  return mode;
+}
+
+}  // namespace qd::standard
