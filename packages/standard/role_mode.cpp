@@ -268,45 +268,8 @@ std::unique_ptr<GameMode> createRoleMode(Engine& engine) {
   };
   std::unique_ptr<GameMode> mode = CreateGameMode(engine, spec);
   mode->ui_settings = settingsForm();
-  engine.loadTranslationTable(
-      {
-          {"time limitation: 5 min", "游戏时长达到5分钟"},
-          {"left you alive", "你所处的阵营仅剩你存活且只剩一方敌对阵营"},
-          {"loyalist never surrender", "忠臣永不投降！"},
-          {"civilian never surrender", "平民永不投降！"},
-          {"role_misc_change", "身份杂项"},
-          {"help: role_misc_change", "开局时对身份分配的调整"},
-          {"LordIsWhat", "房主身份"},
-          {"help: LordIsWhat", "房间中第一位真人玩家获得此身份"},
-          {"False", "随机"},
-          {"m_korvath_enhance", "主公强化"},
-          {"help: m_korvath_enhance", "增强主公一方的选项"},
-          {"KorvathBattleRoyal", "大决战"},
-          {"help: KorvathBattleRoyal", "后期轮次起，每回合结束时当前角色弃两张牌或失去1点体力"},
-          {"KorvathFourEmblems", "四象标记"},
-          {"help: KorvathFourEmblems", "主公开局获得四种标记技能之一"},
-          {"tovash_role_change", "身份变化"},
-          {"help: tovash_role_change", "仅在8人局生效"},
-          {"DesignateHeir", "指定继承人"},
-          {"help: DesignateHeir", "主公获得技能：指定继承人"},
-          {"RenegadeLoyalty", "内奸投忠"},
-          {"help: RenegadeLoyalty", "内奸获得技能：投忠"},
-          {"RenegadeWild", "内奸野心"},
-          {"help: RenegadeWild", "内奸获得技能：野心"},
-          {"role_double_renegade", "双内与平民"},
-          {"help: role_double_renegade", "仅在6人及以上的局中生效"},
-          {"MakeCivilian", "平民"},
-          {"help: MakeCivilian", "一名反贼改为平民"},
-          {"DoubleRenegade", "双内奸"},
-          {"help: DoubleRenegade", "一名反贼改为内奸"},
-          {"RenegadeTogether", "内奸同盟"},
-          {"help: RenegadeTogether", "内奸彼此为友方并共同获胜"},
-          {"@[:]KorvathBattleRoyal", ""},
-          {":KorvathBattleRoyal",
-           "每个回合的所有行动结束后，当前回合角色须将两张牌置入弃牌堆或失去1点体力，"
-           "此过程中其武将技能均无效。"},
-      },
-      "zh_CN");
+  // Its zh_CN table loads with the package tables, after the generals
+  // (packages/standard/i18n), so its texts win there.
   return mode;
 }
 

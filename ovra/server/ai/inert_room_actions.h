@@ -241,6 +241,13 @@ class InertRoomActions : public RoomActions {
   void lowerArmorNullified(Player&, int) override {}
   void playCardEmotionAndSound(const Player&, const Card&) override {}
   void skip(Player&, Phase) override {}
+  Value getTag(std::string_view) const override { return {}; }
+  void setTag(std::string_view, Value) override {}
+  void bury(Player&) override {}
+  void gameOver(const Winners&) override {}
+  int64_t random(int64_t) override { return 1; }
+  void setPlayerProperty(Player&, std::string_view, const Value&) override {}
+  int64_t generalPileCount() const override { return 0; }
 
  private:
   const AbstractRoom& room_;
