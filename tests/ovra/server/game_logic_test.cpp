@@ -122,7 +122,9 @@ TEST_F(LogicStart, HitPointsOfTheLordBySeats) {
       for (Player* p : room.cardPlayers()) {
         EXPECT_FALSE(p->general.empty());
         EXPECT_EQ(p->deputyGeneral, "") << "no deputy without enableDeputy";
-        if (p != lord) EXPECT_EQ(p->hp, 4);
+        if (p != lord) {
+          EXPECT_EQ(p->hp, 4);
+        }
       }
     });
     EXPECT_EQ(lordHp, seats > 4 ? 5 : 4);

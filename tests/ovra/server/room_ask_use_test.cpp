@@ -332,7 +332,9 @@ TEST_F(AskCardUse, OnlyRepliesThePlayerCouldMakeCount) {
     });
     prohibit.use = nullptr;
     EXPECT_EQ(asked(t, 1, "AskForUseCard").size(), 1U);
-    if (!c.answered) EXPECT_FALSE(warnings(t).empty());
+    if (!c.answered) {
+      EXPECT_FALSE(warnings(t).empty());
+    }
   }
 }
 
@@ -451,7 +453,9 @@ TEST_F(NullifyRace, TheFirstValidReplyWins) {
       RecordRef<CardUseRecord> use =
           room.askToNullification(all, {.skill_name = "nullification", .pattern = "nullification"});
       EXPECT_EQ(use ? use->from->id : 0, c.winner);
-      if (use) EXPECT_EQ(use->card->name, "nullification");
+      if (use) {
+        EXPECT_EQ(use->card->name, "nullification");
+      }
     });
     EXPECT_EQ(trace, std::vector<std::string>{"qd.AfterAskForNullification"});
     for (int id = 1; id <= 3; ++id) EXPECT_EQ(asked(t, id, "AskForUseCard").size(), 1U) << id;
@@ -498,7 +502,9 @@ TEST_F(AskVirtual, RealCardOffersTheUsableCandidates) {
     });
     const std::vector<Value> sent = asked(t, 1, "AskForUseActiveSkill");
     ASSERT_EQ(sent.size(), c.requests);
-    if (c.requests) EXPECT_EQ(sent[0].at(3).get("cardIds"), c.offered);
+    if (c.requests) {
+      EXPECT_EQ(sent[0].at(3).get("cardIds"), c.offered);
+    }
   }
 }
 
