@@ -232,6 +232,7 @@ Request::Poll Request::checkReply(ServerPlayerBase& seat, bool useAi) {
 
 void Request::ask() {
   if (_asked) return;
+  ++room->requests_asked;
   room->current_request = this;
   NativeRoom& native = *room->room;
   native.setRequestTimer(timeout * 1000 + 500);

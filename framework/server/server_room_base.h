@@ -115,6 +115,8 @@ class ServerRoomBase : public virtual RoomBase, public EventRoom {
   ValueMap tag;
   bool game_started = false;
   bool game_finished = false;
+  // How many requests the room has asked so far.
+  uint64_t requests_asked = 0;
   // Packets of seat notifications to their viewers since the last resume.
   int notify_count = 0;
   int notify_max = kNotifyMax;

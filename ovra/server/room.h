@@ -501,8 +501,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // texts, to the update function of the sender's running mini game.
   void onUpdateMini(int64_t sender, std::span<const std::string> fields);
   void animDelay(int seconds) override;
-  // Raised by each request the room sends; none is sent yet.
-  uint64_t requestsSent() const override { return requestsSent_; }
+  // Raised by each request the room asks.
+  uint64_t requestsSent() const override { return requests_asked; }
   const Skill* currentCostSkill() const override { return current_cost_skill_; }
   void setCurrentCostSkill(const Skill* skill) override { current_cost_skill_ = skill; }
   std::vector<int> getNCards(int num, std::string_view from = "top") override;
@@ -624,7 +624,6 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // One repeat loop of a card request (room_ask_use.cpp).
   RecordRef<CardUseRecord> askForCard(Player& player, const AskToUseCardParams& params,
                                       bool response);
-  uint64_t requestsSent_ = 0;
   const Skill* current_cost_skill_ = nullptr;
   // The game-over of an empty pile: a toast log, then a draw.
   void endForEmptyPile(std::string_view logType);

@@ -381,7 +381,9 @@ TEST_F(AskCardUse, AResponseKeepsNoTargetsAndAnswersTheEffect) {
   play(t, [&](Room& room) {
     deal(room);
     CardEffectData effect = slashOn(room, seat(room, 0));
+    const uint64_t sentBefore = room.requestsSent();
     std::optional<RespondCardData> response = room.askToResponse(seat(room, 0), jinkAsk(&effect));
+    EXPECT_EQ(room.requestsSent(), sentBefore + 1) << "a cost step compares two readings";
     ASSERT_TRUE(response);
     EXPECT_EQ(response->card->id, 2);
     EXPECT_EQ(response->responseToEvent.get(), &effect);
