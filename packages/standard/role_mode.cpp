@@ -249,7 +249,13 @@ void RoleLogic::announceLordSkills(Player& lord) {
   for (const std::string& general : {lord.general, lord.deputyGeneral}) {
     const General* g = general.empty() ? nullptr : engine.getGeneral(general);
     if (!g) continue;
-    for (const std::string& name : g->getSkillNameList(true))
+    // Its own skills, then the names it takes from other generals, unknown
+    // ones included so that they are reported.
+    std::vector<std::string> own;
+    for (const Skill* skill : g->skills)
+      if (skill) own.push_back(skill->name);
+    own.insert(own.end(), g->other_skills.begin(), g->other_skills.end());
+    for (const std::string& name : own)
       if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   for (const std::string& name : names) {

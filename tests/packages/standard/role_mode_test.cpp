@@ -343,12 +343,18 @@ TEST_F(RoleMode, GeneralChoiceDrawsBeforeAsking) {
 TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
   const Texts kPile = {"guanyu", "caocao", "zhangfei", "liubei",  "simayi", "sunquan",
                        "xuchu",  "guojia", "zhenji",   "zhaoyun", "machao", "ganning"};
+  // A lord general whose skill is not registered.
+  auto pkg = std::make_unique<Package>("role_fixture");
+  General::create(*pkg, "fixlord", "shu", 4).addSkill("no_such_skill");
+  installAfterStartUp(instance_->engine(), [&](EngineBase& e) { pkg->install(e); });
+  fixtures_.push_back(std::move(pkg));
   struct Case {
     const char* name;
     size_t pile;
     const char* chosen;
     Texts offer;
-    Texts shown;
+    Texts skills;  // the lord general's skill names
+    const char* top = "guanyu";
   };
   const Case kCases[] = {
       {"nothing to spare", 9, "guanyu", {"guanyu", "caocao", "zhangfei"}, {"wusheng"}},
@@ -358,6 +364,12 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
        "liubei",
        {"caocao", "liubei", "sunquan", "guanyu", "zhangfei", "simayi"},
        {"rende", "jijiang"}},
+      {"an unknown skill",
+       9,
+       "fixlord",
+       {"fixlord", "caocao", "zhangfei"},
+       {"no_such_skill"},
+       "fixlord"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -380,6 +392,7 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
       }
       room.cardPlayers()[0]->role_shown = true;
       room.general_pile.assign(kPile.begin(), kPile.begin() + static_cast<ptrdiff_t>(c.pile));
+      room.general_pile[0] = c.top;
       standard::RoleLogic logic(room);
       logic.chooseGenerals();
       for (Player* p : room.cardPlayers()) generals.push_back(p->general);
@@ -408,9 +421,14 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
 
     // Every view learns the lord's kingdom and those of his skills that
     // are registered.
-    Texts registered;
-    for (const std::string& name : c.shown)
-      if (engine().skills.contains(name)) registered.push_back(name);
+    // A name without a skill is reported instead.
+    Texts registered, unknown;
+    for (const std::string& name : c.skills) {
+      if (engine().skills.contains(name))
+        registered.push_back(name);
+      else
+        unknown.push_back("Skill: " + name + " doesn't exist!");
+    }
     for (int s = 1; s <= 3; ++s) {
       Value kingdom;
       for (const Value& v : received(t.connection(s), "PropertyUpdate"))
@@ -436,9 +454,11 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
       from = static_cast<size_t>(at - emblems.begin()) + 1;
     }
     const std::vector<std::string> critical = t.host().logsAt(LogLevel::Critical);
-    ASSERT_EQ(critical.size(), 2u);
-    EXPECT_NE(critical[0].find("_emblem& doesn't exist!"), std::string::npos);
-    EXPECT_NE(critical[1].find("Skill: renegade_loyalty& doesn't exist!"), std::string::npos);
+    ASSERT_EQ(critical.size(), unknown.size() + 2);
+    for (size_t i = 0; i < unknown.size(); ++i)
+      EXPECT_NE(critical[i].find(unknown[i]), std::string::npos) << critical[i];
+    EXPECT_NE(critical[unknown.size()].find("_emblem& doesn't exist!"), std::string::npos);
+    EXPECT_NE(critical.back().find("Skill: renegade_loyalty& doesn't exist!"), std::string::npos);
   }
 }
 
