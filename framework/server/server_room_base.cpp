@@ -264,7 +264,7 @@ void ServerRoomBase::run() {
 
   const Value modeName = settings.isMap() ? settings.get("gameMode") : Value();
   const GameMode* mode = modeName.isText() ? findGameMode(modeName.asText()) : nullptr;
-  logic = mode && mode->logic ? mode->logic(*this) : logic_klass(*this);
+  logic = mode && mode->logic && !logic_klass_first ? mode->logic(*this) : logic_klass(*this);
   QD_CHECK(logic != nullptr);
   if (mode && mode->rule) addSkill(*mode->rule);
   logic->start();

@@ -136,8 +136,12 @@ class ServerRoomBase : public virtual RoomBase, public EventRoom {
 
   // Makes the room's seats, one per native player.
   std::function<std::unique_ptr<ServerPlayerBase>(NativeServerPlayer& player)> serverplayer_klass;
-  // Makes the default game logic; a game mode's own logic factory goes first.
+  // Makes the default game logic; a game mode's own logic factory goes first
+  // unless logic_klass_first is set.
   std::function<std::unique_ptr<GameLogic>(ServerRoomBase& room)> logic_klass;
+  // Test harness only: logic_klass wins over the mode's logic, so a scene
+  // runs whatever mode the room plays.
+  bool logic_klass_first = false;
   // Null until run() made it.
   std::unique_ptr<GameLogic> logic;
 

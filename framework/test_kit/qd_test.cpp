@@ -66,6 +66,7 @@ QdTest::QdTest(Options options)
       options_.makeRoom ? options_.makeRoom(native_) : std::make_unique<ServerRoomBase>(native_);
   QD_CHECK(room_ != nullptr);
   room_->logic_klass = [this](ServerRoomBase& r) { return std::make_unique<SceneLogic>(r, *this); };
+  room_->logic_klass_first = true;
 }
 
 // The room goes first, while everything its game refers to is alive; its

@@ -273,22 +273,27 @@ void CardGameLogic::attachSkillToPlayer(Player& player, std::string_view skillNa
     return;
   }
   const Skill& skill = *it->second;
-  if (skill.hasTag(SkillTag::Lord) &&
-      !(player.role == "lord" && player.role_shown.value_or(false) &&
-        room_.isGameMode("role_mode")))
-    return;
-  if (skill.hasTag(SkillTag::AttachedKingdom)) {
-    auto* skeleton = dynamic_cast<const SkillSkeleton*>(skill.getSkeleton());
-    const std::vector<std::string> kingdoms =
-        skeleton ? skeleton->attached_kingdom : std::vector<std::string>{};
-    if (std::find(kingdoms.begin(), kingdoms.end(), player.kingdom) == kingdoms.end()) return;
-  }
+  if (!mayAttach(player, skill)) return;
   const std::string name(skillName);
   room_.handleAddLoseSkills(player, std::span<const std::string>(&name, 1),
                             {.sendlog = false, .no_trigger = true});
   auto data = makeRecord<SkillModifyData>(recordPool(),
                                           SkillModifyDataSpec{.who = &player, .skill = &skill});
   trigger(EventAcquireSkill(), &player, recordValue(data));
+}
+
+bool CardGameLogic::mayAttach(const Player& player, const Skill& skill) const {
+  if (skill.hasTag(SkillTag::Lord) &&
+      !(player.role == "lord" && player.role_shown.value_or(false) &&
+        room_.isGameMode("role_mode")))
+    return false;
+  if (skill.hasTag(SkillTag::AttachedKingdom)) {
+    auto* skeleton = dynamic_cast<const SkillSkeleton*>(skill.getSkeleton());
+    const std::vector<std::string> kingdoms =
+        skeleton ? skeleton->attached_kingdom : std::vector<std::string>{};
+    return std::find(kingdoms.begin(), kingdoms.end(), player.kingdom) != kingdoms.end();
+  }
+  return true;
 }
 
 void CardGameLogic::attachGeneralSkillsToPlayer(Player& player) {

@@ -20,6 +20,7 @@ namespace qd {
 
 class Player;
 class Room;
+class Skill;
 
 // The history queries over any logic of a card-game room; CardGameLogic's
 // members of the same meaning call them.
@@ -83,6 +84,12 @@ class CardGameLogic : public GameLogic {
 
  protected:
   Room& cardRoom() const { return room_; }
+  // The seating as run shuffled it (the lord first once seated); empty
+  // before run.
+  std::span<Player* const> seatOrder() const { return order_; }
+  // Whether the skill may go to the player: a lord skill only to a shown
+  // lord of a role game, a kingdom-bound skill only within its kingdoms.
+  bool mayAttach(const Player& player, const Skill& skill) const;
   // Asks the lord for his generals among the offer: one name, or main and
   // deputy.
   virtual std::vector<std::string> askLordGenerals(Player& lord,

@@ -10,13 +10,17 @@
 #include "framework/core/room_base.h"
 #include "framework/core/seat_array.h"
 #include "framework/core/settings_form.h"
+#include "framework/host/host_services.h"
 #include "framework/server/log_message.h"
+#include "framework/server/server_player_base.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/game_mode_creator.h"
+#include "ovra/core/general.h"
 #include "ovra/core/player.h"
 #include "ovra/core/room_actions.h"
 #include "ovra/init.h"
+#include "ovra/server/room.h"
 
 namespace qd::standard {
 
@@ -219,37 +223,129 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
   return row;
 }
 
-RoomActions& RoleLogic::actions() const {
-  auto* cards = dynamic_cast<AbstractRoom*>(&room());
-  RoomActions* actions = cards ? cards->actions() : nullptr;
-  QD_CHECK(actions != nullptr);
-  return *actions;
+void RoleLogic::assignRoles() {
+  std::span<Player* const> order = seatOrder();
+  if (order.empty()) order = cardRoom().cardPlayers();
+  standard::assignRoles(cardRoom(), order);
 }
 
-void RoleLogic::assignRoles() {
-  RoomActions& room = actions();
-  standard::assignRoles(room, room.state().cardPlayers());
+std::vector<std::string> RoleLogic::takeLordOffer(size_t maxLords, int perSeat) {
+  RoomActions& room = cardRoom();
+  const std::vector<std::string>& lords = rulesetEngine().lords;
+  std::vector<std::string> offer;
+  for (const std::string& name : cardRoom().general_pile) {
+    if (offer.size() >= maxLords) break;
+    if (std::find(lords.begin(), lords.end(), name) != lords.end()) offer.push_back(name);
+  }
+  for (const std::string& name : offer) room.findGeneral(name);
+  std::vector<std::string> rest = room.getNGenerals(perSeat);
+  offer.insert(offer.end(), rest.begin(), rest.end());
+  return offer;
+}
+
+void RoleLogic::announceLordSkills(Player& lord) {
+  const Engine& engine = rulesetEngine();
+  std::vector<std::string> names;
+  for (const std::string& general : {lord.general, lord.deputyGeneral}) {
+    const General* g = general.empty() ? nullptr : engine.getGeneral(general);
+    if (!g) continue;
+    // Its own skills, then the names it takes from other generals, unknown
+    // ones included so that they are reported.
+    std::vector<std::string> own;
+    for (const Skill* skill : g->skills)
+      if (skill) own.push_back(skill->name);
+    own.insert(own.end(), g->other_skills.begin(), g->other_skills.end());
+    for (const std::string& name : own)
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    auto it = engine.skills.find(name);
+    if (it == engine.skills.end()) {
+      hostServices().log(LogLevel::Critical, "Skill: " + name + " doesn't exist!");
+      continue;
+    }
+    if (mayAttach(lord, *it->second))
+      cardRoom().doBroadcastNotify("AddSkill", Value::list({int64_t{lord.id}, name}));
+  }
+}
+
+void RoleLogic::giveFakeSkill(Player& player, std::string_view name) {
+  if (!rulesetEngine().skills.contains(name)) {
+    hostServices().log(LogLevel::Critical, "Skill: " + std::string(name) + " doesn't exist!");
+    return;
+  }
+  if (ServerPlayerBase* seat = cardRoom().toSeat(&player)) cardRoom().addFakeSkill(*seat, name);
 }
 
 void RoleLogic::chooseGenerals() {
-  RoomActions& room = actions();
-  if (!room.getLord()) return room.gameOver(Winners{});
+  RoomActions& room = cardRoom();
+  const RoomBase& state = room.state();
+  Player* lord = room.getLord();
+  if (!lord) return room.gameOver(Winners{});
+  cardRoom().setCurrent(lord);
   // Absent, the least the form allows.
-  const int64_t perSeat = boundedSetting(room.state(), "generalNum").value_or(3);
-  const int64_t needed = static_cast<int64_t>(room.state().players().size()) * perSeat;
+  const int64_t perSeat = boundedSetting(state, "generalNum").value_or(3);
+  const int64_t needed = static_cast<int64_t>(state.players().size()) * perSeat;
   const int64_t left = room.generalPileCount();
   if (left < needed) {
     room.sendLog({.type = "#NoEnoughGeneralDraw", .arg = left, .arg2 = needed, .toast = true});
     return room.gameOver(Winners{});
   }
-  throw Error("role_logic::chooseGenerals is not available yet");
+  const bool deputy = switchOn(state, "enableDeputy");
+
+  AskToChooseIniticalGeneralParams forLord{
+      .targets = {lord},
+      .generals = takeLordOffer(static_cast<size_t>(std::min<int64_t>(left - needed, 3)),
+                                static_cast<int>(perSeat)),
+      .needDeputy = deputy,
+      .returnPile = true,
+  };
+  room.askToChooseIniticalGeneral(*lord, forLord);
+  // The dialog told the lord alone; everybody sees the lord's kingdom.
+  room.setPlayerProperty(*lord, "kingdom", Value(lord->kingdom));
+  announceLordSkills(*lord);
+
+  if (switchOn(state, "KorvathFourEmblems")) {
+    std::vector<std::string> emblems{"qinglong_emblem&", "baihu_emblem&", "zhuque_emblem&",
+                                     "xuanwu_emblem&"};
+    const auto at = emblems.begin() + (room.random(4) - 1);
+    const std::string picked = *at;
+    emblems.erase(at);
+    Value banner = Value::list();
+    for (const std::string& e : emblems) banner.asList().push_back(Value(e));
+    cardRoom().setBanner("KorvathFourEmblems", banner);
+    if (rulesetEngine().skills.contains(picked))
+      room.handleAddLoseSkills(*lord, std::span<const std::string>(&picked, 1),
+                               {.sendlog = false, .no_trigger = true});
+    else
+      hostServices().log(LogLevel::Critical, "Skill: " + picked + " doesn't exist!");
+  }
+  if (switchOn(state, "DesignateHeir")) giveFakeSkill(*lord, "lord_designating_heir&");
+
+  std::vector<Player*> others;
+  for (Player* p : cardRoom().cardPlayers())
+    if (p != lord) others.push_back(p);
+  if (others.empty()) return;
+  AskToChooseIniticalGeneralParams forOthers{
+      .targets = others,
+      .lordGeneral = lord->general,
+      .lordDeputy = lord->deputyGeneral,
+      .needDeputy = deputy,
+      .num = static_cast<int>(perSeat),
+  };
+  room.askToChooseIniticalGeneral(*others.front(), forOthers);
+  for (Player* p : others) {
+    if (p->role != "renegade") continue;
+    if (switchOn(state, "RenegadeLoyalty")) giveFakeSkill(*p, "renegade_loyalty&");
+    if (switchOn(state, "RenegadeWild")) giveFakeSkill(*p, "renegade_wild&");
+  }
 }
 
 LogicFactory roleLogicFactory() {
   return [](RoomBase& room) -> std::unique_ptr<GameLogic> {
-    auto* events = dynamic_cast<EventRoom*>(&room);
-    QD_CHECK(events != nullptr);
-    return std::make_unique<RoleLogic>(*events);
+    auto* cards = dynamic_cast<Room*>(&room);
+    QD_CHECK(cards != nullptr);
+    return std::make_unique<RoleLogic>(*cards);
   };
 }
 
@@ -266,6 +362,7 @@ std::unique_ptr<GameMode> createRoleMode(Engine& engine) {
       .is_counted = &roleCounted,
       .friend_enemy_judge = &roleFriends,
   };
+  spec.logic = roleLogicFactory();
   std::unique_ptr<GameMode> mode = CreateGameMode(engine, spec);
   mode->ui_settings = settingsForm();
   // Its zh_CN table loads with the package tables, after the generals

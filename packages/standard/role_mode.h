@@ -10,6 +10,7 @@
 
 #include "framework/core/game_mode.h"
 #include "framework/server/game_logic.h"
+#include "ovra/server/card_game_logic.h"
 
 namespace qd {
 class Engine;
@@ -22,9 +23,8 @@ namespace qd::standard {
 
 inline constexpr std::string_view kRoleModeName = "aaa_role_mode";
 
-// The mode's record, its name entered under the main mode "role_mode". Its
-// logic factory is left unset while the room's own logic carries no set-up:
-// a mode's logic replaces the room's (and a test scene's) logic.
+// The mode's record, its name entered under the main mode "role_mode", with
+// roleLogicFactory as its logic.
 std::unique_ptr<GameMode> createRoleMode(Engine& engine);
 // Makes a new RoleLogic for the room on every call.
 LogicFactory roleLogicFactory();
@@ -39,24 +39,34 @@ std::vector<std::string> roleRow(int seats);
 // role is told to every client in list order. Gives the row dealt.
 std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const> players);
 
-// The logic of a room of the mode: the game logic with the mode's role deal
-// and general choice.
-class RoleLogic : public GameLogic {
+// The logic of a room of the mode: the card game's logic with the mode's
+// role deal and general choice.
+class RoleLogic : public CardGameLogic {
  public:
-  using GameLogic::GameLogic;
+  using CardGameLogic::CardGameLogic;
   static constexpr std::string_view kClassName = "role_logic";
   static constexpr std::string_view kParentName = "GameLogic";
 
-  // The role deal over the room's players in their present order.
-  virtual void assignRoles();
-  // The general choice, as far as it goes before anybody is asked: without
-  // a lord, or with fewer generals in the pile than seats times generalNum
-  // ("#NoEnoughGeneralDraw"), the game ends as a draw. The dialogs that
-  // follow raise until the general-choice request exists.
-  virtual void chooseGenerals();
+  // The role deal over the seating as run shuffled it (the room's own
+  // order before run).
+  void assignRoles() override;
+  // Without a lord, or with fewer generals in the pile than seats times
+  // generalNum ("#NoEnoughGeneralDraw"), the game ends as a draw. Else the
+  // lord chooses first, from up to three lords and generalNum generals,
+  // in one dialog with his kingdom; his skills are shown to all, the
+  // emblem and heir options act on him; then the other seats choose at
+  // once, and renegades get the renegade options.
+  void chooseGenerals() override;
 
  private:
-  RoomActions& actions() const;
+  // Takes the lord's offer out of the general pile: up to maxLords
+  // generals with a lord skill from the top, then perSeat from the top.
+  std::vector<std::string> takeLordOffer(size_t maxLords, int perSeat);
+  // Tells every client the lord's skills that may attach to him.
+  void announceLordSkills(Player& lord);
+  // The room's fake skill for the player; a name without a skill is
+  // logged and skipped.
+  void giveFakeSkill(Player& player, std::string_view name);
 };
 
 }  // namespace qd::standard

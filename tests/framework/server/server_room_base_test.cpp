@@ -106,6 +106,13 @@ TEST(ServerRoom, LogicAndRuleSkillComeFromTheGameMode) {
   EXPECT_EQ(dynamic_cast<ServerTestLogic*>(moded->logic.get())->kind, "mode's");
   EXPECT_EQ(moded->addedSkills, Texts{"test_rule"});
 
+  // A test harness's own logic may win over the mode's; the rule stays.
+  auto harnessed = f.makeDirect(f.makeRoom(3));
+  harnessed->logic_klass_first = true;
+  EXPECT_FALSE(harnessed->resume());
+  EXPECT_EQ(dynamic_cast<ServerTestLogic*>(harnessed->logic.get())->kind, "default");
+  EXPECT_EQ(harnessed->addedSkills, Texts{"test_rule"});
+
   auto unknown = f.makeDirect(f.makeRoom(2, 2, "no_such_mode"));
   EXPECT_FALSE(unknown->resume());
   EXPECT_EQ(dynamic_cast<ServerTestLogic*>(unknown->logic.get())->kind, "default");

@@ -13,6 +13,7 @@
 #include "framework/core/settings_form.h"
 #include "framework/test_kit/qd_test.h"
 #include "ovra/server/room.h"
+#include "tests/ovra/server/room_scene.h"
 #include "tests/packages/builtin_fixture.h"
 
 namespace qd::testing {
@@ -52,6 +53,7 @@ TEST_F(RoleMode, RecordAndLogic) {
   EXPECT_EQ(m.maxComp, -1);
   EXPECT_EQ(m.main_mode, "role_mode");
   EXPECT_FALSE(m.rule.has_value());
+  EXPECT_TRUE(static_cast<bool>(m.logic));
   // Every key of the form and of the surrender conditions has its text.
   for (const char* key : {"LordIsWhat", "help: role_double_renegade", "RenegadeTogether",
                           "loyalist never surrender", "left you alive", ":KorvathBattleRoyal"})
@@ -330,6 +332,133 @@ TEST_F(RoleMode, GeneralChoiceDrawsBeforeAsking) {
       EXPECT_EQ(logs[0].get("arg2"), Value(c.shortage->second));
       EXPECT_TRUE(logs[0].get("toast").truthy());
     }
+  }
+}
+
+// The lord chooses first from the lords on top of the pile (as many as the
+// pile spares beyond every seat's offer, three at most) and generalNum
+// generals; his skills are shown to all; then the others choose at once
+// with the lord's general in their dialogs; the options that name skills
+// not registered are logged and skipped.
+TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
+  const Texts kPile = {"guanyu", "caocao", "zhangfei", "liubei",  "simayi", "sunquan",
+                       "xuchu",  "guojia", "zhenji",   "zhaoyun", "machao", "ganning"};
+  // A lord general whose skill is not registered.
+  auto pkg = std::make_unique<Package>("role_fixture");
+  General::create(*pkg, "fixlord", "shu", 4).addSkill("no_such_skill");
+  installAfterStartUp(instance_->engine(), [&](EngineBase& e) { pkg->install(e); });
+  fixtures_.push_back(std::move(pkg));
+  struct Case {
+    const char* name;
+    size_t pile;
+    const char* chosen;
+    Texts offer;
+    Texts skills;  // the lord general's skill names
+    const char* top = "guanyu";
+  };
+  const Case kCases[] = {
+      {"nothing to spare", 9, "guanyu", {"guanyu", "caocao", "zhangfei"}, {"wusheng"}},
+      {"one to spare", 10, "guanyu", {"caocao", "guanyu", "zhangfei", "liubei"}, {"wusheng"}},
+      {"three lords at most",
+       12,
+       "liubei",
+       {"caocao", "liubei", "sunquan", "guanyu", "zhangfei", "simayi"},
+       {"rende", "jijiang"}},
+      {"an unknown skill",
+       9,
+       "fixlord",
+       {"fixlord", "caocao", "zhangfei"},
+       {"no_such_skill"},
+       "fixlord"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QdTest t(roomOf(3));
+    QdTest::setNextReplies(t.connection(1), {Value::list({c.chosen, "kingdom,"})});
+    Texts generals;
+    size_t pileLeft = 0;
+    Value banner;
+    t.runInRoom([&](ServerRoomBase& server) {
+      auto& room = dynamic_cast<Room&>(server);
+      room.settings.asMap().set("gameMode", "aaa_role_mode");
+      room.settings.asMap().set("generalNum", 3);
+      room.settings.asMap().set("KorvathFourEmblems", true);
+      room.settings.asMap().set("RenegadeLoyalty", true);
+      const Texts roles = {"lord", "rebel", "renegade"};
+      for (size_t i = 0; i < roles.size(); ++i) {
+        Player& p = *room.cardPlayers()[i];
+        p.seat = static_cast<int>(i) + 1;
+        p.role = roles[i];
+      }
+      room.cardPlayers()[0]->role_shown = true;
+      room.general_pile.assign(kPile.begin(), kPile.begin() + static_cast<ptrdiff_t>(c.pile));
+      room.general_pile[0] = c.top;
+      standard::RoleLogic logic(room);
+      logic.chooseGenerals();
+      for (Player* p : room.cardPlayers()) generals.push_back(p->general);
+      pileLeft = room.general_pile.size();
+      banner = room.getBanner("KorvathFourEmblems");
+    });
+    // Only what was chosen left the pile.
+    EXPECT_EQ(pileLeft, c.pile - 3);
+    ASSERT_EQ(generals.size(), 3u);
+    EXPECT_EQ(generals[0], c.chosen);
+    for (size_t i = 1; i < 3; ++i) EXPECT_FALSE(generals[i].empty()) << i;
+
+    const std::vector<Value> lordAsked = requested(t.connection(1), "CustomDialog");
+    ASSERT_EQ(lordAsked.size(), 1u);
+    const Value lordProp = lordAsked[0].get("component").get("model").get("prop");
+    Value offer = Value::list();
+    for (const std::string& g : c.offer) offer.asList().push_back(Value(g));
+    EXPECT_EQ(lordProp.get("generals"), offer);
+    for (int s = 2; s <= 3; ++s) {
+      const std::vector<Value> asked = requested(t.connection(s), "CustomDialog");
+      ASSERT_EQ(asked.size(), 1u) << s;
+      const Value prop = asked[0].get("component").get("model").get("prop");
+      EXPECT_EQ(prop.get("lordGeneral"), Value(c.chosen)) << s;
+      EXPECT_EQ(prop.get("generals").size(), 3u) << s;
+    }
+
+    // Every view learns the lord's kingdom and those of his skills that
+    // are registered.
+    // A name without a skill is reported instead.
+    Texts registered, unknown;
+    for (const std::string& name : c.skills) {
+      if (engine().skills.contains(name))
+        registered.push_back(name);
+      else
+        unknown.push_back("Skill: " + name + " doesn't exist!");
+    }
+    for (int s = 1; s <= 3; ++s) {
+      Value kingdom;
+      for (const Value& v : received(t.connection(s), "PropertyUpdate"))
+        if (v.at(0) == Value(1) && v.at(1) == Value("kingdom")) kingdom = v.at(2);
+      EXPECT_EQ(kingdom, Value("shu")) << s;
+      Texts shown;
+      for (const Value& v : received(t.connection(s), "AddSkill")) {
+        EXPECT_EQ(v.at(0), Value(1));
+        shown.push_back(v.at(1).textOr(""));
+      }
+      EXPECT_EQ(shown, registered) << s;
+    }
+
+    // Three emblems are left for the banner, in their order.
+    const Texts emblems = {"qinglong_emblem&", "baihu_emblem&", "zhuque_emblem&", "xuanwu_emblem&"};
+    ASSERT_TRUE(banner.isList());
+    ASSERT_EQ(banner.size(), 3u);
+    size_t from = 0;
+    for (const Value& e : banner.asList()) {
+      auto at =
+          std::find(emblems.begin() + static_cast<ptrdiff_t>(from), emblems.end(), e.textOr(""));
+      ASSERT_NE(at, emblems.end());
+      from = static_cast<size_t>(at - emblems.begin()) + 1;
+    }
+    const std::vector<std::string> critical = t.host().logsAt(LogLevel::Critical);
+    ASSERT_EQ(critical.size(), unknown.size() + 2);
+    for (size_t i = 0; i < unknown.size(); ++i)
+      EXPECT_NE(critical[i].find(unknown[i]), std::string::npos) << critical[i];
+    EXPECT_NE(critical[unknown.size()].find("_emblem& doesn't exist!"), std::string::npos);
+    EXPECT_NE(critical.back().find("Skill: renegade_loyalty& doesn't exist!"), std::string::npos);
   }
 }
 
