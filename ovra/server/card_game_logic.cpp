@@ -73,7 +73,10 @@ int64_t dealtNumber(const GameEvent& event) {
 }  // namespace
 
 CardGameLogic::CardGameLogic(Room& room)
-    : GameLogic(room), role_table(makeRoleTable()), room_(room) {}
+    : GameLogic(room), role_table(makeRoleTable()), room_(room) {
+  // The phase, turn and round events bound the history scopes.
+  setRulesetScopes(*this);
+}
 
 void CardGameLogic::run() {
   order_.assign(room_.cardPlayers().begin(), room_.cardPlayers().end());

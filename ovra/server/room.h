@@ -25,6 +25,23 @@ namespace qd {
 
 class GameEvent;
 struct MoveCardsData;
+class NativeServerPlayer;
+class ServerPlayer;
+
+// How a bot joining during the game is prepared (Room::addNpc).
+struct AddNpcParams {
+  // The connection that first controls the bot; the bot's own when null.
+  NativeServerPlayer* controller = nullptr;
+  std::string general = "blank_shibing";
+  std::string deputy;
+  std::string role = "rebel";
+  bool role_shown = false;
+  // The seat alone, without role, generals or skills: for a mode's logic
+  // that prepares its players itself.
+  bool skip_preparation = false;
+  // Whether the summoning that adds the bot logs it; addNpc ignores it.
+  bool send_log = true;
+};
 
 class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
  public:
@@ -376,6 +393,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // or, without them, the seat list from the round's coming turn owner to
   // the last seat (kept when the round names no owner).
   void arrangeTurn(std::optional<std::span<Player* const>> players = std::nullopt);
+  // A bot seated right before nextPlayer (room_npc.cpp): the base's seat,
+  // then its role, generals, hit points and skills (none of the last with
+  // skip_preparation), no hand; the round's remaining turns follow the new
+  // seating, so a bot seated after the turn's owner plays this round.
+  ServerPlayer& addNpc(Player& nextPlayer, AddNpcParams params = {});
   // The base's filtering (which plays the voice and animation of each
   // unmuted filter that turned the card), then "FilterCard" [id, player,
   // judgeEvent] to the views that see the card, to all when it lies in a

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/core/skill.h"
+#include "framework/server/event_class.h"
+#include "ovra/core/events/gameflow.h"
 #include "ovra/core/events/hp.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
@@ -69,6 +71,8 @@ class LogicTest : public RoomSceneTest {
       General& fixed = General::create(*pkg, "fix3", "wei", 5);
       fixed.hidden = true;
       fixed.fixMaxHp = 3;
+      // The default general of a bot joining during the game.
+      General::create(*pkg, "blank_shibing", "qun", 3).hidden = true;
       pkg->install(e);
     });
   }
@@ -241,6 +245,127 @@ TEST_F(LogicStart, SkillAttachment) {
   EXPECT_TRUE(std::any_of(critical.begin(), critical.end(), [](const std::string& w) {
     return w == "Skill: no_such_skill doesn't exist!";
   }));
+}
+
+// Bots join during a round whose coming turn is the second seat's: one
+// with the defaults after that seat, one with the seat alone at the front.
+TEST_F(LogicStart, BotsJoiningDuringARound) {
+  QdTest t(options<>(4, settings()));
+  start(t, [&](StartOnly& logic) {
+    Room& room = dynamic_cast<Room&>(logic.room());
+    const std::vector<Player*> seats(room.cardPlayers().begin(), room.cardPlayers().end());
+    Player& owner = *seats[1];
+    room.setCurrent(&owner);
+    const size_t initialGenerals = room.getBanner("InitialGeneral").size();
+
+    static EventClass roundKlass("GameEvent.LogicTestRound", &executor::Round());
+    const RecordRef<RoundData> data = makeRecord<RoundData>(
+        RoundDataSpec{.to = &owner, .turn_table = {&owner, seats[2], seats[3]}});
+    ServerPlayer* late = nullptr;
+    ServerPlayer* bare = nullptr;
+    roundKlass.main_func = [&](GameEvent&) {
+      late = &room.addNpc(*seats[3]);
+      AddNpcParams seatOnly;
+      seatOnly.role = "loyalist";
+      seatOnly.skip_preparation = true;
+      bare = &room.addNpc(*seats[0], seatOnly);
+      return Value();
+    };
+    roundKlass.create(logic, ValueList{recordValue(data)}).exec();
+    roundKlass.main_func = nullptr;
+    ASSERT_TRUE(late && bare);
+
+    EXPECT_EQ(late->role, "rebel");
+    EXPECT_EQ(late->role_shown, std::optional<bool>(false));
+    EXPECT_EQ(late->general, "blank_shibing");
+    EXPECT_EQ(late->kingdom, "qun");
+    EXPECT_EQ(late->deputyGeneral, "");
+    EXPECT_EQ(late->hp, 3);
+    EXPECT_EQ(late->maxHp, 3);
+    EXPECT_TRUE(late->getCardIds().empty()) << "no initial hand";
+    EXPECT_EQ(late->next, seats[3]);
+    EXPECT_EQ(bare->next, seats[0]);
+    EXPECT_EQ(bare->seat, 1);
+    EXPECT_EQ(bare->general, "") << "the seat alone";
+    EXPECT_EQ(bare->role, "");
+    EXPECT_EQ(room.alive_players().size(), 6U);
+
+    // Only the first bot was prepared, and only it sits after the owner.
+    const Value initial = room.getBanner("InitialGeneral");
+    ASSERT_EQ(initial.size(), initialGenerals + 1);
+    EXPECT_EQ(initial.at(initialGenerals).at(0), Value(late->id));
+    EXPECT_EQ(data->turn_table, (std::vector<Player*>{&owner, seats[2], late, seats[3]}));
+  });
+}
+
+// A step inside a turn inside another turn breaks the turn: the inner turn
+// ends at once, the outer one goes on.
+TEST_F(LogicHistory, BreakTurnEndsTheNearestTurnOnly) {
+  QdTest t(options<>(2, settings()));
+  start(t, [&](StartOnly& logic) {
+    Player& p = *dynamic_cast<Room&>(logic.room()).cardPlayers()[0];
+    static EventClass turnKlass("GameEvent.LogicTestTurn", &executor::Turn());
+    static EventClass stepKlass("GameEvent.LogicTestStep", &GameEvent::klass());
+    auto turn = [&] {
+      return &turnKlass.create(logic,
+                               ValueList{recordValue(std::make_shared<TurnData>(&p, "game_rule"))});
+    };
+    std::vector<std::string> reached;
+    GameEvent* outer = turn();
+    GameEvent* inner = turn();
+    turnKlass.main_func = [&](GameEvent& e) {
+      if (&e == outer) {
+        inner->exec();
+        reached.push_back("outer after inner");
+      } else {
+        stepKlass.create(logic).exec();
+        reached.push_back("inner after step");
+      }
+      return Value();
+    };
+    stepKlass.main_func = [&](GameEvent&) {
+      logic.breakTurn();
+      reached.push_back("step after break");
+      return Value();
+    };
+    outer->exec();
+    turnKlass.main_func = nullptr;
+    stepKlass.main_func = nullptr;
+    EXPECT_EQ(reached, std::vector<std::string>{"outer after inner"});
+    EXPECT_TRUE(inner->killed());
+    EXPECT_FALSE(outer->killed());
+    EXPECT_FALSE(outer->interrupted());
+  });
+}
+
+// The turn's first damage dealt is what the defaults ask for: not one
+// dealt before the turn began.
+TEST_F(LogicHistory, DefaultsGiveTheTurnsFirstDamage) {
+  QdTest t(options<>(3, settings()));
+  start(t, [&](StartOnly& logic) {
+    Room& room = dynamic_cast<Room&>(logic.room());
+    Player& a = *room.cardPlayers()[1];
+    Player& b = *room.cardPlayers()[2];
+    for (Player* p : room.cardPlayers()) p->hp = p->maxHp = 9;
+    auto hurt = [&](Player& to) {
+      (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &to}));
+    };
+    hurt(b);
+    EXPECT_TRUE(logic.getActualDamageEvents().empty()) << "no turn is running";
+    static EventClass turnKlass("GameEvent.LogicDamageTurn", &executor::Turn());
+    std::vector<const Player*> found;
+    turnKlass.main_func = [&](GameEvent&) {
+      hurt(a);
+      hurt(b);
+      for (GameEvent* e : logic.getActualDamageEvents())
+        found.push_back(triggerData<DamageData>(e->data()).to);
+      return Value();
+    };
+    turnKlass.create(logic, ValueList{recordValue(std::make_shared<TurnData>(&a, "game_rule"))})
+        .exec();
+    turnKlass.main_func = nullptr;
+    EXPECT_EQ(found, std::vector<const Player*>{&a});
+  });
 }
 
 // Damage A, during whose inflicted point damage B is started and dealt.
