@@ -99,8 +99,14 @@ void ClientCallback(NativeClient& client, std::string_view command, std::string_
 
   if (c->recording && c->record.isList()) {
     const int64_t ms = hostServices().GetMicroSecond() / 1000;
-    c->record.asList().push_back(
-        Value::list({ms, isRequest, command, Value::bytes(std::string(payload))}));
+    // Built by moves: a list from braces would copy the payload once more.
+    ValueList entry;
+    entry.reserve(4);
+    entry.emplace_back(ms);
+    entry.emplace_back(isRequest);
+    entry.emplace_back(command);
+    entry.push_back(Value::bytes(std::string(payload)));
+    c->record.asList().emplace_back(std::move(entry));
   }
 
   const ClientBase::Callback* handler = c->callback(command);
