@@ -382,6 +382,13 @@ class RoomActions : public KillRewardActions {
                          Player* proposer = nullptr) = 0;
   // A player mark that only the player's own views learn.
   virtual void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) = 0;
+  // Number marks of a player, announced to every view; they never fall
+  // below 0.
+  virtual void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) = 0;
+  virtual void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) = 0;
+  // Turns the player's general over (face down or up again), through its
+  // timing points.
+  virtual void turnOver(Player& player) = 0;
   // The quest skill succeeded or failed.
   virtual void updateQuestSkillState(Player& player, std::string_view skillName,
                                      bool failed = false) = 0;

@@ -189,6 +189,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // Sets the mark and tells it to the owner's views alone; the snapshots
   // of other views leave it out.
   void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;
+  using ServerRoomBase::addPlayerMark;
+  using ServerRoomBase::removePlayerMark;
+  void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) override;
+  void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) override;
+  void turnOver(Player& player) override;
   // "SetPlayerHandCards" for the owner's hand, then "SetPlayerPile" for each
   // of its "$" piles, through `send`: what a view that comes to see them is
   // told.

@@ -184,6 +184,9 @@ class RoomActionsDouble : public RoomActions {
   void broadcastPlaySound(std::string_view) override {}
   void showCards(const std::vector<int>&, Player*, Player*) override {}
   void setPlayerMarkForOwner(Player&, std::string_view, const Value&) override {}
+  void addPlayerMark(Player&, std::string_view, int64_t) override {}
+  void removePlayerMark(Player&, std::string_view, int64_t) override {}
+  void turnOver(Player&) override {}
   void updateQuestSkillState(Player&, std::string_view, bool) override {}
   const Skill* currentCostSkill() const override { return currentCostSkill_; }
   void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
