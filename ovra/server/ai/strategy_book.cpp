@@ -114,6 +114,16 @@ AIStrategy* StrategyBook::findStrategyOfSkill(const StrategyKind& kind, std::str
                                               const SmartAI& ai) {
   std::vector<StrategyEntry>* list = listOf(skillName, kind);
   if (!list) return nullptr;
+  const bool resolved = std::none_of(list->begin(), list->end(), [](const StrategyEntry& e) {
+    return std::holds_alternative<AIReuseSpec>(e);
+  });
+  if (resolved) {
+    for (auto entry = list->rbegin(); entry != list->rend(); ++entry) {
+      const auto& s = std::get<std::shared_ptr<AIStrategy>>(*entry);
+      if (s->matchContext(ai)) return s.get();
+    }
+    return nullptr;
+  }
   // A snapshot: resolving a marker may rewrite this list.
   const std::vector<StrategyEntry> walk = *list;
   for (auto entry = walk.rbegin(); entry != walk.rend(); ++entry) {
