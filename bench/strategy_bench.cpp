@@ -1,8 +1,8 @@
 // Computer-player strategies, 8 seats with the standard deck: (a) the
 // lookup of a skill's strategy once its markers are resolved, (b) sorting
 // 20 hand cards by keep value, (c) choosing players among the 7 others by
-// a simulated damage each, (d) the card-skill search over 5 slashes with
-// every other seat a target, each selection simulated. Heap allocations
+// a simulated damage each, (d) the card-skill search over 5 slashes, each
+// target selection simulated. Heap allocations
 // are counted per operation.
 #include <benchmark/benchmark.h>
 
@@ -156,14 +156,18 @@ void BM_ChoosePlayersBySimulatedDamage(benchmark::State& state) {
 }
 BENCHMARK(BM_ChoosePlayersBySimulatedDamage);
 
-void BM_CardSkillSearchFiveSlashes(benchmark::State& state) {
+// With only friends to target, every slash is worth less than nothing:
+// the search runs through all five cards (the worst case); else it stops
+// at the first card drawn, after trying its 7 targets (the common case).
+void cardSkillSearch(benchmark::State& state, bool friendsOnly) {
   inRoom([&](qd::Room& room, qd::testing::FakeDashboard& ui, Book& book) {
     qd::SmartAI ai(ui, book.book);
     ui.cards = cardsNamed("slash", 5);
     ui.cardEnabled = [](const qd::testing::FakeDashboard& d, int) {
       return d.selectedCards.empty();
     };
-    ui.targets.assign(room.cardPlayers().begin() + 1, room.cardPlayers().end());
+    for (qd::Player* p : room.cardPlayers())
+      if (p != &ui.player() && (!friendsOnly || p->role == "loyalist")) ui.targets.push_back(p);
     ui.targetEnabled = [](const qd::testing::FakeDashboard& d, const qd::Player*) {
       return d.selectedCards.size() == 1 && d.selectedTargets.empty();
     };
@@ -171,8 +175,6 @@ void BM_CardSkillSearchFiveSlashes(benchmark::State& state) {
     ui.selectedCard = [](const qd::testing::FakeDashboard&) {
       return qd::rulesetEngine().cloneCard("slash", std::nullopt, std::nullopt);
     };
-    // A slash on a rebel scores above 0: the search tries the 7 targets of
-    // the first card drawn and stops there, the common case.
     auto strategy =
         std::dynamic_pointer_cast<qd::CardSkillStrategy>(qd::ai::newCardSkillStrategy({}));
     strategy->skill_name = "slash_skill";
@@ -185,6 +187,9 @@ void BM_CardSkillSearchFiveSlashes(benchmark::State& state) {
     perOp(state, before);
   });
 }
-BENCHMARK(BM_CardSkillSearchFiveSlashes);
+void BM_CardSkillSearchStopsAtFirst(benchmark::State& state) { cardSkillSearch(state, false); }
+BENCHMARK(BM_CardSkillSearchStopsAtFirst);
+void BM_CardSkillSearchAllFiveNegative(benchmark::State& state) { cardSkillSearch(state, true); }
+BENCHMARK(BM_CardSkillSearchAllFiveNegative);
 
 }  // namespace
