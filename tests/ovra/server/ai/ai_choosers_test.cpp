@@ -304,6 +304,22 @@ TEST_F(AiChoosers, CardValuesAndSorting) {
   });
 }
 
+TEST_F(AiChoosers, ActiveRepliesNameTargetsById) {
+  scene([&](ScriptedRoom& room, ScriptedAI& ai) {
+    auto active = ai::newActiveStrategy({.think = [&](ActiveStrategy&, SmartAI&) {
+      return Outcome<ActiveDecision>{
+          .result = ActiveDecision{.targets = std::vector<Player*>{&seat(room, 4), &seat(room, 2)}},
+          .value = 1};
+    }});
+    active->skill_name = "tuxi";
+    const StrategyReply r = active->makeReply(ai);
+    EXPECT_EQ(r.reply, Value::map({{"card", Value::map({{"skill", "tuxi"}})},
+                                   {"targets", Value::list({seat(room, 4).id, seat(room, 2).id})}}))
+        << r.reply.toDebugString();
+    EXPECT_EQ(r.value, 1);
+  });
+}
+
 // ---- selection searches ----
 
 TEST_F(AiChoosers, CardSearchGivesEachOneCardSelectionOnce) {
