@@ -120,7 +120,7 @@ void warnReuseFailed(const StrategyKind& kind, std::string_view reuseKey);
 template <class S, class T>
 const T* resolveField(const SmartAI& ai, S& self, Reusable<T> S::*member, bool kindHasDefault);
 
-// Calls a hook field: nothing when the spec gave none.
+// Calls a hook field: nothing when the strategy was made without it.
 template <class R, class S>
 Outcome<R> callHook(SmartAI& ai, S& self,
                     Reusable<std::function<Outcome<R>(S&, SmartAI&)>> S::*member) {

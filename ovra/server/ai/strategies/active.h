@@ -65,7 +65,7 @@ class ActiveStrategy : public AIStrategy {
   void apply(Spec spec);
 
   StrategyReply makeReply(SmartAI& ai) override;
-  // The spec's think; without one no decision.
+  // The think its strategy record gave; without one no decision.
   virtual Outcome<ActiveDecision> think(SmartAI& ai);
   // {card = {skill, subcards}, targets = ids, interaction_data}; nil for no
   // decision, and an empty decision still names the skill.

@@ -27,7 +27,7 @@ Value strategyValueOf(const std::vector<std::string>& v);
 Value strategyValueOf(const CardPiles& v);
 Value strategyValueOf(const Value& v);
 
-// A kind whose think decides; without a think in the spec it decides
+// A kind whose think decides; made without a think it decides
 // nothing.
 template <class Derived, class Decision>
 class DecisionStrategy : public AIStrategy {
@@ -55,8 +55,8 @@ class DecisionStrategy : public AIStrategy {
   Reusable<ThinkFn> thinkHook;
 };
 
-// A hook field and the operation calling it; nothing when the spec gave
-// no hook.
+// A hook field and the operation calling it; nothing when the strategy
+// was made without the hook.
 #define QD_STRATEGY_HOOK(Result, method, field)                      \
   using field##Fn = std::function<Outcome<Result>(Self&, SmartAI&)>; \
   Reusable<field##Fn> field{};                                       \
