@@ -105,7 +105,8 @@ Value Player::property(std::string_view key) const {
   if (key == "phase") return Value(static_cast<int>(phase));
   if (key == "faceup") return Value(faceup);
   if (key == "chained") return Value(chained);
-  // Told to the clients as it changes; snapshots do not keep it.
+  // Read for the broadcast that follows each change; no property key, so
+  // neither snapshots nor clients set it by name.
   if (key == "drank") return Value(drank);
   if (key == "equipSlots") return textList(equipSlots);
   if (key == "sealedSlots") return textList(sealedSlots);
@@ -145,8 +146,6 @@ bool Player::writeProperty(std::string_view key, const Value& value, PropertyWri
     put(faceup, value.asBool());
   } else if (key == "chained") {
     put(chained, value.asBool());
-  } else if (key == "drank") {
-    put(drank, intIn(value, 0, kIntMax, key));
   } else if (key == "equipSlots") {
     put(equipSlots, readTextList(value, key));
   } else if (key == "sealedSlots") {
