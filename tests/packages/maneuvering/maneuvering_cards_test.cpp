@@ -92,6 +92,8 @@ TEST_F(ManeuveringCards, ADrinkGoesIntoTheNextSlashOnceATurn) {
     give(room, a, {kAnaleptic, kAnaleptic2, kSlash});
     const Card& drink = *engine().getCardById(kAnaleptic);
     EXPECT_EQ(skillOf(kAnaleptic, a).prompt(a, {}, {}, Value()), "#analeptic_skill");
+    EXPECT_EQ(skillOf(kAnaleptic, a).prompt(a, {}, {}, Value::map({{"analepticRecover", true}})),
+              "#peach_skill");
     ASSERT_TRUE(a.canUse(drink));
     useCard(room, a, kAnaleptic, {&a});
     EXPECT_EQ(a.drank, 1);
