@@ -756,6 +756,9 @@ class RoomActions : public KillRewardActions {
   virtual void setPlayerProperty(Player& player, std::string_view property, const Value& value) = 0;
   // The number of generals left in the general pile.
   virtual int64_t generalPileCount() const = 0;
+
+  // ---- a seat's property that content changed, told to every client ----
+  virtual void broadcastProperty(const PlayerBase& player, std::string_view property) = 0;
 };
 
 }  // namespace qd

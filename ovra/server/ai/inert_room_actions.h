@@ -125,6 +125,7 @@ class InertRoomActions : public RoomActions {
   void killPlayer(const RecordRef<DeathData>&) override {}
   void revivePlayer(Player&, bool, std::string_view) override {}
   bool setChainState(Player&, bool) override { return false; }
+  void broadcastProperty(const PlayerBase&, std::string_view) override {}
   void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   std::optional<ActiveSkillAnswer> askToUseActiveSkill(Player&,
