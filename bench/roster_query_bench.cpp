@@ -1,14 +1,20 @@
-// The general filter of the UI query module over the built-in roster: with
-// an empty filter and with a skill-description text that no description
-// holds (every skill of every general is read), beside the bare listing of
-// the usable generals over the same registry.
+// The general filter of the UI query module with an empty filter and with a
+// skill-description text that no description holds (every skill of every
+// general is read), beside the bare listing of the usable generals over the
+// same registry: the built-in roster, and a larger one of 600 skills.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "framework/core/config.h"
 #include "framework/host/memory_host_services.h"
 #include "ovra/client/ui_util.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/general.h"
+#include "ovra/core/package.h"
 #include "ovra/init.h"
 #include "packages/builtin_packages.h"
 
@@ -46,5 +52,72 @@ void BM_RosterFilterSkillDesc(benchmark::State& state) {
   overBuiltinRoster(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
 }
 BENCHMARK(BM_RosterFilterSkillDesc);
+
+// A larger roster of one's own making: 200 generals of three skills each,
+// every skill with a 300-byte description, so the description filter reads
+// 600 texts where the listing checks 200 names.
+class SyntheticRoster {
+ public:
+  SyntheticRoster() {
+    skills_ = std::make_unique<qd::Package>("bench_skills");
+    std::vector<std::unique_ptr<qd::SkillSkeleton>> skels;
+    roster_ = std::make_unique<qd::Package>("bench_roster");
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (int g = 0; g < 200; ++g) {
+      qd::General& general =
+          qd::General::create(*roster_, "bench_general_" + std::to_string(g), "wei", 4);
+      for (int s = 0; s < 3; ++s) {
+        std::string name = "bench_skill_" + std::to_string(g) + "_" + std::to_string(s);
+        skels.push_back(std::make_unique<qd::SkillSkeleton>(name));
+        general.addSkill(name);
+        texts.emplace_back(":" + name, std::string(300, 'x'));
+      }
+    }
+    skills_->loadSkillSkels(std::move(skels));
+    skills_->install(engine_);
+    roster_->install(engine_);
+    engine_.postLoad();
+    qd::ValueMap table;
+    for (auto& [k, v] : texts) table.set(k, v);
+    engine_.loadTranslationTable(qd::Value(std::move(table)), qd::configLanguage());
+  }
+
+ private:
+  qd::MemoryHostServices host_;
+  qd::ScopedHostServices hostScope_{host_};
+  qd::Engine engine_;
+  std::unique_ptr<qd::Package> skills_;
+  std::unique_ptr<qd::Package> roster_;
+};
+
+template <typename Query>
+void overSyntheticRoster(benchmark::State& state, Query query) {
+  SyntheticRoster roster;
+  size_t answered = 0;
+  for (auto _ : state) {
+    auto names = query();
+    answered = names.size();
+    benchmark::DoNotOptimize(names);
+  }
+  state.counters["answered"] = static_cast<double>(answered);
+}
+
+void BM_RosterAllGenerals200(benchmark::State& state) {
+  overSyntheticRoster(state, [] { return qd::rulesetEngine().getAllGenerals(); });
+}
+BENCHMARK(BM_RosterAllGenerals200);
+
+void BM_RosterFilterEmpty200(benchmark::State& state) {
+  const qd::ui_query::GeneralFilter filter;
+  overSyntheticRoster(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
+}
+BENCHMARK(BM_RosterFilterEmpty200);
+
+void BM_RosterFilterSkillDesc200(benchmark::State& state) {
+  qd::ui_query::GeneralFilter filter;
+  filter.skillDesc = "no description holds this (text).";
+  overSyntheticRoster(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
+}
+BENCHMARK(BM_RosterFilterSkillDesc200);
 
 }  // namespace
