@@ -20,38 +20,17 @@
 
 namespace {
 
-template <typename Query>
-void overBuiltinRoster(benchmark::State& state, Query query) {
-  qd::MemoryHostServices host("/game");
-  std::unique_ptr<qd::Instance> instance =
-      qd::startup(qd::withRuleset({.host = &host, .packages = &qd::builtinPackageRegistry()}));
-  size_t answered = 0;
-  for (auto _ : state) {
-    auto names = query();
-    answered = names.size();
-    benchmark::DoNotOptimize(names);
-  }
-  state.counters["generals"] = static_cast<double>(qd::rulesetEngine().generalsInOrder().size());
-  state.counters["answered"] = static_cast<double>(answered);
-}
+// The built-in content, started as the program starts it.
+class BuiltinRoster {
+ public:
+  BuiltinRoster()
+      : instance_(qd::startup(
+            qd::withRuleset({.host = &host_, .packages = &qd::builtinPackageRegistry()}))) {}
 
-void BM_RosterAllGenerals(benchmark::State& state) {
-  overBuiltinRoster(state, [] { return qd::rulesetEngine().getAllGenerals(); });
-}
-BENCHMARK(BM_RosterAllGenerals);
-
-void BM_RosterFilterEmpty(benchmark::State& state) {
-  const qd::ui_query::GeneralFilter filter;
-  overBuiltinRoster(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
-}
-BENCHMARK(BM_RosterFilterEmpty);
-
-void BM_RosterFilterSkillDesc(benchmark::State& state) {
-  qd::ui_query::GeneralFilter filter;
-  filter.skillDesc = "no description holds this (text).";
-  overBuiltinRoster(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
-}
-BENCHMARK(BM_RosterFilterSkillDesc);
+ private:
+  qd::MemoryHostServices host_{"/game"};
+  std::unique_ptr<qd::Instance> instance_;
+};
 
 // A larger roster of one's own making: 200 generals of three skills each,
 // every skill with a 300-byte description, so the description filter reads
@@ -90,34 +69,42 @@ class SyntheticRoster {
   std::unique_ptr<qd::Package> roster_;
 };
 
-template <typename Query>
-void overSyntheticRoster(benchmark::State& state, Query query) {
-  SyntheticRoster roster;
+// Runs the query over the roster; counts the generals answered.
+template <typename Roster, typename Query>
+void measure(benchmark::State& state, Query query) {
+  Roster roster;
   size_t answered = 0;
   for (auto _ : state) {
     auto names = query();
     answered = names.size();
     benchmark::DoNotOptimize(names);
   }
+  state.counters["generals"] = static_cast<double>(qd::rulesetEngine().generalsInOrder().size());
   state.counters["answered"] = static_cast<double>(answered);
 }
 
-void BM_RosterAllGenerals200(benchmark::State& state) {
-  overSyntheticRoster(state, [] { return qd::rulesetEngine().getAllGenerals(); });
+template <typename Roster>
+void BM_RosterAllGenerals(benchmark::State& state) {
+  measure<Roster>(state, [] { return qd::rulesetEngine().getAllGenerals(); });
 }
-BENCHMARK(BM_RosterAllGenerals200);
+BENCHMARK_TEMPLATE(BM_RosterAllGenerals, BuiltinRoster);
+BENCHMARK_TEMPLATE(BM_RosterAllGenerals, SyntheticRoster);
 
-void BM_RosterFilterEmpty200(benchmark::State& state) {
+template <typename Roster>
+void BM_RosterFilterEmpty(benchmark::State& state) {
   const qd::ui_query::GeneralFilter filter;
-  overSyntheticRoster(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
+  measure<Roster>(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
 }
-BENCHMARK(BM_RosterFilterEmpty200);
+BENCHMARK_TEMPLATE(BM_RosterFilterEmpty, BuiltinRoster);
+BENCHMARK_TEMPLATE(BM_RosterFilterEmpty, SyntheticRoster);
 
-void BM_RosterFilterSkillDesc200(benchmark::State& state) {
+template <typename Roster>
+void BM_RosterFilterSkillDesc(benchmark::State& state) {
   qd::ui_query::GeneralFilter filter;
   filter.skillDesc = "no description holds this (text).";
-  overSyntheticRoster(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
+  measure<Roster>(state, [&] { return qd::ui_query::filterAllGenerals(filter); });
 }
-BENCHMARK(BM_RosterFilterSkillDesc200);
+BENCHMARK_TEMPLATE(BM_RosterFilterSkillDesc, BuiltinRoster);
+BENCHMARK_TEMPLATE(BM_RosterFilterSkillDesc, SyntheticRoster);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/value.h"
+#include "ovra/client/ui_util.h"
 
 namespace qd::ui_args {
 
@@ -30,5 +31,18 @@ Value refuse(std::string_view member, Value empty);
 
 Value listOf(const std::vector<std::string>& texts);
 Value listOf(const std::vector<int>& ids);
+inline Value toValue(Value v) { return v; }
+inline Value toValue(const std::vector<std::string>& texts) { return listOf(texts); }
+inline Value toValue(const std::vector<int>& ids) { return listOf(ids); }
+
+// Adds a member of one text argument: the answer for the text, else (a
+// fresh copy of) `empty` with a warning.
+template <typename Answer>
+void addTextMethod(UiModule& module, std::string name, Value empty, Answer answer) {
+  module.addMethod(name, [name, empty, answer](const UiModule&, Args args) {
+    const std::string* text = ui_args::text(args, 0);
+    return text ? toValue(answer(*text)) : refuse(name, empty.copy());
+  });
+}
 
 }  // namespace qd::ui_args

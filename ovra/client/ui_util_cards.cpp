@@ -287,10 +287,7 @@ void addCardQueries(UiModule& m) {
     out.asMap().set("cid", a[0]);
     return out;
   });
-  m.addMethod("getCardExtensionByName", [](const UiModule&, Args a) {
-    const std::string* name = ui_args::text(a, 0);
-    return name ? Value(q::cardExtensionByName(*name)) : refuse("getCardExtensionByName", "");
-  });
+  ui_args::addTextMethod(m, "getCardExtensionByName", "", q::cardExtensionByName);
   m.addMethod("getCardName", [cardId](const UiModule&, Args a) {
     std::optional<int> id = cardId(a, 0);
     return id ? Value(q::cardName(*id, ui_args::flag(a, 1))) : refuse("getCardName", "");
@@ -323,10 +320,7 @@ void addCardQueries(UiModule& m) {
     if (card.isInt() && (card.asInt() < INT32_MIN || card.asInt() > INT32_MAX)) return Value(false);
     return Value(q::cardFitPattern(card, *pattern));
   });
-  m.addMethod("getSkillData", [](const UiModule&, Args a) {
-    const std::string* name = ui_args::text(a, 0);
-    return name ? q::skillData(*name) : refuse("getSkillData", Value{});
-  });
+  ui_args::addTextMethod(m, "getSkillData", Value{}, q::skillData);
   m.addMethod("getPlayerSkills", [](const UiModule&, Args a) {
     std::optional<int64_t> id = ui_args::integer(a, 0);
     return id ? q::playerSkills(*id) : refuse("getPlayerSkills", Value::list());

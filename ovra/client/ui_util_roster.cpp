@@ -14,6 +14,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/general.h"
 #include "ovra/core/package.h"
+#include "ovra/core/skin_value.h"
 
 namespace qd {
 
@@ -261,37 +262,6 @@ bool readList(const Value& record, std::string_view key, std::vector<std::string
   return true;
 }
 
-Value skeletonExtra(const SkeletonExtraDataSpec& e) {
-  ValueMap out;
-  auto put = [&](std::string_view key, const auto& field) {
-    if (field) out.set(key, Value(*field));
-  };
-  put("scale", e.scale);
-  put("x_offset", e.x_offset);
-  put("y_offset", e.y_offset);
-  put("shown_anim", e.shown_anim);
-  put("normal_anim", e.normal_anim);
-  put("attack_anim", e.attack_anim);
-  put("special_anim", e.special_anim);
-  put("bg_scale", e.bg_scale);
-  put("body_scale", e.body_scale);
-  put("bg_x_offset", e.bg_x_offset);
-  put("bg_y_offset", e.bg_y_offset);
-  put("body_x_offset", e.body_x_offset);
-  put("body_y_offset", e.body_y_offset);
-  put("bg_shown_anim", e.bg_shown_anim);
-  put("bg_normal_anim", e.bg_normal_anim);
-  put("bg_attack_anim", e.bg_attack_anim);
-  put("bg_special_anim", e.bg_special_anim);
-  put("body_shown_anim", e.body_shown_anim);
-  put("body_normal_anim", e.body_normal_anim);
-  put("body_attack_anim", e.body_attack_anim);
-  put("body_special_anim", e.body_special_anim);
-  put("render_scale", e.render_scale);
-  put("static_bg", e.static_bg);
-  return Value(std::move(out));
-}
-
 }  // namespace
 
 namespace ui_query {
@@ -339,18 +309,9 @@ Value generalDetail(std::string_view name) {
 Value skinByName(std::string_view general, std::string_view skin) {
   const SkinRecord* r = rulesetEngine().getSkinByName(general, skin);
   if (!r || r->name.empty()) return {};
-  ValueMap out;
-  out.set("name", r->name);
-  out.set("is_skel", r->is_skel);
-  out.set("path", r->path);
-  if (r->is_skel) {
-    out.set("files", ui_args::listOf(r->files));
-    if (r->bg) out.set("bg", *r->bg);
-    out.set("body", r->body);
-    if (r->extra_data) out.set("extra_data", skeletonExtra(*r->extra_data));
-  }
-  out.set("url", r->path + r->name);
-  return Value(std::move(out));
+  Value out = skinValue(*r);
+  out.asMap().set("url", r->path + r->name);
+  return out;
 }
 
 std::vector<std::string> allGeneralPacks() {
@@ -483,24 +444,17 @@ int availableGeneralsNum() {
 }  // namespace ui_query
 
 void addRosterQueries(UiModule& m) {
+  using ui_args::addTextMethod;
   using ui_args::Args;
   using ui_args::listOf;
   using ui_args::refuse;
   namespace q = ui_query;
 
-  m.addMethod("getGeneralData", [](const UiModule&, Args a) {
-    const std::string* name = ui_args::text(a, 0);
-    return name ? q::generalData(*name) : refuse("getGeneralData", Value::map());
-  });
-  m.addMethod("getGeneralDetail", [](const UiModule&, Args a) {
-    const std::string* name = ui_args::text(a, 0);
-    return name ? q::generalDetail(*name) : refuse("getGeneralDetail", Value::map());
-  });
-  m.addMethod("getSameGenerals", [](const UiModule&, Args a) {
-    const std::string* name = ui_args::text(a, 0);
-    if (!name) return refuse("getSameGenerals", Value::list());
-    return listOf(rulesetEngine().getSameGenerals(*name));
-  });
+  const Value noList = Value::list();
+  addTextMethod(m, "getGeneralData", Value::map(), q::generalData);
+  addTextMethod(m, "getGeneralDetail", Value::map(), q::generalDetail);
+  addTextMethod(m, "getSameGenerals", noList,
+                [](const std::string& name) { return rulesetEngine().getSameGenerals(name); });
   // The hegemony pairing: both need a registered main general.
   m.addMethod("canMatchInHegemony", [](const UiModule&, Args a) {
     const std::string* general = ui_args::text(a, 0);
@@ -521,12 +475,10 @@ void addRosterQueries(UiModule& m) {
     return listOf(engine.getKingdomInHegemony(*general, std::string_view(*deputy),
                                               std::span<const std::string>(*kingdoms)));
   });
-  m.addMethod("getEnableKingdoms", [](const UiModule&, Args a) {
-    const std::string* name = ui_args::text(a, 0);
-    if (!name) return refuse("getEnableKingdoms", Value::list());
+  addTextMethod(m, "getEnableKingdoms", noList, [](const std::string& name) {
     const Engine& engine = rulesetEngine();
-    if (!engine.getGeneral(*name)) return Value::list();
-    return listOf(engine.getKingdomsNeedToChoose(*name));
+    if (!engine.getGeneral(name)) return std::vector<std::string>{};
+    return engine.getKingdomsNeedToChoose(name);
   });
   m.addMethod("isCompanionWith", [](const UiModule&, Args a) {
     const std::string* first = ui_args::text(a, 0);
@@ -537,10 +489,8 @@ void addRosterQueries(UiModule& m) {
     const General* g2 = engine.getGeneral(*second);
     return Value(g1 && g2 && g1->isCompanionWith(*g2));
   });
-  m.addMethod("getSkinNamesByGeneral", [](const UiModule&, Args a) {
-    const std::string* name = ui_args::text(a, 0);
-    if (!name) return refuse("getSkinNamesByGeneral", Value::list());
-    return listOf(rulesetEngine().getSkinNamesByGeneral(*name));
+  addTextMethod(m, "getSkinNamesByGeneral", noList, [](const std::string& name) {
+    return rulesetEngine().getSkinNamesByGeneral(name);
   });
   m.addMethod("getSkinByName", [](const UiModule&, Args a) {
     const std::string* general = ui_args::text(a, 0);
@@ -551,24 +501,15 @@ void addRosterQueries(UiModule& m) {
   m.addMethod("getAllGeneralPack",
               [](const UiModule&, Args) { return listOf(q::allGeneralPacks()); });
   m.addMethod("getAllCardPack", [](const UiModule&, Args) { return listOf(q::allCardPacks()); });
-  m.addMethod("getGenerals", [](const UiModule&, Args a) {
-    const std::string* package = ui_args::text(a, 0);
-    return package ? listOf(q::packageGenerals(*package)) : refuse("getGenerals", Value::list());
-  });
-  m.addMethod("getCards", [](const UiModule&, Args a) {
-    const std::string* package = ui_args::text(a, 0);
-    return package ? listOf(q::packageCards(*package)) : refuse("getCards", Value::list());
-  });
+  addTextMethod(m, "getGenerals", noList, q::packageGenerals);
+  addTextMethod(m, "getCards", noList, q::packageCards);
   m.addMethod("searchGenerals", [](const UiModule&, Args a) {
     const std::string* package = ui_args::text(a, 0);
     const std::string* word = ui_args::text(a, 1);
     if (!package || !word) return refuse("searchGenerals", Value::list());
     return listOf(q::searchGenerals(*package, *word));
   });
-  m.addMethod("searchAllGenerals", [](const UiModule&, Args a) {
-    const std::string* word = ui_args::text(a, 0);
-    return word ? listOf(q::searchAllGenerals(*word)) : refuse("searchAllGenerals", Value::list());
-  });
+  addTextMethod(m, "searchAllGenerals", noList, q::searchAllGenerals);
   m.addMethod("getAllProperties", [](const UiModule&, Args) { return q::allProperties(); });
   m.addMethod("filterAllGenerals", [](const UiModule&, Args a) {
     std::optional<q::GeneralFilter> filter = q::readGeneralFilter(a.empty() ? Value{} : a[0]);

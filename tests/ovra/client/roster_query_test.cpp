@@ -346,6 +346,7 @@ TEST(RosterQuery, SkinsAndPairing) {
             Value::map({{"name", "red.png"},
                         {"is_skel", false},
                         {"path", "packages/x/skins/"},
+                        {"files", Value::list()},
                         {"url", "packages/x/skins/red.png"}}));
   EXPECT_TRUE(f.call("getSkinByName", {"caoren", "blue.png"}).isNil());
   EXPECT_EQ(f.call("getSkinNamesByGeneral", {"caoren"}), Value::list({"red.png"}));
