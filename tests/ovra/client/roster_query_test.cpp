@@ -50,13 +50,14 @@ struct Roster : ClientFixture {
     skels.push_back(skel("lijian"));
     skels.push_back(skel("luoshen"));
     // A's related skills are B and C, B's is E, C's are D and F (F is the
-    // hero's own).
+    // hero's own), F's is G: a third pass from A would reach G.
     skels.push_back(skel("sk_a", {"sk_b", "sk_c"}));
     skels.push_back(skel("sk_b", {"sk_e"}));
     skels.push_back(skel("sk_c", {"sk_d", "sk_f"}));
     skels.push_back(skel("sk_d"));
     skels.push_back(skel("sk_e"));
-    skels.push_back(skel("sk_f"));
+    skels.push_back(skel("sk_f", {"sk_g"}));
+    skels.push_back(skel("sk_g"));
     skills->loadSkillSkels(std::move(skels));
     skills->install(e);
 
@@ -261,10 +262,10 @@ TEST(RosterQuery, DetailWalksRelatedSkillsTwoLevelsAndListsCompanions) {
     names.push_back(s.get("name").asText());
     related.push_back(s.get("is_related_skill").asBool());
   }
-  // B's own related skill E is not reached; F, the hero's own, is listed
-  // once, as its own entry.
-  EXPECT_EQ(names, (Names{"sk_a", "sk_b", "sk_c", "sk_d", "sk_f"}));
-  EXPECT_EQ(related, (std::vector<bool>{false, true, true, true, false}));
+  // B's own related skill E is not reached, nor G in a third pass from A;
+  // F, the hero's own, is listed once, as its own entry.
+  EXPECT_EQ(names, (Names{"sk_a", "sk_b", "sk_c", "sk_d", "sk_f", "sk_g"}));
+  EXPECT_EQ(related, (std::vector<bool>{false, true, true, true, false, true}));
   // Own list first, one per true name, then those naming the hero, in
   // registration order, a true name once.
   EXPECT_EQ(textsOf(detail.get("companions")),
