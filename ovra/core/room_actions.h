@@ -749,6 +749,18 @@ class RoomActions : public KillRewardActions {
   virtual void setPlayerProperty(Player& player, std::string_view property, const Value& value) = 0;
   // The number of generals left in the general pile.
   virtual int64_t generalPileCount() const = 0;
+
+  // ---- the role mode's options: marks, banners, animations, pauses ----
+  // Each change is told to every client. A mark or banner set to 0 is
+  // removed; number marks never fall below 0.
+  virtual void setPlayerMark(Player& player, std::string_view mark, const Value& value) = 0;
+  virtual void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) = 0;
+  virtual void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) = 0;
+  virtual void setBanner(std::string_view name, Value value) = 0;
+  // "Animate" of the type with the data, to every seat.
+  virtual void doAnimate(std::string_view type, const Value& data) = 0;
+  // Everybody waits this many milliseconds (an animation plays).
+  virtual void delay(double ms) = 0;
 };
 
 }  // namespace qd
