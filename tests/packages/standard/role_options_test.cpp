@@ -59,20 +59,11 @@ class RoleOptions : public CardScene {
               return room;
             }};
   }
-  // Seats with these roles (seat 1 current), the role mode and game_rule
-  // in force; then the scene.
+  // The role game of the scene, in a room that notes its requests for cards.
   void inRoleGame(QdTest& t, const Texts& roles, const std::function<void(TollRoom&)>& scene) {
-    play(t, [&](ScriptedRoom& scripted) {
-      auto& room = dynamic_cast<TollRoom&>(scripted);
-      room.settings.asMap().set("gameMode", "aaa_role_mode");
-      for (size_t i = 0; i < roles.size(); ++i) room.cardPlayers()[i]->role = roles[i];
-      room.addSkill("game_rule");
-      scene(room);
-      sceneReturned_ = true;
-    });
+    CardScene::inRoleGame(t, roles,
+                          [&](ScriptedRoom& room) { scene(dynamic_cast<TollRoom&>(room)); });
   }
-  // Whether the scene ran to its end: a game over inside it never returns.
-  bool sceneReturned_ = false;
 
   // Fixture skills installed after start-up.
   void installSkills(std::vector<std::unique_ptr<SkillSkeleton>> skels) {
@@ -317,6 +308,29 @@ TEST_F(RoleOptions, QinglongNeedsTwoCards) {
   }
 }
 
+// Xuanwu serves once as a peach in the play phase, and only while a peach
+// may be used.
+TEST_F(RoleOptions, XuanwuServesOnceAsAPeach) {
+  QdTest t(tollOptions(4));
+  inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](TollRoom& room) {
+    Player& lord = seat(room, 1);
+    const Ids card = nonPeaches(1);
+    give(room, lord, card);
+    gain(room, lord, "xuanwu_emblem&");
+    const auto& skill =
+        dynamic_cast<const ViewAsSkill&>(*rulesetEngine().skills.at("xuanwu_emblem&"));
+    EXPECT_FALSE(skill.enabledAtPlay(lord));
+    EXPECT_FALSE(skill.enabledAtResponse(lord, true));
+    lord.hp = 3;
+    EXPECT_TRUE(skill.enabledAtPlay(lord));
+    // The reply of the play phase uses the peach at once.
+    (void)room.handleUseCardReply(lord, QdTest::ReplyUseSkill("xuanwu_emblem&", {}, {card[0]}));
+    EXPECT_EQ(lord.hp, 4);
+    EXPECT_TRUE(inDiscardPile(room, card[0]));
+    EXPECT_FALSE(lord.hasSkill("xuanwu_emblem&", {.ignoreNullified = true}));
+  });
+}
+
 // Once the last rebel is dead, the next turn end takes every emblem away,
 // each with its log; while a rebel lives they stay.
 TEST_F(RoleOptions, EmblemsLapseAtTheTurnEndAfterTheLastRebelDied) {
@@ -532,6 +546,28 @@ TEST_F(RoleOptionsHeir, HeirWhoDiesDuringTheSuccessionStopsIt) {
   ASSERT_EQ(received(t.connection(1), "GameOver").size(), 1u);
 }
 
+// A role change to or from the lord's deals the designation again or takes
+// it away, to the seat's own view alone.
+TEST_F(RoleOptions, DesignationFollowsTheLordsRole) {
+  QdTest t(tollOptions(4));
+  inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](TollRoom& room) {
+    dealFake(room, 1, "lord_designating_heir&", false);
+    room.changeRole(seat(room, 1), "loyalist");
+    EXPECT_FALSE(seat(room, 1).isFakeSkill("lord_designating_heir&"));
+    room.changeRole(seat(room, 2), "lord");
+    EXPECT_TRUE(seat(room, 2).isFakeSkill("lord_designating_heir&"));
+    // A change between other roles leaves it alone.
+    room.changeRole(seat(room, 3), "renegade");
+    EXPECT_FALSE(seat(room, 3).isFakeSkill("lord_designating_heir&"));
+  });
+  const Value dealt = Value::list({2, "lord_designating_heir&", true});
+  for (int s : {1, 3, 4}) {
+    for (const Value& v : received(t.connection(s), "AddSkill")) EXPECT_NE(v, dealt) << s;
+  }
+  const std::vector<Value> own = received(t.connection(2), "AddSkill");
+  EXPECT_NE(std::find(own.begin(), own.end(), dealt), own.end());
+}
+
 // ---- the wild role's skills ----
 
 TEST_F(RoleOptions, BahuDrawsAtTheStartAndAllowsASecondSlash) {
@@ -622,6 +658,10 @@ TEST_F(RoleOptions, LoyaltyNeedsFiveAliveAndAFallenLoyalistOrLord) {
         EXPECT_FALSE(p.role_shown.value_or(false));
         EXPECT_FALSE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_FALSE(p.isFakeSkill("renegade_wild&"));
+        // Back to the renegade's role, both are dealt again.
+        room.changeRole(p, "renegade");
+        EXPECT_TRUE(p.isFakeSkill("renegade_loyalty&"));
+        EXPECT_TRUE(p.isFakeSkill("renegade_wild&"));
       } else {
         EXPECT_EQ(p.role, "renegade");
         EXPECT_TRUE(p.isFakeSkill("renegade_loyalty&"));

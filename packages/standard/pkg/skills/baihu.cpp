@@ -51,8 +51,7 @@ std::shared_ptr<Card> viewAs(const Skill& skill, const Player& player, std::span
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   skel->addEffect("viewas", ViewAsSpec{.handly_pile = true,
                                        .interaction = &nameBox,
                                        .card_filter = &oneCard,

@@ -63,8 +63,7 @@ bool silenced(const Skill&, const Player* player, const Skill& skill) {
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   skel->addEffect(
       TurnEnd(),
       TriggerSpec{.can_trigger = &turnOwnerInBattle, .on_trigger = &payTheToll, .priority = 0});

@@ -141,8 +141,7 @@ bool penalty(const Skill&, TriggerCall& c) {
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   for (const TriggerEventClass* point : {&TurnEnd(), &EventPhaseEnd(), &BeforePlayCard()})
     skel->addEffect(
         *point,

@@ -53,8 +53,7 @@ bool discardAndClear(const Skill& skill, TriggerCall& c) {
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   skel->addEffect(EventPhaseStart(), TriggerSpec{.anim_type = "control",
                                                  .can_trigger = &atOwnJudgePhase,
                                                  .on_cost = &chooseTwo,

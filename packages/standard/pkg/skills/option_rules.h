@@ -22,6 +22,12 @@ inline void loadUnitTexts(std::string_view unit) {
   loadTexts(rulesetEngineForWrite(), optionSkillTexts(unit));
 }
 
+// The skeleton of a mode skill of that name, its texts loaded.
+inline std::unique_ptr<EffectSkeleton> modeSkill(std::string_view name) {
+  loadUnitTexts(name);
+  return CreateSkill({.name = std::string(name), .mode_skill = true});
+}
+
 // "rebel", "rebel_chief" and every other role of the rebels' side.
 inline bool isRebelRole(std::string_view role) { return role.ends_with("rebel"); }
 

@@ -43,8 +43,7 @@ bool inRace(const Skill& skill, const Player& player, const CardEffectData*) {
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   skel->addEffect("viewas", ViewAsSpec{.anim_type = "control",
                                        .handly_pile = true,
                                        .card_filter = &twoCards,

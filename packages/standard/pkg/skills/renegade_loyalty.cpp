@@ -43,8 +43,7 @@ bool turnLoyal(const Skill&, TriggerCall& c) {
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   skel->addEffect(TurnEnd(),
                   TriggerSpec{.can_trigger = &mayTurn, .on_cost = &ask, .on_use = &turnLoyal});
   skel->addEffect(

@@ -38,8 +38,7 @@ bool goWild(const Skill&, TriggerCall& c) {
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   skel->addEffect(
       TurnEnd(),
       TriggerSpec{

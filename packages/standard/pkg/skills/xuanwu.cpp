@@ -36,8 +36,7 @@ bool atUseRequest(const Skill& skill, const Player& player, std::optional<bool> 
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   skel->addEffect("viewas", ViewAsSpec{.anim_type = "support",
                                        .handly_pile = true,
                                        .card_filter = &oneCard,

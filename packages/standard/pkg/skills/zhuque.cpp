@@ -46,8 +46,7 @@ void noReward(const Skill&, TriggerCall& c) {
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  options::loadUnitTexts(kName);
-  auto skel = CreateSkill({.name = std::string(kName), .mode_skill = true});
+  auto skel = options::modeSkill(kName);
   skel->addEffect("active", ActiveSpec{.anim_type = "offensive",
                                        .target_num = 1,
                                        .card_num = 1,
