@@ -387,24 +387,33 @@ TEST_F(RoleOptions, ZhuqueKillRewardsNoRebelKillButPunishesTheLord) {
 
 // ---- the lord's heir ----
 
+// The lord pre-lights with the client's "prelight" message; the same
+// message from another seat pre-lights nothing of his and grants nothing.
 TEST_F(RoleOptions, HeirIsDesignatedOnlyInTheFirstRoundByAPreLitLord) {
   struct Case {
     const char* name;
     int64_t round;
-    bool prelit, designated;
+    int64_t prelitBy;  // the seat sending "prelight", 0 for none
+    bool designated;
     bool asked;
   };
   const Case kCases[] = {
-      {"first round, pre-lit", 1, true, false, true},
-      {"second round", 2, true, false, false},
-      {"not pre-lit", 1, false, false, false},
-      {"an heir named already", 1, true, true, false},
+      {"first round, pre-lit", 1, 1, false, true},  {"second round", 2, 1, false, false},
+      {"not pre-lit", 1, 0, false, false},          {"another seat's message", 1, 3, false, false},
+      {"an heir named already", 1, 1, true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     QdTest t(tollOptions(4));
     inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](TollRoom& room) {
-      dealFake(room, 1, "lord_designating_heir&", c.prelit);
+      dealFake(room, 1, "lord_designating_heir&", false);
+      if (c.prelitBy) {
+        const ServerRoomBase::Callback* prelight = room.findCallback("prelight");
+        ASSERT_NE(prelight, nullptr);
+        const std::vector<std::string> fields{std::to_string(c.prelitBy), "prelight",
+                                              "lord_designating_heir&", "true"};
+        (*prelight)(room, c.prelitBy, fields);
+      }
       room.setBanner("RoundCount", c.round);
       if (c.designated) room.setBanner("heir_designated", true);
       QdTest::setNextReplies(serverSeat(room, 1), {QdTest::ReplyChoosePlayer({2})});
@@ -419,12 +428,14 @@ TEST_F(RoleOptions, HeirIsDesignatedOnlyInTheFirstRoundByAPreLitLord) {
         EXPECT_EQ(seat(room, 2).getMark("@@heir_of_throne-noclear"), Value(0));
         EXPECT_TRUE(lord.isFakeSkill("lord_designating_heir&"));
       }
+      EXPECT_FALSE(seat(room, 3).hasSkill("lord_designating_heir&"));
       // The second round's start takes an unused designation away.
       room.setBanner("RoundCount", 2);
       fire(room, RoundStart(), &lord);
       EXPECT_FALSE(lord.isFakeSkill("lord_designating_heir&"));
     });
     EXPECT_EQ(requestCount(t, 1, "AskForUseActiveSkill"), c.asked ? 1u : 0u);
+    EXPECT_EQ(requestCount(t, 3, "AskForUseActiveSkill"), 0u);
   }
 }
 
