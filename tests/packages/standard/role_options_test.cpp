@@ -308,6 +308,27 @@ TEST_F(RoleOptions, QinglongNeedsTwoCards) {
   }
 }
 
+// With two cards Qinglong answers in the nullification race, and is gone
+// once its card is used.
+TEST_F(RoleOptions, QinglongAnswersTheRaceOnce) {
+  QdTest t(tollOptions(4));
+  inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](TollRoom& room) {
+    Player& lord = seat(room, 1);
+    const Ids cards = nonPeaches(2);
+    give(room, lord, cards);
+    gain(room, lord, "qinglong_emblem&");
+    QdTest::setNextReplies(serverSeat(room, 1),
+                           {QdTest::ReplyUseSkill("qinglong_emblem&", {}, {cards[0], cards[1]})});
+    Player* const racers[] = {&lord};
+    RecordRef<CardUseRecord> use = room.Room::askToNullification(
+        racers, {.skill_name = "nullification", .pattern = "nullification", .cancelable = true});
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->card->trueName, "nullification");
+    EXPECT_EQ(use->card->subcards, cards);
+    EXPECT_FALSE(lord.hasSkill("qinglong_emblem&", {.ignoreNullified = true}));
+  });
+}
+
 // Xuanwu serves once as a peach in the play phase, and only while a peach
 // may be used.
 TEST_F(RoleOptions, XuanwuServesOnceAsAPeach) {
