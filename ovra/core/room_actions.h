@@ -759,6 +759,15 @@ class RoomActions : public KillRewardActions {
 
   // ---- a seat's property that content changed, told to every client ----
   virtual void broadcastProperty(const PlayerBase& player, std::string_view property) = 0;
+  // ---- the role mode's options: marks, banners, animations, pauses ----
+  // Each change is told to every client. A mark or banner set to 0 is
+  // removed (number marks: addPlayerMark).
+  virtual void setPlayerMark(Player& player, std::string_view mark, const Value& value) = 0;
+  virtual void setBanner(std::string_view name, Value value) = 0;
+  // "Animate" of the type with the data, to every seat.
+  virtual void doAnimate(std::string_view type, const Value& data) = 0;
+  // Everybody waits this many milliseconds (an animation plays).
+  virtual void delay(double ms) = 0;
 };
 
 }  // namespace qd

@@ -189,10 +189,6 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // Sets the mark and tells it to the owner's views alone; the snapshots
   // of other views leave it out.
   void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;
-  using ServerRoomBase::addPlayerMark;
-  using ServerRoomBase::removePlayerMark;
-  void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) override;
-  void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) override;
   void turnOver(Player& player) override;
   // "SetPlayerHandCards" for the owner's hand, then "SetPlayerPile" for each
   // of its "$" piles, through `send`: what a view that comes to see them is
@@ -613,6 +609,28 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     ServerRoomBase::setPlayerProperty(player, property, value);
   }
   int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
+  // ---- the role mode's options: the base room's marks, banners and pauses ----
+  using ServerRoomBase::setPlayerMark;
+  void setPlayerMark(Player& player, std::string_view mark, const Value& value) override {
+    ServerRoomBase::setPlayerMark(player, mark, value);
+  }
+  using ServerRoomBase::addPlayerMark;
+  void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
+    ServerRoomBase::addPlayerMark(player, mark, count);
+  }
+  using ServerRoomBase::removePlayerMark;
+  void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
+    ServerRoomBase::removePlayerMark(player, mark, count);
+  }
+  void setBanner(std::string_view name, Value value) override {
+    ServerRoomBase::setBanner(name, std::move(value));
+  }
+  // The base's doAnimate to every seat; a list of seats reaches it through
+  // ServerRoomBase.
+  void doAnimate(std::string_view type, const Value& data) override {
+    ServerRoomBase::doAnimate(type, data);
+  }
+  void delay(double ms) override { ServerRoomBase::delay(ms); }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

@@ -143,14 +143,6 @@ void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Va
   notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id, mark, value}));
 }
 
-void Room::addPlayerMark(Player& player, std::string_view mark, int64_t count) {
-  ServerRoomBase::addPlayerMark(player, mark, count);
-}
-
-void Room::removePlayerMark(Player& player, std::string_view mark, int64_t count) {
-  ServerRoomBase::removePlayerMark(player, mark, count);
-}
-
 void Room::turnOver(Player& player) {
   auto* seat = dynamic_cast<ServerPlayer*>(&player);
   if (!seat) throw Error(fmt::format("{} is no seat of this room", player.toString()));

@@ -101,7 +101,11 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
     EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end());
   }
-  EXPECT_EQ(files(standard::skillUnits()), (Names{"hujia.cpp", "jijiang.cpp", "jiuyuan.cpp"}));
+  EXPECT_EQ(files(standard::skillUnits()),
+            (Names{"baihu.cpp", "hujia.cpp", "jijiang.cpp", "jiuyuan.cpp",
+                   "korvath_battle_royal.cpp", "lord_designating_heir.cpp", "m_bahu.cpp",
+                   "m_feiyang.cpp", "m_role_wild_draw.cpp", "qinglong.cpp", "renegade_loyalty.cpp",
+                   "renegade_wild.cpp", "xuanwu.cpp", "zhuque.cpp"}));
 
   // The package keeps the units' order and each unit's file.
   const auto* standard = dynamic_cast<const Package*>(engine().packages.at("standard"));
@@ -111,13 +115,37 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     paths.push_back(skel->file_path);
   }
   // The folder's units, then the auxiliary skills in their written order.
-  EXPECT_EQ(names,
-            (Names{"hujia", "jijiang", "jiuyuan", "discard_skill", "choose_cards_skill",
-                   "choose_players_skill", "ex__choose_skill", "userealcard_skill",
-                   "virtual_viewas", "spin_skill", "max_cards_skill", "distribution_select_skill",
-                   "choose_players_to_move_card_in_board", "uncompulsory_invalidity",
-                   "reveal_prohibited", "reveal_skill&", "game_rule", "fastchat_m", "fastchat_f"}));
-  EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/hujia.cpp");
+  EXPECT_EQ(names, (Names{"baihu_emblem&",
+                          "hujia",
+                          "jijiang",
+                          "jiuyuan",
+                          "#KorvathBattleRoyal",
+                          "lord_designating_heir&",
+                          "m_bahu",
+                          "m_feiyang",
+                          "m_role_wild_draw&",
+                          "qinglong_emblem&",
+                          "renegade_loyalty&",
+                          "renegade_wild&",
+                          "xuanwu_emblem&",
+                          "zhuque_emblem&",
+                          "discard_skill",
+                          "choose_cards_skill",
+                          "choose_players_skill",
+                          "ex__choose_skill",
+                          "userealcard_skill",
+                          "virtual_viewas",
+                          "spin_skill",
+                          "max_cards_skill",
+                          "distribution_select_skill",
+                          "choose_players_to_move_card_in_board",
+                          "uncompulsory_invalidity",
+                          "reveal_prohibited",
+                          "reveal_skill&",
+                          "game_rule",
+                          "fastchat_m",
+                          "fastchat_f"}));
+  EXPECT_EQ(paths[1], "./packages/standard/pkg/skills/hujia.cpp");
 }
 
 }  // namespace

@@ -185,8 +185,6 @@ class RoomActionsDouble : public RoomActions {
   void broadcastPlaySound(std::string_view) override {}
   void showCards(const std::vector<int>&, Player*, Player*) override {}
   void setPlayerMarkForOwner(Player&, std::string_view, const Value&) override {}
-  void addPlayerMark(Player&, std::string_view, int64_t) override {}
-  void removePlayerMark(Player&, std::string_view, int64_t) override {}
   void turnOver(Player&) override {}
   void updateQuestSkillState(Player&, std::string_view, bool) override {}
   const Skill* currentCostSkill() const override { return currentCostSkill_; }
@@ -256,6 +254,13 @@ class RoomActionsDouble : public RoomActions {
   int64_t random(int64_t) override { return 1; }
   void setPlayerProperty(Player&, std::string_view, const Value&) override {}
   int64_t generalPileCount() const override { return 0; }
+  // The role mode's options.
+  void setPlayerMark(Player&, std::string_view, const Value&) override {}
+  void addPlayerMark(Player&, std::string_view, int64_t) override {}
+  void removePlayerMark(Player&, std::string_view, int64_t) override {}
+  void setBanner(std::string_view, Value) override {}
+  void doAnimate(std::string_view, const Value&) override {}
+  void delay(double) override {}
 
  protected:
   const AbstractRoom* room_;

@@ -160,6 +160,22 @@ class CardScene : public BuiltinTest {
     audit_.reset();
   }
 
+  // Seats with these roles (seat 1 current), the role mode and game_rule
+  // in force; then the scene.
+  void inRoleGame(QdTest& t, const std::vector<std::string>& roles,
+                  const std::function<void(ScriptedRoom&)>& scene) {
+    play(t, [&](ScriptedRoom& room) {
+      room.settings.asMap().set("gameMode", "aaa_role_mode");
+      for (size_t i = 0; i < roles.size(); ++i) room.cardPlayers()[i]->role = roles[i];
+      room.addSkill("game_rule");
+      scene(room);
+      sceneReturned_ = true;
+    });
+  }
+  // Whether the scene of inRoleGame ran to its end: a game over inside it
+  // never returns.
+  bool sceneReturned_ = false;
+
   std::unique_ptr<CardIdAudit> audit_;
 };
 
