@@ -586,9 +586,8 @@ void ClientBase::startRecording() {
   Value selfData =
       me ? Value::list({me->id, me->native().getScreenName(), me->native().getAvatar()})
          : Value::list();
-  record = Value::list({std::string_view(QD_VERSION), label,
-                        Value::bytes(enter_room_data), Value::bytes(encodeCbor(selfData)), "",
-                        "normal", "", "", "", ""});
+  record = Value::list({std::string_view(QD_VERSION), label, Value::bytes(enter_room_data),
+                        Value::bytes(encodeCbor(selfData)), "", "normal", "", "", "", ""});
   const int64_t ms = hostServices().GetMicroSecond() / 1000;
   for (PlayerBase* p : players()) {
     const ClientPlayerBase* c = asClientPlayer(p);

@@ -97,6 +97,11 @@ TEST(ReconnectObserve, AnObserverTakesTheWatchedSeatsViewAndKeepsItsOwnIdentity)
   f.send(watcher, "Setup", Value::list({9, "watcher", "avatar"}));
   Value seen = f.summary.deepCopy();
   seen.get("settings").asMap().set("isObserver", true);
+  // Seats listed in the settings, as an observer's waiting room has them,
+  // come from the circle all the same, each once.
+  seen.get("settings")
+      .asMap()
+      .set("_players", Value::list({Value::list({2, "p.2", "a2", false, 40, false})}));
   seen.get("players").get(1).get("setup_data").asList()[4] = 70;
   seen.get("observers").asList().push_back(Value::list({9, "watcher", "avatar", false, 12}));
   watcher.clearUiCommands();
@@ -108,6 +113,7 @@ TEST(ReconnectObserve, AnObserverTakesTheWatchedSeatsViewAndKeepsItsOwnIdentity)
   ASSERT_NE(Self(), nullptr);
   EXPECT_EQ(Self()->id, 1);
   EXPECT_EQ(watcher.getSelf()->getId(), 1);
+  EXPECT_EQ(c.players().size(), 3u);
   EXPECT_EQ(c.clientPlayer(1)->native().getTotalGameTime(), 70);
   EXPECT_EQ(c.observer_setup_data, Value::list({9, "watcher", "avatar", 12, 70}));
   // The own player stays in the host's map, apart from the seats.
