@@ -157,7 +157,7 @@ Value getUIMark(Client& c, const ValueList& args) {
   const Engine& engine = rulesetEngine();
   auto it = engine.qml_marks.find(arg(args, 0).textOr(""));
   if (it == engine.qml_marks.end()) return Value::map();
-  const QmlMarkSpec& spec = it->second;
+  const QmlMarkSpec& markType = it->second;
   const std::string name = arg(args, 1).textOr("");
   const Player* player = arg(args, 2).isInt() ? c.playerById(arg(args, 2).asInt()) : nullptr;
 
@@ -177,9 +177,9 @@ Value getUIMark(Client& c, const ValueList& args) {
   if (value.isInt() && value.asInt() == 0) return Value::map();
 
   Value component;
-  if (const auto* make = std::get_if<2>(&spec.qml)) {
+  if (const auto* make = std::get_if<2>(&markType.qml)) {
     if (*make) component = (*make)(name, value, player);
-  } else if (const auto* described = std::get_if<Value>(&spec.qml)) {
+  } else if (const auto* described = std::get_if<Value>(&markType.qml)) {
     // A copy: the registered description is shared by every answer.
     component = described->isMap() ? described->deepCopy() : Value::map();
     ValueMap& m = component.asMap();
@@ -189,7 +189,8 @@ Value getUIMark(Client& c, const ValueList& args) {
     prop.set("value", value);
     if (player) prop.set("playerid", player->id);
   }
-  std::string text = spec.how_to_show ? spec.how_to_show(name, value, player) : std::string();
+  std::string text =
+      markType.how_to_show ? markType.how_to_show(name, value, player) : std::string();
   return Value::map({{"component", component}, {"text", std::move(text)}});
 }
 
