@@ -36,6 +36,8 @@ TEST(ReconnectObserve, AReconnectRebuildsTheSameViewAndTellsTheUiInOrder) {
   // The server's copy names the seat's whole time.
   Value sent = f.summary.deepCopy();
   sent.get("players").get(1).get("setup_data").asList()[4] = 30;
+  // Observers join without a UI command.
+  sent.get("observers").asList().push_back(Value::list({9, "w", "a9", false, 3}));
   f.send(back, "Reconnect", sent);
 
   const Names names = GameClients::uiNames(back);
@@ -62,6 +64,7 @@ TEST(ReconnectObserve, AReconnectRebuildsTheSameViewAndTellsTheUiInOrder) {
   Value rebuilt = GameClients::summaryOf(back);
   rebuilt.get("players").get(1).get("setup_data").asList()[4] = 0;
   Value expected = f.summary.deepCopy();
+  expected.get("observers").asList().push_back(Value::list({9, "w", "a9", false, 3}));
   for (const auto& [id, record] : expected.get("players").asMap())
     record.asMap().set("ready", false);
   EXPECT_EQ(rebuilt, expected) << rebuilt.toDebugString() << "\n" << expected.toDebugString();
