@@ -248,6 +248,20 @@ class InertRoomActions : public RoomActions {
   int64_t random(int64_t) override { return 1; }
   void setPlayerProperty(Player&, std::string_view, const Value&) override {}
   int64_t generalPileCount() const override { return 0; }
+  void abortPlayerArea(Player&, std::span<const std::string>) override {}
+  void resumePlayerArea(Player&, std::span<const std::string>) override {}
+  void addPlayerEquipSlots(Player&, std::span<const std::string>) override {}
+  void removePlayerEquipSlots(Player&, std::span<const std::string>) override {}
+  void setPlayerEquipSlots(Player&, std::vector<std::string>) override {}
+  void setPlayerRest(Player&, int) override {}
+  Player* summonPlayer(Player&, Player&) override { return nullptr; }
+  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
+    return {};
+  }
+  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles) override {
+    return roles;
+  }
+  std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
 
  private:
   const AbstractRoom& room_;
