@@ -772,10 +772,11 @@ class RoomActions : public KillRewardActions {
   // "discardPile" or "allPiles" that match the pattern; they stay there.
   virtual std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
                                                   std::string_view fromPile = "drawPile") = 0;
-  // The host's preset roles by position written into the dealt row, the
-  // rest of the row shuffled over the other positions; the row unchanged
-  // without a preset.
-  virtual std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles) = 0;
+  // The host's preset roles written into the row dealt to `players` (the
+  // room's player list when empty) by position, the rest of the row
+  // shuffled over the other positions; the row unchanged without a preset.
+  virtual std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                                      std::span<Player* const> players = {}) = 0;
   // The players whose generals the host's preset deals; none without one.
   virtual std::vector<Player*> quickSetPlayerGeneral() = 0;
 };

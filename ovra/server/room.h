@@ -650,11 +650,13 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
                                           std::string_view fromPile = "drawPile") override;
   // The room's printed card, which every client prints too ("PrintCard").
   Card& printCard(std::string_view name, Suit suit, int number);
-  // (room_quick_start.cpp) The position in the player list of the seat a
-  // preset index names, counted round the table from the first human
-  // (index 1); nullopt without a human.
-  std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx) const;
-  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles) override;
+  // (room_quick_start.cpp) The position in the list (the room's player
+  // list when empty) of the seat a preset index names, counted round the
+  // table from the list's first human (index 1); nullopt without a human.
+  std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx,
+                                          std::span<Player* const> list = {}) const;
+  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                              std::span<Player* const> players = {}) override;
   std::vector<Player*> quickSetPlayerGeneral() override;
   // The host's presets of hp, skills, cards, uses, states, marks and
   // control, applied seat by seat at the start of round 1.

@@ -52,8 +52,9 @@ std::shared_ptr<Card> handleOf(int id) {
 
 }  // namespace
 
-std::optional<size_t> Room::getIndexFromHuman(std::optional<int64_t> idx) const {
-  const std::span<Player* const> list = cardPlayers();
+std::optional<size_t> Room::getIndexFromHuman(std::optional<int64_t> idx,
+                                              std::span<Player* const> list) const {
+  if (list.empty()) list = cardPlayers();
   const auto human =
       std::find_if(list.begin(), list.end(), [](const Player* p) { return p->id > 0; });
   if (human == list.end()) return std::nullopt;
@@ -64,14 +65,15 @@ std::optional<size_t> Room::getIndexFromHuman(std::optional<int64_t> idx) const 
   return (h + static_cast<size_t>(i - 1)) % list.size();
 }
 
-std::vector<std::string> Room::quickSetPlayerRole(std::vector<std::string>& roles) {
+std::vector<std::string> Room::quickSetPlayerRole(std::vector<std::string>& roles,
+                                                  std::span<Player* const> players) {
   const Value entries = presetEntries();
   if (entries.isNil()) return roles;
   std::vector<std::string> pool = roles;
   std::vector<std::optional<std::string>> given(roles.size());
   for (const auto& [key, entry] : entries.asMap()) {
     if (!has(entry, "role")) continue;
-    const std::optional<size_t> at = getIndexFromHuman(indexOf(keyValue(key)));
+    const std::optional<size_t> at = getIndexFromHuman(indexOf(keyValue(key)), players);
     if (!at) throw Error("Index doesn't exist!");
     const std::string role = entry.get("role").textOr("");
     auto free = std::find(pool.begin(), pool.end(), role);

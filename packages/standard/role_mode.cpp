@@ -217,7 +217,7 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
       std::swap(row[static_cast<size_t>(human - players.begin())], *slot);
   }
   // The host's single-machine preset, if any.
-  room.quickSetPlayerRole(row);
+  room.quickSetPlayerRole(row, players);
   const size_t dealt = std::min(players.size(), row.size());
   for (size_t i = 0; i < dealt; ++i)
     if (row[i] == "lord") room.setPlayerProperty(*players[i], "role_shown", true);

@@ -258,7 +258,8 @@ class InertRoomActions : public RoomActions {
   std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
     return {};
   }
-  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles) override {
+  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                              std::span<Player* const>) override {
     return roles;
   }
   std::vector<Player*> quickSetPlayerGeneral() override { return {}; }

@@ -103,6 +103,26 @@ TEST_F(QuickStartPresets, PresetRolesComeFirstTheRestAtRandom) {
   }
 }
 
+// Indexes count in the order being dealt, not in the room's list: with one
+// human, third in a shuffled order, index 1 is his position and index 2
+// the next one of that order.
+TEST_F(QuickStartPresets, RolesFollowTheDealtOrder) {
+  preset(R"({"players": {"1": {"role": "lord"}, "2": {"role": "renegade"}}})");
+  QdTest t(options<>(5));
+  play(t, [&](Room& room) {
+    const auto players = room.cardPlayers();
+    for (Player* p : players)
+      if (p->id != 4) p->id = -p->id;
+    const std::vector<Player*> dealt = {players[1], players[4], players[3], players[0],
+                                        players[2]};
+    Texts roles = kRow;
+    (void)room.quickSetPlayerRole(roles, dealt);
+    EXPECT_EQ(roles[2], "lord");
+    EXPECT_EQ(roles[3], "renegade");
+    for (Player* p : players) p->id = p->id < 0 ? -p->id : p->id;
+  });
+}
+
 TEST_F(QuickStartPresets, WithoutAPresetNothingChanges) {
   engine.quickStartConfig.reset();
   QdTest t(options<>(5));
