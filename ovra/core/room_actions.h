@@ -768,6 +768,35 @@ class RoomActions : public KillRewardActions {
   virtual void doAnimate(std::string_view type, const Value& data) = 0;
   // Everybody waits this many milliseconds (an animation plays).
   virtual void delay(double ms) = 0;
+  // ---- player areas, summoned bots, pile search and the quick start ----
+  // Slot names: the five equipment slots, "HandSlot", "JudgeSlot". Sealing
+  // empties what it seals into the discard pile ("gamerule_aborted"), logs
+  // "#AbortArea" per slot and fires qd.AreaAborted; resuming removes every
+  // sealed entry of a name ("#ResumeArea", qd.AreaResumed). A call that
+  // changes nothing sends nothing.
+  virtual void abortPlayerArea(Player& player, std::span<const std::string> slots) = 0;
+  virtual void resumePlayerArea(Player& player, std::span<const std::string> slots) = 0;
+  // A new slot joins the first of its kind ("#AddNewArea"); removing takes
+  // one of each name out, its cards left where they are; setting replaces
+  // the list.
+  virtual void addPlayerEquipSlots(Player& player, std::span<const std::string> slots) = 0;
+  virtual void removePlayerEquipSlots(Player& player, std::span<const std::string> slots) = 0;
+  virtual void setPlayerEquipSlots(Player& player, std::vector<std::string> slots) = 0;
+  virtual void setPlayerRest(Player& player, int roundNum) = 0;
+  // A bot on the summoner's side seated just before nextPlayer, controlled
+  // by the summoner's connection; null when the room is full.
+  virtual Player* summonPlayer(Player& summoner, Player& nextPlayer) = 0;
+  // Up to num ids, drawn at random, of the cards of "drawPile",
+  // "discardPile" or "allPiles" that match the pattern; they stay there.
+  virtual std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
+                                                  std::string_view fromPile = "drawPile") = 0;
+  // The host's preset roles written into the row dealt to `players` (the
+  // room's player list when empty) by position, the rest of the row
+  // shuffled over the other positions; the row unchanged without a preset.
+  virtual std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                                      std::span<Player* const> players = {}) = 0;
+  // The players whose generals the host's preset deals; none without one.
+  virtual std::vector<Player*> quickSetPlayerGeneral() = 0;
 };
 
 }  // namespace qd

@@ -43,6 +43,20 @@ struct AddNpcParams {
   bool send_log = true;
 };
 
+// A bot summoned for a player (Room::summonPlayer); what is left absent
+// follows the summoner.
+struct SummonParams {
+  // The summoner's own connection when absent.
+  NativeServerPlayer* controller = nullptr;
+  std::string general = "blank_shibing";
+  std::string deputy;
+  // The summoner's role, "loyalist" for a lord, when absent.
+  std::optional<std::string> role;
+  // The summoner's role_shown when absent.
+  std::optional<bool> role_shown;
+  bool send_log = true;
+};
+
 class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
@@ -634,6 +648,43 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
+  // ---- game over, player areas and the quick start ----
+  // (room_game_over.cpp) Players give their ids in list order; a text of
+  // role names joined by "+" the ids, in seat order, of the players whose
+  // role it names; naming nobody is a draw.
+  std::string winnersText(const Winners& winners) const override;
+  // The "GameSummary" list, one record per seat for the result text; empty
+  // (or cut short) at the first seat never arranged.
+  Value getGameSummary(std::string_view winners) const;
+  // The generals' win rates (a game that started and counts), the summary
+  // banner, then every hand and "$" pile shown to every connection.
+  void summarizeGame(std::string_view winners) override;
+  // (room_areas.cpp)
+  void abortPlayerArea(Player& player, std::span<const std::string> slots) override;
+  void resumePlayerArea(Player& player, std::span<const std::string> slots) override;
+  void addPlayerEquipSlots(Player& player, std::span<const std::string> slots) override;
+  void removePlayerEquipSlots(Player& player, std::span<const std::string> slots) override;
+  void setPlayerEquipSlots(Player& player, std::vector<std::string> slots) override;
+  void setPlayerRest(Player& player, int roundNum) override;
+  // Null, and nothing changed, once the room holds kMaxSeats seats.
+  ServerPlayer* summonPlayer(Player& summoner, Player& nextPlayer, const SummonParams& params);
+  Player* summonPlayer(Player& summoner, Player& nextPlayer) override;
+  std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
+                                          std::string_view fromPile = "drawPile") override;
+  // The room's printed card, which every client prints too ("PrintCard").
+  Card& printCard(std::string_view name, Suit suit, int number);
+  // (room_quick_start.cpp) The position in the list (the room's player
+  // list when empty) of the seat a preset index names, counted round the
+  // table from the list's first human (index 1); nullopt without a human.
+  std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx,
+                                          std::span<Player* const> list = {}) const;
+  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                              std::span<Player* const> players = {}) override;
+  std::vector<Player*> quickSetPlayerGeneral() override;
+  // The host's presets of hp, skills, cards, uses, states, marks and
+  // control, applied seat by seat at the start of round 1.
+  void handleQuickStart();
+
  protected:
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
@@ -712,6 +763,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // none does.
   static std::shared_ptr<Card> virtualRecordOf(const Player& player, int id);
   int lastMoveCardsEncodings_ = 0;
+  // Set at game over, once every hand is shown to every view.
+  bool allCardsShown_ = false;
   void judgeMoveSight(std::span<const MoveCardsData> moves);
   void sendMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
                      int64_t eventId);

@@ -261,6 +261,21 @@ class RoomActionsDouble : public RoomActions {
   void setBanner(std::string_view, Value) override {}
   void doAnimate(std::string_view, const Value&) override {}
   void delay(double) override {}
+  void abortPlayerArea(Player&, std::span<const std::string>) override {}
+  void resumePlayerArea(Player&, std::span<const std::string>) override {}
+  void addPlayerEquipSlots(Player&, std::span<const std::string>) override {}
+  void removePlayerEquipSlots(Player&, std::span<const std::string>) override {}
+  void setPlayerEquipSlots(Player&, std::vector<std::string>) override {}
+  void setPlayerRest(Player&, int) override {}
+  Player* summonPlayer(Player&, Player&) override { return nullptr; }
+  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
+    return {};
+  }
+  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                              std::span<Player* const>) override {
+    return roles;
+  }
+  std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
 
  protected:
   const AbstractRoom* room_;
