@@ -749,6 +749,14 @@ class RoomActions : public KillRewardActions {
   virtual void setPlayerProperty(Player& player, std::string_view property, const Value& value) = 0;
   // The number of generals left in the general pile.
   virtual int64_t generalPileCount() const = 0;
+
+  // ---- player marks and skill voices ----
+  // Sets the player's mark and tells every client.
+  virtual void setPlayerMark(Player& player, std::string_view mark, const Value& value) = 0;
+  // Plays the skill's voice line for the player ("PlaySkillSound"; -1 a
+  // random line) without announcing or recording a use.
+  virtual void broadcastSkillInvoke(const Player& player, std::string_view skillName,
+                                    int index = -1) = 0;
 };
 
 }  // namespace qd

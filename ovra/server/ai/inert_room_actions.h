@@ -248,6 +248,9 @@ class InertRoomActions : public RoomActions {
   int64_t random(int64_t) override { return 1; }
   void setPlayerProperty(Player&, std::string_view, const Value&) override {}
   int64_t generalPileCount() const override { return 0; }
+  // Player marks and skill voices.
+  void setPlayerMark(Player&, std::string_view, const Value&) override {}
+  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
 
  private:
   const AbstractRoom& room_;

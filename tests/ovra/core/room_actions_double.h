@@ -252,6 +252,9 @@ class RoomActionsDouble : public RoomActions {
   int64_t random(int64_t) override { return 1; }
   void setPlayerProperty(Player&, std::string_view, const Value&) override {}
   int64_t generalPileCount() const override { return 0; }
+  // Player marks and skill voices.
+  void setPlayerMark(Player&, std::string_view, const Value&) override {}
+  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
 
  protected:
   const AbstractRoom* room_;
