@@ -101,7 +101,8 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
     EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end());
   }
-  EXPECT_EQ(files(standard::skillUnits()), (Names{"hujia.cpp", "jijiang.cpp", "jiuyuan.cpp"}));
+  EXPECT_EQ(files(standard::skillUnits()),
+            (Names{"biyue.cpp", "fanjian.cpp", "fankui.cpp", "ganglie.cpp", "guanxing.cpp", "guicai.cpp", "guose.cpp", "hujia.cpp", "jianxiong.cpp", "jieyin.cpp", "jijiang.cpp", "jijiu.cpp", "jiuyuan.cpp", "jizhi.cpp", "keji.cpp", "kongcheng.cpp", "kurou.cpp", "lianying.cpp", "lijian.cpp", "liuli.cpp", "longdan.cpp", "luoshen.cpp", "luoyi.cpp"}));
 
   // The package keeps the units' order and each unit's file.
   const auto* standard = dynamic_cast<const Package*>(engine().packages.at("standard"));
@@ -112,12 +113,12 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
   }
   // The folder's units, then the auxiliary skills in their written order.
   EXPECT_EQ(names,
-            (Names{"hujia", "jijiang", "jiuyuan", "discard_skill", "choose_cards_skill",
+            (Names{"biyue", "fanjian", "fankui", "ganglie", "guanxing", "guicai", "guose", "hujia", "jianxiong", "jieyin", "jijiang", "jijiu", "jiuyuan", "jizhi", "keji", "kongcheng", "kurou", "lianying", "lijian", "liuli", "longdan", "luoshen", "luoyi", "discard_skill", "choose_cards_skill",
                    "choose_players_skill", "ex__choose_skill", "userealcard_skill",
                    "virtual_viewas", "spin_skill", "max_cards_skill", "distribution_select_skill",
                    "choose_players_to_move_card_in_board", "uncompulsory_invalidity",
                    "reveal_prohibited", "reveal_skill&", "game_rule", "fastchat_m", "fastchat_f"}));
-  EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/hujia.cpp");
+  EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/biyue.cpp");
 }
 
 }  // namespace
