@@ -51,11 +51,13 @@ TEST_F(HeroActives, FanjianDamagesWhenTheSuitDiffers) {
       turn(room, a, {Phase::Play});
       EXPECT_EQ(b.hp, c.targetHp);
       EXPECT_TRUE(hand(a).empty());
-      if (c.ownerHasCard) EXPECT_EQ(hand(b), std::vector<int>{spade});
+      if (c.ownerHasCard) {
+        EXPECT_EQ(hand(b), std::vector<int>{spade});
+      }
     });
-    EXPECT_EQ(requested(t.connection(2), "AskForChoices"), 1);
-    EXPECT_EQ(requested(t.connection(2), "AskForCardChosen"), c.cardChosenAsked);
-    EXPECT_EQ(requested(t.connection(1), "PlayCard"), 2);
+    EXPECT_EQ(countRequests(t.connection(2), "AskForChoices"), 1);
+    EXPECT_EQ(countRequests(t.connection(2), "AskForCardChosen"), c.cardChosenAsked);
+    EXPECT_EQ(countRequests(t.connection(1), "PlayCard"), 2);
   }
 }
 
@@ -143,7 +145,9 @@ TEST_F(HeroActives, KurouDrawsAfterTheHpLossOnlyWhenAlive) {
       EXPECT_EQ(a.hp, c.hpAfter);
       EXPECT_FALSE(a.dead);
       EXPECT_EQ(hand(a).size(), 2u);
-      if (c.saved) EXPECT_EQ(drawnBeforeSave, 0u);
+      if (c.saved) {
+        EXPECT_EQ(drawnBeforeSave, 0u);
+      }
     });
   }
 }
@@ -225,14 +229,35 @@ TEST_F(HeroActives, JijiangFailureRestsTheButtonForThePhase) {
       EXPECT_TRUE(skillNamed<ViewAsSkill>("jijiang").enabledAtPlay(a));
       turn(room, a, {Phase::Play});
       EXPECT_EQ(seat(room, 3).hp, c.targetHp);
-      if (c.shuAnswers) EXPECT_EQ(room.getCardArea(answer), CardArea::DiscardPile);
+      if (c.shuAnswers) {
+        EXPECT_EQ(room.getCardArea(answer), CardArea::DiscardPile);
+      }
       EXPECT_EQ(room.prompts("AskForResponseCard"), std::vector<std::string>{"#jijiang-ask:1"});
       // The mark ends with the phase.
       EXPECT_EQ(a.getMark("jijiang_failed-phase").intOr(0), 0);
     });
     EXPECT_EQ(notified(t.connection(1), "jijiang_failed-phase") > 0, !c.shuAnswers);
-    EXPECT_EQ(requested(t.connection(1), "PlayCard"), 2);
+    EXPECT_EQ(countRequests(t.connection(1), "PlayCard"), 2);
   }
+}
+
+// Asked to play a slash, the lord presses jijiang; nobody answers, and the
+// request is asked again without the skill, so a second press is refused.
+TEST_F(HeroActives, JijiangFailureAtARequestAsksAgainWithoutIt) {
+  QdTest t(heroOptions(3));
+  QdTest::setNextReplies(t.connection(1),
+                         {QdTest::ReplyUseSkill("jijiang"), QdTest::ReplyUseSkill("jijiang")});
+  play(t, [&](ScriptedRoom& room) {
+    Player& a = seat(room, 1);
+    makeLord(room, a, "jijiang");
+    seat(room, 2).kingdom = "shu";
+    room.setCurrent(&seat(room, 3));
+    const std::optional<RespondCardData> answer =
+        room.Room::askToResponse(a, {.skill_name = "slash", .pattern = "slash"});
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_EQ(room.prompts("AskForResponseCard"), std::vector<std::string>{"#jijiang-ask:1"});
+  });
+  EXPECT_EQ(countRequests(t.connection(1), "AskForResponseCard"), 2);
 }
 
 // Jijiu during another's turn: a red equipment card serves as a peach; in

@@ -55,7 +55,7 @@ TEST_F(HeroTriggers, AnInvokeQuestionDecidesTheUse) {
       turn(room, a, {Phase::Finish});
       EXPECT_EQ(hand(a).size(), c.drawn);
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 1);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 1);
   }
 }
 
@@ -114,7 +114,7 @@ TEST_F(HeroTriggers, FankuiTakesOnlyEquipmentFromHimself) {
         EXPECT_EQ(hand(a), std::vector<int>{peach});
       }
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.asked);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.asked);
   }
 }
 
@@ -142,8 +142,43 @@ TEST_F(HeroTriggers, GanglieJudgesThenAsksForTwoCardsOrDamages) {
       EXPECT_EQ(b.hp, c.sourceHp);
     });
     if (!c.source) {
-      EXPECT_EQ(requested(t.connection(2), "AskForUseActiveSkill"), 0);
+      EXPECT_EQ(countRequests(t.connection(2), "AskForUseActiveSkill"), 0);
     }
+  }
+}
+
+// Guicai on another seat's judgement: the chosen card replaces the judge
+// card, which is discarded; a card that is not offered changes nothing.
+TEST_F(HeroTriggers, GuicaiReplacesAnyonesJudgeCard) {
+  struct Case {
+    const char* what;
+    bool offered;
+    bool matches;
+  };
+  for (const Case& c :
+       {Case{"his heart", true, true}, Case{"a card he does not hold", false, false}}) {
+    SCOPED_TRACE(c.what);
+    QdTest t(heroOptions(3));
+    const int heart = deckCardOf("peach", Suit::Heart);
+    const int other = deckCardOf("jink", Suit::Heart);
+    QdTest::setNextReplies(t.connection(1),
+                           {QdTest::ReplyChooseCards({c.offered ? heart : other})});
+    play(t, [&](ScriptedRoom& room) {
+      Player& a = seat(room, 1);
+      Player& b = seat(room, 2);
+      grant(room, a, "guicai");
+      give(room, a, {heart});
+      const int spade = deckCardOf("", Suit::Spade);
+      putOnTop(room, spade);
+      auto judge = makeRecord<JudgeData>(
+          JudgeDataSpec{.who = &b, .pattern = Value(".|.|heart"), .reason = "fixture"});
+      room.judge(judge);
+      EXPECT_EQ(judge->matchPattern(), c.matches);
+      EXPECT_EQ(room.getCardArea(spade), CardArea::DiscardPile);
+      EXPECT_EQ(room.getCardArea(heart), c.matches ? CardArea::DiscardPile : CardArea::PlayerHand);
+    });
+    ASSERT_EQ(countRequests(t.connection(1), "AskForUseActiveSkill"), 1);
+    EXPECT_NE(t.connection(1).requests().front().data.find("#guicai-ask::2"), std::string::npos);
   }
 }
 
@@ -165,9 +200,11 @@ TEST_F(HeroTriggers, JianxiongNeedsPhysicalCardsInTheProcessingArea) {
       if (id) give(room, a, {id});
       slash(room, a, {&b}, id);
       EXPECT_EQ(b.hp, 3);
-      if (id) EXPECT_EQ(hand(b), std::vector<int>{id});
+      if (id) {
+        EXPECT_EQ(hand(b), std::vector<int>{id});
+      }
     });
-    EXPECT_EQ(requested(t.connection(2), "AskForSkillInvoke"), c.asked);
+    EXPECT_EQ(countRequests(t.connection(2), "AskForSkillInvoke"), c.asked);
   }
 }
 
@@ -205,7 +242,7 @@ TEST_F(HeroTriggers, JizhiDrawsForCommonTricksOfTheirOwn) {
       use.addTarget(std::string_view(c.name) == "indulgence" ? seat(room, 2) : a);
       room.useCard(use);
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.asked);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.asked);
   }
 }
 
@@ -256,11 +293,13 @@ TEST_F(HeroTriggers, KejiLooksAtThePlayPhaseOfTheTurn) {
       room.drawCards(a, 6);
       const size_t before = hand(a).size();
       turn(room, a, phases);
-      if (c.asked) EXPECT_EQ(hand(a).size(), before);
+      if (c.asked) {
+        EXPECT_EQ(hand(a).size(), before);
+      }
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.asked);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.asked);
     // The discard phase's request.
-    EXPECT_EQ(requested(t.connection(1), "AskForUseActiveSkill"), c.asked ? 0 : 1);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForUseActiveSkill"), c.asked ? 0 : 1);
   }
 }
 
@@ -277,7 +316,7 @@ TEST_F(HeroTriggers, LianyingDrawsWhenTheLastHandCardLeaves) {
       room.throwCard(one, &a);
       EXPECT_EQ(hand(a).size(), 1u);
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), cards == 1 ? 1 : 0);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), cards == 1 ? 1 : 0);
   }
 }
 
@@ -328,7 +367,7 @@ TEST_F(HeroTriggers, LuoshenKeepsBlackCardsUntilTheFirstRed) {
     EXPECT_EQ(room.getCardArea(red), CardArea::DiscardPile);
   });
   // Asked to invoke, then twice whether to go on.
-  EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 3);
+  EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 3);
 }
 
 // Luoyi's bonus: the owner's own slash or duel in the turn he drew fewer,
@@ -435,8 +474,8 @@ TEST_F(HeroTriggers, HujiaHasWeiPlayersAnswerForTheLord) {
         EXPECT_EQ(answer, nullptr);
       }
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.invokeAsked);
-    EXPECT_EQ(requested(t.connection(1), "AskForUseCard"), c.ownerAskedToUse);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.invokeAsked);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForUseCard"), c.ownerAskedToUse);
   }
 }
 
@@ -467,7 +506,7 @@ TEST_F(HeroTriggers, JiuyuanAddsToAWuPlayersPeach) {
       EXPECT_EQ(a.hp, c.hp);
     });
     // Compulsory: nobody is asked.
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 0);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 0);
   }
 }
 
