@@ -1,10 +1,11 @@
 // The standard generals' trigger conditions on hot points: 8 seats that all
-// hold the fourteen trigger skills (and kongcheng) see (a) a batch of moves
-// from the draw pile to the discard pile, which lianying and kongcheng's
-// refresh examine for every seat, and (b) the start of a play phase, which
-// biyue, guanxing and luoshen examine; none of them acts. The same firings
-// with no seat holding a skill give the floor. Heap allocations are counted
-// per firing.
+// hold the trigger skills of the first lot (and kongcheng) see (a) a batch
+// of moves from the draw pile to the discard pile, which lianying and
+// kongcheng's refresh examine for every seat, and (b) the start of a play
+// phase, which biyue, guanxing and luoshen examine; none of them acts.
+// Arg 0: no seat holds a skill (the floor); 1: the seats hold the skills
+// with empty hands; 2: the same with a hand card each. Heap allocations
+// are counted per firing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -48,6 +49,8 @@ void inRoom(benchmark::State& state, bool withSkills, const std::function<void(q
       std::vector<std::string> names(std::begin(kSkills), std::end(kSkills));
       for (Player* p : players) room.handleAddLoseSkills(*p, names, {.sendlog = false});
     }
+    if (state.range(0) == 2)
+      for (Player* p : players) room.drawCards(*p, 1);
     loop(room);
   });
   (void)state;
@@ -81,7 +84,7 @@ void BM_PlayPhaseStartPastEightSeats(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_MovesPastEightSeats)->Arg(0)->Arg(1);
-BENCHMARK(BM_PlayPhaseStartPastEightSeats)->Arg(0)->Arg(1);
+BENCHMARK(BM_MovesPastEightSeats)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_PlayPhaseStartPastEightSeats)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -6,8 +6,9 @@ namespace qd::standard::lianying {
 namespace {
 
 bool canTrigger(const Skill& skill, TriggerCall& c) {
-  return c.player.isKongcheng() && c.player.hasSkill(skill) &&
-         hero::lostHandCard(c.data<CardsMoveBatch>(), c.player);
+  // The batch scan is cheaper than hasSkill, which asks the invalidity rules.
+  return c.player.isKongcheng() && hero::lostHandCard(c.data<CardsMoveBatch>(), c.player) &&
+         c.player.hasSkill(skill);
 }
 
 }  // namespace
