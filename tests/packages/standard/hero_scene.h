@@ -78,12 +78,5 @@ inline int deckCardOf(std::string_view name, Suit suit, int nth = 0) {
 
 inline Value yes() { return Value("1"); }
 
-// How many requests of the command reached the connection.
-inline int countRequests(const FakeServerPlayer& connection, std::string_view command) {
-  int n = 0;
-  for (const auto& request : connection.requests())
-    if (request.command == command) ++n;
-  return n;
-}
 
 }  // namespace qd::testing
