@@ -420,6 +420,8 @@ TEST_F(HeroTriggers, LuoyiAddsToTheOwnersSlashAndDuelThisTurn) {
           use.addTarget(a);
           room.useCard(use);
         }
+        // The bonus is announced but is no use of the skill.
+        EXPECT_EQ(a.usedSkillTimes("luoyi", HistoryScope::Turn), c.invoke ? 1 : 0);
         return Value();
       };
       auto data = std::make_shared<TurnData>(&a, "game_rule");
