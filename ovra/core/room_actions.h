@@ -797,6 +797,10 @@ class RoomActions : public KillRewardActions {
                                                       std::span<Player* const> players = {}) = 0;
   // The players whose generals the host's preset deals; none without one.
   virtual std::vector<Player*> quickSetPlayerGeneral() = 0;
+  // Plays the skill's voice line for the player ("PlaySkillSound"; -1 a
+  // random line) without announcing or recording a use.
+  virtual void broadcastSkillInvoke(const Player& player, std::string_view skillName,
+                                    int index = -1) = 0;
 };
 
 }  // namespace qd

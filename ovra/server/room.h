@@ -248,6 +248,12 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void notifySkillInvoked(const Player& player, std::string_view skillName,
                           std::optional<std::string> skillType = std::nullopt,
                           std::span<const int64_t> tos = {}) override;
+  // The base's mark setter for ruleset players, and the seat's
+  // "PlaySkillSound" (room_mark_voice.cpp).
+  using ServerRoomBase::setPlayerMark;
+  void setPlayerMark(Player& player, std::string_view mark, const Value& value) override;
+  void broadcastSkillInvoke(const Player& player, std::string_view skillName,
+                            int index = -1) override;
   // "Animate" "Indicate" {from, to = [[id], …]}.
   void doIndicate(int64_t from, std::span<const int64_t> targets) override;
   // Marks "__questPre_" + name "failed" or "succeed" and sends

@@ -102,10 +102,7 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end());
   }
   EXPECT_EQ(files(standard::skillUnits()),
-            (Names{"baihu.cpp", "hujia.cpp", "jijiang.cpp", "jiuyuan.cpp",
-                   "korvath_battle_royal.cpp", "lord_designating_heir.cpp", "m_bahu.cpp",
-                   "m_feiyang.cpp", "m_role_wild_draw.cpp", "qinglong.cpp", "renegade_loyalty.cpp",
-                   "renegade_wild.cpp", "xuanwu.cpp", "zhuque.cpp"}));
+            (Names{"baihu.cpp", "biyue.cpp", "fanjian.cpp", "fankui.cpp", "ganglie.cpp", "guanxing.cpp", "guicai.cpp", "guose.cpp", "hujia.cpp", "jianxiong.cpp", "jieyin.cpp", "jijiang.cpp", "jijiu.cpp", "jiuyuan.cpp", "jizhi.cpp", "keji.cpp", "kongcheng.cpp", "korvath_battle_royal.cpp", "kurou.cpp", "lianying.cpp", "lijian.cpp", "liuli.cpp", "longdan.cpp", "lord_designating_heir.cpp", "luoshen.cpp", "luoyi.cpp", "m_bahu.cpp", "m_feiyang.cpp", "m_role_wild_draw.cpp", "qinglong.cpp", "renegade_loyalty.cpp", "renegade_wild.cpp", "xuanwu.cpp", "zhuque.cpp"}));
 
   // The package keeps the units' order and each unit's file.
   const auto* standard = dynamic_cast<const Package*>(engine().packages.at("standard"));
@@ -116,11 +113,31 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
   }
   // The folder's units, then the auxiliary skills in their written order.
   EXPECT_EQ(names, (Names{"baihu_emblem&",
+                          "biyue",
+                          "fanjian",
+                          "fankui",
+                          "ganglie",
+                          "guanxing",
+                          "guicai",
+                          "guose",
                           "hujia",
+                          "jianxiong",
+                          "jieyin",
                           "jijiang",
+                          "jijiu",
                           "jiuyuan",
+                          "jizhi",
+                          "keji",
+                          "kongcheng",
                           "#KorvathBattleRoyal",
+                          "kurou",
+                          "lianying",
+                          "lijian",
+                          "liuli",
+                          "longdan",
                           "lord_designating_heir&",
+                          "luoshen",
+                          "luoyi",
                           "m_bahu",
                           "m_feiyang",
                           "m_role_wild_draw&",
@@ -145,7 +162,7 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
                           "game_rule",
                           "fastchat_m",
                           "fastchat_f"}));
-  EXPECT_EQ(paths[1], "./packages/standard/pkg/skills/hujia.cpp");
+  EXPECT_EQ(paths[1], "./packages/standard/pkg/skills/biyue.cpp");
 }
 
 }  // namespace

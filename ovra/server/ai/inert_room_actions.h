@@ -272,6 +272,7 @@ class InertRoomActions : public RoomActions {
     return roles;
   }
   std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
+  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
 
  private:
   const AbstractRoom& room_;

@@ -276,6 +276,7 @@ class RoomActionsDouble : public RoomActions {
     return roles;
   }
   std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
+  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
 
  protected:
   const AbstractRoom* room_;
