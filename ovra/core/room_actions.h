@@ -749,6 +749,14 @@ class RoomActions : public KillRewardActions {
   virtual void setPlayerProperty(Player& player, std::string_view property, const Value& value) = 0;
   // The number of generals left in the general pile.
   virtual int64_t generalPileCount() const = 0;
+
+  // ---- a skill shown without a log line: its voice and its animation ----
+  // The skill's voice line for the player ("PlaySkillSound"); index -1 picks
+  // a random line.
+  virtual void broadcastSkillInvoke(const Player& player, std::string_view skillName,
+                                    int index = -1) = 0;
+  // "Animate" of the type with the record to every seat.
+  virtual void animate(std::string_view type, const Value& data) = 0;
 };
 
 }  // namespace qd

@@ -608,6 +608,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     ServerRoomBase::setPlayerProperty(player, property, value);
   }
   int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
+
+  // ---- a skill shown without a log line (room_skill_display.cpp) ----
+  void broadcastSkillInvoke(const Player& player, std::string_view skillName,
+                            int index = -1) override;
+  void animate(std::string_view type, const Value& data) override;
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 

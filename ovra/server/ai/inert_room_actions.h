@@ -248,6 +248,8 @@ class InertRoomActions : public RoomActions {
   int64_t random(int64_t) override { return 1; }
   void setPlayerProperty(Player&, std::string_view, const Value&) override {}
   int64_t generalPileCount() const override { return 0; }
+  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
+  void animate(std::string_view, const Value&) override {}
 
  private:
   const AbstractRoom& room_;

@@ -1,0 +1,31 @@
+// Beauty of the capital: a black card not in the equipment area serves as
+// a jink.
+#include "packages/standard/pkg/skills/hero_second_lot.h"
+
+namespace qd::standard::qingguo {
+namespace {
+
+bool cardFilter(const Skill&, const Player& player, int id, std::span<const int> selected,
+                std::span<const int64_t>) {
+  return selected.empty() && hasColor(id, Color::Black) && !inEquipArea(player, id);
+}
+
+std::shared_ptr<Card> viewAs(const Skill&, const Player&, std::span<const int> cards,
+                             std::span<const Card* const>) {
+  return oneCardAs("jink", "qingguo", cards);
+}
+
+}  // namespace
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "qingguo"});
+  skel->addEffect("viewas", ViewAsSpec{.anim_type = "defensive",
+                                       .handly_pile = true,
+                                       .card_filter = &cardFilter,
+                                       .prompt = SkillPrompt(std::string("#qingguo")),
+                                       .view_as = &viewAs,
+                                       .pattern = "jink"});
+  return skel;
+}
+
+}  // namespace qd::standard::qingguo

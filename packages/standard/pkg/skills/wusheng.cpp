@@ -1,0 +1,31 @@
+// Warrior saint: a red card of the hand or the equipment area serves as a
+// slash, to use or to play out.
+#include "packages/standard/pkg/skills/hero_second_lot.h"
+
+namespace qd::standard::wusheng {
+namespace {
+
+bool cardFilter(const Skill&, const Player&, int id, std::span<const int> selected,
+                std::span<const int64_t>) {
+  return selected.empty() && hasColor(id, Color::Red);
+}
+
+std::shared_ptr<Card> viewAs(const Skill&, const Player&, std::span<const int> cards,
+                             std::span<const Card* const>) {
+  return oneCardAs("slash", "wusheng", cards);
+}
+
+}  // namespace
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "wusheng"});
+  skel->addEffect("viewas", ViewAsSpec{.anim_type = "offensive",
+                                       .handly_pile = true,
+                                       .card_filter = &cardFilter,
+                                       .prompt = SkillPrompt(std::string("#wusheng")),
+                                       .view_as = &viewAs,
+                                       .pattern = "slash"});
+  return skel;
+}
+
+}  // namespace qd::standard::wusheng
