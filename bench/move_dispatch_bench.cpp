@@ -59,6 +59,13 @@ void dispatchDiscard(benchmark::State& state, bool withSkills) {
       }
     }
     state.counters["skills"] = skills;
+    const qd::TriggerHookList* hooked = room.logic->triggerHooks(qd::AfterCardsMove());
+    state.counters["hooks"] = hooked ? static_cast<double>(hooked->skills.size()) : 0.0;
+    if (hooked) {
+      std::string names;
+      for (const qd::TriggerSkill* s : hooked->skills) names += s->name + " ";
+      state.SetLabel(names);
+    }
     // Three hand cards of seat 1 to the discard pile, as the move left them.
     qd::MoveCardsData move{.from = players[0],
                            .toArea = qd::CardArea::DiscardPile,

@@ -101,7 +101,14 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
     EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end());
   }
-  EXPECT_EQ(files(standard::skillUnits()), (Names{"hujia.cpp", "jijiang.cpp", "jiuyuan.cpp"}));
+  // The lord skills and the generals' skills from mashu to zhiheng, among
+  // the folder's units.
+  const Names units = files(standard::skillUnits());
+  const Names known = {"hujia.cpp",   "jijiang.cpp", "jiuyuan.cpp", "mashu.cpp",    "paoxiao.cpp",
+                       "qianxun.cpp", "qicai.cpp",   "qingguo.cpp", "qingnang.cpp", "qixi.cpp",
+                       "rende.cpp",   "tiandu.cpp",  "tieqi.cpp",   "tuxi.cpp",     "wusheng.cpp",
+                       "wushuang.cpp", "xiaoji.cpp", "yiji.cpp",    "yingzi.cpp",   "zhiheng.cpp"};
+  EXPECT_TRUE(std::includes(units.begin(), units.end(), known.begin(), known.end()));
 
   // The package keeps the units' order and each unit's file.
   const auto* standard = dynamic_cast<const Package*>(engine().packages.at("standard"));
@@ -110,14 +117,19 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     names.push_back(skel->name);
     paths.push_back(skel->file_path);
   }
-  // The folder's units, then the auxiliary skills in their written order.
-  EXPECT_EQ(names,
-            (Names{"hujia", "jijiang", "jiuyuan", "discard_skill", "choose_cards_skill",
-                   "choose_players_skill", "ex__choose_skill", "userealcard_skill",
-                   "virtual_viewas", "spin_skill", "max_cards_skill", "distribution_select_skill",
-                   "choose_players_to_move_card_in_board", "uncompulsory_invalidity",
-                   "reveal_prohibited", "reveal_skill&", "game_rule", "fastchat_m", "fastchat_f"}));
-  EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/hujia.cpp");
+  // The folder's units, each named after its file, then the auxiliary
+  // skills in their written order.
+  Names expected;
+  for (const std::string& file : units) expected.push_back(file.substr(0, file.size() - 4));
+  for (const char* aux : {"discard_skill", "choose_cards_skill", "choose_players_skill",
+                          "ex__choose_skill", "userealcard_skill", "virtual_viewas", "spin_skill",
+                          "max_cards_skill", "distribution_select_skill",
+                          "choose_players_to_move_card_in_board", "uncompulsory_invalidity",
+                          "reveal_prohibited", "reveal_skill&", "game_rule", "fastchat_m",
+                          "fastchat_f"})
+    expected.emplace_back(aux);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/" + units[0]);
 }
 
 }  // namespace

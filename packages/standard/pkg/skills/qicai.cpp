@@ -1,6 +1,9 @@
 // Wisdom: every trick the holder uses, delayed ones included, ignores the
 // distance limit.
-#include "framework/host/host_services.h"
+#include <fmt/format.h>
+
+#include <cstdio>
+
 #include "packages/standard/pkg/skills/hero_second_lot.h"
 
 namespace qd::standard::qicai {
@@ -20,7 +23,9 @@ bool canTarget(const Player& self, const Player& to, const Card& card) {
 // shortage until the holder gains the skill; then every one is in reach.
 void supplyShortageReachesEveryone(RoomActions& room, Player& self) {
   if (!rulesetEngine().hasCardKind("supply_shortage")) {
-    hostServices().qInfo("qicai self-test skipped: the card supply_shortage is not registered");
+    // The test room logs to its own host: the skip goes to the standard
+    // error, where the self-test run is read.
+    fmt::print(stderr, "qicai self-test skipped: the card supply_shortage is not registered\n");
     return;
   }
   AbstractRoom* abstract = self.room();

@@ -5,10 +5,12 @@
 namespace qd::standard::xiaoji {
 namespace {
 
-// Every seat is asked after every batch: a seat without the skill leaves
-// before the batch is read, and nothing is allocated.
+// Every seat is asked after every batch, first for its count of offers: a
+// seat that does not own the skill leaves before the batch is read (the
+// ownership test skips the costlier invalidity walk), and nothing is
+// allocated. A count of 0 spares the seat the trigger test.
 int lostEquips(const Skill& skill, TriggerCall& c) {
-  if (!c.player.hasSkill(skill)) return 0;
+  if (!c.player.hasSkill(skill, {.ignoreNullified = true})) return 0;
   int n = 0;
   for (const MoveCardsData& move : c.data<CardsMoveBatch>().moves) {
     if (move.from != &c.player) continue;
@@ -18,9 +20,9 @@ int lostEquips(const Skill& skill, TriggerCall& c) {
   return n;
 }
 
-int triggerTimes(const Skill& skill, TriggerCall& c) { return std::max(lostEquips(skill, c), 1); }
-
-bool canTrigger(const Skill& skill, TriggerCall& c) { return lostEquips(skill, c) > 0; }
+bool canTrigger(const Skill& skill, TriggerCall& c) {
+  return c.player.hasSkill(skill) && lostEquips(skill, c) > 0;
+}
 
 bool onUse(const Skill&, TriggerCall& c) {
   c.room.drawCards(c.player, 2, {.skillName = "xiaoji"});
@@ -33,7 +35,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "xiaoji"});
   skel->addEffect(
       AfterCardsMove(),
-      TriggerSpec{.can_trigger = &canTrigger, .on_use = &onUse, .trigger_times = &triggerTimes});
+      TriggerSpec{.can_trigger = &canTrigger, .on_use = &onUse, .trigger_times = &lostEquips});
   return skel;
 }
 
