@@ -21,6 +21,7 @@
 #include "ovra/init.h"
 #include "ovra/server/room.h"
 #include "packages/builtin_packages.h"
+#include "tests/packages/standard_cards/card_scene.h"
 
 namespace {
 
@@ -35,16 +36,8 @@ void dispatchDiscard(benchmark::State& state, bool withSkills) {
                 }});
   t.runInRoom([&](qd::ServerRoomBase& server) {
     auto& room = dynamic_cast<qd::Room&>(server);
+    qd::testing::seatRound(room);
     const auto players = room.cardPlayers();
-    for (size_t i = 0; i < players.size(); ++i) {
-      Player& p = *players[i];
-      p.seat = static_cast<int>(i) + 1;
-      p.next = players[(i + 1) % players.size()];
-      p.maxHp = p.hp = 4;
-    }
-    room.recomputeAlivePlayers();
-    room.setCurrent(players[0]);
-    room.prepareDrawPile();
     int skills = 0;
     if (withSkills) {
       size_t next = 0;

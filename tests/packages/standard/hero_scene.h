@@ -55,25 +55,12 @@ class HeroScene : public BuiltinTest {
             }};
   }
 
-  // Seat 1 is current in his play phase; the scene runs after the set-up,
-  // and no packet may have leaked a card.
+  // The round of seatRound, then the scene; no packet may have leaked a
+  // card.
   void play(QdTest& t, const std::function<void(Room&)>& scene) {
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = dynamic_cast<Room&>(server);
-      const auto players = room.cardPlayers();
-      for (size_t i = 0; i < players.size(); ++i) {
-        Player& p = *players[i];
-        p.seat = static_cast<int>(i) + 1;
-        p.next = players[(i + 1) % players.size()];
-        p.maxHp = p.hp = 4;
-        p.equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
-                        std::string(Player::DefensiveRideSlot),
-                        std::string(Player::OffensiveRideSlot)};
-      }
-      room.recomputeAlivePlayers();
-      room.setCurrent(players[0]);
-      players[0]->phase = Phase::Play;
-      room.prepareDrawPile();
+      seatRound(room);
       scene(room);
     });
     ASSERT_TRUE(audit_);

@@ -56,6 +56,24 @@ inline std::shared_ptr<Card> oneCardAs(std::string_view name, std::string_view s
   return card;
 }
 
+// The view-as effect of a skill that turns one card the filter lets
+// through into a card of the name: handly piles offered, the prompt "#" +
+// skill, the card's own sound and emotion muted (the default).
+inline ViewAsSpec oneCardViewAs(std::string skillName, std::string cardName, std::string animType,
+                                decltype(ViewAsSpec::card_filter) filter) {
+  return ViewAsSpec{
+      .anim_type = std::move(animType),
+      .handly_pile = true,
+      .card_filter = std::move(filter),
+      .prompt = SkillPrompt("#" + skillName),
+      .view_as =
+          [skillName, cardName](const Skill&, const Player&, std::span<const int> cards,
+                                std::span<const Card* const>) {
+            return oneCardAs(cardName, skillName, cards);
+          },
+      .pattern = cardName};
+}
+
 // The pattern that matches exactly these card ids.
 inline std::string idPattern(std::span<const int> ids) {
   Matcher matcher;

@@ -10,21 +10,11 @@ bool cardFilter(const Skill&, const Player& player, int id, std::span<const int>
   return selected.empty() && hasColor(id, Color::Black) && !inEquipArea(player, id);
 }
 
-std::shared_ptr<Card> viewAs(const Skill&, const Player&, std::span<const int> cards,
-                             std::span<const Card* const>) {
-  return oneCardAs("jink", "qingguo", cards);
-}
-
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "qingguo"});
-  skel->addEffect("viewas", ViewAsSpec{.anim_type = "defensive",
-                                       .handly_pile = true,
-                                       .card_filter = &cardFilter,
-                                       .prompt = SkillPrompt(std::string("#qingguo")),
-                                       .view_as = &viewAs,
-                                       .pattern = "jink"});
+  skel->addEffect("viewas", oneCardViewAs("qingguo", "jink", "defensive", &cardFilter));
   return skel;
 }
 

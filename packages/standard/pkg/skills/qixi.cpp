@@ -11,11 +11,6 @@ bool cardFilter(const Skill&, const Player&, int id, std::span<const int> select
   return selected.empty() && hasColor(id, Color::Black);
 }
 
-std::shared_ptr<Card> viewAs(const Skill&, const Player&, std::span<const int> cards,
-                             std::span<const Card* const>) {
-  return oneCardAs("dismantlement", "qixi", cards);
-}
-
 bool enabledAtResponse(const Skill&, const Player&, std::optional<bool> responding) {
   return !responding.value_or(false);
 }
@@ -24,13 +19,9 @@ bool enabledAtResponse(const Skill&, const Player&, std::optional<bool> respondi
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "qixi"});
-  skel->addEffect("viewas", ViewAsSpec{.anim_type = "control",
-                                       .handly_pile = true,
-                                       .card_filter = &cardFilter,
-                                       .prompt = SkillPrompt(std::string("#qixi")),
-                                       .view_as = &viewAs,
-                                       .pattern = "dismantlement",
-                                       .enabled_at_response = &enabledAtResponse});
+  ViewAsSpec spec = oneCardViewAs("qixi", "dismantlement", "control", &cardFilter);
+  spec.enabled_at_response = &enabledAtResponse;
+  skel->addEffect("viewas", std::move(spec));
   return skel;
 }
 

@@ -10,21 +10,11 @@ bool cardFilter(const Skill&, const Player&, int id, std::span<const int> select
   return selected.empty() && hasColor(id, Color::Red);
 }
 
-std::shared_ptr<Card> viewAs(const Skill&, const Player&, std::span<const int> cards,
-                             std::span<const Card* const>) {
-  return oneCardAs("slash", "wusheng", cards);
-}
-
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "wusheng"});
-  skel->addEffect("viewas", ViewAsSpec{.anim_type = "offensive",
-                                       .handly_pile = true,
-                                       .card_filter = &cardFilter,
-                                       .prompt = SkillPrompt(std::string("#wusheng")),
-                                       .view_as = &viewAs,
-                                       .pattern = "slash"});
+  skel->addEffect("viewas", oneCardViewAs("wusheng", "slash", "offensive", &cardFilter));
   return skel;
 }
 
