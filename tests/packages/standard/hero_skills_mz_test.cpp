@@ -98,6 +98,13 @@ TEST_F(HeroSkillsMZ, PaoxiaoFreesSlashesAndShowsFromTheSecondInAnyPhase) {
       // The voice line and the animation; no log line.
       EXPECT_EQ(notified(t.connection(2), "paoxiao"), shown + 2);
       EXPECT_EQ(notified(t.connection(2), "#InvokeSkill"), 0);
+      std::vector<Value> shownAnimations;
+      for (const Value& v : packetsOf(t.connection(2), "Animate"))
+        if (v.get("name") == Value("paoxiao")) shownAnimations.push_back(v);
+      ASSERT_EQ(shownAnimations.size(), 1u);
+      EXPECT_EQ(shownAnimations[0].get("type"), Value("InvokeSkill"));
+      EXPECT_EQ(shownAnimations[0].get("skill_type"), Value("paoxiao"));
+      EXPECT_EQ(shownAnimations[0].get("player"), Value(a.id));
       if (phase == Phase::Play) {
         EXPECT_TRUE(a.canUse(*deckHandle(deckCard("slash", std::nullopt, 3))));
       }
@@ -517,6 +524,34 @@ TEST_F(HeroSkillsMZ, YijiDeclinedLeavesThePileAndEndsTheRepeats) {
     room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
     EXPECT_EQ(room.draw_pile().size(), pile);
     EXPECT_TRUE(a.isKongcheng());
+  });
+  EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 1);
+}
+
+// The holder dies as his first gift arrives (the hook marks him dead): the
+// card not yet given stays on top of the draw pile, and the second point
+// offers nothing.
+TEST_F(HeroSkillsMZ, YijiStopsWhenTheHolderDies) {
+  QdTest t(options(3));
+  std::function<void(CardsMoveBatch&)> onMove = [](CardsMoveBatch&) {};
+  MoveHook probe("fixture_move_probe", AfterCardsMove(),
+                 [&](CardsMoveBatch& batch) { onMove(batch); });
+  play(t, [&](Room& room) {
+    Player& a = seatOf(room, 1);
+    grant(room, a, "yiji");
+    const Cards top(room.draw_pile().begin(), room.draw_pile().begin() + 2);
+    QdTest::setNextReplies(t.connection(1),
+                           {yes(), QdTest::ReplyChooseCardAndPlayers({2}, {top[0]}), yes()});
+    room.logic->addTriggerSkill(&probe);
+    onMove = [&](CardsMoveBatch& batch) {
+      for (const MoveCardsData& move : batch.moves)
+        if (move.skillName == std::optional<std::string>("yiji")) a.dead = true;
+    };
+    room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
+    EXPECT_EQ(hand(seatOf(room, 2)), Cards{top[0]});
+    EXPECT_TRUE(a.isKongcheng());
+    EXPECT_EQ(room.draw_pile().front(), top[1]);
+    a.dead = false;
   });
   EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 1);
 }
