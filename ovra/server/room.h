@@ -248,10 +248,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void notifySkillInvoked(const Player& player, std::string_view skillName,
                           std::optional<std::string> skillType = std::nullopt,
                           std::span<const int64_t> tos = {}) override;
-  // The base's mark setter for ruleset players, and the seat's
-  // "PlaySkillSound" (room_mark_voice.cpp).
-  using ServerRoomBase::setPlayerMark;
-  void setPlayerMark(Player& player, std::string_view mark, const Value& value) override;
+  // The seat's "PlaySkillSound" (room_mark_voice.cpp).
   void broadcastSkillInvoke(const Player& player, std::string_view skillName,
                             int index = -1) override;
   // "Animate" "Indicate" {from, to = [[id], …]}.

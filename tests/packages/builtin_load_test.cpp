@@ -102,7 +102,7 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end());
   }
   EXPECT_EQ(files(standard::skillUnits()),
-            (Names{"baihu.cpp", "biyue.cpp", "fanjian.cpp", "fankui.cpp", "ganglie.cpp", "guanxing.cpp", "guicai.cpp", "guose.cpp", "hujia.cpp", "jianxiong.cpp", "jieyin.cpp", "jijiang.cpp", "jijiu.cpp", "jiuyuan.cpp", "jizhi.cpp", "keji.cpp", "kongcheng.cpp", "korvath_battle_royal.cpp", "kurou.cpp", "lianying.cpp", "lijian.cpp", "liuli.cpp", "longdan.cpp", "lord_designating_heir.cpp", "luoshen.cpp", "luoyi.cpp", "m_bahu.cpp", "m_feiyang.cpp", "m_role_wild_draw.cpp", "qinglong.cpp", "renegade_loyalty.cpp", "renegade_wild.cpp", "xuanwu.cpp", "zhuque.cpp"}));
+            (Names{"baihu.cpp", "biyue.cpp", "fanjian.cpp", "fankui.cpp", "ganglie.cpp", "guanxing.cpp", "guicai.cpp", "guose.cpp", "hujia.cpp", "jianxiong.cpp", "jieyin.cpp", "jijiang.cpp", "jijiu.cpp", "jiuyuan.cpp", "jizhi.cpp", "keji.cpp", "kongcheng.cpp", "korvath_battle_royal.cpp", "kurou.cpp", "lianying.cpp", "lijian.cpp", "liuli.cpp", "longdan.cpp", "lord_designating_heir.cpp", "luoshen.cpp", "luoyi.cpp", "m_bahu.cpp", "m_feiyang.cpp", "m_role_wild_draw.cpp", "mashu.cpp", "paoxiao.cpp", "qianxun.cpp", "qicai.cpp", "qingguo.cpp", "qinglong.cpp", "qingnang.cpp", "qixi.cpp", "rende.cpp", "renegade_loyalty.cpp", "renegade_wild.cpp", "tiandu.cpp", "tieqi.cpp", "tuxi.cpp", "wusheng.cpp", "wushuang.cpp", "xiaoji.cpp", "xuanwu.cpp", "yiji.cpp", "yingzi.cpp", "zhiheng.cpp", "zhuque.cpp"}));
 
   // The package keeps the units' order and each unit's file.
   const auto* standard = dynamic_cast<const Package*>(engine().packages.at("standard"));
@@ -141,10 +141,27 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
                           "m_bahu",
                           "m_feiyang",
                           "m_role_wild_draw&",
+                          "mashu",
+                          "paoxiao",
+                          "qianxun",
+                          "qicai",
+                          "qingguo",
                           "qinglong_emblem&",
+                          "qingnang",
+                          "qixi",
+                          "rende",
                           "renegade_loyalty&",
                           "renegade_wild&",
+                          "tiandu",
+                          "tieqi",
+                          "tuxi",
+                          "wusheng",
+                          "wushuang",
+                          "xiaoji",
                           "xuanwu_emblem&",
+                          "yiji",
+                          "yingzi",
+                          "zhiheng",
                           "zhuque_emblem&",
                           "discard_skill",
                           "choose_cards_skill",
