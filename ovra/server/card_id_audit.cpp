@@ -79,7 +79,7 @@ void subcardsOf(const Value& card, std::vector<int>& ids) {
 
 }  // namespace
 
-void CardIdAudit::checkMoveCards(const FakeServerPlayer& to, const NotifyView& view,
+void CardIdAudit::checkMoveCards(const NativeServerPlayer& to, const NotifyView& view,
                                  std::string_view data) {
   // Cards keep their tag content, so each entry's ids are judged with the
   // move they take part in: a card seen from its source stays seen.
@@ -145,7 +145,7 @@ void CardIdAudit::addIdFields(std::string_view command, IdFields fields) {
   idFieldTable().insert_or_assign(std::string(command), std::move(fields));
 }
 
-void CardIdAudit::onNotify(const FakeServerPlayer& to, std::string_view command,
+void CardIdAudit::onNotify(const NativeServerPlayer& to, std::string_view command,
                            std::string_view data) {
   ++packets_;
   std::vector<int> ids;
