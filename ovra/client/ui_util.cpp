@@ -11,6 +11,7 @@
 #include "framework/host/host_services.h"
 #include "ovra/client/ui_util_args.h"
 #include "ovra/client/ui_util_request.h"
+#include "ovra/client/ui_util_summary.h"
 
 namespace qd {
 

@@ -2,8 +2,8 @@
 // played or discarded, the tips on cards and photos, hand sorting and card
 // sight, the rules of the general-choice, multi-pile choice and mini-game
 // dialogs, the inversion of the card selection and the re-sending of the
-// visible marks; and the end-of-game rankings and honour titles. Each works
-// on the current client object, its open request handler and Self.
+// visible marks. Each works on the current client object, its open request
+// handler and Self.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,6 @@
 namespace qd {
 
 void addRequestQueries(UiModule& module);
-void addSummaryQueries(UiModule& module);
 
 namespace ui_query {
 
@@ -71,17 +70,6 @@ bool poxiFeasible(std::string_view method, std::span<const int> selected, const 
 // map for a type that is not registered. A field given by a function is
 // left out when the id names no player.
 Value miniGame(std::string_view type, int64_t playerId, const Value& data);
-
-// ---- game over ----
-
-// Ranks the seats of the "GameSummary" banner into the client-only banner
-// "GameMosts"; nothing without a summary.
-void findMosts();
-// The result row {honor, general, deputy, role} of the seat counted from
-// 0, for the winner ids joined by "+" (empty for a draw). Without
-// "GameMosts" every ranking counts as empty; a seat without a player
-// answers a row of empty texts.
-Value entitle(const Value& data, int seat, std::string_view winner);
 
 }  // namespace ui_query
 

@@ -1,6 +1,8 @@
 // The UI query module's end-of-game queries: the seats ranked by damage
 // dealt and taken, hp regained and kills, and each seat's result row with
 // the honour titles it earned.
+#include "ovra/client/ui_util_summary.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include "framework/client/client_base.h"
 #include "ovra/client/ui_translator.h"
 #include "ovra/client/ui_util_args.h"
-#include "ovra/client/ui_util_request.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
