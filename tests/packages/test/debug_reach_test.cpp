@@ -1,7 +1,9 @@
 // The test general reaches no seat of an ordinary game: not through room
 // settings, not through a client's general choice, not by random deals.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ class DebugSkillsReach : public BuiltinTest {
       EXPECT_FALSE(p->hasSkill("cheat"));
       EXPECT_FALSE(p->hasSkill("damage_maker"));
     }
+    warnings_ = t.host().logsAt(LogLevel::Warning);
   }
   QdTest::Options options(Value extra) {
     return {.seats = 5, .makeRoom = [this, extra](NativeRoom& native) {
@@ -50,6 +53,8 @@ class DebugSkillsReach : public BuiltinTest {
             }};
   }
   std::vector<Value> replies_;
+  // The host's warnings of the last game started.
+  std::vector<std::string> warnings_;
   std::unique_ptr<CardIdAudit> audit_;
 };
 
@@ -61,10 +66,20 @@ TEST_F(DebugSkillsReach, RoomSettingsCarryNoQuickStart) {
       Value::map({{"quickStartConfig", preset}, {"quickStart", preset}, {"quick_start", preset}})));
 }
 
-// Every seat names the test general in its dialog and gets a default.
+// Every seat names the test general in its dialog and gets a default;
+// the host warns once per seat, so each reply really reached the check.
 TEST_F(DebugSkillsReach, ADialogReplyNamingTheTestGeneralIsRefused) {
   replies_ = {Value::list({"kivxusheng", "kingdom,"}), Value::list({"kivxusheng", "kingdom,"})};
   startRoleGame(options(Value::map()));
+  std::vector<std::string> refused;
+  for (const std::string& w : warnings_)
+    if (w.find("a general is not offered") != std::string::npos) refused.push_back(w);
+  std::sort(refused.begin(), refused.end());
+  std::vector<std::string> expected;
+  for (int seat = 1; seat <= 5; ++seat)
+    expected.push_back(
+        fmt::format("Invalid reply to CustomDialog from seat {}: a general is not offered", seat));
+  EXPECT_EQ(refused, expected);
 }
 
 // Even from a pool of every general, random draws skip the test package.
