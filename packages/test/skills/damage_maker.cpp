@@ -123,9 +123,8 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
       room.askToChoice(*user, {.choices = amounts,
                                .skill_name = std::string(kName),
                                .prompt = fmt::format("#damage_maker_choose_number:::{}", action)});
-  int amount = 1;
-  for (int i = 1; i <= 99; ++i)
-    if (amounts[static_cast<size_t>(i - 1)] == picked) amount = i;
+  const auto at = std::find(amounts.begin(), amounts.end(), picked);
+  const int amount = at == amounts.end() ? 1 : static_cast<int>(at - amounts.begin()) + 1;
 
   if (action == "heal_hp") {
     room.recover(makeRecord<RecoverData>(RecoverDataSpec{
