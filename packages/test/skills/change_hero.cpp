@@ -76,11 +76,11 @@ void changeGeneral(RoomActions& room, Player& user, Player& target, bool deputy)
 }
 
 // The four kingdoms first, then those of generals not totally hidden, in
-// registration order, each once; "unknown" is no kingdom.
+// registration order, each once.
 std::vector<std::string> kingdomChoices() {
   std::vector<std::string> out = {"wei", "shu", "wu", "qun"};
   for (const General* g : rulesetEngine().generalsInOrder()) {
-    if (g->total_hidden || g->kingdom.empty() || g->kingdom == "unknown") continue;
+    if (g->total_hidden || g->kingdom.empty()) continue;
     if (std::find(out.begin(), out.end(), g->kingdom) == out.end()) out.push_back(g->kingdom);
   }
   return out;
