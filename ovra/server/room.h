@@ -252,7 +252,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void broadcastSkillInvoke(const Player& player, std::string_view skillName,
                             int index = -1) override;
   // Seat control, extra turns and the died flag, forwarded to the seat
-  // (room_mark_voice.cpp); a player without a seat here changes nothing.
+  // (room_mark_voice.cpp); a player without a seat here, or a seat without
+  // a connection, changes nothing.
   bool isControlling(const Player& controller, const Player& target) const override;
   void control(Player& controller, Player& target) override;
   void uncontrol(Player& controller, Player& target) override;

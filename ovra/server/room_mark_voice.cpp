@@ -35,7 +35,8 @@ void Room::gainAnExtraTurn(Player& player, std::string_view skillName) {
 }
 
 void Room::setPlayerDied(Player& player, bool died) {
-  if (ServerPlayerBase* seat = toSeat(&player)) seat->_splayer->setDied(died);
+  ServerPlayerBase* seat = toSeat(&player);
+  if (seat && seat->_splayer) seat->_splayer->setDied(died);
 }
 
 }  // namespace qd
