@@ -273,6 +273,11 @@ class InertRoomActions : public RoomActions {
   }
   std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
   void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
+  bool isControlling(const Player&, const Player&) const override { return false; }
+  void control(Player&, Player&) override {}
+  void uncontrol(Player&, Player&) override {}
+  void gainAnExtraTurn(Player&, std::string_view) override {}
+  void setPlayerDied(Player&, bool) override {}
 
  private:
   const AbstractRoom& room_;
