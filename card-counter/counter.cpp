@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -88,6 +89,7 @@ struct Details {
 
 struct Row {
   std::string_view key;  // the card kind's name, owned by the engine
+  int rank = 100;        // the fixed names' order
   int kind = 0;
   int64_t total = 0, unseen = 0, known = 0, hand = 0, discard = 0;
   int details = -1;  // index into the details, or -1 for a row without them
@@ -248,30 +250,46 @@ Value snapshot(Client* room, const Engine& engine, const Player* viewer,
   }
   std::sort(marks.begin(), marks.end());
 
+  // Each id once with its marks into the row of its name; rows are found
+  // by the name's hash in a small open-addressed table.
   std::vector<Row> rows;
   rows.reserve(64);
   std::vector<Details> details;
-  size_t last = 0;
+  std::vector<int> slots(256, -1);
+  const auto rowFor = [&](const Card& card) -> Row& {
+    const std::string_view key = card.name;
+    size_t at = std::hash<std::string_view>{}(key);
+    for (;; ++at) {
+      int& slot = slots[at % slots.size()];
+      if (slot < 0) {
+        slot = static_cast<int>(rows.size());
+        Row row{.key = key, .rank = priority(key), .kind = kindOf(card)};
+        if (!detailKey || *detailKey == key) {
+          row.details = static_cast<int>(details.size());
+          details.emplace_back();
+        }
+        rows.push_back(row);
+        // Kept at most half full.
+        if (rows.size() * 2 > slots.size()) {
+          slots.assign(slots.size() * 2, -1);
+          for (size_t r = 0; r < rows.size(); ++r) {
+            size_t h = std::hash<std::string_view>{}(rows[r].key);
+            while (slots[h % slots.size()] >= 0) ++h;
+            slots[h % slots.size()] = static_cast<int>(r);
+          }
+        }
+        return rows.back();
+      }
+      if (rows[static_cast<size_t>(slot)].key == key) return rows[static_cast<size_t>(slot)];
+    }
+  };
   for (size_t i = 0; i < marks.size();) {
     const int id = marks[i].first;
     uint8_t flags = 0;
     for (; i < marks.size() && marks[i].first == id; ++i) flags |= marks[i].second;
     const Card* card = engine.getCardById(id, /*ignoreFilter=*/true);
     if (!card) continue;
-    // Ids of one kind often follow each other.
-    if (last >= rows.size() || rows[last].key != card->name) {
-      last = 0;
-      while (last < rows.size() && rows[last].key != card->name) ++last;
-      if (last == rows.size()) {
-        Row row{.key = card->name, .kind = kindOf(*card)};
-        if (!detailKey || *detailKey == card->name) {
-          row.details = static_cast<int>(details.size());
-          details.emplace_back();
-        }
-        rows.push_back(row);
-      }
-    }
-    Row& row = rows[last];
+    Row& row = rowFor(*card);
     Details* d = row.details >= 0 ? &details[static_cast<size_t>(row.details)] : nullptr;
     ++row.total;
     if (d) d->total.add(*card);
@@ -290,9 +308,9 @@ Value snapshot(Client* room, const Engine& engine, const Player* viewer,
       if (d) d->discard.add(*card);
     }
   }
+  // The fixed names first, then by kind and name.
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    const int pa = priority(a.key), pb = priority(b.key);
-    if (pa != pb) return pa < pb;
+    if (a.rank != b.rank) return a.rank < b.rank;
     if (a.kind != b.kind) return a.kind < b.kind;
     return a.key < b.key;
   });
