@@ -420,6 +420,15 @@ Value Client::serialize() const {
 
 void Client::deserialize(const Value& snapshot) {
   AbstractRoom::deserialize(snapshot);
+  // The snapshot names the cards this view may not see as -1: the game's
+  // card set is what the game mode builds for this room, as at the start.
+  std::string refused;
+  try {
+    gameCards_ = builtDrawPile();
+  } catch (const std::exception& e) {
+    refused = e.what();
+  }
+  if (!refused.empty()) warn("Reconnect", refused);
   runHooks(&ClientHooks::deserialize, snapshot);
 }
 

@@ -94,7 +94,7 @@ class Client : public AbstractRoom, public ClientBase {
 
   // The room with its card layer, plus `you`: Self's id.
   Value serialize() const override;
-  // The room's reading, then the deserialize hooks.
+  // The room's reading, the game's card set, then the deserialize hooks.
   void deserialize(const Value& snapshot) override;
   // Self's buddies become every player.
   void showEveryHand() override;

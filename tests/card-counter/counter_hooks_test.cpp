@@ -158,11 +158,18 @@ TEST(CounterHooks, ReshuffleForgetsEveryTrackersDrawPile) {
   }
 }
 
-TEST(CounterHooks, RestoredSnapshotGivesThePlacedRealCardsAndNoVoid) {
+TEST(CounterHooks, RestoredSnapshotGivesTheGameCardsAndThePlacedOnesButNoVoid) {
   CounterClient f;
   f.setHand(1, {3, 6});
   f.moves({{.ids = {7}, .to = 2, .fromArea = CardArea::DrawPile, .toArea = CardArea::PlayerEquip},
            {.ids = {10}, .fromArea = CardArea::DrawPile, .toArea = CardArea::DiscardPile}});
+  // Two printed cards: one stays in the void, one is discarded.
+  f.send("PrintCard", Value::list({"slash", static_cast<int>(Suit::Heart), 9}));
+  f.send("PrintCard", Value::list({"jink", static_cast<int>(Suit::Club), 3}));
+  f.moves({{.ids = {-3}, .fromArea = CardArea::Void, .toArea = CardArea::DiscardPile}});
+  std::vector<int> expected(f.c().game_cards());
+  expected.push_back(-3);
+  std::sort(expected.begin(), expected.end());
   Value snapshot;
   {
     ClientEntryScope scope(f.native);
@@ -181,7 +188,9 @@ TEST(CounterHooks, RestoredSnapshotGivesThePlacedRealCardsAndNoVoid) {
   auto& restored = dynamic_cast<Client&>(*other.clientHolder().current);
   const counter::CounterSlot* slot = counter::findCounterSlot(restored);
   ASSERT_TRUE(slot && slot->pool);
-  EXPECT_EQ(*slot->pool, (std::vector<int>{3, 6, 7, 10}));
+  // The hidden draw pile came as -1s: its cards are the game's set.
+  EXPECT_EQ(restored.game_cards(), f.c().game_cards());
+  EXPECT_EQ(*slot->pool, expected);
 }
 
 TEST(CounterHooks, SkinSettingsPageOpensTheAddOnsPage) {
