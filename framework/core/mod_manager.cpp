@@ -74,6 +74,11 @@ void EngineBase::adopt(PackageList& list) {
   for (auto& pkg : list) ownedPackages_.push_back(std::move(pkg));
 }
 
+PackageBase& EngineBase::keepPackage(std::unique_ptr<PackageBase> package) {
+  ownedPackages_.push_back(std::move(package));
+  return *ownedPackages_.back();
+}
+
 void EngineBase::installFolder(const std::string& folder, PackageList list) {
   extension_names.push_back(folder);
   std::vector<std::string>& names = extensions[folder];

@@ -752,6 +752,9 @@ class RoomActions : public KillRewardActions {
 
   // ---- a seat's property that content changed, told to every client ----
   virtual void broadcastProperty(const PlayerBase& player, std::string_view property) = 0;
+
+  // ---- a seat's mark set by content, told to every client (0 removes it) ----
+  virtual void setPlayerMark(PlayerBase& player, std::string_view mark, const Value& value) = 0;
 };
 
 }  // namespace qd

@@ -186,6 +186,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // views leave the property out until it is broadcast.
   void notifyOwnerProperty(Player& player, std::string_view property);
   void broadcastProperty(const PlayerBase& player, std::string_view property) override;
+  void setPlayerMark(PlayerBase& player, std::string_view mark, const Value& value) override {
+    ServerRoomBase::setPlayerMark(player, mark, value);
+  }
   // Sets the mark and tells it to the owner's views alone; the snapshots
   // of other views leave it out.
   void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;

@@ -129,6 +129,7 @@ class RoomActionsDouble : public RoomActions {
   void revivePlayer(Player&, bool, std::string_view) override {}
   bool setChainState(Player&, bool) override { return false; }
   void broadcastProperty(const PlayerBase&, std::string_view) override {}
+  void setPlayerMark(PlayerBase&, std::string_view, const Value&) override {}
   void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   YijiPlan askToYiji(Player&, AskToYijiParams&) override { return {}; }
