@@ -1,0 +1,140 @@
+// The decision operations of a computer player.
+#include "ovra/server/ai/smart_ai.h"
+
+#include <algorithm>
+
+#include "ovra/core/engine.h"
+#include "ovra/core/player.h"
+#include "ovra/core/skill_type/card_skill.h"
+#include "ovra/server/ai/strategies/active.h"
+#include "ovra/server/ai/strategy_book.h"
+
+namespace qd {
+
+SmartAI::SmartAI(AiDashboard& dashboard) : SmartAI(dashboard, strategyBook()) {}
+
+SmartAI::SmartAI(AiDashboard& dashboard, StrategyBook& book) : dashboard_(dashboard), book_(book) {}
+
+AIStrategy* SmartAI::findStrategyOfSkill(const StrategyKind& kind,
+                                         std::string_view skillName) const {
+  return book_.findStrategyOfSkill(kind, skillName, *this);
+}
+
+std::unique_ptr<AIGameLogic> SmartAI::makeSimulation() {
+  return std::make_unique<AIGameLogic>(dashboard_.room(), dashboard_.logic(), player(), *this, 0);
+}
+
+double SmartAI::getBenefitOfEvents(const std::function<void(AIGameLogic&)>& fn) {
+  std::unique_ptr<AIGameLogic> sim = makeSimulation();
+  fn(*sim);
+  return sim->benefit();
+}
+
+double SmartAI::getCardValue(const Card& card) const {
+  if (!card.skill) return 0;
+  auto* strategy = findStrategyOfSkill<CardSkillStrategy>(card.skill->name);
+  return strategy ? strategy->keepValue(*this) : 0;
+}
+
+double SmartAI::getCardValue(int cardId) const {
+  const Card* card = rulesetEngine().getCardById(cardId);
+  return card ? getCardValue(*card) : 0;
+}
+
+void SmartAI::sortCards(std::vector<int>& ids, std::string_view key, bool reverse) const {
+  auto valueOf = [&](int id) -> double {
+    if (key == "keep_value") return getCardValue(id);
+    const Card* card = rulesetEngine().getCardById(id);
+    auto* strategy =
+        card && card->skill ? findStrategyOfSkill<CardSkillStrategy>(card->skill->name) : nullptr;
+    if (!strategy) return 0;
+    return key == "use_value" ? strategy->useValue(*this) : strategy->usePriority(*this);
+  };
+  if (key != "keep_value" && key != "use_value" && key != "use_priority") return;
+  std::vector<std::pair<double, int>> keyed;
+  keyed.reserve(ids.size());
+  for (int id : ids) keyed.emplace_back(valueOf(id), id);
+  std::stable_sort(keyed.begin(), keyed.end(), [reverse](const auto& a, const auto& b) {
+    return reverse ? a.first > b.first : a.first < b.first;
+  });
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].second;
+}
+
+AIChoice<int> SmartAI::askToChooseCards(AIAskToChooseCardsParams& params) {
+  AIChooseCardsMove& data = params.data;
+  if (!data.min) data.min = 1;
+  if (!data.max) data.max = data.min;
+  std::vector<int> candidates = params.cards;
+  AIChoice<int> out;
+  for (int pick = 0; pick < *data.max && !candidates.empty(); ++pick) {
+    size_t best = 0;
+    double bestBenefit = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const int ids[] = {candidates[i]};
+      const double benefit = getBenefitOfEvents([&](AIGameLogic& logic) {
+        logic.moveCardTo(ids, data.toArea, data.target,
+                         MoveCardToOptions{.reason = data.reason,
+                                           .skillName = params.skill_name,
+                                           .visible = false,
+                                           .proposer = data.proposer});
+      });
+      if (i == 0 || benefit > bestBenefit) {
+        best = i;
+        bestBenefit = benefit;
+      }
+    }
+    out.chosen.push_back(candidates[best]);
+    out.benefit += bestBenefit;
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  return out;
+}
+
+AIChoice<Player*> SmartAI::askToChoosePlayers(AIAskToChoosePlayersParams& params) {
+  if (params.cancelable) {
+    params.min_num = 0;
+  } else if (!params.min_num) {
+    params.min_num = 1;
+  }
+  if (!params.max_num) params.max_num = params.min_num;
+  const std::vector<Player*> candidates =
+      params.targets ? *params.targets : dashboard_.getEnabledTargets();
+  std::vector<std::pair<double, Player*>> scored;
+  scored.reserve(candidates.size());
+  for (Player* p : candidates)
+    scored.emplace_back(params.benefit_func ? getBenefitOfEvents([&](AIGameLogic& logic) {
+                          params.benefit_func(logic, *p);
+                        })
+                                            : 0.0,
+                        p);
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  AIChoice<Player*> out{.chosen = {}, .benefit = params.basic_benefit};
+  for (size_t i = 1; i <= scored.size(); ++i) {
+    const auto& [benefit, p] = scored[i - 1];
+    if (benefit < 0 && static_cast<int>(i) > *params.min_num) break;
+    out.chosen.push_back(p);
+    out.benefit += benefit;
+    if (static_cast<int>(i) == *params.max_num) break;
+  }
+  if (out.chosen.empty()) out.benefit = 0;
+  return out;
+}
+
+bool SmartAI::isFriend(const Player& other) const {
+  return !BenefitAdvisor::isEnemy(player(), other);
+}
+
+double SmartAI::keepValue(const Player&, int cardId) const { return getCardValue(cardId); }
+
+void SmartAI::onUse(AIGameLogic& logic, std::string_view cardSkill, CardUseData& use) {
+  if (auto* strategy = findStrategyOfSkill<CardSkillStrategy>(cardSkill))
+    strategy->onUse(*this, logic, use);
+}
+
+void SmartAI::onEffect(AIGameLogic& logic, std::string_view cardSkill, CardEffectData& effect) {
+  if (auto* strategy = findStrategyOfSkill<CardSkillStrategy>(cardSkill))
+    strategy->onEffect(*this, logic, effect);
+}
+
+}  // namespace qd
