@@ -75,6 +75,7 @@ void EngineBase::adopt(PackageList& list) {
 }
 
 PackageBase& EngineBase::keepPackage(std::unique_ptr<PackageBase> package) {
+  if (sealed()) throw Error("The engine is read-only after start-up");
   ownedPackages_.push_back(std::move(package));
   return *ownedPackages_.back();
 }

@@ -103,7 +103,7 @@ bool thunderCan(const Skill& skill, TriggerCall& c) {
   const Value previous = previousRecord(c.room, c.player);
   const auto* recorded = recordOf<CardUseRecord>(previous.get("use"));
   if (!recorded || recorded->card.get() != d.card.get()) return false;
-  ServerRoomBase* server = currentRoomAs<ServerRoomBase>();
+  auto* server = dynamic_cast<ServerRoomBase*>(&c.room);
   GameEvent* current = server && server->logic ? server->logic->getCurrentEvent() : nullptr;
   GameEvent* useEvent = current ? current->findParent(executor::UseCard(), {.includeSelf = true})
                                 : nullptr;

@@ -102,19 +102,26 @@ void selfTest(RoomActions& room, Player& self) {
   room.handleAddLoseSkills(self, std::string(kZhenlei));
   const auto* skill = dynamic_cast<const ActiveSkill*>(Qd().skills.at(std::string(kZhenlei)));
   QD_CHECK(skill != nullptr);
+  auto use = [&] {
+    QD_CHECK(skill->canUse(self, nullptr, Value()));
+    SkillUseData data{.from = &self};
+    room.useSkill(
+        self, *skill,
+        [&] {
+          skill->onUse(room, data);
+          return false;
+        },
+        data);
+    QD_CHECK_EQ(self.usedSkillTimes(kZhenlei, HistoryScope::Game), 1);
+    QD_CHECK(!skill->canUse(self, nullptr, Value()));
+  };
   self.maxHp = self.hp = 4;
-  QD_CHECK(skill->canUse(self, nullptr, Value()));
-  SkillUseData use{.from = &self};
-  room.useSkill(
-      self, *skill,
-      [&] {
-        skill->onUse(room, use);
-        return false;
-      },
-      use);
+  use();
   QD_CHECK_EQ(self.hp, 4);
-  QD_CHECK_EQ(self.usedSkillTimes(kZhenlei, HistoryScope::Game), 1);
-  QD_CHECK(!skill->canUse(self, nullptr, Value()));
+  self.setSkillUseHistory(kZhenlei, 0, HistoryScope::Game);
+  self.hp = 0;
+  use();
+  QD_CHECK_EQ(self.hp, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // quendrel__lusu in played scenes, and their self-tests after the loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <sstream>
 #include <string>
@@ -30,13 +31,15 @@ constexpr std::string_view kLoadedLine = "[OfflineGenerals] loaded local 九雷�
 
 // ---- the loader ----
 
+int loadedLinesIn(const MemoryHostServices& host) {
+  int n = 0;
+  for (const std::string& line : host.logsAt(LogLevel::Info)) n += line == kLoadedLine;
+  return n;
+}
+
 class OfflineLusuLoader : public BuiltinTest {
  protected:
-  int loadedLines() const {
-    int n = 0;
-    for (const std::string& line : host_.logsAt(LogLevel::Info)) n += line == kLoadedLine;
-    return n;
-  }
+  int loadedLines() const { return loadedLinesIn(host_); }
 };
 
 // Each case in an instance of its own, whose host log is read.
@@ -73,10 +76,8 @@ TEST(OfflineLusuLoaderTable, InstallsOnlyOnExactlyTheTextTrueAndOnce) {
       }
     }
     const Engine& e = rulesetEngine();
-    int lines = 0;
-    for (const std::string& line : host.logsAt(LogLevel::Info)) lines += line == kLoadedLine;
     EXPECT_EQ(installs, c.installed ? 1 : 0);
-    EXPECT_EQ(lines, c.installed ? 1 : 0);
+    EXPECT_EQ(loadedLinesIn(host), c.installed ? 1 : 0);
     EXPECT_EQ(e.packages.count(kPackageName), c.installed ? 1u : 0u);
     Names mods = modsBefore;
     if (c.installed) mods.push_back(std::string(kPackageName));
@@ -192,6 +193,19 @@ class OfflineLusuScene : public CardScene {
     }
   }
 
+  // Two seats: seat 1 holds the skill, seat 2 has 20 hp to take what comes.
+  void playOwner(std::string_view skill,
+                 const std::function<void(LusuRoom&, Player& owner, Player& other)>& scene) {
+    QdTest t(lusuOptions(2));
+    playLusu(t, [&](LusuRoom& room) {
+      Player& a = seat(room, 1);
+      Player& b = seat(room, 2);
+      b.maxHp = b.hp = 20;
+      gain(room, a, skill);
+      scene(room, a, b);
+    });
+  }
+
   static void gain(RoomActions& room, Player& p, std::string_view skill) {
     room.handleAddLoseSkills(p, std::string(skill));
   }
@@ -221,13 +235,8 @@ TEST_F(OfflineLusuLeitong, AUseStrikesUnlessThePreviousDealtThunderDamage) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     NatureLog log;
-    QdTest t(lusuOptions(2));
-    playLusu(t, [&](LusuRoom& room) {
+    playOwner(kLeitong, [&](LusuRoom& room, Player& a, Player& b) {
       room.logic->addTriggerSkill(&log.hook);
-      Player& a = seat(room, 1);
-      Player& b = seat(room, 2);
-      b.maxHp = b.hp = 10;
-      gain(room, a, kLeitong);
       const int first = cardOf(c.first);
       const int second = cardOf("slash", 5);
       give(room, a, {first, second});
@@ -261,11 +270,8 @@ TEST_F(OfflineLusuLeitong, TheOwnerPicksOneOrTwoOfTheAliveHimselfIncluded) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     NatureLog log;
-    QdTest t(lusuOptions(2));
-    playLusu(t, [&](LusuRoom& room) {
+    playOwner(kLeitong, [&](LusuRoom& room, Player& a, Player&) {
       room.logic->addTriggerSkill(&log.hook);
-      Player& a = seat(room, 1);
-      gain(room, a, kLeitong);
       give(room, a, {kCrossbow, kEightDiagram});
       room.choices = {c.chosen, {2}};
       useCard(room, a, kCrossbow, {&a});
@@ -303,12 +309,7 @@ TEST_F(OfflineLusuLeitong, AtMostTwoOfThreeAlive) {
 // Losing the skill drops the record: gained again, the next use strikes
 // although the last one dealt thunder damage.
 TEST_F(OfflineLusuLeitong, LosingTheSkillDropsTheRecord) {
-  QdTest t(lusuOptions(2));
-  playLusu(t, [&](LusuRoom& room) {
-    Player& a = seat(room, 1);
-    Player& b = seat(room, 2);
-    b.maxHp = b.hp = 10;
-    gain(room, a, kLeitong);
+  playOwner(kLeitong, [&](LusuRoom& room, Player& a, Player& b) {
     give(room, a, {kThunderSlash, kSlash});
     room.choices = {{2}, {2}};
     useCard(room, a, kThunderSlash, {&b});
@@ -339,12 +340,7 @@ int64_t markOf(const Player& p, std::string_view name) { return p.getMark(name).
 // Used at full hp: nothing recovered, the skill spent for the game, and
 // only the uses after it give shield.
 TEST_F(OfflineLusuZhenlei, UsedAtFullHpRecoversNothingAndStartsTheGains) {
-  QdTest t(lusuOptions(2));
-  playLusu(t, [&](LusuRoom& room) {
-    Player& a = seat(room, 1);
-    Player& b = seat(room, 2);
-    b.maxHp = b.hp = 10;
-    gain(room, a, kZhenlei);
+  playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
     give(room, a, {kSlash, kSlash2});
     useCard(room, a, kSlash, {&b});
     EXPECT_EQ(a.shield, 0);
@@ -360,13 +356,9 @@ TEST_F(OfflineLusuZhenlei, UsedAtFullHpRecoversNothingAndStartsTheGains) {
   });
 }
 
-// Dying: asked, and invoking restores to 1 hp; once used it is not asked.
+// Dying: asked, and invoking restores to 1 hp, which counts as the game's use.
 TEST_F(OfflineLusuZhenlei, DyingAsksAndRestoresToOne) {
-  QdTest t(lusuOptions(2));
-  playLusu(t, [&](LusuRoom& room) {
-    Player& a = seat(room, 1);
-    Player& b = seat(room, 2);
-    gain(room, a, kZhenlei);
+  playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
     a.hp = 1;
     room.invokes = {true};
     room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &b, .to = &a, .damage = 2}));
@@ -381,12 +373,7 @@ TEST_F(OfflineLusuZhenlei, DyingAsksAndRestoresToOne) {
 // the cap to 6 and gives the sixth point; the next round start takes both
 // back.
 TEST_F(OfflineLusuZhenlei, TheSixthUseRaisesTheCapUntilTheNextRound) {
-  QdTest t(lusuOptions(2));
-  playLusu(t, [&](LusuRoom& room) {
-    Player& a = seat(room, 1);
-    Player& b = seat(room, 2);
-    b.maxHp = b.hp = 20;
-    gain(room, a, kZhenlei);
+  playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
     useZhenlei(room, a);
     room.changeShield(a, 5);
     ASSERT_EQ(a.shield, 5);
@@ -413,12 +400,7 @@ TEST_F(OfflineLusuZhenlei, TheSixthUseRaisesTheCapUntilTheNextRound) {
 // Equipment from hand is not counted, yet gives a point while the shield
 // is below the count.
 TEST_F(OfflineLusuZhenlei, AnEquipmentUseGivesAPointWithoutCounting) {
-  QdTest t(lusuOptions(2));
-  playLusu(t, [&](LusuRoom& room) {
-    Player& a = seat(room, 1);
-    Player& b = seat(room, 2);
-    b.maxHp = b.hp = 10;
-    gain(room, a, kZhenlei);
+  playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
     give(room, a, {kSlash, kSlash2, kCrossbow, kEightDiagram, kGudingBlade});
     useCard(room, a, kSlash, {&b});
     useCard(room, a, kSlash2, {&b});
@@ -449,11 +431,7 @@ TEST_F(OfflineLusuZhenlei, ResetsAtTurnStartAfterARoundWithoutThunderTaken) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    QdTest t(lusuOptions(2));
-    playLusu(t, [&](LusuRoom& room) {
-      Player& a = seat(room, 1);
-      Player& b = seat(room, 2);
-      gain(room, a, kZhenlei);
+    playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
       auto roundStart = [&] {
         room.trigger(RoundStart(), nullptr, recordValue(makeRecord<RoundData>(RoundDataSpec{})));
       };
@@ -482,19 +460,31 @@ TEST_F(OfflineLusuZhenlei, ResetsAtTurnStartAfterARoundWithoutThunderTaken) {
 
 // ---- the self-tests, after the loader ----
 
-TEST_F(OfflineLusuLoader, TheSkillsSelfTestsPassOnceLoaded) {
+// Start-up never registers the package, so its self-tests exist only once
+// the loader ran; each skill's runs as a case of its own.
+class OfflineLusuSelfTest : public OfflineLusuLoader,
+                            public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(OfflineLusuSelfTest, PassesOnceLoaded) {
+  auto registered = [](std::string_view name) {
+    const auto tests = selfTests().tests();
+    return std::find_if(tests.begin(), tests.end(),
+                        [&](const SelfTest& t) { return t.name == name; });
+  };
   Value permission("true");
-  loadOfflineGenerals(instance_->engine(), permission);
-  ASSERT_TRUE(engine().packages.count(kPackageName));
-  std::vector<SelfTest> ours;
-  for (const SelfTest& test : selfTests().tests())
-    if (test.name.rfind("qrlusu__", 0) == 0) ours.push_back(test);
+  ASSERT_TRUE(loadOfflineGenerals(instance_->engine(), permission));
+  const auto found = registered(GetParam());
+  ASSERT_NE(found, selfTests().tests().end()) << GetParam();
   std::ostringstream out;
-  const SelfTestSummary summary = runSelfTests(ours, out);
+  const SelfTestSummary summary = runSelfTests(std::span<const SelfTest>(&*found, 1), out);
   EXPECT_EQ(summary.failed, 0) << out.str();
-  const int ran = summary.passed + summary.failed;
-  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(summary.passed, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(OfflineLusu, OfflineLusuSelfTest, ::testing::Values(kLeitong, kZhenlei),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace qd::testing
