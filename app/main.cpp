@@ -1,8 +1,8 @@
 // The quendrel program: one binary, one subcommand per way of running the game.
 // Without a subcommand it starts an instance on the local host and prints the
 // start-up log; `selftest` runs the skills' self-tests (the offline
-// package's among them); `rpc` serves the
-// native server as its child process.
+// package's among them); `rpc` serves the native server as its child
+// process.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>

@@ -17,17 +17,19 @@ bool loadOfflineGenerals(EngineBase& engine, Value& permission) {
   permission = Value();
   if (engine.packages.count(kPackageName)) return false;
 
-  // The install re-runs the post-load pass over the package; the mod lists
-  // and the disabled packages are the host's own fields of the engine.
+  // Everything the install writes happens under the host-level write guard,
+  // which refuses inside a running game and re-runs the post-load pass over
+  // the new package. The mod is listed like a content folder, once, and
+  // mode white and black lists are applied to the new package.
   installAfterStartUp(engine, [](EngineBase& e) {
     PackageBase& pkg = e.keepPackage(declareLusuPackage(e));
     pkg.install(e);
+    const std::string name(kPackageName);
+    auto& mods = e.extension_names;
+    if (std::find(mods.begin(), mods.end(), name) == mods.end()) mods.push_back(name);
+    e.extensions.insert_or_assign(name, std::vector<std::string>{name});
+    if (auto* ruleset = dynamic_cast<Engine*>(&e)) ruleset->loadDisabled();
   });
-  const std::string name(kPackageName);
-  auto& mods = engine.extension_names;
-  if (std::find(mods.begin(), mods.end(), name) == mods.end()) mods.push_back(name);
-  engine.extensions.insert_or_assign(name, std::vector<std::string>{name});
-  if (auto* ruleset = dynamic_cast<Engine*>(&engine)) ruleset->loadDisabled();
   hostServices().qInfo("[OfflineGenerals] loaded local 九雷震鼓鲁肃");
   return true;
 }

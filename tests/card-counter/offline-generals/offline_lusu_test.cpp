@@ -362,7 +362,11 @@ TEST_F(OfflineLusuZhenlei, DyingAsksAndRestoresToOne) {
     a.hp = 1;
     room.invokes = {true};
     room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &b, .to = &a, .damage = 2}));
-    EXPECT_EQ(room.invokeAsked, Names{std::string(kZhenlei)});
+    // Asked once, for the skill's dying effect.
+    ASSERT_EQ(room.invokeAsked.size(), 1u);
+    const Skill* asked = engine().skills.at(room.invokeAsked[0]);
+    ASSERT_NE(asked->skeleton, nullptr);
+    EXPECT_EQ(asked->skeleton->name, kZhenlei);
     EXPECT_EQ(a.hp, 1);
     EXPECT_FALSE(a.dead);
     EXPECT_EQ(a.usedSkillTimes(kZhenlei, HistoryScope::Game), 1);
