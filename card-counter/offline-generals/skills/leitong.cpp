@@ -13,6 +13,7 @@
 #include "ovra/core/extension.h"
 #include "ovra/core/player.h"
 #include "ovra/core/room_actions.h"
+#include "ovra/core/skill_skeleton.h"
 #include "ovra/server/events/registry.h"
 
 namespace qd::offline_generals::leitong {
@@ -44,7 +45,7 @@ bool ownUse(const Skill& skill, TriggerCall& c) {
   return c.target == &c.player && c.player.hasSkill(skill);
 }
 
-// Step 1: the use learns whether the previous one dealt thunder damage,
+// The use learns whether the previous one dealt thunder damage,
 // then becomes the record itself.
 void refreshUse(const Skill&, TriggerCall& c) {
   CardUseRecord& use = c.data<CardUseRecord>();
@@ -61,7 +62,7 @@ bool strikeCan(const Skill& skill, TriggerCall& c) {
          !c.room.getAlivePlayers().empty();
 }
 
-// Step 2: 1 to 2 players among all alive, the owner included, each still
+// 1 to 2 players among all alive, the owner included, each still
 // alive takes 1 thunder damage in action order.
 bool strike(const Skill&, TriggerCall& c) {
   const PlayerList alive = c.room.getAlivePlayers();
@@ -86,7 +87,7 @@ bool strike(const Skill&, TriggerCall& c) {
   return false;
 }
 
-// Step 3: the owner's trick damage is thunder.
+// The owner's trick damage is thunder.
 bool trickCan(const Skill& skill, TriggerCall& c) {
   const DamageData& d = c.data<DamageData>();
   return c.target == &c.player && d.from == &c.player && c.player.hasSkill(skill) && d.card &&
@@ -94,7 +95,7 @@ bool trickCan(const Skill& skill, TriggerCall& c) {
 }
 void toThunder(const Skill&, TriggerCall& c) { c.data<DamageData>().damageType = kThunderDamage; }
 
-// Step 4: thunder damage of the recorded use's own card, dealt inside that
+// Thunder damage of the recorded use's own card, dealt inside that
 // very use, marks the record. Damage of the strike carries no card.
 bool thunderCan(const Skill& skill, TriggerCall& c) {
   const DamageData& d = c.data<DamageData>();

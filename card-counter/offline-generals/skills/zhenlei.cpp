@@ -12,6 +12,7 @@
 #include "ovra/core/extension.h"
 #include "ovra/core/player.h"
 #include "ovra/core/room_actions.h"
+#include "ovra/core/skill_skeleton.h"
 
 namespace qd::offline_generals::zhenlei {
 namespace {
