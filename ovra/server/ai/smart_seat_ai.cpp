@@ -1,0 +1,181 @@
+// The strategic answers of a seat's computer player: active skills, the
+// play phase by strategy priority, card use by the friend rules, skill
+// invocation, card and legacy choices.
+#include <charconv>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovra/core/card.h"
+#include "ovra/core/request_type/req_active_skill.h"
+#include "framework/core/skill.h"
+#include "ovra/core/skill_type/card_skill.h"
+#include "ovra/server/ai/seat_ai.h"
+#include "ovra/server/ai/strategies/active.h"
+#include "ovra/server/ai/strategies/thin_kinds.h"
+#include "ovra/server/ai/strategy_book.h"
+#include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
+
+namespace qd {
+
+namespace {
+
+const Value& item(const Value& list, size_t i) {
+  static const Value kNil;
+  return list.isList() && list.size() > i ? list.at(i) : kNil;
+}
+
+std::string textAt(const Value& list, size_t i) {
+  const Value& v = item(list, i);
+  return v.isText() ? v.asText() : std::string();
+}
+
+// The player whose id the text is; none for an empty or foreign text.
+Player* playerOfText(RoomActions& room, std::string_view text) {
+  int64_t id = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, id);
+  if (text.empty() || ec != std::errc() || ptr != end) return nullptr;
+  return room.getPlayerById(id);
+}
+
+}  // namespace
+
+SmartSeatAI::SmartSeatAI(ServerPlayer& seat)
+    : TrustAI(seat), smart_(std::make_unique<SmartAI>(*this)) {
+  auto on = [this](std::string_view cmd, Value (SmartSeatAI::*answer)(const Value&)) {
+    setHandler(cmd, [answer](AI& ai, const Value& data) {
+      return (static_cast<SmartSeatAI&>(ai).*answer)(data);
+    });
+  };
+  setHandler("AskForUseActiveSkill",
+             [](AI& ai, const Value&) { return static_cast<SmartSeatAI&>(ai).answerActiveSkill(); });
+  setHandler("PlayCard",
+             [](AI& ai, const Value&) { return static_cast<SmartSeatAI&>(ai).answerPlayCard(); });
+  on("AskForUseCard", &SmartSeatAI::answerUseCard);
+  on("AskForSkillInvoke", &SmartSeatAI::answerSkillInvoke);
+  on("AskForCardChosen", &SmartSeatAI::answerCardChosen);
+  on("AskForChoice", &SmartSeatAI::answerChoice);
+}
+
+void SmartSeatAI::useBook(StrategyBook& book) { smart_ = std::make_unique<SmartAI>(*this, book); }
+
+void SmartSeatAI::beginAnswer() { smart_->mem = {}; }
+
+Value SmartSeatAI::answerActiveSkill() {
+  ActiveStrategy* strategy = nullptr;
+  if (const Skill* cost = currentSkill())
+    strategy = smart_->findStrategyOfSkill<ActiveStrategy>(cost->name);
+  if (!strategy)
+    if (auto* h = dynamic_cast<ReqActiveSkill*>(handler()))
+      strategy = smart_->findStrategyOfSkill<ActiveStrategy>(h->skillName());
+  if (!strategy) return Value("");
+  return strategy->makeReply(*smart_).reply;
+}
+
+Value SmartSeatAI::answerPlayCard() {
+  struct Candidate {
+    ActiveStrategy* strategy;
+    std::string skill;  // the button to press; empty for a card skill
+    double priority;
+  };
+  std::vector<Candidate> candidates;
+  std::set<std::string, std::less<>> cardSkills;
+  for (int id : getEnabledCards()) {
+    const Card* card = gameRoom().filterCard(id, &player());
+    if (!card || !card->skill || !cardSkills.insert(card->skill->name).second) continue;
+    if (auto* s = smart_->findStrategyOfSkill<CardSkillStrategy>(card->skill->name))
+      candidates.push_back({s, {}, 0});
+  }
+  for (const std::string& skill : getEnabledSkills())
+    if (auto* s = smart_->findStrategyOfSkill<ActiveStrategy>(skill))
+      candidates.push_back({s, skill, 0});
+  for (Candidate& c : candidates) c.priority = c.strategy->usePriority(*smart_);
+
+  // Each step takes the first remaining candidate of the highest priority;
+  // the visit usually stops early, so the list is never sorted whole.
+  StrategyReply best{Value(""), -1};
+  std::vector<bool> visited(candidates.size(), false);
+  for (size_t step = 0; step < candidates.size(); ++step) {
+    size_t next = candidates.size();
+    for (size_t i = 0; i < candidates.size(); ++i)
+      if (!visited[i] && (next == candidates.size() || candidates[i].priority > candidates[next].priority))
+        next = i;
+    visited[next] = true;
+    const Candidate& c = candidates[next];
+    if (!c.skill.empty()) selectSkill(c.skill, true);
+    StrategyReply reply = c.strategy->makeReply(*smart_);
+    if (reply.value > best.value) best = std::move(reply);
+    unSelectAll();
+    if (best.value >= 0) break;
+  }
+  if (best.reply.isNil()) return Value("");
+  return best.reply;
+}
+
+Value SmartSeatAI::useForFriend(Player* target) {
+  return target && smart_->isFriend(*target) ? useFirstCard() : Value("");
+}
+
+Value SmartSeatAI::answerUseCard(const Value& data) {
+  const std::string pattern = textAt(data, 1);
+  const std::string prompt = textAt(data, 2);
+  if (pattern == "jink") return useFirstCard();
+  if (pattern == "nullification") {
+    const Value& extra = item(data, 4);
+    Player* user = nullptr;
+    Card* trick = nullptr;
+    if (extra.isMap() && extra.get("effectFrom").isInt()) {
+      user = room().getPlayerById(extra.get("effectFrom").asInt());
+      if (extra.get("effectCardId").isInt())
+        trick = gameRoom().filterCard(static_cast<int>(extra.get("effectCardId").asInt()), user);
+    }
+    const bool withoutTo = prompt.starts_with("#AskForNullificationWithoutTo");
+    Player* target = playerOfText(room(), promptField(prompt, withoutTo ? 2 : 3));
+    if (user && target && trick) {
+      const double benefit = smart_->getBenefitOfEvents([&](AIGameLogic& sim) {
+        CardUseData use{.from = user, .card = std::shared_ptr<Card>(std::shared_ptr<Card>(), trick)};
+        use.tos.push_back(target);
+        sim.useCard(use);
+      });
+      return benefit < 0 ? useFirstCard() : Value("");
+    }
+    return useForFriend(target);
+  }
+  if (pattern.starts_with("peach")) {
+    Player* saved = prompt.starts_with("#AskForPeachesSelf")
+                        ? &player()
+                        : playerOfText(room(), promptField(prompt, 2));
+    return useForFriend(saved);
+  }
+  return Value("");
+}
+
+Value SmartSeatAI::answerSkillInvoke(const Value& data) {
+  auto* strategy = smart_->findStrategyOfSkill<InvokeStrategy>(textAt(data, 0));
+  if (!strategy) return Value("");
+  const Value reply = strategy->makeReply(*smart_).reply;
+  return reply.isBool() && reply.asBool() ? Value("1") : Value("");
+}
+
+Value SmartSeatAI::answerCardChosen(const Value& data) {
+  const std::string prompt = textAt(data, 2);
+  if (promptFieldCount(prompt) < 4) return Value("");
+  auto* strategy = smart_->findStrategyOfSkill<ChooseCardStrategy>(promptField(prompt, 4));
+  if (!strategy) return Value("");
+  return strategy->makeReply(*smart_).reply;
+}
+
+Value SmartSeatAI::answerChoice(const Value& data) {
+  const Value& choices = item(data, 0);
+  const Value first = choices.isList() && !choices.asList().empty() ? choices.at(0) : Value("");
+  auto* strategy = smart_->findStrategyOfSkill<ChoiceStrategy>(textAt(data, 2));
+  if (!strategy) return first;
+  Value reply = strategy->makeReply(*smart_).reply;
+  return reply.isNil() || (reply.isText() && reply.asText().empty()) ? first : reply;
+}
+
+}  // namespace qd

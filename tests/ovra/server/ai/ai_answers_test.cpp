@@ -1,0 +1,390 @@
+// The seats' computer players answering requests with the standard deck:
+// refusals of the commands they leave to the room, the play-phase loop by
+// strategy priority, the card-use rules (jink, nullification, peach), the
+// trusteeship rules, invocation and card choice, the dashboard's misuse
+// warning, what a failing strategy leaves behind, and robots answering real
+// requests whose every reply passes its validator.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/core/current_room.h"
+#include "framework/test_kit/qd_test.h"
+#include "ovra/core/player.h"
+#include "ovra/core/skill_skeleton.h"
+#include "ovra/server/ai/seat_ai.h"
+#include "ovra/server/ai/strategies/active.h"
+#include "ovra/server/ai/strategies/registry.h"
+#include "ovra/server/ai/strategies/thin_kinds.h"
+#include "ovra/server/ai/strategy_book.h"
+#include "ovra/server/card_id_audit.h"
+#include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
+#include "tests/packages/builtin_fixture.h"
+
+namespace qd::testing {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A card-skill strategy whose answer and value the test sets; counts how
+// often it was thought about.
+class FixedCardStrategy : public CardSkillStrategy {
+ public:
+  FixedCardStrategy(double priority, double value, Value reply) : value_(value), reply_(reply) {
+    apply({.use_priority = priority});
+  }
+  StrategyReply makeReply(SmartAI&) override {
+    ++thought;
+    return {reply_, value_};
+  }
+  int thought = 0;
+
+ private:
+  double value_;
+  Value reply_;
+};
+
+// Seats 1 … n round the table at 4 of 4 hp in a plain server room with the
+// standard content; seat 1 is the lord in his play phase, the others take
+// the roles given. Strategies live on skeletons of the test.
+class AiScene : public BuiltinTest {
+ protected:
+  QdTest::Options options(int seats) {
+    return {.seats = seats, .makeRoom = [this](NativeRoom& native) {
+              auto room = std::make_unique<Room>(native);
+              audit_ = std::make_unique<CardIdAudit>(*room);
+              return room;
+            }};
+  }
+  void play(QdTest& t, const std::vector<std::string>& roles,
+            const std::function<void(Room&)>& scene) {
+    t.runInRoom([&](ServerRoomBase& server) {
+      auto& room = dynamic_cast<Room&>(server);
+      const auto players = room.cardPlayers();
+      for (size_t i = 0; i < players.size(); ++i) {
+        Player& p = *players[i];
+        p.seat = static_cast<int>(i) + 1;
+        p.next = players[(i + 1) % players.size()];
+        p.maxHp = p.hp = 4;
+        p.role = i < roles.size() ? roles[i] : "rebel";
+      }
+      room.recomputeAlivePlayers();
+      room.setCurrent(players[0]);
+      players[0]->phase = Phase::Play;
+      room.prepareDrawPile();
+      for (ServerPlayerBase* s : room.serverPlayers()) ai(*s).useBook(book);
+      scene(room);
+    });
+    ASSERT_TRUE(audit_);
+    EXPECT_EQ(audit_->failures(), Texts{});
+    audit_.reset();
+  }
+  static SmartSeatAI& ai(ServerPlayerBase& seat) { return dynamic_cast<SmartSeatAI&>(*seat.ai); }
+  static Player& seat(Room& room, int64_t id) { return *room.getPlayerById(id); }
+  static Value answer(Room& room, int64_t id, std::string command, Value data) {
+    AI& a = *room.toSeat(&seat(room, id))->ai;
+    a.command = std::move(command);
+    a.data = std::move(data);
+    return a.makeReply();
+  }
+  EffectSkeleton& skill(const std::string& name) {
+    auto& s = skels_[name];
+    if (!s) s = CreateSkill(SkillSpec{.name = name});
+    return *s;
+  }
+  // The first n deck ids of the cards of that name.
+  std::vector<int> cardsNamed(std::string_view name, size_t n) {
+    std::vector<int> out;
+    for (int id = 1; id <= 108 && out.size() < n; ++id)
+      if (engine().getCardById(id)->name == name) out.push_back(id);
+    return out;
+  }
+  static void give(Room& room, Player& p, const std::vector<int>& ids) { room.obtainCard(p, ids); }
+  std::vector<std::string> warnings(QdTest& t) { return t.host().logsAt(LogLevel::Warning); }
+
+  std::map<std::string, std::unique_ptr<EffectSkeleton>, std::less<>> skels_;
+  StrategyBook book{[this](std::string_view name) -> const EffectSkeleton* {
+    auto it = skels_.find(name);
+    return it == skels_.end() ? nullptr : it->second.get();
+  }};
+  std::unique_ptr<CardIdAudit> audit_;
+};
+
+class AiAnswers : public AiScene {};
+class AiPlayLoop : public AiScene {};
+
+Value cardReply(int id, std::vector<int64_t> targets) {
+  ValueList ids;
+  for (int64_t t : targets) ids.push_back(Value(t));
+  return Value::map({{"card", id}, {"targets", Value(std::move(ids))}});
+}
+
+TEST_F(AiAnswers, CommandsLeftToTheRoomAreCancelledAtOnce) {
+  QdTest t(options(2));
+  play(t, {"lord", "rebel"}, [&](Room& room) {
+    give(room, seat(room, 1), cardsNamed("slash", 1));
+    for (const char* command : {"AskForChoices", "AskForGeneral", "AskForAG", "MiniGame"})
+      EXPECT_EQ(answer(room, 1, command, Value::list({"a", "b"})), Value("__cancel")) << command;
+    EXPECT_EQ(Self(), nullptr) << "Self restored";
+  });
+}
+
+TEST_F(AiPlayLoop, PicksByPriorityAndStopsAtTheFirstValueOfZeroOrMore) {
+  struct Case {
+    std::string what;
+    double firstPriority, firstValue, secondPriority, secondValue;
+    int answeredBy;  // 0 none, 1 the slash strategy, 2 the duel strategy
+    int secondThought;
+  };
+  const Case kCases[] = {
+      {"both below zero: the best above -1", 5, -0.5, 3, -0.2, 2, 1},
+      {"both at -1 or lower: refused", 5, -2, 3, -3, 0, 1},
+      {"the first reaches zero: the second never thought about", 9, 4, 5, 0, 1, 0},
+      {"the lower priority is visited first when the order says so", 3, 0, 5, -0.5, 1, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    skels_.clear();
+    book.invalidate();
+    QdTest t(options(2));
+    play(t, {"lord", "rebel"}, [&](Room& room) {
+      const int slash = cardsNamed("slash", 1)[0];
+      const int duel = cardsNamed("duel", 1)[0];
+      give(room, seat(room, 1), {slash, duel});
+      auto first = std::make_shared<FixedCardStrategy>(c.firstPriority, c.firstValue,
+                                                       cardReply(slash, {2}));
+      auto second = std::make_shared<FixedCardStrategy>(c.secondPriority, c.secondValue,
+                                                        cardReply(duel, {2}));
+      skill("slash_skill").addAI(std::shared_ptr<AIStrategy>(first));
+      skill("duel_skill").addAI(std::shared_ptr<AIStrategy>(second));
+      const Value got = answer(room, 1, "PlayCard", Value());
+      const Value want = c.answeredBy == 1   ? cardReply(slash, {2})
+                         : c.answeredBy == 2 ? cardReply(duel, {2})
+                                             : Value("__cancel");
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(second->thought, c.secondThought);
+    });
+  }
+}
+
+TEST_F(AiPlayLoop, WithoutStrategiesTheRobotEndsItsPlayPhase) {
+  QdTest t(options(3));
+  play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {
+    t.connection(2).setState(Player_Robot);
+    give(room, seat(room, 2), cardsNamed("slash", 2));
+    room.setCurrent(&seat(room, 2));
+    room.playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    EXPECT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Hand).size(), 2u);
+  });
+  EXPECT_EQ(warnings(t), Texts{});
+}
+
+// Seat 1 (lord) holds a nullification, a jink and a peach; seat 3 is a
+// loyalist, seat 2 a rebel.
+TEST_F(AiAnswers, CardUseByTheFriendRules) {
+  struct Case {
+    std::string what;
+    std::string pattern;
+    std::string prompt;
+    std::string used;  // the card used, "" for a refusal
+  };
+  const Case kCases[] = {
+      {"jink", "jink", "#slash-jink:2", "jink"},
+      {"nullification for a friend", "nullification", "#AskForNullification::3:snatch",
+       "nullification"},
+      {"nullification for an enemy", "nullification", "#AskForNullification::2:snatch", ""},
+      {"nullification naming nobody", "nullification", "#AskForNullification:::snatch", ""},
+      {"nullification without a target, the user a friend", "nullification",
+       "#AskForNullificationWithoutTo:3::lightning", "nullification"},
+      {"peach for an enemy", "peach", "#AskForPeaches:2::1", ""},
+      {"peach for a friend", "peach", "#AskForPeaches:3::1", "peach"},
+      {"peach for itself", "peach,analeptic", "#AskForPeachesSelf:::1", "peach"},
+      {"analeptic alone", "analeptic", "#AskForPeachesSelf:::1", ""},
+      {"another pattern", "slash", "#duel-slash:2", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QdTest t(options(3));
+    play(t, {"lord", "rebel", "loyalist"}, [&](Room& room) {
+      const std::map<std::string, int> held = {{"nullification", cardsNamed("nullification", 1)[0]},
+                                               {"jink", cardsNamed("jink", 1)[0]},
+                                               {"peach", cardsNamed("peach", 1)[0]}};
+      for (const auto& [name, id] : held) give(room, seat(room, 1), {id});
+      seat(room, 1).hp = 1;
+      const Value payload =
+          Value::list({Value(), c.pattern, c.prompt, true, Value::map(), Value::list()});
+      const Value got = answer(room, 1, "AskForUseCard", payload);
+      if (c.used.empty()) {
+        EXPECT_EQ(got, Value("__cancel"));
+      } else {
+        ASSERT_TRUE(got.isMap()) << got.toDebugString();
+        EXPECT_EQ(got.get("card"), Value(held.at(c.used)));
+        EXPECT_EQ(got.get("targets"), Value::list());
+      }
+    });
+  }
+}
+
+// Player 7 in field 3 and snatch in field 4, no effect data: used for a
+// friend, refused for an enemy.
+TEST_F(AiAnswers, NullificationForPlayerSevenByFriendship) {
+  for (const char* role : {"loyalist", "rebel"}) {
+    SCOPED_TRACE(role);
+    QdTest t(options(8));
+    play(t, {"lord", "rebel", "rebel", "rebel", "renegade", "loyalist", role, "loyalist"},
+         [&](Room& room) {
+           const int nullification = cardsNamed("nullification", 1)[0];
+           give(room, seat(room, 1), {nullification});
+           const Value got = answer(
+               room, 1, "AskForUseCard",
+               Value::list({Value(), "nullification", "#AskForNullification::7:snatch", true,
+                            Value::map(), Value::list()}));
+           if (std::string(role) == "loyalist")
+             EXPECT_EQ(got.get("card"), Value(nullification));
+           else
+             EXPECT_EQ(got, Value("__cancel"));
+         });
+  }
+}
+
+TEST_F(AiAnswers, TrusteeshipRules) {
+  struct Case {
+    std::string what;
+    std::string command;
+    std::string pattern;
+    std::string prompt;
+    bool used;
+  };
+  const Case kCases[] = {
+      {"ex_nihilo at itself", "AskForUseCard", "nullification", "#AskForNullification::1:ex_nihilo",
+       false},
+      {"dismantlement at itself", "AskForUseCard", "nullification",
+       "#AskForNullification::1:dismantlement", true},
+      {"dismantlement at another", "AskForUseCard", "nullification",
+       "#AskForNullification::3:dismantlement", false},
+      {"jink", "AskForUseCard", "jink", "#slash-jink:2", true},
+      {"peach for a friend", "AskForUseCard", "peach", "#AskForPeaches:3::1", false},
+      {"peach for itself", "AskForUseCard", "peach", "#AskForPeachesSelf:::1", true},
+      {"any response", "AskForResponseCard", "nullification", "#whatever", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QdTest t(options(3));
+    play(t, {"lord", "rebel", "loyalist"}, [&](Room& room) {
+      const int card = cardsNamed(c.pattern, 1)[0];
+      give(room, seat(room, 1), {card});
+      seat(room, 1).hp = 1;
+      TrustAI trust(dynamic_cast<ServerPlayer&>(*room.toSeat(&seat(room, 1))));
+      trust.command = c.command;
+      trust.data = Value::list({Value(), c.pattern, c.prompt, true, Value::map(), Value::list()});
+      const Value got = trust.makeReply();
+      if (c.used)
+        EXPECT_EQ(got.get("card"), Value(card)) << got.toDebugString();
+      else
+        EXPECT_EQ(got, Value("__cancel"));
+    });
+  }
+}
+
+TEST_F(AiAnswers, InvocationAndCardChoiceByStrategy) {
+  QdTest t(options(2));
+  play(t, {"lord", "rebel"}, [&](Room& room) {
+    skill("wants").addAI(ai::newInvokeStrategy(
+        {.think = [](InvokeStrategy&, SmartAI&) { return std::optional<bool>(true); }}));
+    skill("declines").addAI(ai::newInvokeStrategy(
+        {.think = [](InvokeStrategy&, SmartAI&) { return std::optional<bool>(false); }}));
+    skill("picker").addAI(ai::newChooseCardStrategy(
+        {.think = [](ChooseCardStrategy&, SmartAI&) { return Outcome<int>{.result = 42}; }}));
+    struct Case {
+      std::string command;
+      Value data;
+      Value want;
+    };
+    const Case kCases[] = {
+        {"AskForSkillInvoke", Value::list({"wants", "#wants"}), Value("1")},
+        {"AskForSkillInvoke", Value::list({"declines", "#declines"}), Value("__cancel")},
+        {"AskForSkillInvoke", Value::list({"unknown", "#unknown"}), Value("__cancel")},
+        {"AskForSkillInvoke", Value::list({"AskForLuckCard", "#AskForLuckCard:::1"}),
+         Value("__cancel")},
+        {"AskForCardChosen", Value::list({2, "he", "#AskForChooseCard:2::picker"}), Value(42)},
+        {"AskForCardChosen", Value::list({2, "he", "#AskForChooseCard:2:picker"}),
+         Value("__cancel")},
+        {"AskForCardChosen", Value::list({2, "he", Value()}), Value("__cancel")},
+        {"AskForCardChosen", Value::list({2, "he", "#AskForChooseCard:2::nobody"}),
+         Value("__cancel")},
+        {"AskForChoice", Value::list({Value::list({"x", "y"}), Value::list({"x", "y"}), "none", ""}),
+         Value("x")},
+    };
+    for (const Case& c : kCases)
+      EXPECT_EQ(answer(room, 1, c.command, c.data), c.want)
+          << c.command << " " << c.data.toDebugString();
+  });
+}
+
+TEST_F(AiAnswers, DashboardOutsideACardRequestWarnsAndGivesNothing) {
+  QdTest t(options(2));
+  std::vector<int> enabled{-1};
+  std::vector<std::string> skills{"x"};
+  bool ok = true;
+  bool deadend = false;
+  play(t, {"lord", "rebel"}, [&](Room& room) {
+    give(room, seat(room, 1), cardsNamed("slash", 1));
+    skill("curious").addAI(ai::newInvokeStrategy({.think = [&](InvokeStrategy&, SmartAI& smart) {
+      auto& dash = dynamic_cast<RequestAI&>(smart.dashboard());
+      enabled = dash.getEnabledCards();
+      skills = dash.getEnabledSkills();
+      ok = dash.okButtonEnabled();
+      deadend = dash.isDeadend();
+      dash.selectCard(1, true);
+      return std::optional<bool>(false);
+    }}));
+    EXPECT_EQ(answer(room, 1, "AskForSkillInvoke", Value::list({"curious", ""})),
+              Value("__cancel"));
+  });
+  EXPECT_EQ(enabled, std::vector<int>{});
+  EXPECT_EQ(skills, Texts{});
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(deadend);
+  const Texts w = warnings(t);
+  ASSERT_GE(w.size(), 2u);
+  EXPECT_EQ(w[0], "请检查是否在AI中调用了专属于dashboard操作的一系列函数");
+  EXPECT_NE(w[1].find("AskForSkillInvoke"), std::string::npos) << w[1];
+}
+
+// A discard whose strategy throws: the seat takes the default discard, and
+// Self and the skill's extra data are as they were before the request.
+TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
+  QdTest t(options(3));
+  Value extraSeen;
+  PlayerBase* selfSeen = nullptr;
+  play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {
+    t.connection(2).setState(Player_Robot);
+    give(room, seat(room, 2), cardsNamed("slash", 3));
+    skill("discard_skill")
+        .addAI(ai::newActiveStrategy({.think = [&](ActiveStrategy&, SmartAI&) {
+          extraSeen = room.skill_request_states["discard_skill"].extra_data;
+          selfSeen = Self();
+          throw std::runtime_error("strategy failed");
+          return Outcome<ActiveDecision>{};
+        }}));
+    const Value before = Value::map({{"left", "over"}});
+    room.skill_request_states["discard_skill"].extra_data = before;
+    AskToDiscardParams discard{.min_num = 2, .max_num = 2, .cancelable = false};
+    EXPECT_EQ(room.askToDiscard(seat(room, 2), discard).size(), 2u) << "the default discard";
+    EXPECT_EQ(room.skill_request_states["discard_skill"].extra_data, before);
+    EXPECT_EQ(Self(), nullptr);
+    EXPECT_EQ(room.rejected_ai_replies, 0u);
+  });
+  EXPECT_EQ(selfSeen, nullptr == selfSeen ? nullptr : selfSeen);
+  ASSERT_NE(selfSeen, nullptr) << "the strategy ran";
+  EXPECT_EQ(selfSeen->id, 2);
+  EXPECT_EQ(extraSeen.get("num"), Value(2)) << extraSeen.toDebugString();
+}
+
+}  // namespace
+}  // namespace qd::testing
