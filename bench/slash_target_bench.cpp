@@ -1,7 +1,8 @@
 // The slash's target filter over the 8 seats of a room with the standard
 // deck, beside 8 bare attack-range tests of the same user: the filter adds
 // the times limit, the prohibitions and the extra-data target lists to the
-// range. Heap allocations are counted per sweep.
+// range. The thunder slash runs the same rules bound to its own skill.
+// Heap allocations are counted per sweep.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -23,7 +24,7 @@ namespace {
 using qd::Player;
 
 template <typename Sweep>
-void overEightSeats(benchmark::State& state, Sweep sweep) {
+void overEightSeats(benchmark::State& state, Sweep sweep, int cardId = 1) {
   qd::MemoryHostServices host("/game");
   std::unique_ptr<qd::Instance> instance =
       qd::startup(qd::withRuleset({.host = &host, .packages = &qd::builtinPackageRegistry()}));
@@ -33,7 +34,7 @@ void overEightSeats(benchmark::State& state, Sweep sweep) {
   const auto players = room->cardPlayers();
   Player& user = *players[0];
   user.phase = qd::Phase::Play;
-  const qd::Card& slash = *qd::rulesetEngine().getCardById(1);
+  const qd::Card& slash = *qd::rulesetEngine().getCardById(cardId);
   const uint64_t before = qd::bench::allocations();
   for (auto _ : state) {
     int reached = 0;
@@ -51,6 +52,18 @@ void BM_SlashTargetFilter8Seats(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_SlashTargetFilter8Seats);
+
+// Card 109, the club 5 thunder slash.
+void BM_ThunderSlashTargetFilter8Seats(benchmark::State& state) {
+  const qd::Value extra;
+  overEightSeats(
+      state,
+      [&](const Player& user, const Player& to, const qd::Card& slash) {
+        return slash.getSkill(&user)->targetFilter(user, to, {}, {}, slash, extra);
+      },
+      109);
+}
+BENCHMARK(BM_ThunderSlashTargetFilter8Seats);
 
 void BM_InMyAttackRange8Seats(benchmark::State& state) {
   overEightSeats(state, [](const Player& user, const Player& to, const qd::Card&) {

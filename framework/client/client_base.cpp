@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <ctime>
 #include <utility>
 
 #include "framework/core/codec.h"
 #include "framework/core/current_room.h"
 #include "framework/core/engine_base.h"
 #include "framework/core/error.h"
+#include "framework/core/restricted_io.h"
 #include "framework/host/host_services.h"
 
 namespace qd {
@@ -22,14 +22,7 @@ namespace {
 int64_t clockSeconds() { return hostServices().GetMicroSecond() / 1000000; }
 
 // The host clock's local time of day, "%H:%M:%S".
-std::string timeOfDay() {
-  const std::time_t t = static_cast<std::time_t>(clockSeconds());
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
-}
+std::string timeOfDay() { return os::date("%H:%M:%S", clockSeconds()); }
 
 int intAt(const Value& list, size_t i, int64_t fallback = 0) { return list.at(i).intOr(fallback); }
 std::string textAt(const Value& list, size_t i) { return list.at(i).textOr(""); }
@@ -95,15 +88,6 @@ Value ClientPlayerBase::withClientLayer(Value snapshot) const {
 }
 
 // ---- the carried values ----
-
-struct ClientBase::Carried {
-  bool observing = false;
-  Value observer_setup_data;
-  bool replaying = false;
-  bool replaying_show = false;
-  bool recording = false;
-  Value record;
-};
 
 ClientBase::Carried ClientBase::carried() const {
   return {isObserving(), observer_setup_data, isReplaying(), isReplayingShow(), recording, record};
@@ -177,12 +161,8 @@ ClientBase::ClientBase(NativeClient& client) : client_(&client) {
     c.setBanner(name, d.at(1));
     if (name.starts_with("@")) c.notifyUI("SetBanner", d);
   });
-  // Rebuilding the client from a room summary and the end of a game come
-  // with the replay record.
-  on("Reconnect", E::No,
-     [](ClientBase&, Value&) { throw Error("ClientBase::reconnect is not available yet"); });
-  on("Observe", E::No,
-     [](ClientBase&, Value&) { throw Error("ClientBase::observe is not available yet"); });
+  on("Reconnect", E::No, [](ClientBase& c, Value& d) { c.reconnect(d); });
+  on("Observe", E::No, [](ClientBase& c, Value& d) { c.observe(d); });
   on("PropertyUpdate", E::No, [](ClientBase& c, Value& d) {
     PlayerBase* p = c.getPlayerById(intAt(d, 0, 0));
     if (!p || !d.at(0).isInt()) return;
@@ -192,8 +172,7 @@ ClientBase::ClientBase(NativeClient& client) : client_(&client) {
   on("GameLog", E::No, [](ClientBase& c, Value& d) { c.appendLog(d); });
   on("AddNpc", E::No,
      [](ClientBase& c, Value& d) { c.addPlayerCallback(d, "AddNpc", /*replayCheck=*/false); });
-  on("GameOver", E::No,
-     [](ClientBase&, Value&) { throw Error("ClientBase::gameOver is not available yet"); });
+  on("GameOver", E::No, [](ClientBase& c, Value& d) { c.gameOver(d.textOr("")); });
 }
 
 ClientBase::~ClientBase() = default;
@@ -326,13 +305,17 @@ ClientBase& ClientBase::installReplacement(std::unique_ptr<ClientBase> replaceme
   return fresh;
 }
 
-ClientBase& ClientBase::replaceForMode(std::string_view mode) {
+std::unique_ptr<ClientBase> ClientBase::makeForMode(std::string_view mode, NativeClient& native) {
   const BoardGame game = Qd().getBoardGame(mode);
   if (!game.client_klass || !game.client_klass->create)
     throw Error(fmt::format("the board game {} has no client class", game.name));
-  std::unique_ptr<ClientBase> fresh = game.client_klass->create(*client_);
+  std::unique_ptr<ClientBase> fresh = game.client_klass->create(native);
   QD_CHECK(fresh != nullptr);
-  return installReplacement(std::move(fresh));
+  return fresh;
+}
+
+ClientBase& ClientBase::replaceForMode(std::string_view mode) {
+  return installReplacement(makeForMode(mode, *client_));
 }
 
 void ClientBase::setRoomEntry(const Value& cap, const Value& time, const Value& roomSettings) {
@@ -597,19 +580,14 @@ void ClientBase::startGame(const Value& data) {
 
 void ClientBase::startRecording() {
   if (recording || isReplaying()) return;
-  const std::time_t t = static_cast<std::time_t>(clockSeconds());
-  std::tm local{};
-  localtime_r(&t, &local);
-  char label[32];
-  std::strftime(label, sizeof label, "%Y%m%d%H%M%S", &local);
+  const std::string label = os::date("%Y%m%d%H%M%S", clockSeconds());
   PlayerBase* self = Self();
   const ClientPlayerBase* me = asClientPlayer(self);
   Value selfData =
       me ? Value::list({me->id, me->native().getScreenName(), me->native().getAvatar()})
          : Value::list();
-  record = Value::list({std::string_view(QD_VERSION), std::string_view(label),
-                        Value::bytes(enter_room_data), Value::bytes(encodeCbor(selfData)), "",
-                        "normal", "", "", "", ""});
+  record = Value::list({std::string_view(QD_VERSION), label, Value::bytes(enter_room_data),
+                        Value::bytes(encodeCbor(selfData)), "", "normal", "", "", "", ""});
   const int64_t ms = hostServices().GetMicroSecond() / 1000;
   for (PlayerBase* p : players()) {
     const ClientPlayerBase* c = asClientPlayer(p);

@@ -159,6 +159,31 @@ class ClientBase : public virtual RoomBase {
   void startRecording();
   void stopRecording(std::string_view result);
 
+  // ---- room summaries, observing and game over ----
+
+  // The observer's own client player, made on its own native player; null
+  // until ensureObserverIdentity makes it. Not one of the players.
+  PlayerBase* observer_player = nullptr;
+  // Rebuilds the client from a room summary: the room entry replaces this
+  // object, and the rest is read into the new one, which it returns.
+  ClientBase& loadRoomSummary(const Value& summary);
+  // "Reconnect" and "Observe". A summary that would not load whole (its
+  // `you` names no player, `players` lacks a seat of `circle`, or the
+  // room's reading refuses it) is refused with a warning, and the client
+  // stays as it was.
+  void reconnect(const Value& summary);
+  void observe(const Value& summary);
+  // The observer's own client player, made when needed; null when the user
+  // never observed.
+  PlayerBase* ensureObserverIdentity();
+  // "GameOver" with the winners' ids joined by "+" (empty for a draw).
+  void gameOver(std::string_view winners);
+  // Lets Self see every hand once the game is over; nothing at this layer.
+  virtual void showEveryHand() {}
+  // Rebuilds the client for the room's waiting page: the same people (no
+  // robots) in a new client object, which it returns, without the game.
+  ClientBase& resetClient();
+
   // The client player whose id is `id`, or null.
   ClientPlayerBase* clientPlayer(int64_t id) const;
   // The client layer of a seat or of Self, or null.
@@ -176,6 +201,9 @@ class ClientBase : public virtual RoomBase {
   // Keeps a player that is no seat (Self of an observer, a player that
   // left) alive as long as this object.
   PlayerBase& keepLoose(std::unique_ptr<PlayerBase> player);
+  // Hands the disabled lists to the waiting page's new object: the
+  // packages at this layer.
+  virtual void carryDisabledLists(ClientBase& fresh);
   // Gives up a loose player to another client object; null when it is none
   // of this object's.
   std::unique_ptr<PlayerBase> releaseLoose(PlayerBase* player);
@@ -190,8 +218,22 @@ class ClientBase : public virtual RoomBase {
   void addPlayerCallback(const Value& data, std::string_view uiCommand, bool replayCheck);
 
  private:
-  struct Carried;
+  // What a replacing client object takes over from the one it replaces.
+  struct Carried {
+    bool observing = false;
+    Value observer_setup_data;
+    bool replaying = false;
+    bool replaying_show = false;
+    bool recording = false;
+    Value record;
+  };
   Carried carried() const;
+  // Why the summary would not load whole into a client object, read on a
+  // scratch native client; empty when it loads.
+  std::string summaryRefusal(const Value& summary) const;
+  // A new client object of the game mode's board game on a native client,
+  // not installed.
+  static std::unique_ptr<ClientBase> makeForMode(std::string_view mode, NativeClient& native);
   void restore(const Carried& values);
   // A new client object of the game mode's board game on the same native
   // client, installed as the replacement.

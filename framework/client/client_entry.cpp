@@ -32,21 +32,6 @@ bool isOneOf(std::string_view command, std::span<const std::string_view> names) 
   return std::find(names.begin(), names.end(), command) != names.end();
 }
 
-// Counts the running entries of a client; the outermost one's exit lets the
-// replaced client objects go.
-class EntryDepth {
- public:
-  explicit EntryDepth(ClientHolder& holder) : holder_(holder) { ++holder_.depth; }
-  ~EntryDepth() {
-    if (--holder_.depth == 0) holder_.replaced.clear();
-  }
-  EntryDepth(const EntryDepth&) = delete;
-  EntryDepth& operator=(const EntryDepth&) = delete;
-
- private:
-  ClientHolder& holder_;
-};
-
 }  // namespace
 
 std::map<std::string, ClientBase::Callback, std::less<>>& clientCallbackTable() {
@@ -55,6 +40,26 @@ std::map<std::string, ClientBase::Callback, std::less<>>& clientCallbackTable() 
 }
 
 bool isPlainTextCommand(std::string_view command) { return isOneOf(command, kPlainTextCommands); }
+
+ClientEntryScope::Depth::Depth(ClientHolder& h) : holder(h) {
+  if (holder.depth++ == 0) setClientSelf(holder.self);
+}
+
+ClientEntryScope::Depth::~Depth() {
+  holder.self = ClientSelf();
+  if (--holder.depth == 0) holder.replaced.clear();
+}
+
+ClientEntryScope::ClientEntryScope(NativeClient& native)
+    : depth_(native.clientHolder()),
+      instance_(native.clientHolder().current.get()),
+      self_(ClientSelf()) {}
+
+ClientBase& ClientEntryScope::client() const {
+  auto* c = dynamic_cast<ClientBase*>(depth_.holder.current.get());
+  QD_CHECK(c != nullptr);
+  return *c;
+}
 
 void startClientEntry() {
   clientCallbackTable().clear();
@@ -89,18 +94,20 @@ void CreateClient(NativeClient& client) {
 
 void ClientCallback(NativeClient& client, std::string_view command, std::string_view payload,
                     bool isRequest) {
-  ClientHolder& holder = client.clientHolder();
-  if (!holder.current) throw Error("ClientCallback before CreateClient");
-  EntryDepth depth(holder);
-  ClientInstanceGuard instance(holder.current.get());
-  SelfGuard self(ClientSelf());
-  ClientBase* c = dynamic_cast<ClientBase*>(holder.current.get());
-  QD_CHECK(c != nullptr);
+  if (!client.clientHolder().current) throw Error("ClientCallback before CreateClient");
+  ClientEntryScope scope(client);
+  ClientBase* c = &scope.client();
 
   if (c->recording && c->record.isList()) {
     const int64_t ms = hostServices().GetMicroSecond() / 1000;
-    c->record.asList().push_back(
-        Value::list({ms, isRequest, command, Value::bytes(std::string(payload))}));
+    // Built by moves: a list from braces would copy the payload once more.
+    ValueList entry;
+    entry.reserve(4);
+    entry.emplace_back(ms);
+    entry.emplace_back(isRequest);
+    entry.emplace_back(command);
+    entry.push_back(Value::bytes(std::string(payload)));
+    c->record.asList().emplace_back(std::move(entry));
   }
 
   const ClientBase::Callback* handler = c->callback(command);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "framework/client/client_base.h"
+#include "framework/core/current_room.h"
 #include "framework/host/client_host.h"
 
 namespace qd {
@@ -35,6 +36,40 @@ void CreateClient(NativeClient& client, const ClientClass& klass);
 // until the outermost call returns.
 void ClientCallback(NativeClient& client, std::string_view command, std::string_view payload,
                     bool isRequest);
+
+// One entry into a client from its host (a packet, a front-end call): the
+// holder's current object is ClientInstance and the client's Self is Self
+// for the entry's length; entries may nest, and the client objects that an
+// entry replaced stay alive until the outermost one returns.
+class ClientEntryScope {
+ public:
+  explicit ClientEntryScope(NativeClient& native);
+  ClientEntryScope(const ClientEntryScope&) = delete;
+  ClientEntryScope& operator=(const ClientEntryScope&) = delete;
+
+  // The holder's current client object.
+  ClientBase& client() const;
+
+ private:
+  // Counted before the guards are made, and uncounted after they restore.
+  struct Depth {
+    explicit Depth(ClientHolder& holder);
+    ~Depth();
+    ClientHolder& holder;
+  };
+  Depth depth_;
+  ClientInstanceGuard instance_;
+  SelfGuard self_;
+};
+
+// Plays a replay record back on the native client's current client object,
+// as the host does without pacing: the object is marked replaying, gets
+// "Setup" with the recorder's [id, name, avatar], "EnterRoom" with the
+// recorded room entry and "StartGame" at once, then every packet entry in
+// order. False, with nothing played, for a record without its header; an
+// entry that is no [time, isRequest, command, payload] or whose packet
+// fails is skipped with a warning.
+bool replayRecord(NativeClient& client, const Value& record);
 
 // Whether the payload of the command stays text.
 bool isPlainTextCommand(std::string_view command);

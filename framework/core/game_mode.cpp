@@ -25,7 +25,7 @@ bool roleIn(const PlayerBase& p, std::string_view a, std::string_view b) {
 GameMode::GameMode(std::string name, int minPlayer, int maxPlayer)
     : name(std::move(name)),
       minPlayer(std::max(minPlayer, 1)),
-      maxPlayer(std::min(maxPlayer, kMaxSeats)),
+      maxPlayer(std::min(maxPlayer, kMaxDealtSeats)),
       main_mode(this->name) {}
 
 GameMode::ComputerRange GameMode::computerRange(int capacity) const {

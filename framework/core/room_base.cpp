@@ -195,7 +195,7 @@ RoomBase::SnapshotLayer RoomBase::readRoomLayer(const Value& snapshot) const {
   SnapshotLayer out;
   std::optional<int64_t> currentId = optionalInt(snapshot, "current");
   std::optional<int64_t> newCapacity = optionalInt(snapshot, "capacity");
-  if (newCapacity && (*newCapacity < 0 || *newCapacity > kMaxSeats))
+  if (newCapacity && (*newCapacity < 0 || *newCapacity > kMaxDealtSeats))
     malformed(fmt::format("capacity {} out of range", *newCapacity));
   std::optional<int64_t> newTimeout = optionalInt(snapshot, "timeout");
   if (!newTimeout) malformed("timeout is missing");

@@ -1,5 +1,5 @@
 // SeatArray: a fixed array of at most kMaxSeats items plus a count, for the
-// per-seat data of a room (a room never has more than ten seats).
+// per-seat data of a room (a room never has more than twelve seats).
 #pragma once
 
 #include <array>
@@ -11,8 +11,11 @@
 
 namespace qd {
 
-// The most seats a room can have; the waiting room shows at most ten.
-inline constexpr int kMaxSeats = 10;
+// The most seats a room can have: a game mode deals at most
+// kMaxDealtSeats, and bots summoned during the game may add two more.
+inline constexpr int kMaxSeats = 12;
+// The most seats a game mode deals; the waiting room shows at most ten.
+inline constexpr int kMaxDealtSeats = 10;
 
 template <typename T>
 class SeatArray {

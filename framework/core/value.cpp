@@ -502,6 +502,12 @@ void ValueMap::set(MapKeyView key, Value value) {
     *v = std::move(value);
     return;
   }
+  append(key, std::move(value));
+}
+
+void ValueMap::append(MapKeyView key, Value value) {
+  if (value.isNil()) return;
+  QD_DCHECK(position(key) < 0);
   entries_.emplace_back(MapKey(key), std::move(value));
   if (!index_) {
     if (entries_.size() > kLinearMapLimit) rebuildIndex();

@@ -297,6 +297,10 @@ class ValueMap {
   const Value& get(MapKeyView key) const;
   // Sets or replaces the value; nil removes the key.
   void set(MapKeyView key, Value value);
+  // Adds a key the map does not hold yet, without looking for it: for maps
+  // built from distinct fixed keys, where a lookup per key would cost more
+  // than the entry. A nil value adds nothing, as set() does.
+  void append(MapKeyView key, Value value);
   // Removes the key; whether it was present.
   bool erase(MapKeyView key);
   void clear();

@@ -43,7 +43,8 @@ struct FinishedGameData {
   std::string general;
   std::string deputy;
   std::string role;
-  std::string result;
+  // 1 won, 2 lost, 3 a draw.
+  int result = 0;
   std::string label;
   // The CBOR text of the room summary and of the replay record.
   std::string room;
@@ -59,6 +60,10 @@ struct ClientHolder {
   std::vector<std::unique_ptr<RoomBase>> replaced;
   // Packet entries running on this client, nested ones counted.
   int depth = 0;
+  // The client's Self as its last entry left it (null before the first),
+  // which the next outermost entry starts from: several clients in one
+  // process each come back to their own.
+  PlayerBase* self = nullptr;
 };
 
 class NativeClient {

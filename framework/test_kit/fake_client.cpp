@@ -25,7 +25,27 @@ FakeClient::~FakeClient() {
   clientHolder().current.reset();
 }
 
+void FakeClient::rekeyPlayers() {
+  std::vector<std::unique_ptr<FakePlayer>> moved;
+  for (auto it = players.begin(); it != players.end();) {
+    if (it->first == it->second->getId()) {
+      ++it;
+      continue;
+    }
+    moved.push_back(std::move(it->second));
+    it = players.erase(it);
+  }
+  for (auto& p : moved) {
+    auto& slot = players[p->getId()];
+    // A player that took a taken id (the own player at "Setup") replaces
+    // the one there, which stays alive for what still points at it.
+    if (slot) displaced_.push_back(std::move(slot));
+    slot = std::move(p);
+  }
+}
+
 FakePlayer& FakeClient::addPlayer(int id, std::string name, std::string avatar) {
+  rekeyPlayers();
   auto it = players.find(id);
   if (it == players.end()) {
     auto player = std::make_unique<FakePlayer>(id, std::move(name), std::move(avatar));
@@ -41,6 +61,7 @@ FakePlayer& FakeClient::addPlayer(int id, std::string name, std::string avatar) 
 }
 
 void FakeClient::removePlayer(int id) {
+  rekeyPlayers();
   auto it = players.find(id);
   if (it == players.end()) return;
   // No dangling own player: the client then has none.
@@ -49,6 +70,7 @@ void FakeClient::removePlayer(int id) {
 }
 
 void FakeClient::changeSelf(int id) {
+  rekeyPlayers();
   auto it = players.find(id);
   if (it != players.end()) _self = it->second.get();
   if (_ui.onChangeSelf) _ui.onChangeSelf(id);

@@ -160,6 +160,8 @@ class FakeClient final : public NativeClient, public PacketRouter {
   std::optional<int64_t> serverLag() const { return serverLag_; }
   const std::vector<FinishedGameData>& savedGames() const { return savedGames_; }
 
+  // By id; a player whose id changed (setId) is filed under its new id at
+  // the next add, remove or self switch.
   std::map<int, std::unique_ptr<FakePlayer>> players;
   // The client's own player, one of `players`, or null.
   FakePlayer* _self = nullptr;
@@ -173,6 +175,9 @@ class FakeClient final : public NativeClient, public PacketRouter {
   std::vector<Value> hostCalls_;
   std::optional<int64_t> serverLag_;
   std::vector<FinishedGameData> savedGames_;
+  std::vector<std::unique_ptr<FakePlayer>> displaced_;
+
+  void rekeyPlayers();
 };
 
 // The client's packet entry: the native client, the command, the data text

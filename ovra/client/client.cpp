@@ -404,6 +404,24 @@ void Client::takeDisabledLists() {
     if (v.isText()) disabled_generals.push_back(v.asText());
 }
 
+Value Client::serialize() const {
+  Value out = AbstractRoom::serialize();
+  if (const PlayerBase* self = Self()) out.asMap().set("you", self->id);
+  return out;
+}
+
+void Client::showEveryHand() {
+  auto* self = dynamic_cast<Player*>(Self());
+  if (!self) return;
+  self->buddy_list.clear();
+  for (const PlayerBase* p : players()) self->buddy_list.push_back(p->id);
+}
+
+void Client::carryDisabledLists(ClientBase& fresh) {
+  ClientBase::carryDisabledLists(fresh);
+  if (auto* next = dynamic_cast<Client*>(&fresh)) next->disabled_generals = disabled_generals;
+}
+
 const ClientClass& clientClass() {
   static const ClientClass klass{.name = "Client",
                                  .create = [](NativeClient& native) -> std::unique_ptr<ClientBase> {

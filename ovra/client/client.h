@@ -78,6 +78,14 @@ class Client : public AbstractRoom, public ClientBase {
   // The disabled packages and generals from the entered room's settings.
   void takeDisabledLists();
 
+  // ---- summaries and game over ----
+
+  // The room with its card layer, plus `you`: Self's id.
+  Value serialize() const override;
+  // Self's buddies become every player.
+  void showEveryHand() override;
+  void carryDisabledLists(ClientBase& fresh) override;
+
   // ---- skills ----
 
   void addSkillCallback(const Value& data);

@@ -29,36 +29,58 @@ std::optional<std::string> textField(const Value& map, std::string_view key) {
   return v.asText();
 }
 
-// One received move as the card layer's record; player ids that name no
-// player of this room read as absent.
-MoveCardsData decodeMove(const Client& c, const Value& m) {
+std::optional<std::string> textOf(const Value& v) {
+  if (!v.isText()) return std::nullopt;
+  return v.asText();
+}
+
+// One received move as the card layer's record, read in one pass over its
+// fields (a lookup per field would cost more than the move); player ids
+// that name no player of this room read as absent.
+MoveCardsData decodeMove(const Client& c, const ValueMap& m) {
   MoveCardsData data;
-  const auto player = [&](std::string_view key) -> Player* {
-    const Value& v = m.get(key);
+  const auto player = [&](const Value& v) -> Player* {
     return v.isInt() ? c.playerById(v.asInt()) : nullptr;
   };
-  const Value& infos = m.get("moveInfo");
-  for (const Value& i : infos.isList() ? infos.asList() : ValueList{}) {
-    if (!i.isMap()) continue;
-    data.moveInfo.push_back({.cardId = static_cast<int>(i.get("cardId").intOr(-1)),
-                             .fromArea = static_cast<CardArea>(i.get("fromArea").intOr(0)),
-                             .fromSpecialName = textField(i, "fromSpecialName")});
+  for (const auto& [key, v] : m) {
+    if (!key.isText()) continue;
+    const std::string_view k = key.asText();
+    if (k == "moveInfo") {
+      if (!v.isList()) continue;
+      data.moveInfo.reserve(v.asList().size());
+      for (const Value& i : v.asList()) {
+        if (!i.isMap()) continue;
+        data.moveInfo.push_back({.cardId = static_cast<int>(i.get("cardId").intOr(-1)),
+                                 .fromArea = static_cast<CardArea>(i.get("fromArea").intOr(0)),
+                                 .fromSpecialName = textField(i, "fromSpecialName")});
+      }
+    } else if (k == "from") {
+      data.from = player(v);
+    } else if (k == "to") {
+      data.to = player(v);
+    } else if (k == "proposer") {
+      data.proposer = player(v);
+    } else if (k == "toArea") {
+      data.toArea = static_cast<CardArea>(v.intOr(0));
+    } else if (k == "moveReason") {
+      data.moveReason = static_cast<MoveReason>(v.intOr(ReasonJustMove));
+    } else if (k == "skillName") {
+      data.skillName = textOf(v);
+    } else if (k == "specialName") {
+      data.specialName = textOf(v);
+    } else if (k == "drawPilePosition") {
+      if (v.isInt()) data.drawPilePosition = static_cast<int>(v.asInt());
+    } else if (k == "moveVisible") {
+      if (v.isBool()) data.moveVisible = v.asBool();
+    } else if (k == "specialVisible") {
+      data.specialVisible = v.truthy();
+    } else if (k == "visiblePlayers") {
+      for (const Value& id : v.isList() ? v.asList() : ValueList{})
+        if (id.isInt()) data.visiblePlayers.push_back(id.asInt());
+    } else if (k == "moveMark") {
+      data.moveMark = v;
+    }
   }
-  data.from = player("from");
-  data.to = player("to");
-  data.proposer = player("proposer");
-  data.toArea = static_cast<CardArea>(m.get("toArea").intOr(0));
-  data.moveReason = static_cast<MoveReason>(m.get("moveReason").intOr(ReasonJustMove));
-  data.skillName = textField(m, "skillName");
-  data.specialName = textField(m, "specialName");
-  if (m.get("drawPilePosition").isInt())
-    data.drawPilePosition = static_cast<int>(m.get("drawPilePosition").asInt());
-  if (m.get("moveVisible").isBool()) data.moveVisible = m.get("moveVisible").asBool();
-  data.specialVisible = m.get("specialVisible").truthy();
-  const Value& seers = m.get("visiblePlayers");
-  for (const Value& v : seers.isList() ? seers.asList() : ValueList{})
-    if (v.isInt()) data.visiblePlayers.push_back(v.asInt());
-  data.moveMark = m.get("moveMark");
   return data;
 }
 
@@ -86,21 +108,21 @@ struct ShownMove {
     Value list = Value::list();
     list.asList().reserve(ids.size());
     for (int id : ids) list.asList().emplace_back(id);
-    // Built at its full size: a map grows by copying its entries.
+    // Built at its full size, from distinct keys.
     Value out = Value::map();
     ValueMap& m = out.asMap();
     m.reserve(10);
-    m.set("ids", list);
-    m.set("fromArea", static_cast<int>(fromArea));
-    m.set("toArea", static_cast<int>(toArea));
-    m.set("moveReason", static_cast<int>(reason));
-    if (from) m.set("from", from->id);
-    if (to) m.set("to", to->id);
-    if (proposer) m.set("proposer", proposer->id);
-    if (specialName) m.set("specialName", *specialName);
-    if (fromSpecialName) m.set("fromSpecialName", *fromSpecialName);
-    if (skillName) m.set("skillName", *skillName);
-    if (position) m.set("drawPilePosition", *position);
+    m.append("ids", list);
+    m.append("fromArea", static_cast<int>(fromArea));
+    m.append("toArea", static_cast<int>(toArea));
+    m.append("moveReason", static_cast<int>(reason));
+    if (from) m.append("from", from->id);
+    if (to) m.append("to", to->id);
+    if (proposer) m.append("proposer", proposer->id);
+    if (specialName) m.append("specialName", *specialName);
+    if (fromSpecialName) m.append("fromSpecialName", *fromSpecialName);
+    if (skillName) m.append("skillName", *skillName);
+    if (position) m.append("drawPilePosition", *position);
     return out;
   }
 };
@@ -170,13 +192,13 @@ void sendMoveCardLog(Client& c, const ShownMove& m, const Value& visible) {
     Value msg = Value::map();
     ValueMap& map = msg.asMap();
     map.reserve(7);
-    map.set("type", type);
-    map.set("arg2", tag);
-    if (from) map.set("from", from->id);
-    if (to) map.set("to", Value::list({to->id}));
-    if (!logCards.isNil()) map.set("card", std::move(logCards));
-    if (!arg.isNil()) map.set("arg", std::move(arg));
-    if (!arg3.isNil()) map.set("arg3", std::move(arg3));
+    map.append("type", type);
+    map.append("arg2", tag);
+    if (from) map.append("from", from->id);
+    if (to) map.append("to", Value::list({to->id}));
+    if (!logCards.isNil()) map.append("card", std::move(logCards));
+    if (!arg.isNil()) map.append("arg", std::move(arg));
+    if (!arg3.isNil()) map.append("arg3", std::move(arg3));
     c.appendLog(msg, &visible);
   };
   const auto each = [&](std::string_view type, const Player* from, const Player* to) {
@@ -273,7 +295,7 @@ void Client::moveCards(const Value& data) {
   const Value& list = data.at(0);
   if (list.isList()) moves.reserve(list.asList().size());
   for (const Value& m : list.isList() ? list.asList() : ValueList{})
-    if (m.isMap()) moves.push_back(decodeMove(*this, m));
+    if (m.isMap()) moves.push_back(decodeMove(*this, m.asMap()));
 
   // 1. Placement and each card's filtered form for its receiver.
   size_t refused = 0;
@@ -294,10 +316,14 @@ void Client::moveCards(const Value& data) {
 
   // 2. Every player's tracker takes the whole batch, judged once per
   // player; Self's row also gives the visibility map.
-  const auto* self = dynamic_cast<const Player*>(Self());
+  const auto seats = cardPlayers();
+  const PlayerBase* me = Self();
+  const Player* self = nullptr;
+  for (const Player* p : seats)
+    if (static_cast<const PlayerBase*>(p) == me) self = p;
+  if (!self && me) self = dynamic_cast<const Player*>(me);
   size_t cards = 0;
   for (const MoveCardsData& move : moves) cards += move.moveInfo.size();
-  const auto seats = cardPlayers();
   moveSight_.assign((seats.size() + 1) * cards, 0);
   const auto judge = [&](const Player* viewer, size_t row) {
     uint8_t* cell = moveSight_.data() + row * cards;

@@ -13,6 +13,7 @@
 #include "framework/core/game_mode.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/package.h"
+#include "ovra/core/skin_value.h"
 #include "ovra/core/skill_type/status_skills.h"
 
 namespace qd {
@@ -22,6 +23,8 @@ namespace {
 [[noreturn]] void malformed(std::string_view what) {
   throw Error(fmt::format("malformed room snapshot: {}", what));
 }
+
+}  // namespace
 
 Value skinValue(const SkinRecord& skin) {
   ValueMap m;
@@ -66,8 +69,6 @@ Value skinValue(const SkinRecord& skin) {
   }
   return Value(std::move(m));
 }
-
-}  // namespace
 
 AbstractRoom::AbstractRoom() {
   for (const auto& [kind, skills] : engine().global_status_skill) {

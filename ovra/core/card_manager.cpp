@@ -489,6 +489,14 @@ std::vector<int> CardManager::getUniversalCards(std::string_view guhuo_type, boo
 
 Player* CardManager::asPlayer(const PlayerBase* player) const {
   if (!player) return nullptr;
+  // The seat list and its typed view are kept in step (seatsChanged): the
+  // plain pointers are compared, and only the hit pays the virtual-base
+  // adjustment that confirms it.
+  const auto seats = players();
+  if (seats.size() == typedPlayers_.size())
+    for (size_t i = 0; i < seats.size(); ++i)
+      if (seats[i] == player && static_cast<const PlayerBase*>(typedPlayers_[i]) == player)
+        return typedPlayers_[i];
   for (Player* p : typedPlayers_)
     if (static_cast<const PlayerBase*>(p) == player) return p;
   // Not seated here: a player of another room or a loose record.

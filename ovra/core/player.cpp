@@ -105,6 +105,9 @@ Value Player::property(std::string_view key) const {
   if (key == "phase") return Value(static_cast<int>(phase));
   if (key == "faceup") return Value(faceup);
   if (key == "chained") return Value(chained);
+  // Read for the broadcast that follows each change; no property key, so
+  // neither snapshots nor clients set it by name.
+  if (key == "drank") return Value(drank);
   if (key == "equipSlots") return textList(equipSlots);
   if (key == "sealedSlots") return textList(sealedSlots);
   if (key == "skins") return skins;

@@ -262,10 +262,11 @@ bool Player::hasSkill(const Skill& asked, SkillQuery query) const {
     }
   }
   const bool fake = isFakeSkill(main);
-  const bool status = isStatusSkill(asked);
-  // Only the server's player keeps pre-shown skills.
-  if (fake && isPrelighted(main)) return !status;
-  if (contains(playerSkills_, &main)) return !status || !fake;
+  // Only the server's player keeps pre-shown skills. The kind test is a
+  // dynamic_cast: asked only of a skill held, since every seat asks here
+  // at every timing point.
+  if (fake && isPrelighted(main)) return !isStatusSkill(asked);
+  if (contains(playerSkills_, &main)) return !fake || !isStatusSkill(asked);
   for (const auto& [source, list] : derivativeSkills_)
     if (contains(list, &main)) return true;
   return false;

@@ -382,6 +382,13 @@ class RoomActions : public KillRewardActions {
                          Player* proposer = nullptr) = 0;
   // A player mark that only the player's own views learn.
   virtual void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) = 0;
+  // Number marks of a player, announced to every view; they never fall
+  // below 0.
+  virtual void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) = 0;
+  virtual void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) = 0;
+  // Turns the player's general over (face down or up again), through its
+  // timing points.
+  virtual void turnOver(Player& player) = 0;
   // The quest skill succeeded or failed.
   virtual void updateQuestSkillState(Player& player, std::string_view skillName,
                                      bool failed = false) = 0;
@@ -749,6 +756,51 @@ class RoomActions : public KillRewardActions {
   virtual void setPlayerProperty(Player& player, std::string_view property, const Value& value) = 0;
   // The number of generals left in the general pile.
   virtual int64_t generalPileCount() const = 0;
+
+  // ---- a seat's property that content changed, told to every client ----
+  virtual void broadcastProperty(const PlayerBase& player, std::string_view property) = 0;
+  // ---- the role mode's options: marks, banners, animations, pauses ----
+  // Each change is told to every client. A mark or banner set to 0 is
+  // removed (number marks: addPlayerMark).
+  virtual void setPlayerMark(Player& player, std::string_view mark, const Value& value) = 0;
+  virtual void setBanner(std::string_view name, Value value) = 0;
+  // "Animate" of the type with the data, to every seat.
+  virtual void doAnimate(std::string_view type, const Value& data) = 0;
+  // Everybody waits this many milliseconds (an animation plays).
+  virtual void delay(double ms) = 0;
+  // ---- player areas, summoned bots, pile search and the quick start ----
+  // Slot names: the five equipment slots, "HandSlot", "JudgeSlot". Sealing
+  // empties what it seals into the discard pile ("gamerule_aborted"), logs
+  // "#AbortArea" per slot and fires qd.AreaAborted; resuming removes every
+  // sealed entry of a name ("#ResumeArea", qd.AreaResumed). A call that
+  // changes nothing sends nothing.
+  virtual void abortPlayerArea(Player& player, std::span<const std::string> slots) = 0;
+  virtual void resumePlayerArea(Player& player, std::span<const std::string> slots) = 0;
+  // A new slot joins the first of its kind ("#AddNewArea"); removing takes
+  // one of each name out, its cards left where they are; setting replaces
+  // the list.
+  virtual void addPlayerEquipSlots(Player& player, std::span<const std::string> slots) = 0;
+  virtual void removePlayerEquipSlots(Player& player, std::span<const std::string> slots) = 0;
+  virtual void setPlayerEquipSlots(Player& player, std::vector<std::string> slots) = 0;
+  virtual void setPlayerRest(Player& player, int roundNum) = 0;
+  // A bot on the summoner's side seated just before nextPlayer, controlled
+  // by the summoner's connection; null when the room is full.
+  virtual Player* summonPlayer(Player& summoner, Player& nextPlayer) = 0;
+  // Up to num ids, drawn at random, of the cards of "drawPile",
+  // "discardPile" or "allPiles" that match the pattern; they stay there.
+  virtual std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
+                                                  std::string_view fromPile = "drawPile") = 0;
+  // The host's preset roles written into the row dealt to `players` (the
+  // room's player list when empty) by position, the rest of the row
+  // shuffled over the other positions; the row unchanged without a preset.
+  virtual std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                                      std::span<Player* const> players = {}) = 0;
+  // The players whose generals the host's preset deals; none without one.
+  virtual std::vector<Player*> quickSetPlayerGeneral() = 0;
+  // Plays the skill's voice line for the player ("PlaySkillSound"; -1 a
+  // random line) without announcing or recording a use.
+  virtual void broadcastSkillInvoke(const Player& player, std::string_view skillName,
+                                    int index = -1) = 0;
 };
 
 }  // namespace qd

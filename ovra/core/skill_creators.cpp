@@ -64,6 +64,8 @@ class SpecTriggerSkill final : public TypedTriggerSkill {
         refreshOnly_(spec_.can_refresh && !spec_.can_trigger && !spec_.can_wake &&
                      !spec_.on_trigger && !spec_.on_cost && !spec_.on_use) {}
 
+  // Without a refresh hook the dispatch never asks, at any seat.
+  bool hasRefreshSteps() const override { return static_cast<bool>(spec_.can_refresh); }
   bool canRefresh(TriggerCall& call) const override {
     return spec_.can_refresh ? spec_.can_refresh(*this, call) : TypedTriggerSkill::canRefresh(call);
   }

@@ -421,7 +421,7 @@ const Player* Room::eyesOf(const NotifyView& view) const {
 }
 
 bool Room::visibleTo(const NotifyView& view, int cardId, const MoveCardsData* move) const {
-  if (!hostOptions().mask_hidden_cards) return true;
+  if (!hostOptions().mask_hidden_cards || allCardsShown_) return true;
   const Player* eyes = eyesOf(view);
   if (cardVisibleFor(*this, eyes, cardId, move)) return true;
   // Inside a move the rule alone decides: knowing some of a hand's cards

@@ -43,6 +43,20 @@ struct AddNpcParams {
   bool send_log = true;
 };
 
+// A bot summoned for a player (Room::summonPlayer); what is left absent
+// follows the summoner.
+struct SummonParams {
+  // The summoner's own connection when absent.
+  NativeServerPlayer* controller = nullptr;
+  std::string general = "blank_shibing";
+  std::string deputy;
+  // The summoner's role, "loyalist" for a lord, when absent.
+  std::optional<std::string> role;
+  // The summoner's role_shown when absent.
+  std::optional<bool> role_shown;
+  bool send_log = true;
+};
+
 class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
@@ -189,6 +203,7 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // Sets the mark and tells it to the owner's views alone; the snapshots
   // of other views leave it out.
   void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;
+  void turnOver(Player& player) override;
   // "SetPlayerHandCards" for the owner's hand, then "SetPlayerPile" for each
   // of its "$" piles, through `send`: what a view that comes to see them is
   // told.
@@ -233,6 +248,9 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void notifySkillInvoked(const Player& player, std::string_view skillName,
                           std::optional<std::string> skillType = std::nullopt,
                           std::span<const int64_t> tos = {}) override;
+  // The seat's "PlaySkillSound" (room_mark_voice.cpp).
+  void broadcastSkillInvoke(const Player& player, std::string_view skillName,
+                            int index = -1) override;
   // "Animate" "Indicate" {from, to = [[id], …]}.
   void doIndicate(int64_t from, std::span<const int64_t> targets) override;
   // Marks "__questPre_" + name "failed" or "succeed" and sends
@@ -608,8 +626,67 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
     ServerRoomBase::setPlayerProperty(player, property, value);
   }
   int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
+  // ---- the role mode's options: the base room's marks, banners and pauses ----
+  using ServerRoomBase::setPlayerMark;
+  void setPlayerMark(Player& player, std::string_view mark, const Value& value) override {
+    ServerRoomBase::setPlayerMark(player, mark, value);
+  }
+  using ServerRoomBase::addPlayerMark;
+  void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
+    ServerRoomBase::addPlayerMark(player, mark, count);
+  }
+  using ServerRoomBase::removePlayerMark;
+  void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
+    ServerRoomBase::removePlayerMark(player, mark, count);
+  }
+  void setBanner(std::string_view name, Value value) override {
+    ServerRoomBase::setBanner(name, std::move(value));
+  }
+  // The base's doAnimate to every seat; a list of seats reaches it through
+  // ServerRoomBase.
+  void doAnimate(std::string_view type, const Value& data) override {
+    ServerRoomBase::doAnimate(type, data);
+  }
+  void delay(double ms) override { ServerRoomBase::delay(ms); }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
+
+  // ---- game over, player areas and the quick start ----
+  // (room_game_over.cpp) Players give their ids in list order; a text of
+  // role names joined by "+" the ids, in seat order, of the players whose
+  // role it names; naming nobody is a draw.
+  std::string winnersText(const Winners& winners) const override;
+  // The "GameSummary" list, one record per seat for the result text; empty
+  // (or cut short) at the first seat never arranged.
+  Value getGameSummary(std::string_view winners) const;
+  // The generals' win rates (a game that started and counts), the summary
+  // banner, then every hand and "$" pile shown to every connection.
+  void summarizeGame(std::string_view winners) override;
+  // (room_areas.cpp)
+  void abortPlayerArea(Player& player, std::span<const std::string> slots) override;
+  void resumePlayerArea(Player& player, std::span<const std::string> slots) override;
+  void addPlayerEquipSlots(Player& player, std::span<const std::string> slots) override;
+  void removePlayerEquipSlots(Player& player, std::span<const std::string> slots) override;
+  void setPlayerEquipSlots(Player& player, std::vector<std::string> slots) override;
+  void setPlayerRest(Player& player, int roundNum) override;
+  // Null, and nothing changed, once the room holds kMaxSeats seats.
+  ServerPlayer* summonPlayer(Player& summoner, Player& nextPlayer, const SummonParams& params);
+  Player* summonPlayer(Player& summoner, Player& nextPlayer) override;
+  std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
+                                          std::string_view fromPile = "drawPile") override;
+  // The room's printed card, which every client prints too ("PrintCard").
+  Card& printCard(std::string_view name, Suit suit, int number);
+  // (room_quick_start.cpp) The position in the list (the room's player
+  // list when empty) of the seat a preset index names, counted round the
+  // table from the list's first human (index 1); nullopt without a human.
+  std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx,
+                                          std::span<Player* const> list = {}) const;
+  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                              std::span<Player* const> players = {}) override;
+  std::vector<Player*> quickSetPlayerGeneral() override;
+  // The host's presets of hp, skills, cards, uses, states, marks and
+  // control, applied seat by seat at the start of round 1.
+  void handleQuickStart();
 
  protected:
   // Both bases keep a typed view of the one seat list.
@@ -689,6 +766,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // none does.
   static std::shared_ptr<Card> virtualRecordOf(const Player& player, int id);
   int lastMoveCardsEncodings_ = 0;
+  // Set at game over, once every hand is shown to every view.
+  bool allCardsShown_ = false;
   void judgeMoveSight(std::span<const MoveCardsData> moves);
   void sendMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
                      int64_t eventId);

@@ -197,6 +197,7 @@ void Room::runRound(RoundData& round) {
   }
   const Value table = Value::ref(&round);
   if (count == 1) {
+    handleQuickStart();
     trigger(GameStart(), asPlayer(current()), table);
     actExtraTurn();
   }

@@ -143,6 +143,12 @@ void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Va
   notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id, mark, value}));
 }
 
+void Room::turnOver(Player& player) {
+  auto* seat = dynamic_cast<ServerPlayer*>(&player);
+  if (!seat) throw Error(fmt::format("{} is no seat of this room", player.toString()));
+  seat->turnOver();
+}
+
 void Room::viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* from,
                         const ServerPlayerBase& to) {
   const Player* before = from ? asPlayer(from) : nullptr;

@@ -1,20 +1,17 @@
-// Entry of the maneuvering content folder: gives the package "maneuvering",
-// still without cards, and loads its texts as the declaration's last steps.
+// Entry of the maneuvering content folder: gives the card package
+// "maneuvering".
+#include "packages/maneuvering/pkg/init.h"
+
 #include <memory>
 
-#include "ovra/core/engine.h"
 #include "packages/builtin_packages.h"
-#include "packages/maneuvering/i18n/tables.h"
 
 namespace qd::maneuvering {
 
+// Runs unguarded: a declaration error stops start-up.
 PackageList init() {
   PackageList list;
-  list.push_back(std::make_unique<PackageBase>("maneuvering"));
-  Engine& engine = rulesetEngineForWrite();
-  loadTexts(engine, zhCNTexts());
-  loadTexts(engine, enUSTexts(), "en_US");
-  loadTexts(engine, viVNTexts(), "vi_VN");
+  list.push_back(declarePackage());
   return list;
 }
 

@@ -216,6 +216,8 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
     if (human != players.end() && slot != row.end())
       std::swap(row[static_cast<size_t>(human - players.begin())], *slot);
   }
+  // The host's single-machine preset, if any.
+  room.quickSetPlayerRole(row, players);
   const size_t dealt = std::min(players.size(), row.size());
   for (size_t i = 0; i < dealt; ++i)
     if (row[i] == "lord") room.setPlayerProperty(*players[i], "role_shown", true);
@@ -283,6 +285,11 @@ void RoleLogic::chooseGenerals() {
   Player* lord = room.getLord();
   if (!lord) return room.gameOver(Winners{});
   cardRoom().setCurrent(lord);
+  // Seats whose generals the host's preset deals choose nothing.
+  const std::vector<Player*> preset = room.quickSetPlayerGeneral();
+  auto isPreset = [&preset](const Player* p) {
+    return std::find(preset.begin(), preset.end(), p) != preset.end();
+  };
   // Absent, the least the form allows.
   const int64_t perSeat = boundedSetting(state, "generalNum").value_or(3);
   const int64_t needed = static_cast<int64_t>(state.players().size()) * perSeat;
@@ -293,14 +300,16 @@ void RoleLogic::chooseGenerals() {
   }
   const bool deputy = switchOn(state, "enableDeputy");
 
-  AskToChooseIniticalGeneralParams forLord{
-      .targets = {lord},
-      .generals = takeLordOffer(static_cast<size_t>(std::min<int64_t>(left - needed, 3)),
-                                static_cast<int>(perSeat)),
-      .needDeputy = deputy,
-      .returnPile = true,
-  };
-  room.askToChooseIniticalGeneral(*lord, forLord);
+  if (!isPreset(lord)) {
+    AskToChooseIniticalGeneralParams forLord{
+        .targets = {lord},
+        .generals = takeLordOffer(static_cast<size_t>(std::min<int64_t>(left - needed, 3)),
+                                  static_cast<int>(perSeat)),
+        .needDeputy = deputy,
+        .returnPile = true,
+    };
+    room.askToChooseIniticalGeneral(*lord, forLord);
+  }
   // The dialog told the lord alone; everybody sees the lord's kingdom.
   room.setPlayerProperty(*lord, "kingdom", Value(lord->kingdom));
   announceLordSkills(*lord);
@@ -324,7 +333,7 @@ void RoleLogic::chooseGenerals() {
 
   std::vector<Player*> others;
   for (Player* p : cardRoom().cardPlayers())
-    if (p != lord) others.push_back(p);
+    if (p != lord && !isPreset(p)) others.push_back(p);
   if (others.empty()) return;
   AskToChooseIniticalGeneralParams forOthers{
       .targets = others,

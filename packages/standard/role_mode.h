@@ -35,7 +35,8 @@ std::vector<std::string> roleRow(int seats);
 // Deals the roles to the players in list order: the row of their count with
 // MakeCivilian (or else DoubleRenegade) turning its first rebel, shuffled
 // with the room's generator, then LordIsWhat swapping the first human's role
-// with the first of the wished role; the lord's role is shown, and every
+// with the first of the wished role, then the host's preset roles (the
+// room's quickSetPlayerRole); the lord's role is shown, and every
 // role is told to every client in list order. Gives the row dealt.
 std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const> players);
 
@@ -50,6 +51,7 @@ class RoleLogic : public CardGameLogic {
   // The role deal over the seating as run shuffled it (the room's own
   // order before run).
   void assignRoles() override;
+  // Seats whose generals the host's preset deals choose nothing.
   // Without a lord, or with fewer generals in the pile than seats times
   // generalNum ("#NoEnoughGeneralDraw"), the game ends as a draw. Else the
   // lord chooses first, from up to three lords and generalNum generals,

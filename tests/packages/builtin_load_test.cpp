@@ -101,7 +101,8 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
     EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end());
   }
-  EXPECT_EQ(files(standard::skillUnits()), (Names{"hujia.cpp", "jijiang.cpp", "jiuyuan.cpp"}));
+  EXPECT_EQ(files(standard::skillUnits()),
+            (Names{"baihu.cpp", "biyue.cpp", "fanjian.cpp", "fankui.cpp", "ganglie.cpp", "guanxing.cpp", "guicai.cpp", "guose.cpp", "hujia.cpp", "jianxiong.cpp", "jieyin.cpp", "jijiang.cpp", "jijiu.cpp", "jiuyuan.cpp", "jizhi.cpp", "keji.cpp", "kongcheng.cpp", "korvath_battle_royal.cpp", "kurou.cpp", "lianying.cpp", "lijian.cpp", "liuli.cpp", "longdan.cpp", "lord_designating_heir.cpp", "luoshen.cpp", "luoyi.cpp", "m_bahu.cpp", "m_feiyang.cpp", "m_role_wild_draw.cpp", "mashu.cpp", "paoxiao.cpp", "qianxun.cpp", "qicai.cpp", "qingguo.cpp", "qinglong.cpp", "qingnang.cpp", "qixi.cpp", "rende.cpp", "renegade_loyalty.cpp", "renegade_wild.cpp", "tiandu.cpp", "tieqi.cpp", "tuxi.cpp", "wusheng.cpp", "wushuang.cpp", "xiaoji.cpp", "xuanwu.cpp", "yiji.cpp", "yingzi.cpp", "zhiheng.cpp", "zhuque.cpp"}));
 
   // The package keeps the units' order and each unit's file.
   const auto* standard = dynamic_cast<const Package*>(engine().packages.at("standard"));
@@ -111,13 +112,74 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
     paths.push_back(skel->file_path);
   }
   // The folder's units, then the auxiliary skills in their written order.
-  EXPECT_EQ(names,
-            (Names{"hujia", "jijiang", "jiuyuan", "discard_skill", "choose_cards_skill",
-                   "choose_players_skill", "ex__choose_skill", "userealcard_skill",
-                   "virtual_viewas", "spin_skill", "max_cards_skill", "distribution_select_skill",
-                   "choose_players_to_move_card_in_board", "uncompulsory_invalidity",
-                   "reveal_prohibited", "reveal_skill&", "game_rule", "fastchat_m", "fastchat_f"}));
-  EXPECT_EQ(paths[0], "./packages/standard/pkg/skills/hujia.cpp");
+  EXPECT_EQ(names, (Names{"baihu_emblem&",
+                          "biyue",
+                          "fanjian",
+                          "fankui",
+                          "ganglie",
+                          "guanxing",
+                          "guicai",
+                          "guose",
+                          "hujia",
+                          "jianxiong",
+                          "jieyin",
+                          "jijiang",
+                          "jijiu",
+                          "jiuyuan",
+                          "jizhi",
+                          "keji",
+                          "kongcheng",
+                          "#KorvathBattleRoyal",
+                          "kurou",
+                          "lianying",
+                          "lijian",
+                          "liuli",
+                          "longdan",
+                          "lord_designating_heir&",
+                          "luoshen",
+                          "luoyi",
+                          "m_bahu",
+                          "m_feiyang",
+                          "m_role_wild_draw&",
+                          "mashu",
+                          "paoxiao",
+                          "qianxun",
+                          "qicai",
+                          "qingguo",
+                          "qinglong_emblem&",
+                          "qingnang",
+                          "qixi",
+                          "rende",
+                          "renegade_loyalty&",
+                          "renegade_wild&",
+                          "tiandu",
+                          "tieqi",
+                          "tuxi",
+                          "wusheng",
+                          "wushuang",
+                          "xiaoji",
+                          "xuanwu_emblem&",
+                          "yiji",
+                          "yingzi",
+                          "zhiheng",
+                          "zhuque_emblem&",
+                          "discard_skill",
+                          "choose_cards_skill",
+                          "choose_players_skill",
+                          "ex__choose_skill",
+                          "userealcard_skill",
+                          "virtual_viewas",
+                          "spin_skill",
+                          "max_cards_skill",
+                          "distribution_select_skill",
+                          "choose_players_to_move_card_in_board",
+                          "uncompulsory_invalidity",
+                          "reveal_prohibited",
+                          "reveal_skill&",
+                          "game_rule",
+                          "fastchat_m",
+                          "fastchat_f"}));
+  EXPECT_EQ(paths[1], "./packages/standard/pkg/skills/biyue.cpp");
 }
 
 }  // namespace

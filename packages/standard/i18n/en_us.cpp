@@ -190,6 +190,17 @@ constexpr TextEntry kRole[] = {
     {"loyalist never surrender", "A loyalist never surrenders"},
     {"civilian never surrender", "A civilian never surrenders"},
     {"anjiang", "Hidden General"},
+    // The role mode's option skills.
+    {"baihu_emblem&", "White Tiger Emblem"},
+    {"qinglong_emblem&", "Azure Dragon Emblem"},
+    {"xuanwu_emblem&", "Black Tortoise Emblem"},
+    {"zhuque_emblem&", "Vermilion Bird Emblem"},
+    {"m_feiyang", "Soaring"},
+    {"m_bahu", "Domineering"},
+    {"lord_designating_heir&", "Designate Heir"},
+    {"renegade_loyalty&", "Turn Loyal"},
+    {"renegade_wild&", "Go Wild"},
+    {"m_role_wild_draw&", "Wild Provisions"},
 };
 // clang-format on
 

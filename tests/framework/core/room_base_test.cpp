@@ -30,9 +30,9 @@ TEST(RoomRecord, SeatsAreLimitedAndReorderedAsAPermutation) {
   EXPECT_THROW(room.setPlayerOrder(foreign), Error);
   EXPECT_EQ(room.players()[0], first);
 
-  TestRoom full(std::vector<std::string>(10, "rebel"));
+  TestRoom full(std::vector<std::string>(kMaxSeats, "rebel"));
   EXPECT_THROW(full.addPlayer(std::make_unique<TestPlayer>()), Error);
-  EXPECT_EQ(full.players().size(), 10u);
+  EXPECT_EQ(full.players().size(), static_cast<size_t>(kMaxSeats));
 }
 
 TEST(RoomRecord, ASeatGivenUpLeavesTheRingAndTheCurrentPlayer) {
@@ -263,7 +263,7 @@ TEST(RoomRecord, MalformedSnapshotsRaiseCatchableErrors) {
       {"property of the wrong kind",
        [](Value& s) { s.get("players").get(2).get("properties").asMap().set("hp", "four"); }},
       {"seat out of range",
-       [](Value& s) { s.get("players").get(2).get("properties").asMap().set("seat", 11); }},
+       [](Value& s) { s.get("players").get(2).get("properties").asMap().set("seat", kMaxSeats + 1); }},
       {"banners not bytes", [](Value& s) { s.asMap().set("banners", Value::map()); }},
       {"banners not a map", [&](Value& s) { s.asMap().set("banners", bytesOf(Value::list())); }},
       {"timeout missing", [](Value& s) { s.asMap().erase("timeout"); }},

@@ -128,6 +128,7 @@ class RoomActionsDouble : public RoomActions {
   void killPlayer(const RecordRef<DeathData>&) override {}
   void revivePlayer(Player&, bool, std::string_view) override {}
   bool setChainState(Player&, bool) override { return false; }
+  void broadcastProperty(const PlayerBase&, std::string_view) override {}
   void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   YijiPlan askToYiji(Player&, AskToYijiParams&) override { return {}; }
@@ -184,6 +185,7 @@ class RoomActionsDouble : public RoomActions {
   void broadcastPlaySound(std::string_view) override {}
   void showCards(const std::vector<int>&, Player*, Player*) override {}
   void setPlayerMarkForOwner(Player&, std::string_view, const Value&) override {}
+  void turnOver(Player&) override {}
   void updateQuestSkillState(Player&, std::string_view, bool) override {}
   const Skill* currentCostSkill() const override { return currentCostSkill_; }
   void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
@@ -252,6 +254,29 @@ class RoomActionsDouble : public RoomActions {
   int64_t random(int64_t) override { return 1; }
   void setPlayerProperty(Player&, std::string_view, const Value&) override {}
   int64_t generalPileCount() const override { return 0; }
+  // The role mode's options.
+  void setPlayerMark(Player&, std::string_view, const Value&) override {}
+  void addPlayerMark(Player&, std::string_view, int64_t) override {}
+  void removePlayerMark(Player&, std::string_view, int64_t) override {}
+  void setBanner(std::string_view, Value) override {}
+  void doAnimate(std::string_view, const Value&) override {}
+  void delay(double) override {}
+  void abortPlayerArea(Player&, std::span<const std::string>) override {}
+  void resumePlayerArea(Player&, std::span<const std::string>) override {}
+  void addPlayerEquipSlots(Player&, std::span<const std::string>) override {}
+  void removePlayerEquipSlots(Player&, std::span<const std::string>) override {}
+  void setPlayerEquipSlots(Player&, std::vector<std::string>) override {}
+  void setPlayerRest(Player&, int) override {}
+  Player* summonPlayer(Player&, Player&) override { return nullptr; }
+  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
+    return {};
+  }
+  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
+                                              std::span<Player* const>) override {
+    return roles;
+  }
+  std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
+  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
 
  protected:
   const AbstractRoom* room_;

@@ -23,19 +23,6 @@ using Ids = std::vector<int>;
 
 class DeathRule : public CardScene {
  protected:
-  // Seats with these roles (seat 1 current), the role mode and game_rule
-  // in force; then the scene.
-  void inRoleGame(QdTest& t, const Texts& roles, const std::function<void(ScriptedRoom&)>& scene) {
-    play(t, [&](ScriptedRoom& room) {
-      room.settings.asMap().set("gameMode", "aaa_role_mode");
-      for (size_t i = 0; i < roles.size(); ++i) room.cardPlayers()[i]->role = roles[i];
-      room.addSkill("game_rule");
-      scene(room);
-      sceneReturned_ = true;
-    });
-  }
-  // Whether the scene ran to its end: a game over inside it never returns.
-  bool sceneReturned_ = false;
   // A global rule that bars the seat of the id from using peaches.
   void barPeachesOf(int64_t id) {
     auto pkg = std::make_unique<Package>("rule_fixture");

@@ -338,8 +338,9 @@ TEST_F(RoleMode, GeneralChoiceDrawsBeforeAsking) {
 // The lord chooses first from the lords on top of the pile (as many as the
 // pile spares beyond every seat's offer, three at most) and generalNum
 // generals; his skills are shown to all; then the others choose at once
-// with the lord's general in their dialogs; the options that name skills
-// not registered are logged and skipped.
+// with the lord's general in their dialogs; the lord is dealt one emblem
+// and the renegade his option's fake skill; a lord skill that is not
+// registered is logged and skipped.
 TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
   const Texts kPile = {"guanyu", "caocao", "zhangfei", "liubei",  "simayi", "sunquan",
                        "xuchu",  "guojia", "zhenji",   "zhaoyun", "machao", "ganning"};
@@ -378,6 +379,7 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
     Texts generals;
     size_t pileLeft = 0;
     Value banner;
+    Texts lordEmblems;
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = dynamic_cast<Room&>(server);
       room.settings.asMap().set("gameMode", "aaa_role_mode");
@@ -398,6 +400,9 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
       for (Player* p : room.cardPlayers()) generals.push_back(p->general);
       pileLeft = room.general_pile.size();
       banner = room.getBanner("KorvathFourEmblems");
+      for (const char* e :
+           {"qinglong_emblem&", "baihu_emblem&", "zhuque_emblem&", "xuanwu_emblem&"})
+        if (room.cardPlayers()[0]->hasSkill(e)) lordEmblems.push_back(e);
     });
     // Only what was chosen left the pile.
     EXPECT_EQ(pileLeft, c.pile - 3);
@@ -434,12 +439,23 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
       for (const Value& v : received(t.connection(s), "PropertyUpdate"))
         if (v.at(0) == Value(1) && v.at(1) == Value("kingdom")) kingdom = v.at(2);
       EXPECT_EQ(kingdom, Value("shu")) << s;
-      Texts shown;
+      // The lord's skills and his emblem to everybody; the renegade's fake
+      // skill to his own view alone.
+      Texts shown, fakes;
       for (const Value& v : received(t.connection(s), "AddSkill")) {
+        const std::string name = v.at(1).textOr("");
+        if (v.at(0) == Value(3) && v.at(2).truthy()) {
+          fakes.push_back(name);
+          continue;
+        }
         EXPECT_EQ(v.at(0), Value(1));
-        shown.push_back(v.at(1).textOr(""));
+        // The emblem's hidden effects come along with it.
+        if (!name.starts_with("#")) shown.push_back(name);
       }
-      EXPECT_EQ(shown, registered) << s;
+      Texts expectedShown = registered;
+      expectedShown.insert(expectedShown.end(), lordEmblems.begin(), lordEmblems.end());
+      EXPECT_EQ(shown, expectedShown) << s;
+      EXPECT_EQ(fakes, s == 3 ? Texts{"renegade_loyalty&"} : Texts{}) << s;
     }
 
     // Three emblems are left for the banner, in their order.
@@ -453,12 +469,13 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
       ASSERT_NE(at, emblems.end());
       from = static_cast<size_t>(at - emblems.begin()) + 1;
     }
+    // The lord holds exactly the emblem the banner leaves out.
+    ASSERT_EQ(lordEmblems.size(), 1u);
+    for (const Value& e : banner.asList()) EXPECT_NE(e.textOr(""), lordEmblems[0]);
     const std::vector<std::string> critical = t.host().logsAt(LogLevel::Critical);
-    ASSERT_EQ(critical.size(), unknown.size() + 2);
+    ASSERT_EQ(critical.size(), unknown.size());
     for (size_t i = 0; i < unknown.size(); ++i)
       EXPECT_NE(critical[i].find(unknown[i]), std::string::npos) << critical[i];
-    EXPECT_NE(critical[unknown.size()].find("_emblem& doesn't exist!"), std::string::npos);
-    EXPECT_NE(critical.back().find("Skill: renegade_loyalty& doesn't exist!"), std::string::npos);
   }
 }
 

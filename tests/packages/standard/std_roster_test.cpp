@@ -89,11 +89,10 @@ TEST_F(StdRoster, StandardGeneralsThenAnjiang) {
     EXPECT_EQ(g->shield, 0) << g->name;
   }
   EXPECT_EQ(engine().translate("anjiang", "zh_CN"), "暗将");
-  // A lord skill is left out of the names unless asked for; a skill not
-  // loaded is no name at all.
+  // A lord skill is left out of the names unless asked for.
   const General& caocao = *engine().getGeneral("caocao");
-  EXPECT_EQ(caocao.getSkillNameList(), Names{});
-  EXPECT_EQ(caocao.getSkillNameList(/*include_lord=*/true), (Names{"hujia"}));
+  EXPECT_EQ(caocao.getSkillNameList(), Names{"jianxiong"});
+  EXPECT_EQ(caocao.getSkillNameList(/*include_lord=*/true), (Names{"jianxiong", "hujia"}));
 }
 
 TEST_F(StdRoster, TestGeneralsAreHidden) {

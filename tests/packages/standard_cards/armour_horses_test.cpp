@@ -92,10 +92,10 @@ TEST_F(ArmourHorses, EightDiagramJudgesForAJinkWhenItMay) {
         }
       }
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.judged ? 1 : 0);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.judged ? 1 : 0);
     // Answered by the judge, the hand is never asked.
     const int handAsked =
-        requested(t.connection(1), c.response ? "AskForResponseCard" : "AskForUseCard");
+        countRequests(t.connection(1), c.response ? "AskForResponseCard" : "AskForUseCard");
     EXPECT_EQ(handAsked, c.answered ? 0 : 1);
   }
 }

@@ -121,6 +121,24 @@ inline std::vector<int> hand(const Player& player) {
   return player.getCardIds(PlayerCardArea::Hand);
 }
 
+// Seats 1 … n round the table at 4 of 4 hp with every equipment slot,
+// seat 1 current in his play phase, the deck in the draw pile.
+inline void seatRound(Room& room) {
+  const auto players = room.cardPlayers();
+  for (size_t i = 0; i < players.size(); ++i) {
+    Player& p = *players[i];
+    p.seat = static_cast<int>(i) + 1;
+    p.next = players[(i + 1) % players.size()];
+    p.maxHp = p.hp = 4;
+    p.equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
+                    std::string(Player::DefensiveRideSlot), std::string(Player::OffensiveRideSlot)};
+  }
+  room.recomputeAlivePlayers();
+  room.setCurrent(players[0]);
+  players[0]->phase = Phase::Play;
+  room.prepareDrawPile();
+}
+
 class CardScene : public BuiltinTest {
  protected:
   QdTest::Options options(int seats) {
@@ -131,27 +149,12 @@ class CardScene : public BuiltinTest {
             }};
   }
 
-  // Seats 1 … n round the table at 4 of 4 hp with every equipment slot,
-  // seat 1 current in his play phase, the deck in the draw pile; then the
-  // scene, after which no packet may have leaked a card and every scripted
-  // reply must have been taken.
+  // The round of seatRound, then the scene, after which no packet may have
+  // leaked a card and every scripted reply must have been taken.
   void play(QdTest& t, const std::function<void(ScriptedRoom&)>& scene) {
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = dynamic_cast<ScriptedRoom&>(server);
-      const auto players = room.cardPlayers();
-      for (size_t i = 0; i < players.size(); ++i) {
-        Player& p = *players[i];
-        p.seat = static_cast<int>(i) + 1;
-        p.next = players[(i + 1) % players.size()];
-        p.maxHp = p.hp = 4;
-        p.equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
-                        std::string(Player::DefensiveRideSlot),
-                        std::string(Player::OffensiveRideSlot)};
-      }
-      room.recomputeAlivePlayers();
-      room.setCurrent(players[0]);
-      players[0]->phase = Phase::Play;
-      room.prepareDrawPile();
+      seatRound(room);
       scene(room);
       EXPECT_TRUE(room.replies.empty()) << room.replies.size() << " replies left";
     });
@@ -159,6 +162,22 @@ class CardScene : public BuiltinTest {
     EXPECT_EQ(audit_->failures(), std::vector<std::string>{});
     audit_.reset();
   }
+
+  // Seats with these roles (seat 1 current), the role mode and game_rule
+  // in force; then the scene.
+  void inRoleGame(QdTest& t, const std::vector<std::string>& roles,
+                  const std::function<void(ScriptedRoom&)>& scene) {
+    play(t, [&](ScriptedRoom& room) {
+      room.settings.asMap().set("gameMode", "aaa_role_mode");
+      for (size_t i = 0; i < roles.size(); ++i) room.cardPlayers()[i]->role = roles[i];
+      room.addSkill("game_rule");
+      scene(room);
+      sceneReturned_ = true;
+    });
+  }
+  // Whether the scene of inRoleGame ran to its end: a game over inside it
+  // never returns.
+  bool sceneReturned_ = false;
 
   std::unique_ptr<CardIdAudit> audit_;
 };

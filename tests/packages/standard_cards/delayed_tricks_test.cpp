@@ -207,6 +207,11 @@ TEST_F(DelayedTricks, LightningStrikesOnASpadeTwoToNineElsePassesOn) {
        CardArea::DiscardPile},
   };
   const int lightning = firstOf("lightning", Suit::Spade, 1);
+  // The built-in maneuvering cards register thunder; the first cases play
+  // without it.
+  installAfterStartUp(instance_->engine(), [](EngineBase& e) {
+    dynamic_cast<Engine&>(e).damage_nature.erase(int64_t{kThunderDamage});
+  });
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     if (c.thunderKnown)

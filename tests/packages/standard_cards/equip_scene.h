@@ -54,7 +54,9 @@ inline int notified(const FakeServerPlayer& connection, std::string_view text) {
   return n;
 }
 
-inline int requested(const FakeServerPlayer& connection, std::string_view command) {
+// Not `requested`: the room scenes' inline of that name gives the requests'
+// data, and two inlines of one signature are one function to the linker.
+inline int countRequests(const FakeServerPlayer& connection, std::string_view command) {
   int n = 0;
   for (const auto& request : connection.requests())
     if (request.command == command) ++n;

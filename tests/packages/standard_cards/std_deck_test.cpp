@@ -323,7 +323,13 @@ TEST_F(StdDeck, EveryCardByIdKindSuitAndNumber) {
   }
 }
 
-TEST_F(StdDeck, ACardPackageInstalledNextStartsAt109) {
+// The card package installed next (maneuvering) starts at 109; one
+// installed after start-up goes on from the last id.
+TEST_F(StdDeck, ACardPackageInstalledNextStartsAfterTheLastId) {
+  ASSERT_NE(engine().getCardById(109), nullptr);
+  ASSERT_NE(engine().getCardById(109)->package, nullptr);
+  EXPECT_EQ(engine().getCardById(109)->package->name, "maneuvering");
+  const int next = static_cast<int>(engine().allCards().size()) + 1;
   auto pkg = std::make_unique<Package>("fixture_cards", PackageType::CardPack);
   std::vector<std::unique_ptr<CardSkeleton>> kinds;
   kinds.push_back(CreateCard({.name = "fixture_stone", .type = CardType::TypeBasic}));
@@ -332,15 +338,15 @@ TEST_F(StdDeck, ACardPackageInstalledNextStartsAt109) {
   pkg->addCardSpec("slash", Suit::Heart, 9);
   installAfterStartUp(instance_->engine(), [&](EngineBase& e) { pkg->install(e); });
   fixtures_.push_back(std::move(pkg));
-  const Card* stone = engine().getCardById(109);
+  const Card* stone = engine().getCardById(next);
   ASSERT_NE(stone, nullptr);
   EXPECT_EQ(stone->name, "fixture_stone");
   // A kind without a card skill of its own gets the default one.
   ASSERT_NE(stone->skill, nullptr);
   EXPECT_EQ(stone->skill->name, "default_card_skill");
-  ASSERT_NE(engine().getCardById(110), nullptr);
-  EXPECT_EQ(engine().getCardById(110)->name, "slash");
-  EXPECT_EQ(engine().getCardById(111), nullptr);
+  ASSERT_NE(engine().getCardById(next + 1), nullptr);
+  EXPECT_EQ(engine().getCardById(next + 1)->name, "slash");
+  EXPECT_EQ(engine().getCardById(next + 2), nullptr);
 }
 
 TEST_F(StdDeck, DefaultCardSkillAimsAUseWithoutTargetsAtItsUser) {

@@ -137,7 +137,7 @@ TEST_F(Weapons, IceSwordDiscardsInsteadOfDamaging) {
         EXPECT_EQ(room.getCardArea(card), CardArea::DiscardPile);
       }
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.asked);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.asked);
   }
 }
 
@@ -166,7 +166,7 @@ TEST_F(Weapons, DoubleSwordsAskOnlyAcrossGenders) {
       // The target has no hand card to give: the user draws.
       EXPECT_EQ(hand(a).size(), c.triggers ? 1u : 0u);
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.triggers ? 1 : 0);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.triggers ? 1 : 0);
   }
 }
 

@@ -1,11 +1,55 @@
-// Escort: the lord skill of caocao. The skeleton carries
-// its lord tag, which marks its owner as a lord general.
-#include "ovra/core/extension.h"
+// Escort: the lord skill of caocao. Asked for a jink, the lord may have the
+// other Wei players, in turn, play one for him; the first one played
+// answers his request as a jink of his own.
+#include <fmt/format.h>
+
+#include "packages/standard/pkg/skills/hero_common.h"
 
 namespace qd::standard::hujia {
+namespace {
+
+bool canTrigger(const Skill& skill, TriggerCall& c) {
+  const AskForCardData& ask = c.data<AskForCardData>();
+  if (ask.user != &c.player || !c.player.hasSkill(skill)) return false;
+  // A Wei lord asked on another lord's behalf passes nothing on.
+  if (ask.extraData.isMap() &&
+      (!ask.extraData.get("hujia_ask").isNil() || hero::extraFlag(ask.extraData, "not_passive")))
+    return false;
+  return hero::patternAdmits(ask.pattern, "jink") && hero::otherOfKingdom(c.player, "wei");
+}
+
+bool onUse(const Skill&, TriggerCall& c) {
+  Player& owner = c.player;
+  AskForCardData& ask = c.data<AskForCardData>();
+  const std::string prompt = fmt::format("#hujia-ask:{}", owner.id);
+  for (Player* p : c.room.getOtherPlayers(owner)) {
+    if (p->dead || p->kingdom != "wei") continue;
+    std::optional<RespondCardData> response =
+        c.room.askToResponse(*p, {.skill_name = "jink",
+                                  .pattern = "jink",
+                                  .prompt = prompt,
+                                  .cancelable = true,
+                                  .extra_data = Value::map({{"hujia_ask", true}})});
+    if (!response) continue;
+    response->skipDrop = true;
+    c.room.responseCard(*response);
+    std::shared_ptr<Card> jink = hero::virtualCard("jink", "hujia");
+    const CardArea processing[] = {CardArea::Processing};
+    jink->addSubcards(c.room.getSubcardsByRule(*response->card, processing));
+    ask.result = recordValue(makeRecord<CardUseRecord>(CardUseData{.from = &owner, .card = jink}));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  return CreateSkill({.name = "hujia", .tags = {"Lord"}});
+  auto skel = CreateSkill({.name = "hujia", .tags = {"Lord"}});
+  const TriggerSpec spec{.anim_type = "defensive", .can_trigger = &canTrigger, .on_use = &onUse};
+  skel->addEffect(AskForCardUse(), spec);
+  skel->addEffect(AskForCardResponse(), spec);
+  return skel;
 }
 
 }  // namespace qd::standard::hujia

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/standard_cards/pkg/skills/slash_rules.h"
 
 namespace qd::standard_cards::slash {
 namespace {
@@ -15,6 +15,8 @@ bool withinLimit(const Skill& skill, const Player& player, const Card& card,
                  const Player* to = nullptr) {
   return cardSkill(skill).withinTimesLimit(player, HistoryScope::Phase, &card, "slash", to);
 }
+
+}  // namespace
 
 bool canUse(const Skill& skill, const Player& player, const Card& card, const Value& extra) {
   if (player.prohibitUse(card)) return false;
@@ -51,9 +53,9 @@ bool targetFilter(const Skill& skill, const Player& player, const Player& to,
 
 // The multi-target text only while two or more others can really be aimed
 // at.
-std::string prompt(const Skill& skill, const Player& player, std::span<const int> selectedCards,
-                   std::span<const int64_t>, const Value&) {
-  std::shared_ptr<Card> card = rulesetEngine().cloneCard("slash", std::nullopt, std::nullopt);
+std::string kindPrompt(std::string_view kind, const Skill& skill, const Player& player,
+                       std::span<const int> selectedCards) {
+  std::shared_ptr<Card> card = rulesetEngine().cloneCard(kind, std::nullopt, std::nullopt);
   card->addSubcards(selectedCards);
   int max = cardSkill(skill).getMaxTargetNum(player, *card);
   if (max > 1) {
@@ -66,7 +68,14 @@ std::string prompt(const Skill& skill, const Player& player, std::span<const int
     }
     max = std::min(max, others);
   }
-  return max > 1 ? fmt::format("#slash_skill_multi:::{}", max) : "#slash_skill";
+  return max > 1 ? fmt::format("#{}_skill_multi:::{}", kind, max) : fmt::format("#{}_skill", kind);
+}
+
+namespace {
+
+std::string prompt(const Skill& skill, const Player& player, std::span<const int> selectedCards,
+                   std::span<const int64_t>, const Value&) {
+  return kindPrompt("slash", skill, player, selectedCards);
 }
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {

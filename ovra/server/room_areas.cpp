@@ -1,0 +1,163 @@
+// Player areas that rules change: sealing and restoring areas and equipment
+// slots, the rest count, bots summoned for a player, the pattern search of
+// the piles and the room's printed cards.
+#include <algorithm>
+
+#include "framework/core/util.h"
+#include "ovra/core/events/misc.h"
+#include "ovra/core/exppattern.h"
+#include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
+
+namespace qd {
+
+namespace {
+
+bool holds(const std::vector<std::string>& list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
+  std::vector<std::string> marked;
+  std::vector<int> cards;
+  for (const std::string& slot : slots) {
+    if (slot == Player::JudgeSlot || slot == Player::HandSlot) {
+      if (holds(player.sealedSlots, slot) || holds(marked, slot)) continue;
+      marked.push_back(slot);
+      const std::vector<int> held = player.getCardIds(
+          slot == Player::HandSlot ? PlayerCardArea::Hand : PlayerCardArea::Judge);
+      cards.insert(cards.end(), held.begin(), held.end());
+      continue;
+    }
+    // An unknown name seals nothing.
+    const std::optional<int> subtype = Util::convertSubtypeAndEquipSlot(slot);
+    if (!subtype) continue;
+    const auto kind = static_cast<CardSubtype>(*subtype);
+    const auto k = static_cast<size_t>(std::count(marked.begin(), marked.end(), slot));
+    // Each mark of this call takes one more of the slots still open.
+    if (player.getAvailableEquipSlots(kind).size() <= k) continue;
+    marked.push_back(slot);
+    const std::vector<int> equips = player.getEquipments(kind);
+    if (k < equips.size()) cards.push_back(equips[k]);
+  }
+  if (marked.empty()) return;
+  if (!cards.empty()) {
+    moveCardTo(cards, CardArea::DiscardPile, nullptr,
+               {.reason = ReasonPutIntoDiscardPile, .skillName = "gamerule_aborted"});
+  }
+  player.sealedSlots.insert(player.sealedSlots.end(), marked.begin(), marked.end());
+  broadcastProperty(player, "sealedSlots");
+  for (const std::string& slot : marked)
+    sendLog({.type = "#AbortArea", .from = player.id, .arg = Value(slot)});
+  trigger(AreaAborted(), &player,
+          recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = marked})));
+}
+
+void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) {
+  std::vector<std::string> resumed;
+  for (const std::string& slot : slots) {
+    std::vector<std::string>& sealed = player.sealedSlots;
+    for (size_t i = sealed.size(); i > 0; --i) {
+      if (sealed[i - 1] != slot) continue;
+      sealed.erase(sealed.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      resumed.push_back(slot);
+    }
+  }
+  if (resumed.empty()) return;
+  broadcastProperty(player, "sealedSlots");
+  for (const std::string& slot : resumed)
+    sendLog({.type = "#ResumeArea", .from = player.id, .arg = Value(slot)});
+  trigger(AreaResumed(), &player,
+          recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = resumed})));
+}
+
+void Room::addPlayerEquipSlots(Player& player, std::span<const std::string> slots) {
+  for (const std::string& slot : slots) {
+    // Copies of a kind stay side by side.
+    auto at = std::find(player.equipSlots.begin(), player.equipSlots.end(), slot);
+    player.equipSlots.insert(at, slot);
+    sendLog({.type = "#AddNewArea", .from = player.id, .arg = Value(slot)});
+  }
+  broadcastProperty(player, "equipSlots");
+}
+
+void Room::removePlayerEquipSlots(Player& player, std::span<const std::string> slots) {
+  for (const std::string& slot : slots) {
+    auto at = std::find(player.equipSlots.begin(), player.equipSlots.end(), slot);
+    if (at != player.equipSlots.end()) player.equipSlots.erase(at);
+  }
+  broadcastProperty(player, "equipSlots");
+}
+
+void Room::setPlayerEquipSlots(Player& player, std::vector<std::string> slots) {
+  player.equipSlots = std::move(slots);
+  broadcastProperty(player, "equipSlots");
+}
+
+void Room::setPlayerRest(Player& player, int roundNum) {
+  player.rest = roundNum;
+  broadcastProperty(player, "rest");
+}
+
+ServerPlayer* Room::summonPlayer(Player& summoner, Player& nextPlayer, const SummonParams& params) {
+  if (players().size() >= static_cast<size_t>(kMaxSeats)) return nullptr;
+  NativeServerPlayer* controller = params.controller;
+  if (!controller) {
+    const ServerPlayerBase* seat = toSeat(&summoner);
+    controller = seat ? seat->_splayer : nullptr;
+  }
+  AddNpcParams npc{
+      .controller = controller,
+      .general = params.general,
+      .deputy = params.deputy,
+      .role = params.role.value_or(summoner.role == "lord" ? "loyalist" : summoner.role),
+      .role_shown = params.role_shown.value_or(summoner.role_shown.value_or(false)),
+      .send_log = params.send_log,
+  };
+  ServerPlayer& bot = addNpc(nextPlayer, npc);
+  if (params.send_log) {
+    const NativeServerPlayer* by = bot.initialController();
+    sendLog({.type = "#SummonPlayer",
+             .from = bot.id,
+             .to = {nextPlayer.id},
+             .arg = Value(by ? by->getScreenName() : std::string())});
+  }
+  return &bot;
+}
+
+Player* Room::summonPlayer(Player& summoner, Player& nextPlayer) {
+  return summonPlayer(summoner, nextPlayer, SummonParams{});
+}
+
+std::vector<int> Room::getCardsFromPileByRule(std::string_view pattern, int num,
+                                              std::string_view fromPile) {
+  std::vector<int> pile;
+  if (fromPile != "discardPile") pile = draw_pile();
+  if (fromPile == "discardPile" || fromPile == "allPiles") {
+    const std::vector<int>& discards = discard_pile();
+    pile.insert(pile.end(), discards.begin(), discards.end());
+  }
+  if (pile.empty()) return {};
+  const std::shared_ptr<const Exppattern> exp = Exppattern::ParseCached(pattern);
+  std::vector<int> matches;
+  for (int id : pile)
+    if (exp->match(id)) matches.push_back(id);
+  std::vector<int> picked;
+  while (static_cast<int>(picked.size()) < num && !matches.empty()) {
+    const int64_t at = random(static_cast<int64_t>(matches.size())) - 1;
+    picked.push_back(matches[static_cast<size_t>(at)]);
+    matches.erase(matches.begin() + at);
+  }
+  return picked;
+}
+
+Card& Room::printCard(std::string_view name, Suit suit, int number) {
+  Card& card = CardManager::printCard(name, suit, number);
+  doBroadcastNotify("PrintCard",
+                    Value::list({std::string(name), static_cast<int64_t>(suit), number}));
+  return card;
+}
+
+}  // namespace qd

@@ -1,0 +1,22 @@
+// Closed moon: at the start of the owner's finish phase, he may draw a card.
+#include "packages/standard/pkg/skills/hero_common.h"
+
+namespace qd::standard::biyue {
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "biyue"});
+  skel->addEffect(EventPhaseStart(),
+                  TriggerSpec{.anim_type = "drawcard",
+                              .can_trigger =
+                                  [](const Skill& skill, TriggerCall& c) {
+                                    return hero::ownPhase(skill, c, Phase::Finish);
+                                  },
+                              .on_use =
+                                  [](const Skill&, TriggerCall& c) {
+                                    c.room.drawCards(c.player, 1, {.skillName = "biyue"});
+                                    return false;
+                                  }});
+  return skel;
+}
+
+}  // namespace qd::standard::biyue

@@ -1,0 +1,33 @@
+// Stargazing: at the start of his start phase the owner looks at the top
+// min(5, living players) cards of the draw pile and puts them back on top
+// or at the bottom in any order.
+#include <algorithm>
+
+#include "packages/standard/pkg/skills/hero_common.h"
+
+namespace qd::standard::guanxing {
+namespace {
+
+bool onUse(const Skill&, TriggerCall& c) {
+  const int alive = static_cast<int>(c.room.getAlivePlayers().size());
+  AskToGuanxingParams params{.cards = c.room.getNCards(std::min(5, alive)),
+                             .skill_name = "guanxing"};
+  c.room.askToGuanxing(c.player, params);
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "guanxing"});
+  skel->addEffect(EventPhaseStart(), TriggerSpec{.anim_type = "control",
+                                                 .can_trigger =
+                                                     [](const Skill& skill, TriggerCall& c) {
+                                                       return hero::ownPhase(skill, c,
+                                                                             Phase::Start);
+                                                     },
+                                                 .on_use = &onUse});
+  return skel;
+}
+
+}  // namespace qd::standard::guanxing

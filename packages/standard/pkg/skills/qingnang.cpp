@@ -1,0 +1,43 @@
+// Green satchel: once per phase, discard a hand card to have a wounded
+// player (the holder too) recover 1 hp.
+#include "packages/standard/pkg/skills/hero_second_lot.h"
+
+namespace qd::standard::qingnang {
+namespace {
+
+bool cardFilter(const Skill&, const Player& player, int id, std::span<const int> selected,
+                std::span<const int64_t>) {
+  return selected.empty() && inHand(player, id) && !player.prohibitDiscard(id);
+}
+
+bool targetFilter(const Skill&, const Player&, const Player& to, std::span<const int64_t> selected,
+                  std::span<const int>, const Card*, const Value&) {
+  return selected.empty() && to.isWounded();
+}
+
+void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
+  Player* from = use.from;
+  if (!from || use.tos.empty()) return;
+  Player* to = use.tos.front();
+  room.throwCard(use.cards, from, {.skillName = "qingnang"});
+  if (to->dead || !to->isWounded()) return;
+  room.recover(makeRecord<RecoverData>(
+      RecoverDataSpec{.who = to, .num = 1, .recoverBy = from, .skillName = "qingnang"}));
+}
+
+}  // namespace
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "qingnang"});
+  skel->addEffect("active", ActiveSpec{.anim_type = "support",
+                                       .max_phase_use_time = UseLimit(1),
+                                       .target_num = 1,
+                                       .card_num = 1,
+                                       .card_filter = &cardFilter,
+                                       .target_filter = &targetFilter,
+                                       .prompt = SkillPrompt(std::string("#qingnang-active")),
+                                       .on_use = &onUse});
+  return skel;
+}
+
+}  // namespace qd::standard::qingnang

@@ -1,0 +1,33 @@
+// Heaven's envy: the holder may take his own judge card once it is final,
+// while it still lies in the processing area.
+#include "packages/standard/pkg/skills/hero_second_lot.h"
+
+namespace qd::standard::tiandu {
+namespace {
+
+bool canTrigger(const Skill& skill, TriggerCall& c) {
+  if (c.target != &c.player || !c.player.hasSkill(skill)) return false;
+  const JudgeData& judge = c.data<JudgeData>();
+  const Card* card = judge.card();
+  return judge.who() == &c.player && card &&
+         c.room.state().getCardArea(card->id) == CardArea::Processing;
+}
+
+bool onUse(const Skill&, TriggerCall& c) {
+  const Card* card = c.data<JudgeData>().card();
+  if (!card) return false;
+  const int ids[] = {card->id};
+  c.room.obtainCard(c.player, ids,
+                    {.visible = true, .reason = ReasonJustMove, .skillName = "tiandu"});
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<EffectSkeleton> declare() {
+  auto skel = CreateSkill({.name = "tiandu"});
+  skel->addEffect(FinishJudge(), TriggerSpec{.can_trigger = &canTrigger, .on_use = &onUse});
+  return skel;
+}
+
+}  // namespace qd::standard::tiandu
