@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/core/current_room.h"
+#include "framework/core/engine_base.h"
 #include "framework/host/host_services.h"
 #include "framework/server/game_event.h"
 #include "ovra/core/card.h"
@@ -41,6 +42,16 @@ size_t promptFieldCount(std::string_view prompt) {
   return n;
 }
 
+const Value& payloadItem(const Value& payload, size_t i) {
+  static const Value kNil;
+  return payload.isList() && payload.size() > i ? payload.at(i) : kNil;
+}
+
+std::string payloadText(const Value& payload, size_t i) {
+  const Value& v = payloadItem(payload, i);
+  return v.isText() ? v.asText() : std::string();
+}
+
 namespace {
 
 constexpr std::string_view kDashboardMisuse =
@@ -57,18 +68,6 @@ std::unique_ptr<RequestHandler> makeHandler(AbstractRoom& room, Player& player,
   if (command == "AskForSkillInvoke") return std::make_unique<ReqInvoke>(room, player, data);
   return nullptr;
 }
-
-const Value& item(const Value& list, size_t i) {
-  static const Value kNil;
-  return list.isList() && list.size() > i ? list.at(i) : kNil;
-}
-
-std::string textAt(const Value& list, size_t i) {
-  const Value& v = item(list, i);
-  return v.isText() ? v.asText() : std::string();
-}
-
-bool isEmptyAnswer(const Value& v) { return v.isNil() || (v.isText() && v.asText().empty()); }
 
 }  // namespace
 
@@ -90,10 +89,10 @@ Value RequestAI::makeReply() {
   const bool active = command == "AskForUseActiveSkill";
   std::optional<std::string> pattern;
   if (command == "AskForUseCard" || command == "AskForResponseCard")
-    if (item(AI::data, 1).isText()) pattern = item(AI::data, 1).asText();
+    if (payloadItem(AI::data, 1).isText()) pattern = payloadItem(AI::data, 1).asText();
   ClientRequestScope scope(*room_, *seat_, pattern);
-  if (active && item(AI::data, 0).isText())
-    scope.setSkillExtra(item(AI::data, 0).asText(), item(AI::data, 3));
+  if (active && payloadItem(AI::data, 0).isText())
+    scope.setSkillExtra(payloadItem(AI::data, 0).asText(), payloadItem(AI::data, 3));
   std::unique_ptr<RequestHandler> made =
       hasHandler(command) ? makeHandler(*room_, *seat_, command, AI::data) : nullptr;
   if (!made) return AI::makeReply();
@@ -108,21 +107,31 @@ Value RequestAI::makeReply() {
   return AI::makeReply();
 }
 
-const Skill* RequestAI::currentSkill() const { return room_ ? room_->currentCostSkill() : nullptr; }
+const Skill* RequestAI::currentSkill() const {
+  if (!room_) return nullptr;
+  if (const Skill* cost = room_->currentCostSkill()) return cost;
+  const GameLogic* gl = logic();
+  const std::optional<std::string> name = gl ? gl->getCurrentSkillName() : std::nullopt;
+  const EngineBase* engine = currentEngine();
+  if (!name || !engine) return nullptr;
+  auto it = engine->skills.find(*name);
+  return it == engine->skills.end() ? nullptr : it->second;
+}
 
 std::string RequestAI::getPrompt() const { return handler_ ? handler_->prompt() : std::string(); }
 
 ReqActiveSkill* RequestAI::family() const {
   if (auto* h = dynamic_cast<ReqActiveSkill*>(handler_)) return h;
   hostServices().qWarning(std::string(kDashboardMisuse));
+  // The trace: who answers what, the game events from the innermost out,
+  // and the skill being paid for or running.
+  std::string trace = fmt::format("traceback: {} answering {}", seat_->toString(), command);
   const GameLogic* gl = logic();
-  const GameEvent* event = gl ? gl->getCurrentEvent() : nullptr;
+  for (const GameEvent* e = gl ? gl->getCurrentEvent() : nullptr; e; e = e->parent())
+    trace += fmt::format("\n  in {}", e->toString());
   const Skill* skill = currentSkill();
-  hostServices().qWarning(fmt::format("AI dashboard trace: {} answering {}; event depth {}{}{}; "
-                                      "current skill {}",
-                                      seat_->toString(), command, gl ? gl->getCurrentEventDepth() : 0,
-                                      event ? ", top " : "", event ? event->toString() : "",
-                                      skill ? skill->name : std::string("none")));
+  trace += fmt::format("\n  current skill: {}", skill ? skill->name : std::string("none"));
+  hostServices().qWarning(trace);
   return nullptr;
 }
 
@@ -267,8 +276,8 @@ TrustAI::TrustAI(ServerPlayer& seat) : RequestAI(seat) {
 }
 
 Value TrustAI::trustUseCard(const Value& data) {
-  const std::string pattern = textAt(data, 1);
-  const std::string prompt = textAt(data, 2);
+  const std::string pattern = payloadText(data, 1);
+  const std::string prompt = payloadText(data, 2);
   if (pattern == "jink") return useFirstCard();
   if (pattern == "nullification") {
     const std::string trick = promptField(prompt, 4);

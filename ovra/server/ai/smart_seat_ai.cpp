@@ -1,6 +1,8 @@
 // The strategic answers of a seat's computer player: active skills, the
 // play phase by strategy priority, card use by the friend rules, skill
 // invocation, card and legacy choices.
+#include <fmt/format.h>
+
 #include <charconv>
 #include <memory>
 #include <set>
@@ -8,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/debug_log.h"
 #include "ovra/core/card.h"
 #include "ovra/core/request_type/req_active_skill.h"
 #include "framework/core/skill.h"
@@ -22,16 +25,6 @@
 namespace qd {
 
 namespace {
-
-const Value& item(const Value& list, size_t i) {
-  static const Value kNil;
-  return list.isList() && list.size() > i ? list.at(i) : kNil;
-}
-
-std::string textAt(const Value& list, size_t i) {
-  const Value& v = item(list, i);
-  return v.isText() ? v.asText() : std::string();
-}
 
 // The player whose id the text is; none for an empty or foreign text.
 Player* playerOfText(RoomActions& room, std::string_view text) {
@@ -73,7 +66,10 @@ Value SmartSeatAI::answerActiveSkill() {
     if (auto* h = dynamic_cast<ReqActiveSkill*>(handler()))
       strategy = smart_->findStrategyOfSkill<ActiveStrategy>(h->skillName());
   if (!strategy) return Value("");
-  return strategy->makeReply(*smart_).reply;
+  StrategyReply reply = strategy->makeReply(*smart_);
+  if (_debug)
+    verboseText(1, fmt::format("{} by {}: value {}", command, strategy->skill_name, reply.value));
+  return std::move(reply.reply);
 }
 
 Value SmartSeatAI::answerPlayCard() {
@@ -108,6 +104,9 @@ Value SmartSeatAI::answerPlayCard() {
     const Candidate& c = candidates[next];
     if (!c.skill.empty()) selectSkill(c.skill, true);
     StrategyReply reply = c.strategy->makeReply(*smart_);
+    if (_debug)
+      verboseText(1, fmt::format("PlayCard: {} (priority {}) is worth {}", c.strategy->skill_name,
+                                 c.priority, reply.value));
     if (reply.value > best.value) best = std::move(reply);
     unSelectAll();
     if (best.value >= 0) break;
@@ -121,11 +120,11 @@ Value SmartSeatAI::useForFriend(Player* target) {
 }
 
 Value SmartSeatAI::answerUseCard(const Value& data) {
-  const std::string pattern = textAt(data, 1);
-  const std::string prompt = textAt(data, 2);
+  const std::string pattern = payloadText(data, 1);
+  const std::string prompt = payloadText(data, 2);
   if (pattern == "jink") return useFirstCard();
   if (pattern == "nullification") {
-    const Value& extra = item(data, 4);
+    const Value& extra = payloadItem(data, 4);
     Player* user = nullptr;
     Card* trick = nullptr;
     if (extra.isMap() && extra.get("effectFrom").isInt()) {
@@ -155,14 +154,14 @@ Value SmartSeatAI::answerUseCard(const Value& data) {
 }
 
 Value SmartSeatAI::answerSkillInvoke(const Value& data) {
-  auto* strategy = smart_->findStrategyOfSkill<InvokeStrategy>(textAt(data, 0));
+  auto* strategy = smart_->findStrategyOfSkill<InvokeStrategy>(payloadText(data, 0));
   if (!strategy) return Value("");
   const Value reply = strategy->makeReply(*smart_).reply;
   return reply.isBool() && reply.asBool() ? Value("1") : Value("");
 }
 
 Value SmartSeatAI::answerCardChosen(const Value& data) {
-  const std::string prompt = textAt(data, 2);
+  const std::string prompt = payloadText(data, 2);
   if (promptFieldCount(prompt) < 4) return Value("");
   auto* strategy = smart_->findStrategyOfSkill<ChooseCardStrategy>(promptField(prompt, 4));
   if (!strategy) return Value("");
@@ -170,9 +169,9 @@ Value SmartSeatAI::answerCardChosen(const Value& data) {
 }
 
 Value SmartSeatAI::answerChoice(const Value& data) {
-  const Value& choices = item(data, 0);
+  const Value& choices = payloadItem(data, 0);
   const Value first = choices.isList() && !choices.asList().empty() ? choices.at(0) : Value("");
-  auto* strategy = smart_->findStrategyOfSkill<ChoiceStrategy>(textAt(data, 2));
+  auto* strategy = smart_->findStrategyOfSkill<ChoiceStrategy>(payloadText(data, 2));
   if (!strategy) return first;
   Value reply = strategy->makeReply(*smart_).reply;
   return reply.isNil() || (reply.isText() && reply.asText().empty()) ? first : reply;

@@ -280,8 +280,9 @@ TEST_F(AiAnswers, TrusteeshipRules) {
       give(room, seat(room, 1), {card});
       seat(room, 1).hp = 1;
       TrustAI trust(dynamic_cast<ServerPlayer&>(*room.toSeat(&seat(room, 1))));
-      trust.command = c.command;
-      trust.data = Value::list({Value(), c.pattern, c.prompt, true, Value::map(), Value::list()});
+      AI& base = trust;
+      base.command = c.command;
+      base.data = Value::list({Value(), c.pattern, c.prompt, true, Value::map(), Value::list()});
       const Value got = trust.makeReply();
       if (c.used)
         EXPECT_EQ(got.get("card"), Value(card)) << got.toDebugString();
@@ -380,10 +381,80 @@ TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
     EXPECT_EQ(Self(), nullptr);
     EXPECT_EQ(room.rejected_ai_replies, 0u);
   });
-  EXPECT_EQ(selfSeen, nullptr == selfSeen ? nullptr : selfSeen);
   ASSERT_NE(selfSeen, nullptr) << "the strategy ran";
   EXPECT_EQ(selfSeen->id, 2);
   EXPECT_EQ(extraSeen.get("num"), Value(2)) << extraSeen.toDebugString();
+}
+
+// Discards the first enabled cards until OK lights, as a human would click.
+std::shared_ptr<AIStrategy> clickingDiscard() {
+  return ai::newActiveStrategy({.think = [](ActiveStrategy&, SmartAI& smart) {
+    std::vector<int> picked;
+    while (!smart.okButtonEnabled()) {
+      const std::vector<int> enabled = smart.getEnabledCards();
+      if (enabled.empty()) break;
+      smart.selectCard(enabled.front(), true);
+      picked.push_back(enabled.front());
+    }
+    return Outcome<ActiveDecision>{.result = ActiveDecision{.cards = picked}};
+  }});
+}
+
+// A slash hurts its target in the simulation, so a slash at an enemy is
+// worth playing and one at a friend is not.
+std::shared_ptr<AIStrategy> hurtingSlash() {
+  return ai::newCardSkillStrategy(
+      {.on_effect =
+           [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+             if (effect.to)
+               (void)logic.damage(makeRecord<DamageData>(
+                   DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
+           },
+       .use_priority = 2});
+}
+
+// Seats 2 to 4 are robots; the lord on seat 1 stays online and is never
+// asked (seat 2 is his loyalist and holds no trick). Seat 2 plays its turn:
+// it slashes the rebel on seat 3, who dodges; it ends its play phase; it
+// discards down to its hp by its strategy. Every reply passes its check.
+TEST_F(AiAnswers, RobotTurnRepliesAllPassTheirChecks) {
+  QdTest t(options(4));
+  play(t, {"lord", "loyalist", "rebel", "renegade"}, [&](Room& room) {
+    for (int id : {2, 3, 4}) t.connection(id).setState(Player_Robot);
+    skill("slash_skill").addAI(hurtingSlash());
+    skill("discard_skill").addAI(clickingDiscard());
+    Player& robot = seat(room, 2);
+    give(room, robot, cardsNamed("slash", 5));
+    robot.hp = 2;
+    const int jink = cardsNamed("jink", 1)[0];
+    give(room, seat(room, 3), {jink});
+    room.setCurrent(&robot);
+    room.playTurn(robot, "game_rule", std::vector<Phase>{Phase::Play, Phase::Discard}, Value());
+    EXPECT_EQ(robot.getCardIds(PlayerCardArea::Hand).size(), 2u) << "one slash, two discarded";
+    EXPECT_EQ(seat(room, 3).hp, 4) << "dodged";
+    EXPECT_EQ(room.getCardArea(jink), CardArea::DiscardPile);
+    EXPECT_EQ(room.rejected_ai_replies, 0u);
+  });
+  for (const std::string& w : warnings(t)) EXPECT_EQ(w.find("Invalid reply"), std::string::npos) << w;
+}
+
+// A strategy that names a card the seat does not hold: the reply is
+// refused at the check, counted, and the play phase ends.
+TEST_F(AiAnswers, ARefusedRobotReplyIsCounted) {
+  QdTest t(options(3));
+  play(t, {"lord", "loyalist", "rebel"}, [&](Room& room) {
+    t.connection(2).setState(Player_Robot);
+    const std::vector<int> slashes = cardsNamed("slash", 2);
+    give(room, seat(room, 2), {slashes[0]});
+    skill("slash_skill").addAI(std::make_shared<FixedCardStrategy>(1, 1, cardReply(slashes[1], {3})));
+    room.setCurrent(&seat(room, 2));
+    room.playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    EXPECT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Hand), std::vector<int>{slashes[0]});
+    EXPECT_EQ(room.rejected_ai_replies, 1u);
+  });
+  const Texts w = warnings(t);
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(w.front().rfind("Invalid reply to PlayCard from seat 2: ", 0), 0u) << w.front();
 }
 
 }  // namespace
