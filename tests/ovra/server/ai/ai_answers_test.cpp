@@ -150,7 +150,6 @@ TEST_F(AiPlayLoop, PicksByPriorityAndStopsAtTheFirstValueOfZeroOrMore) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     skels_.clear();
-    book.invalidate();
     QdTest t(options(2));
     play(t, {"lord", "rebel"}, [&](Room& room) {
       const int slash = cardsNamed("slash", 1)[0];
@@ -446,7 +445,9 @@ TEST_F(AiAnswers, ARefusedRobotReplyIsCounted) {
     t.connection(2).setState(Player_Robot);
     const std::vector<int> slashes = cardsNamed("slash", 2);
     give(room, seat(room, 2), {slashes[0]});
-    skill("slash_skill").addAI(std::make_shared<FixedCardStrategy>(1, 1, cardReply(slashes[1], {3})));
+    skill("slash_skill")
+        .addAI(std::shared_ptr<AIStrategy>(
+            std::make_shared<FixedCardStrategy>(1, 1, cardReply(slashes[1], {3}))));
     room.setCurrent(&seat(room, 2));
     room.playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
     EXPECT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Hand), std::vector<int>{slashes[0]});
