@@ -59,16 +59,27 @@ void SmartSeatAI::useBook(StrategyBook& book) { smart_ = std::make_unique<SmartA
 void SmartSeatAI::beginAnswer() { smart_->mem = {}; }
 
 Value SmartSeatAI::answerActiveSkill() {
+  auto* h = dynamic_cast<ReqActiveSkill*>(handler());
+  const std::string asked = h ? h->skillName() : payloadText(AI::data, 0);
   ActiveStrategy* strategy = nullptr;
-  if (const Skill* cost = currentSkill())
-    strategy = smart_->findStrategyOfSkill<ActiveStrategy>(cost->name);
-  if (!strategy)
-    if (auto* h = dynamic_cast<ReqActiveSkill*>(handler()))
-      strategy = smart_->findStrategyOfSkill<ActiveStrategy>(h->skillName());
+  if (const Skill* current = currentSkill())
+    strategy = smart_->findStrategyOfSkill<ActiveStrategy>(current->name);
+  if (!strategy) strategy = smart_->findStrategyOfSkill<ActiveStrategy>(asked);
   if (!strategy) return Value("");
   StrategyReply reply = strategy->makeReply(*smart_);
   if (_debug)
     verboseText(1, fmt::format("{} by {}: value {}", command, strategy->skill_name, reply.value));
+  // The current skill's strategy decides for the skill asked about (a
+  // discard while its cost is paid, say) but names its own skill: the
+  // reply is the asked skill's, or the request would refuse it.
+  if (reply.reply.isMap()) {
+    Value card = reply.reply.get("card");
+    if (card.isMap() && card.get("skill").isText() && card.get("skill").asText() != asked) {
+      card = card.copy();
+      card.asMap().set("skill", Value(asked));
+      reply.reply.asMap().set("card", std::move(card));
+    }
+  }
   return std::move(reply.reply);
 }
 

@@ -385,6 +385,41 @@ TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
   EXPECT_EQ(extraSeen.get("num"), Value(2)) << extraSeen.toDebugString();
 }
 
+// A discard asked while a skill's cost is paid is answered by that skill's
+// strategy; without one, by the strategy of the asked discard skill.
+TEST_F(AiAnswers, ActiveSkillRequestsAskTheCurrentSkillFirst) {
+  // Discards the enabled card at `index` and the next one.
+  auto discardingFrom = [](size_t index) {
+    return ai::newActiveStrategy({.think = [index](ActiveStrategy&, SmartAI& smart) {
+      const std::vector<int> enabled = smart.getEnabledCards();
+      const std::vector<int> picked{enabled.at(index), enabled.at(index + 1)};
+      for (int id : picked) smart.selectCard(id, true);
+      return Outcome<ActiveDecision>{.result = ActiveDecision{.cards = picked}};
+    }});
+  };
+  for (const bool paying : {true, false}) {
+    SCOPED_TRACE(paying ? "a cost is paid" : "no current skill");
+    skels_.clear();
+    QdTest t(options(3));
+    play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {
+      t.connection(2).setState(Player_Robot);
+      const std::vector<int> slashes = cardsNamed("slash", 4);
+      give(room, seat(room, 2), slashes);
+      skill("zhiheng").addAI(discardingFrom(2));
+      skill("discard_skill").addAI(discardingFrom(0));
+      if (paying) room.setCurrentCostSkill(engine().skills.at("zhiheng"));
+      AskToDiscardParams discard{.min_num = 2, .max_num = 2, .cancelable = false};
+      const std::vector<int> kept = seat(room, 2).getCardIds(PlayerCardArea::Hand);
+      const std::vector<int> thrown = room.askToDiscard(seat(room, 2), discard);
+      room.setCurrentCostSkill(nullptr);
+      const std::vector<int> want = paying ? std::vector<int>{kept[2], kept[3]}
+                                           : std::vector<int>{kept[0], kept[1]};
+      EXPECT_EQ(thrown, want);
+      EXPECT_EQ(room.rejected_ai_replies, 0u);
+    });
+  }
+}
+
 // Discards the first enabled cards until OK lights, as a human would click.
 std::shared_ptr<AIStrategy> clickingDiscard() {
   return ai::newActiveStrategy({.think = [](ActiveStrategy&, SmartAI& smart) {
