@@ -209,7 +209,9 @@ TEST_F(AiPlayLoop, WithoutStrategiesTheRobotEndsItsPlayPhase) {
     t.connection(2).setState(Player_Robot);
     give(room, seat(room, 2), cardsNamed("slash", 2));
     room.setCurrent(&seat(room, 2));
+    const uint64_t asked = room.requests_asked;
     room.playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    EXPECT_EQ(room.requests_asked - asked, 1u) << "one play request, refused";
     EXPECT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Hand).size(), 2u);
   });
   EXPECT_EQ(warnings(t), Texts{});
@@ -280,6 +282,39 @@ TEST_F(AiAnswers, NullificationForPlayerSevenByFriendship) {
            else
              EXPECT_EQ(got, Value("__cancel"));
          });
+  }
+}
+
+// With the trick's user and card in the effect data the use is simulated:
+// a snatch that hurts the loyalist on seat 3 is cancelled, one that does
+// nothing is not, though the loyalist is a friend.
+TEST_F(AiAnswers, NullificationBySimulationWhenTheTrickIsKnown) {
+  for (const bool hurts : {true, false}) {
+    SCOPED_TRACE(hurts ? "the snatch hurts" : "the snatch does nothing");
+    skels_.clear();
+    QdTest t(options(3));
+    play(t, {"lord", "rebel", "loyalist"}, [&](Room& room) {
+      const int nullification = cardsNamed("nullification", 1)[0];
+      const int snatch = cardsNamed("snatch", 1)[0];
+      give(room, seat(room, 1), {nullification});
+      give(room, seat(room, 2), {snatch});
+      skill("snatch_skill")
+          .addAI(ai::newCardSkillStrategy(
+              {.on_effect = [hurts](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+                if (hurts && effect.to)
+                  (void)logic.damage(makeRecord<DamageData>(
+                      DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
+              }}));
+      const Value got = answer(
+          room, 1, "AskForUseCard",
+          Value::list({Value(), "nullification", "#AskForNullification::3:snatch", true,
+                       Value::map({{"effectFrom", int64_t{2}}, {"effectCardId", snatch}}),
+                       Value::list()}));
+      if (hurts)
+        EXPECT_EQ(got.get("card"), Value(nullification)) << got.toDebugString();
+      else
+        EXPECT_EQ(got, Value("__cancel"));
+    });
   }
 }
 
