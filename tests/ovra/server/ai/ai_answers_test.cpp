@@ -286,11 +286,11 @@ TEST_F(AiAnswers, NullificationForPlayerSevenByFriendship) {
 }
 
 // With the trick's user and card in the effect data the use is simulated:
-// a snatch that hurts the loyalist on seat 3 is cancelled, one that does
-// nothing is not, though the loyalist is a friend.
+// a snatch at the loyalist on seat 3 that hurts him is cancelled; one that
+// hurts its rebel user instead is not, though the loyalist is a friend.
 TEST_F(AiAnswers, NullificationBySimulationWhenTheTrickIsKnown) {
   for (const bool hurts : {true, false}) {
-    SCOPED_TRACE(hurts ? "the snatch hurts" : "the snatch does nothing");
+    SCOPED_TRACE(hurts ? "the snatch hurts its target" : "the snatch hurts its user");
     skels_.clear();
     QdTest t(options(3));
     play(t, {"lord", "rebel", "loyalist"}, [&](Room& room) {
@@ -301,9 +301,10 @@ TEST_F(AiAnswers, NullificationBySimulationWhenTheTrickIsKnown) {
       skill("snatch_skill")
           .addAI(ai::newCardSkillStrategy(
               {.on_effect = [hurts](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
-                if (hurts && effect.to)
+                Player* hurt = hurts ? effect.to : effect.from;
+                if (hurt)
                   (void)logic.damage(makeRecord<DamageData>(
-                      DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
+                      DamageDataSpec{.from = effect.from, .to = hurt, .damage = 1}));
               }}));
       const Value got = answer(
           room, 1, "AskForUseCard",
