@@ -35,6 +35,19 @@ Player* playerOfText(RoomActions& room, std::string_view text) {
   return room.getPlayerById(id);
 }
 
+// A skill reply names the skill its strategy was registered on, which is
+// not always the skill the request is about: the strategy of a skill whose
+// cost is paid, or one borrowed through a reuse marker. The reply is made
+// the named skill's, or the request's check would refuse it.
+void replyForSkill(Value& reply, const std::string& skill) {
+  if (!reply.isMap()) return;
+  Value card = reply.get("card");
+  if (!card.isMap() || !card.get("skill").isText() || card.get("skill").asText() == skill) return;
+  card = card.copy();
+  card.asMap().set("skill", Value(skill));
+  reply.asMap().set("card", std::move(card));
+}
+
 }  // namespace
 
 SmartSeatAI::SmartSeatAI(ServerPlayer& seat)
@@ -70,16 +83,8 @@ Value SmartSeatAI::answerActiveSkill() {
   if (_debug)
     verboseText(1, fmt::format("{} by {}: value {}", command, strategy->skill_name, reply.value));
   // The current skill's strategy decides for the skill asked about (a
-  // discard while its cost is paid, say) but names its own skill: the
-  // reply is the asked skill's, or the request would refuse it.
-  if (reply.reply.isMap()) {
-    Value card = reply.reply.get("card");
-    if (card.isMap() && card.get("skill").isText() && card.get("skill").asText() != asked) {
-      card = card.copy();
-      card.asMap().set("skill", Value(asked));
-      reply.reply.asMap().set("card", std::move(card));
-    }
-  }
+  // discard while its cost is paid, say) but names its own skill.
+  replyForSkill(reply.reply, asked);
   return std::move(reply.reply);
 }
 
@@ -115,6 +120,7 @@ Value SmartSeatAI::answerPlayCard() {
     const Candidate& c = candidates[next];
     if (!c.skill.empty()) selectSkill(c.skill, true);
     StrategyReply reply = c.strategy->makeReply(*smart_);
+    if (!c.skill.empty()) replyForSkill(reply.reply, c.skill);
     if (_debug)
       verboseText(1, fmt::format("PlayCard: {} (priority {}) is worth {}", c.strategy->skill_name,
                                  c.priority, reply.value));

@@ -173,34 +173,41 @@ TEST_F(AiPlayLoop, PicksByPriorityAndStopsAtTheFirstValueOfZeroOrMore) {
 }
 
 // Cards come before skill buttons at equal priority; a skill's strategy
-// thinks with its button pressed, and what it gives passes the check.
+// thinks with its button pressed, and what it gives passes the check, also
+// when the skill borrows another skill's strategy.
 TEST_F(AiPlayLoop, SkillButtonsArePressedForTheirStrategies) {
-  QdTest t(options(2));
-  play(t, {"lord", "rebel"}, [&](Room& room) {
-    Player& lord = seat(room, 1);
-    room.handleAddLoseSkills(lord, "zhiheng");
-    const int slash = cardsNamed("slash", 1)[0];
-    give(room, lord, {slash});
-    auto slashes = std::make_shared<FixedCardStrategy>(1, -0.5, cardReply(slash, {2}));
-    skill("slash_skill").addAI(std::shared_ptr<AIStrategy>(slashes));
-    std::optional<std::string> pressed;
-    skill("zhiheng").addAI(ai::newActiveStrategy(
-        {.think =
-             [&](ActiveStrategy&, SmartAI& smart) {
-               pressed = dynamic_cast<RequestAI&>(smart.dashboard()).getSelectedSkill();
-               smart.selectCard(slash, true);
-               return Outcome<ActiveDecision>{.result = ActiveDecision{.cards = {{slash}}},
-                                              .value = 0.5};
-             },
-         .use_priority = 1}));
-    const Value got = answer(room, 1, "PlayCard", Value());
-    EXPECT_EQ(slashes->thought, 1) << "the card first";
-    EXPECT_EQ(pressed, std::optional<std::string>("zhiheng"));
-    ASSERT_TRUE(got.isMap()) << got.toDebugString();
-    EXPECT_EQ(got.get("card").get("skill"), Value("zhiheng"));
-    EXPECT_EQ(got.get("card").get("subcards"), Value::list({slash}));
-    EXPECT_EQ(replayRefusal(room, lord, "PlayCard", Value(), got), std::nullopt);
-  });
+  for (const bool borrowed : {false, true}) {
+    SCOPED_TRACE(borrowed ? "borrowed" : "its own");
+    skels_.clear();
+    QdTest t(options(2));
+    play(t, {"lord", "rebel"}, [&](Room& room) {
+      Player& lord = seat(room, 1);
+      room.handleAddLoseSkills(lord, "zhiheng");
+      const int slash = cardsNamed("slash", 1)[0];
+      give(room, lord, {slash});
+      auto slashes = std::make_shared<FixedCardStrategy>(1, -0.5, cardReply(slash, {2}));
+      skill("slash_skill").addAI(std::shared_ptr<AIStrategy>(slashes));
+      std::optional<std::string> pressed;
+      skill(borrowed ? "lender" : "zhiheng")
+          .addAI(ai::newActiveStrategy(
+              {.think =
+                   [&](ActiveStrategy&, SmartAI& smart) {
+                     pressed = dynamic_cast<RequestAI&>(smart.dashboard()).getSelectedSkill();
+                     smart.selectCard(slash, true);
+                     return Outcome<ActiveDecision>{.result = ActiveDecision{.cards = {{slash}}},
+                                                    .value = 0.5};
+                   },
+               .use_priority = 1}));
+      if (borrowed) skill("zhiheng").addAI(ai::reuse("lender", &ActiveStrategy::klass()));
+      const Value got = answer(room, 1, "PlayCard", Value());
+      EXPECT_EQ(slashes->thought, 1) << "the card first";
+      EXPECT_EQ(pressed, std::optional<std::string>("zhiheng"));
+      ASSERT_TRUE(got.isMap()) << got.toDebugString();
+      EXPECT_EQ(got.get("card").get("skill"), Value("zhiheng"));
+      EXPECT_EQ(got.get("card").get("subcards"), Value::list({slash}));
+      EXPECT_EQ(replayRefusal(room, lord, "PlayCard", Value(), got), std::nullopt);
+    });
+  }
 }
 
 TEST_F(AiPlayLoop, WithoutStrategiesTheRobotEndsItsPlayPhase) {
