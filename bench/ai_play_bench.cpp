@@ -106,8 +106,8 @@ void perAnswer(benchmark::State& state, uint64_t before) {
 void BM_ValidateHumanPlayCard(benchmark::State& state) {
   inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {
     const int slash = seat.getCardIds(qd::PlayerCardArea::Hand).front();
-    const qd::Value reply = qd::Value::map(
-        {{"card", slash}, {"targets", qd::Value::list({qd::Value(int64_t{2})})}});
+    const qd::Value reply =
+        qd::Value::map({{"card", slash}, {"targets", qd::Value::list({qd::Value(int64_t{2})})}});
     if (qd::replayRefusal(room, seat, "PlayCard", qd::Value(), reply))
       state.SkipWithError("the reply is refused");
     const uint64_t before = qd::bench::allocations();

@@ -9,6 +9,7 @@
 
 #include "framework/core/current_room.h"
 #include "framework/core/engine_base.h"
+#include "framework/core/skill.h"
 #include "framework/host/host_services.h"
 #include "framework/server/game_event.h"
 #include "ovra/core/card.h"
@@ -16,7 +17,6 @@
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/request_type/req_invoke.h"
 #include "ovra/core/request_type/req_play_card.h"
-#include "framework/core/skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
@@ -61,7 +61,8 @@ constexpr std::string_view kDashboardMisuse =
 // client's handler sees; none for the commands answered without one.
 std::unique_ptr<RequestHandler> makeHandler(AbstractRoom& room, Player& player,
                                             std::string_view command, const Value& data) {
-  if (command == "AskForUseActiveSkill") return std::make_unique<ReqActiveSkill>(room, player, data);
+  if (command == "AskForUseActiveSkill")
+    return std::make_unique<ReqActiveSkill>(room, player, data);
   if (command == "AskForResponseCard") return std::make_unique<ReqResponseCard>(room, player, data);
   if (command == "AskForUseCard") return std::make_unique<ReqUseCard>(room, player, data);
   if (command == "PlayCard") return std::make_unique<ReqPlayCard>(room, player, data);
@@ -281,7 +282,8 @@ Value TrustAI::trustUseCard(const Value& data) {
   if (pattern == "jink") return useFirstCard();
   if (pattern == "nullification") {
     const std::string trick = promptField(prompt, 4);
-    const bool blessing = trick == "ex_nihilo" || trick == "amazing_grace" || trick == "god_salvation";
+    const bool blessing =
+        trick == "ex_nihilo" || trick == "amazing_grace" || trick == "god_salvation";
     if (!blessing && promptField(prompt, 3) == std::to_string(player().id)) return useFirstCard();
     return Value("");
   }

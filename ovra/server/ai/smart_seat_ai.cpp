@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "framework/core/debug_log.h"
+#include "framework/core/skill.h"
 #include "ovra/core/card.h"
 #include "ovra/core/request_type/req_active_skill.h"
-#include "framework/core/skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/ai/strategies/active.h"
@@ -57,8 +57,9 @@ SmartSeatAI::SmartSeatAI(ServerPlayer& seat)
       return (static_cast<SmartSeatAI&>(ai).*answer)(data);
     });
   };
-  setHandler("AskForUseActiveSkill",
-             [](AI& ai, const Value&) { return static_cast<SmartSeatAI&>(ai).answerActiveSkill(); });
+  setHandler("AskForUseActiveSkill", [](AI& ai, const Value&) {
+    return static_cast<SmartSeatAI&>(ai).answerActiveSkill();
+  });
   setHandler("PlayCard",
              [](AI& ai, const Value&) { return static_cast<SmartSeatAI&>(ai).answerPlayCard(); });
   on("AskForUseCard", &SmartSeatAI::answerUseCard);
@@ -114,7 +115,8 @@ Value SmartSeatAI::answerPlayCard() {
   for (size_t step = 0; step < candidates.size(); ++step) {
     size_t next = candidates.size();
     for (size_t i = 0; i < candidates.size(); ++i)
-      if (!visited[i] && (next == candidates.size() || candidates[i].priority > candidates[next].priority))
+      if (!visited[i] &&
+          (next == candidates.size() || candidates[i].priority > candidates[next].priority))
         next = i;
     visited[next] = true;
     const Candidate& c = candidates[next];
@@ -153,7 +155,8 @@ Value SmartSeatAI::answerUseCard(const Value& data) {
     Player* target = playerOfText(room(), promptField(prompt, withoutTo ? 2 : 3));
     if (user && target && trick) {
       const double benefit = smart_->getBenefitOfEvents([&](AIGameLogic& sim) {
-        CardUseData use{.from = user, .card = std::shared_ptr<Card>(std::shared_ptr<Card>(), trick)};
+        CardUseData use{.from = user,
+                        .card = std::shared_ptr<Card>(std::shared_ptr<Card>(), trick)};
         use.tos.push_back(target);
         sim.useCard(use);
       });

@@ -156,8 +156,8 @@ TEST_F(AiPlayLoop, PicksByPriorityAndStopsAtTheFirstValueOfZeroOrMore) {
       const int slash = cardsNamed("slash", 1)[0];
       const int duel = cardsNamed("duel", 1)[0];
       give(room, seat(room, 1), {slash, duel});
-      auto first = std::make_shared<FixedCardStrategy>(c.firstPriority, c.firstValue,
-                                                       cardReply(slash, {2}));
+      auto first =
+          std::make_shared<FixedCardStrategy>(c.firstPriority, c.firstValue, cardReply(slash, {2}));
       auto second = std::make_shared<FixedCardStrategy>(c.secondPriority, c.secondValue,
                                                         cardReply(duel, {2}));
       skill("slash_skill").addAI(std::shared_ptr<AIStrategy>(first));
@@ -280,10 +280,10 @@ TEST_F(AiAnswers, NullificationForPlayerSevenByFriendship) {
          [&](Room& room) {
            const int nullification = cardsNamed("nullification", 1)[0];
            give(room, seat(room, 1), {nullification});
-           const Value got = answer(
-               room, 1, "AskForUseCard",
-               Value::list({Value(), "nullification", "#AskForNullification::7:snatch", true,
-                            Value::map(), Value::list()}));
+           const Value got =
+               answer(room, 1, "AskForUseCard",
+                      Value::list({Value(), "nullification", "#AskForNullification::7:snatch", true,
+                                   Value::map(), Value::list()}));
            if (std::string(role) == "loyalist")
              EXPECT_EQ(got.get("card"), Value(nullification));
            else
@@ -306,18 +306,19 @@ TEST_F(AiAnswers, NullificationBySimulationWhenTheTrickIsKnown) {
       give(room, seat(room, 1), {nullification});
       give(room, seat(room, 2), {snatch});
       skill("snatch_skill")
-          .addAI(ai::newCardSkillStrategy(
-              {.on_effect = [hurts](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+          .addAI(
+              ai::newCardSkillStrategy({.on_effect = [hurts](CardSkillStrategy&, AIGameLogic& logic,
+                                                             CardEffectData& effect) {
                 Player* hurt = hurts ? effect.to : effect.from;
                 if (hurt)
                   (void)logic.damage(makeRecord<DamageData>(
                       DamageDataSpec{.from = effect.from, .to = hurt, .damage = 1}));
               }}));
-      const Value got = answer(
-          room, 1, "AskForUseCard",
-          Value::list({Value(), "nullification", "#AskForNullification::3:snatch", true,
-                       Value::map({{"effectFrom", int64_t{2}}, {"effectCardId", snatch}}),
-                       Value::list()}));
+      const Value got =
+          answer(room, 1, "AskForUseCard",
+                 Value::list({Value(), "nullification", "#AskForNullification::3:snatch", true,
+                              Value::map({{"effectFrom", int64_t{2}}, {"effectCardId", snatch}}),
+                              Value::list()}));
       if (hurts)
         EXPECT_EQ(got.get("card"), Value(nullification)) << got.toDebugString();
       else
@@ -371,8 +372,9 @@ TEST_F(AiAnswers, InvocationAndCardChoiceByStrategy) {
   play(t, {"lord", "rebel"}, [&](Room& room) {
     skill("wants").addAI(ai::newInvokeStrategy(
         {.think = [](InvokeStrategy&, SmartAI&) { return std::optional<bool>(true); }}));
-    skill("declines").addAI(ai::newInvokeStrategy(
-        {.think = [](InvokeStrategy&, SmartAI&) { return std::optional<bool>(false); }}));
+    skill("declines").addAI(ai::newInvokeStrategy({.think = [](InvokeStrategy&, SmartAI&) {
+      return std::optional<bool>(false);
+    }}));
     skill("picker").addAI(ai::newChooseCardStrategy(
         {.think = [](ChooseCardStrategy&, SmartAI&) { return Outcome<int>{.result = 42}; }}));
     struct Case {
@@ -392,8 +394,8 @@ TEST_F(AiAnswers, InvocationAndCardChoiceByStrategy) {
         {"AskForCardChosen", Value::list({2, "he", Value()}), Value("__cancel")},
         {"AskForCardChosen", Value::list({2, "he", "#AskForChooseCard:2::nobody"}),
          Value("__cancel")},
-        {"AskForChoice", Value::list({Value::list({"x", "y"}), Value::list({"x", "y"}), "none", ""}),
-         Value("x")},
+        {"AskForChoice",
+         Value::list({Value::list({"x", "y"}), Value::list({"x", "y"}), "none", ""}), Value("x")},
     };
     for (const Case& c : kCases)
       EXPECT_EQ(answer(room, 1, c.command, c.data), c.want)
@@ -440,13 +442,12 @@ TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
   play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {
     t.connection(2).setState(Player_Robot);
     give(room, seat(room, 2), cardsNamed("slash", 3));
-    skill("discard_skill")
-        .addAI(ai::newActiveStrategy({.think = [&](ActiveStrategy&, SmartAI&) {
-          extraSeen = room.skill_request_states["discard_skill"].extra_data;
-          selfSeen = Self();
-          throw std::runtime_error("strategy failed");
-          return Outcome<ActiveDecision>{};
-        }}));
+    skill("discard_skill").addAI(ai::newActiveStrategy({.think = [&](ActiveStrategy&, SmartAI&) {
+      extraSeen = room.skill_request_states["discard_skill"].extra_data;
+      selfSeen = Self();
+      throw std::runtime_error("strategy failed");
+      return Outcome<ActiveDecision>{};
+    }}));
     const Value before = Value::map({{"left", "over"}});
     room.skill_request_states["discard_skill"].extra_data = before;
     AskToDiscardParams discard{.min_num = 2, .max_num = 2, .cancelable = false};
@@ -487,8 +488,8 @@ TEST_F(AiAnswers, ActiveSkillRequestsAskTheCurrentSkillFirst) {
       const std::vector<int> kept = seat(room, 2).getCardIds(PlayerCardArea::Hand);
       const std::vector<int> thrown = room.askToDiscard(seat(room, 2), discard);
       room.setCurrentCostSkill(nullptr);
-      const std::vector<int> want = paying ? std::vector<int>{kept[2], kept[3]}
-                                           : std::vector<int>{kept[0], kept[1]};
+      const std::vector<int> want =
+          paying ? std::vector<int>{kept[2], kept[3]} : std::vector<int>{kept[0], kept[1]};
       EXPECT_EQ(thrown, want);
       EXPECT_EQ(room.rejected_ai_replies, 0u);
     });
@@ -544,7 +545,8 @@ TEST_F(AiAnswers, RobotTurnRepliesAllPassTheirChecks) {
     EXPECT_EQ(room.getCardArea(jink), CardArea::DiscardPile);
     EXPECT_EQ(room.rejected_ai_replies, 0u);
   });
-  for (const std::string& w : warnings(t)) EXPECT_EQ(w.find("Invalid reply"), std::string::npos) << w;
+  for (const std::string& w : warnings(t))
+    EXPECT_EQ(w.find("Invalid reply"), std::string::npos) << w;
 }
 
 // A strategy that names a card the seat does not hold: the reply is
