@@ -57,17 +57,13 @@ namespace {
 constexpr std::string_view kDashboardMisuse =
     "请检查是否在AI中调用了专属于dashboard操作的一系列函数";
 
-// The handler the command is answered through, and the response pattern a
-// client's handler sees; none for the commands answered without one.
-std::unique_ptr<RequestHandler> makeHandler(AbstractRoom& room, Player& player,
-                                            std::string_view command, const Value& data) {
-  if (command == "AskForUseActiveSkill")
-    return std::make_unique<ReqActiveSkill>(room, player, data);
-  if (command == "AskForResponseCard") return std::make_unique<ReqResponseCard>(room, player, data);
-  if (command == "AskForUseCard") return std::make_unique<ReqUseCard>(room, player, data);
-  if (command == "PlayCard") return std::make_unique<ReqPlayCard>(room, player, data);
-  if (command == "AskForSkillInvoke") return std::make_unique<ReqInvoke>(room, player, data);
-  return nullptr;
+// The handler the room registered for the command, made for the player
+// and the payload; none for a command without one.
+std::unique_ptr<RequestHandlerBase> makeHandler(AbstractRoom& room, Player& player,
+                                                std::string_view command, const Value& data) {
+  const RequestHandlerFactory* make = room.requestHandlerFactory(command);
+  if (!make || !*make) return nullptr;
+  return (*make)(room, player, data);
 }
 
 }  // namespace
@@ -94,17 +90,18 @@ Value RequestAI::makeReply() {
   ClientRequestScope scope(*room_, *seat_, pattern);
   if (active && payloadItem(AI::data, 0).isText())
     scope.setSkillExtra(payloadItem(AI::data, 0).asText(), payloadItem(AI::data, 3));
-  std::unique_ptr<RequestHandler> made =
+  std::unique_ptr<RequestHandlerBase> made =
       hasHandler(command) ? makeHandler(*room_, *seat_, command, AI::data) : nullptr;
   if (!made) return AI::makeReply();
-  RequestHandler& built = *made;
+  RequestHandlerBase& built = *made;
   CurrentRequestHandlerScope current(*room_, std::move(made));
   struct Drop {
     RequestHandler*& handler;
     ~Drop() { handler = nullptr; }
   } drop{handler_};
+  // Without a change set: nothing of the answer is recorded for a UI.
   built.setup();
-  handler_ = &built;
+  handler_ = dynamic_cast<RequestHandler*>(&built);
   return AI::makeReply();
 }
 
