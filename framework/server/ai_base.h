@@ -39,8 +39,9 @@ class AI : public Object {
   // The reply to `command` with `data`: "__cancel" without a handler for
   // the command or when the handler gives nothing or the empty text. Sets
   // Self to the seat while the handler runs. A handler's error propagates;
-  // the request runs this guarded.
-  Value makeReply();
+  // the request runs this guarded. A derived computer player wraps it to
+  // set up what its answer reads.
+  virtual Value makeReply();
 
   // Whether the class answers the command by a handler of its own.
   bool hasHandler(std::string_view command) const;

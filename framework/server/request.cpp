@@ -197,7 +197,7 @@ Request::Poll Request::aiReply(ServerPlayerBase& seat) {
   if (!reply) return {};
   if (isText(*reply, kNotReady)) return {};
   if (isText(*reply, "")) *reply = Value(std::string(kCancel));
-  return {.ready = true, .reply = std::move(*reply)};
+  return {.ready = true, .fromAi = true, .reply = std::move(*reply)};
 }
 
 void Request::validate(ServerPlayerBase& seat, Poll& poll) const {
@@ -212,6 +212,7 @@ void Request::validate(ServerPlayerBase& seat, Poll& poll) const {
   if (!reason) return;
   hostServices().qWarning(
       fmt::format("Invalid reply to {} from seat {}: {}", command, seat.id, *reason));
+  if (poll.fromAi) ++room->rejected_ai_replies;
   poll.reply = Value(std::string(kCancel));
 }
 

@@ -124,6 +124,8 @@ class Request : public Object {
   struct Poll {
     bool ready = false;
     bool noAnswer = false;
+    // Given by the seat's computer player, not a connection.
+    bool fromAi = false;
     Value reply;
   };
   Poll checkReply(ServerPlayerBase& seat, bool useAi);

@@ -117,6 +117,9 @@ class ServerRoomBase : public virtual RoomBase, public EventRoom {
   bool game_finished = false;
   // How many requests the room has asked so far.
   uint64_t requests_asked = 0;
+  // Replies of the seats' computer players that their request's validator
+  // refused: each one is a fault of a strategy or a validator.
+  uint64_t rejected_ai_replies = 0;
   // Packets of seat notifications to their viewers since the last resume.
   int notify_count = 0;
   int notify_max = kNotifyMax;

@@ -2,12 +2,15 @@
 #include "ovra/server/server_player.h"
 
 #include "ovra/core/card.h"
+#include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/room.h"
 
 namespace qd {
 
 ServerPlayer::ServerPlayer(NativeServerPlayer& player)
-    : ServerPlayerBase(player), _controller_stack{&player} {}
+    : ServerPlayerBase(player), _controller_stack{&player} {
+  ai = std::make_unique<SmartSeatAI>(*this);
+}
 
 ServerPlayer::~ServerPlayer() = default;
 

@@ -21,57 +21,39 @@
 
 namespace qd {
 
+ClientRequestScope::ClientRequestScope(AbstractRoom& room, Player& player,
+                                       std::optional<std::string> pattern)
+    : room_(room),
+      roomGuard_(&room),
+      self_(&player),
+      states_(room.skill_request_states),
+      pattern_(room.currentResponsePattern),
+      reason_(room.currentResponseReason),
+      sink_(room.uiSink) {
+  room.currentResponsePattern = std::move(pattern);
+  room.uiSink = nullptr;
+}
+
+void ClientRequestScope::setSkillExtra(const std::string& skill, const Value& extra) {
+  AbstractRoom::SkillRequestState& state = room_.skill_request_states[skill];
+  state.extra_data = extra.isMap() ? extra : Value::map();
+  const Value& reason = state.extra_data.get("skillName");
+  room_.currentResponseReason =
+      reason.isText() ? std::optional<std::string>(reason.asText()) : std::nullopt;
+}
+
+ClientRequestScope::~ClientRequestScope() {
+  room_.skill_request_states = std::move(states_);
+  room_.currentResponsePattern = std::move(pattern_);
+  room_.currentResponseReason = std::move(reason_);
+  room_.uiSink = sink_;
+}
+
 namespace {
 
 // More ids than any reply could honestly carry: a longer list is refused
 // before anything is clicked.
 constexpr size_t kMaxReplyIds = 256;
-
-// What a client sets around its handler, for the replay's length: the room
-// and Self, the response pattern and reason, no front-end, and for an
-// active-skill request the skill's extra data. Every skill's request state
-// (extra data, widget value and spec) comes back as it was, so that a
-// replay leaves nothing behind, also for skills whose buttons it pressed.
-class ReplayScope {
- public:
-  ReplayScope(AbstractRoom& room, Player& player, std::optional<std::string> pattern)
-      : room_(room),
-        roomGuard_(&room),
-        self_(&player),
-        states_(room.skill_request_states),
-        pattern_(room.currentResponsePattern),
-        reason_(room.currentResponseReason),
-        sink_(room.uiSink) {
-    room.currentResponsePattern = std::move(pattern);
-    room.uiSink = nullptr;
-  }
-  // The asked skill's extra data is the request's, and its `skillName` the
-  // response reason.
-  void setSkillExtra(const std::string& skill, const Value& extra) {
-    AbstractRoom::SkillRequestState& state = room_.skill_request_states[skill];
-    state.extra_data = extra.isMap() ? extra : Value::map();
-    const Value& reason = state.extra_data.get("skillName");
-    room_.currentResponseReason =
-        reason.isText() ? std::optional<std::string>(reason.asText()) : std::nullopt;
-  }
-  ~ReplayScope() {
-    room_.skill_request_states = std::move(states_);
-    room_.currentResponsePattern = std::move(pattern_);
-    room_.currentResponseReason = std::move(reason_);
-    room_.uiSink = sink_;
-  }
-  ReplayScope(const ReplayScope&) = delete;
-  ReplayScope& operator=(const ReplayScope&) = delete;
-
- private:
-  AbstractRoom& room_;
-  RoomInstanceGuard roomGuard_;
-  SelfGuard self_;
-  std::map<std::string, AbstractRoom::SkillRequestState, std::less<>> states_;
-  std::optional<std::string> pattern_;
-  std::optional<std::string> reason_;
-  UiSink* sink_;
-};
 
 // A list of whole numbers of at most kMaxReplyIds entries, or none.
 std::optional<std::vector<int64_t>> readIds(const Value& v) {
@@ -285,7 +267,7 @@ ReplayResult replayActiveSkill(AbstractRoom& room, Player& player, const Value& 
   if (!use.skill) return refuse("the reply's card is not a skill use");
   if (*use.skill != asked) return refuse("the reply uses another skill than " + asked);
 
-  ReplayScope scope(room, player, std::nullopt);
+  ClientRequestScope scope(room, player, std::nullopt);
   scope.setSkillExtra(asked, payload.size() > 3 ? payload.at(3) : Value());
   return runReplay(room, std::make_unique<ReqActiveSkill>(room, player, payload),
                    [&](ReqActiveSkill& handler) -> std::variant<Value, std::string> {
@@ -339,7 +321,7 @@ ReplayResult replayCardRequest(AbstractRoom& room, Player& player, std::string_v
   std::optional<std::string> pattern;
   if (!playPhase && payload.isList() && payload.size() > 1 && payload.at(1).isText())
     pattern = payload.at(1).asText();
-  ReplayScope scope(room, player, pattern);
+  ClientRequestScope scope(room, player, pattern);
   std::unique_ptr<ReqResponseCard> made;
   if (command == "AskForResponseCard")
     made = std::make_unique<ReqResponseCard>(room, player, payload);

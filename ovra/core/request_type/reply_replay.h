@@ -4,17 +4,46 @@
 // handler, pressing OK, builds the same reply.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "framework/core/current_room.h"
 #include "framework/core/value.h"
+#include "ovra/core/abstract_room.h"
 
 namespace qd {
 
-class AbstractRoom;
 class Player;
+class UiSink;
+
+// What a client sets around its handler, for the scope's length: the room
+// and Self, the response pattern and reason, no front-end, and for an
+// active-skill request the skill's extra data. Every skill's request state
+// (extra data, widget value and spec) comes back as it was, on every way
+// out, so that a replay or a computer player's answer leaves nothing
+// behind, also for skills whose buttons it pressed.
+class ClientRequestScope {
+ public:
+  ClientRequestScope(AbstractRoom& room, Player& player, std::optional<std::string> pattern);
+  // The asked skill's extra data is the request's, and its `skillName` the
+  // response reason.
+  void setSkillExtra(const std::string& skill, const Value& extra);
+  ~ClientRequestScope();
+  ClientRequestScope(const ClientRequestScope&) = delete;
+  ClientRequestScope& operator=(const ClientRequestScope&) = delete;
+
+ private:
+  AbstractRoom& room_;
+  RoomInstanceGuard roomGuard_;
+  SelfGuard self_;
+  std::map<std::string, AbstractRoom::SkillRequestState, std::less<>> states_;
+  std::optional<std::string> pattern_;
+  std::optional<std::string> reason_;
+  UiSink* sink_;
+};
 
 // Why a reply was refused.
 struct ReplayRefusal {

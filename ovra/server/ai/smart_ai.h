@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,10 @@ class SmartAI : public BenefitAdvisor {
   void selectTarget(Player& target, bool selected) { dashboard_.selectTarget(target, selected); }
   void unSelectAll() { dashboard_.unSelectAll(); }
   bool okButtonEnabled() const { return dashboard_.okButtonEnabled(); }
+
+  // Scratch values a strategy keeps during one answer; the seat's computer
+  // player starts every answer with it empty.
+  std::map<std::string, Value, std::less<>> mem;
 
   // ---- strategies ----
   // The strategy of exactly `kind` that answers for the skill, or null.
