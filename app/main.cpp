@@ -1,13 +1,15 @@
 // The quendrel program: one binary, one subcommand per way of running the game.
 // Without a subcommand it starts an instance on the local host and prints the
-// start-up log; `selftest` runs the skills' self-tests; `rpc` serves the
-// native server as its child process.
+// start-up log; `selftest` runs the skills' self-tests (the offline
+// package's among them); `rpc` serves the native server as its child
+// process.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
 
+#include "card-counter/offline-generals/load.h"
 #include "framework/host/local_host_services.h"
 #include "framework/host/self_test.h"
 #include "framework/server/rpc/rpc_main.h"
@@ -42,6 +44,15 @@ int runSelfTests() {
     instance = qd::startup(programOptions(&host));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quendrel: start-up failed: %s\n", e.what());
+    return 1;
+  }
+  // A local single-player host: it grants the offline package's one-shot
+  // permission, so that its skills' self-tests run too.
+  qd::Value permission("true");
+  try {
+    qd::offline_generals::loadOfflineGenerals(instance->engine(), permission);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quendrel: the offline package failed to load: %s\n", e.what());
     return 1;
   }
   return qd::runSelfTests(qd::selfTests().tests(), std::cout).exitStatus();

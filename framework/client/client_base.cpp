@@ -311,6 +311,7 @@ std::unique_ptr<ClientBase> ClientBase::makeForMode(std::string_view mode, Nativ
     throw Error(fmt::format("the board game {} has no client class", game.name));
   std::unique_ptr<ClientBase> fresh = game.client_klass->create(native);
   QD_CHECK(fresh != nullptr);
+  fresh->setKlass(game.client_klass);
   return fresh;
 }
 

@@ -22,12 +22,19 @@
 namespace qd {
 
 class ClientBase;
+// The hook lists that a card game's client runs inside its methods; the
+// card game's client defines them.
+struct ClientHooks;
 
 // The client class of a board game: its name and the factory that makes a
 // client object on the native client. Board games name it by `client_klass`.
 struct ClientClass {
   std::string name;
   std::function<std::unique_ptr<ClientBase>(NativeClient& client)> create;
+  // Shared by every client object made from the class, so that hooks added
+  // later reach objects that exist already; null for a class whose clients
+  // keep no draw pile, which takes no hooks.
+  std::shared_ptr<ClientHooks> hooks{};
 };
 
 // The client layer of a seat: its native player, which the host owns and
@@ -90,6 +97,10 @@ class ClientBase : public virtual RoomBase {
   ~ClientBase() override;
 
   NativeClient& client() const { return *client_; }
+  // The class this object was made from; null for an object made directly.
+  // Set by whoever makes the object from its class.
+  const ClientClass* klass() const { return klass_; }
+  void setKlass(const ClientClass* klass) { klass_ = klass; }
 
   // A later registration of a command replaces the earlier one. With echo,
   // the command and its (possibly edited) data go to the UI after the
@@ -250,6 +261,7 @@ class ClientBase : public virtual RoomBase {
   void setup(const Value& data);
 
   NativeClient* client_;
+  const ClientClass* klass_ = nullptr;
   std::map<std::string, Callback, std::less<>> callbacks_;
   std::vector<std::unique_ptr<PlayerBase>> loose_;
   std::vector<std::unique_ptr<ClientObserver>> observerRecords_;

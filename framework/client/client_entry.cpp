@@ -79,6 +79,7 @@ void CreateClient(NativeClient& client, const ClientClass& klass) {
   QD_CHECK(static_cast<bool>(klass.create));
   std::unique_ptr<ClientBase> fresh = klass.create(client);
   QD_CHECK(fresh != nullptr);
+  fresh->setKlass(&klass);
   ClientHolder& holder = client.clientHolder();
   if (holder.current) holder.replaced.push_back(std::move(holder.current));
   holder.current = std::move(fresh);

@@ -137,6 +137,9 @@ class EngineBase {
   // Installs the built-in folders of the registry, then every further folder
   // under "packages" that is not skipped, each entry guarded.
   void loadPackages(const PackageRegistry& registry);
+  // Keeps a package that a host-level install added after start-up for the
+  // engine's life, as the loader keeps the folders' packages.
+  PackageBase& keepPackage(std::unique_ptr<PackageBase> package);
 
   // Copies the entries of a map of texts into the table of `lang` ("zh_CN"
   // by default); a later entry for a source text replaces the earlier one.

@@ -74,6 +74,12 @@ void EngineBase::adopt(PackageList& list) {
   for (auto& pkg : list) ownedPackages_.push_back(std::move(pkg));
 }
 
+PackageBase& EngineBase::keepPackage(std::unique_ptr<PackageBase> package) {
+  if (sealed()) throw Error("The engine is read-only after start-up");
+  ownedPackages_.push_back(std::move(package));
+  return *ownedPackages_.back();
+}
+
 void EngineBase::installFolder(const std::string& folder, PackageList list) {
   extension_names.push_back(folder);
   std::vector<std::string>& names = extensions[folder];

@@ -128,6 +128,11 @@ void RoomBase::addRequestHandler(std::string_view command, RequestHandlerFactory
   requestHandlers_.insert_or_assign(std::string(command), std::move(handler));
 }
 
+const RequestHandlerFactory* RoomBase::requestHandlerFactory(std::string_view command) const {
+  auto it = requestHandlers_.find(command);
+  return it == requestHandlers_.end() ? nullptr : &it->second;
+}
+
 RequestHandlerBase& RoomBase::setupRequestHandler(PlayerBase& player, std::string_view command,
                                                   const Value& data) {
   auto it = requestHandlers_.find(command);

@@ -132,6 +132,8 @@ class RoomBase {
 
   // Registers or replaces the request UI of a request command.
   void addRequestHandler(std::string_view command, RequestHandlerFactory handler);
+  // The factory registered for the command, or null.
+  const RequestHandlerFactory* requestHandlerFactory(std::string_view command) const;
   // Builds the handler of the command for the player and data, gives it an
   // empty change set, runs its setup and sends its scene to the UI front-end;
   // it becomes the current handler. An unregistered command raises qd::Error.

@@ -127,6 +127,7 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
     c.skill_request_states[skill].extra_data = extra;
     if (extra.get("skillName").isText()) c.currentResponseReason = extra.get("skillName").asText();
     open(c, "AskForUseActiveSkill", d);
+    c.runHooks(&ClientHooks::askForUseActiveSkill, d);
   });
   for (const char* command : {"AskForUseCard", "AskForResponseCard"}) {
     on(command, E::Yes, [open, command](Client& c, Value& d) {
@@ -151,6 +152,7 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
     const Engine& engine = rulesetEngine();
     auto it = engine.skills.find(d.at(1).textOr(""));
     if (it != engine.skills.end()) c.updateLimitSkill(d.at(0).intOr(0), *it->second);
+    c.runHooks(&ClientHooks::updateQuestSkillUI, d);
   });
 
   // ---- histories ----
@@ -213,8 +215,14 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
   });
 
   // ---- cards and piles ----
-  on("PrepareDrawPile", E::No, [](Client& c, Value& d) { c.prepareDrawPileCallback(d); });
-  on("ShuffleDrawPile", E::No, [](Client& c, Value& d) { c.shuffleDrawPileCallback(d); });
+  on("PrepareDrawPile", E::No, [](Client& c, Value& d) {
+    c.prepareDrawPileCallback(d);
+    c.runHooks(&ClientHooks::prepareDrawPile, d);
+  });
+  on("ShuffleDrawPile", E::No, [](Client& c, Value& d) {
+    c.shuffleDrawPileCallback(d);
+    c.runHooks(&ClientHooks::shuffleDrawPile, d);
+  });
   on("SyncDrawPile", E::No, [](Client& c, Value& d) { c.syncDrawPileCallback(d); });
   on("ChangeCardArea", E::No, [](Client& c, Value& d) { c.changeCardAreaCallback(d); });
   on("MoveCards", E::No, [](Client& c, Value& d) { c.moveCards(d); });
@@ -410,6 +418,27 @@ Value Client::serialize() const {
   return out;
 }
 
+void Client::deserialize(const Value& snapshot) {
+  AbstractRoom::deserialize(snapshot);
+  // The snapshot names the cards this view may not see as -1: the game's
+  // card set is what the game mode builds for this room, as at the start.
+  std::string refused;
+  try {
+    gameCards_ = builtDrawPile();
+  } catch (const std::exception& e) {
+    refused = e.what();
+  }
+  if (!refused.empty()) warn("Reconnect", refused);
+  runHooks(&ClientHooks::deserialize, snapshot);
+}
+
+void Client::runHooks(std::vector<ClientHooks::After> ClientHooks::*list, const Value& data) {
+  ClientHooks* h = hooks();
+  if (!h) return;
+  // By index: a hook may add to the list that runs.
+  for (size_t i = 0; i < (h->*list).size(); ++i) (h->*list)[i](*this, data);
+}
+
 void Client::showEveryHand() {
   auto* self = dynamic_cast<Player*>(Self());
   if (!self) return;
@@ -426,7 +455,8 @@ const ClientClass& clientClass() {
   static const ClientClass klass{.name = "Client",
                                  .create = [](NativeClient& native) -> std::unique_ptr<ClientBase> {
                                    return std::make_unique<Client>(native);
-                                 }};
+                                 },
+                                 .hooks = std::make_shared<ClientHooks>()};
   return klass;
 }
 

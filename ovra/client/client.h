@@ -7,6 +7,7 @@
 #pragma once
 
 #include <charconv>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "framework/client/client_base.h"
 #include "framework/host/client_host.h"
 #include "framework/ui_emu/request_handler.h"
+#include "ovra/client/client_hooks.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/player.h"
 
@@ -69,6 +71,16 @@ class Client : public AbstractRoom, public ClientBase {
   // The card-game player of an id, or null.
   ClientPlayer* clientPlayerOf(int64_t id) const;
 
+  // ---- add-ons ----
+
+  // The hook lists of this object's class; null when it has none.
+  ClientHooks* hooks() const { return klass() ? klass()->hooks.get() : nullptr; }
+  // Runs one hook list of this object's class, in order.
+  void runHooks(std::vector<ClientHooks::After> ClientHooks::*list, const Value& data);
+  // What an add-on keeps for this client object, by the add-on's name; it
+  // ends with the object.
+  std::map<std::string, std::shared_ptr<void>, std::less<>> addon_slots;
+
   // ---- overrides of the base's steps ----
 
   void startGame(const Value& data) override;
@@ -82,6 +94,8 @@ class Client : public AbstractRoom, public ClientBase {
 
   // The room with its card layer, plus `you`: Self's id.
   Value serialize() const override;
+  // The room's reading, the game's card set, then the deserialize hooks.
+  void deserialize(const Value& snapshot) override;
   // Self's buddies become every player.
   void showEveryHand() override;
   void carryDisabledLists(ClientBase& fresh) override;

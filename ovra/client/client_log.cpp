@@ -162,6 +162,7 @@ void Client::appendLog(const Value& message, const Value* visible) {
   if (message.get("toast").truthy()) notifyUI("ShowToast", text);
   if (message.get("type").textOr("").starts_with("#InvokeSkill"))
     notifyUI("Ovra.SkillInvoked", text);
+  runHooks(&ClientHooks::appendLog, message);
 }
 
 }  // namespace qd

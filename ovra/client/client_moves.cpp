@@ -297,6 +297,14 @@ void Client::moveCards(const Value& data) {
   for (const Value& m : list.isList() ? list.asList() : ValueList{})
     if (m.isMap()) moves.push_back(decodeMove(*this, m.asMap()));
 
+  // The hooks around the batch: each one's after-part, in their order,
+  // once the batch is applied.
+  std::vector<ClientHooks::AfterMoves> after;
+  if (ClientHooks* h = hooks()) {
+    for (size_t i = 0; i < h->moveCards.size(); ++i)
+      if (ClientHooks::AfterMoves a = h->moveCards[i](*this, moves)) after.push_back(std::move(a));
+  }
+
   // 1. Placement and each card's filtered form for its receiver.
   size_t refused = 0;
   std::string error;
@@ -362,6 +370,8 @@ void Client::moveCards(const Value& data) {
 
   // 7. The logs.
   for (const ShownMove& m : merged) sendMoveCardLog(*this, m, shown);
+
+  for (const ClientHooks::AfterMoves& a : after) a(*this, moves);
 }
 
 void Client::setCardNote(std::span<const int> ids, const Value& message, bool isVirtual) {

@@ -10,6 +10,8 @@
 #include "framework/core/current_room.h"
 #include "framework/host/host_services.h"
 #include "ovra/client/ui_util_args.h"
+#include "ovra/client/ui_util_request.h"
+#include "ovra/client/ui_util_summary.h"
 
 namespace qd {
 
@@ -84,6 +86,8 @@ const UiModule& ovraClientUtil() {
     UiModule m;
     addRosterQueries(m);
     addCardQueries(m);
+    addRequestQueries(m);
+    addSummaryQueries(m);
     return m;
   }();
   return module;

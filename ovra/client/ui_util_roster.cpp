@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/client/client_base.h"
-#include "framework/core/config.h"
+#include "ovra/client/ui_translator.h"
 #include "ovra/client/ui_util.h"
 #include "ovra/client/ui_util_args.h"
 #include "ovra/core/engine.h"
@@ -31,31 +31,7 @@ bool listed(const std::vector<std::string>& list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-// The translation table of the configured language, resolved once per
-// query: the same answers as Engine::translate without an allocation each.
-class Translator {
- public:
-  explicit Translator(const Engine& engine) {
-    const std::string language = configLanguage();
-    auto it = engine.translations.find(language);
-    if (it == engine.translations.end()) it = engine.translations.find(kDefaultLanguage);
-    table_ = it == engine.translations.end() ? nullptr : &it->second;
-  }
-  // The translation, or null when the key has none.
-  const std::string* find(std::string_view key) const {
-    if (!table_) return nullptr;
-    auto it = table_->find(key);
-    return it == table_->end() ? nullptr : &it->second;
-  }
-  // The translation, else the key itself.
-  std::string_view operator()(std::string_view key) const {
-    const std::string* t = find(key);
-    return t ? std::string_view(*t) : key;
-  }
-
- private:
-  const TranslationTable* table_ = nullptr;
-};
+using ui_args::Translator;
 
 const Package* packageNamed(const Engine& engine, std::string_view name) {
   auto it = engine.packages.find(name);

@@ -333,12 +333,7 @@ std::vector<int> CardManager::enabledCardIds() const {
 
 // ---- draw pile and silent changes ----
 
-void CardManager::prepareDrawPile(std::optional<std::vector<int>> new_draw_pile) {
-  if (new_draw_pile) {
-    for (int id : *new_draw_pile)
-      if (id != -1 && !isKnownCardId(id))
-        throw Error(fmt::format("card {} of the new draw pile is not a card of this room", id));
-  }
+DrawPile CardManager::buildDrawPile() const {
   const GameMode* mode = nullptr;
   Value modeName = getSettings("gameMode");
   if (modeName.isText()) {
@@ -357,7 +352,18 @@ void CardManager::prepareDrawPile(std::optional<std::vector<int>> new_draw_pile)
     if (!isKnownCardId(id)) throw Error(fmt::format("the game mode put an unknown card {}", id));
   for (int id : built.voidPile)
     if (!isKnownCardId(id)) throw Error(fmt::format("the game mode put an unknown card {}", id));
+  return built;
+}
 
+std::vector<int> CardManager::builtDrawPile() const { return buildDrawPile().drawPile; }
+
+void CardManager::prepareDrawPile(std::optional<std::vector<int>> new_draw_pile) {
+  if (new_draw_pile) {
+    for (int id : *new_draw_pile)
+      if (id != -1 && !isKnownCardId(id))
+        throw Error(fmt::format("card {} of the new draw pile is not a card of this room", id));
+  }
+  DrawPile built = buildDrawPile();
   drawPile_ = new_draw_pile ? std::move(*new_draw_pile) : std::move(built.drawPile);
   for (int id : drawPile_)
     if (id != -1) setCardArea(id, CardArea::DrawPile);

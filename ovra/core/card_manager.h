@@ -24,6 +24,7 @@ namespace qd {
 
 class Engine;
 class Player;
+struct DrawPile;
 
 // One card of a move: its id (-1 for a card the receiving view may not
 // see), the source area as the mover states it and the source private pile;
@@ -180,6 +181,10 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
   // on a client, -1 for hidden cards) replaces the built one. Both are
   // recorded without owners; the discard pile and processing area stay.
   void prepareDrawPile(std::optional<std::vector<int>> new_draw_pile = std::nullopt);
+  // The ids that the game mode puts in the draw pile for this room, as
+  // prepareDrawPile builds them, without changing any pile: a client that
+  // joins a game under way learns the game's card set from it.
+  std::vector<int> builtDrawPile() const;
   // The draw pile becomes the list as it stands and the discard pile empty.
   void shuffleDrawPile(std::vector<int> new_draw_pile);
   // Replaces the draw pile's list by a client's copy of the server's. With
@@ -290,6 +295,8 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
   std::vector<int> enabledCardIds() const;
 
  private:
+  // What the game mode builds for this room's enabled packages.
+  DrawPile buildDrawPile() const;
   SeatArray<Player*> typedPlayers_;
 
   struct CardPlace {

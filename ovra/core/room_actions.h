@@ -801,6 +801,18 @@ class RoomActions : public KillRewardActions {
   // random line) without announcing or recording a use.
   virtual void broadcastSkillInvoke(const Player& player, std::string_view skillName,
                                     int index = -1) = 0;
+  // ---- seat control, queued extra turns and the connection's died flag ----
+  // Whether the controller's own connection controls the target now.
+  virtual bool isControlling(const Player& controller, const Player& target) const = 0;
+  // The controller's own connection takes the target over, or gives up its
+  // topmost hold of it; each change is logged.
+  virtual void control(Player& controller, Player& target) = 0;
+  virtual void uncontrol(Player& controller, Player& target) = 0;
+  // A turn for the player queued at the front of the room's extra turns,
+  // with the skill as its reason.
+  virtual void gainAnExtraTurn(Player& player, std::string_view skillName) = 0;
+  // The died flag of the connection behind the seat.
+  virtual void setPlayerDied(Player& player, bool died) = 0;
 };
 
 }  // namespace qd

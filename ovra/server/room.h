@@ -251,6 +251,14 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // The seat's "PlaySkillSound" (room_mark_voice.cpp).
   void broadcastSkillInvoke(const Player& player, std::string_view skillName,
                             int index = -1) override;
+  // Seat control, extra turns and the died flag, forwarded to the seat
+  // (room_mark_voice.cpp); a player without a seat here, or a seat without
+  // a connection, changes nothing.
+  bool isControlling(const Player& controller, const Player& target) const override;
+  void control(Player& controller, Player& target) override;
+  void uncontrol(Player& controller, Player& target) override;
+  void gainAnExtraTurn(Player& player, std::string_view skillName) override;
+  void setPlayerDied(Player& player, bool died) override;
   // "Animate" "Indicate" {from, to = [[id], …]}.
   void doIndicate(int64_t from, std::span<const int64_t> targets) override;
   // Marks "__questPre_" + name "failed" or "succeed" and sends

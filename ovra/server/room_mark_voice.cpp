@@ -1,4 +1,5 @@
-// A skill's voice line outside a skill use, asked by content.
+// A skill's voice line outside a skill use, and the seat actions content
+// reaches through the room: control, queued extra turns, the died flag.
 #include "ovra/core/player.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
@@ -8,6 +9,34 @@ namespace qd {
 void Room::broadcastSkillInvoke(const Player& player, std::string_view skillName, int index) {
   if (auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player.id)))
     seat->broadcastSkillInvoke(skillName, index);
+}
+
+bool Room::isControlling(const Player& controller, const Player& target) const {
+  const auto* from = dynamic_cast<const ServerPlayer*>(getPlayerById(controller.id));
+  const auto* to = dynamic_cast<const ServerPlayer*>(getPlayerById(target.id));
+  return from && to && from->isControlling(*to);
+}
+
+void Room::control(Player& controller, Player& target) {
+  auto* from = dynamic_cast<ServerPlayer*>(getPlayerById(controller.id));
+  auto* to = dynamic_cast<ServerPlayer*>(getPlayerById(target.id));
+  if (from && to) from->control(*to);
+}
+
+void Room::uncontrol(Player& controller, Player& target) {
+  auto* from = dynamic_cast<ServerPlayer*>(getPlayerById(controller.id));
+  auto* to = dynamic_cast<ServerPlayer*>(getPlayerById(target.id));
+  if (from && to) from->uncontrol(*to);
+}
+
+void Room::gainAnExtraTurn(Player& player, std::string_view skillName) {
+  if (auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player.id)))
+    seat->gainAnExtraTurn(/*delay=*/true, std::string(skillName));
+}
+
+void Room::setPlayerDied(Player& player, bool died) {
+  ServerPlayerBase* seat = toSeat(&player);
+  if (seat && seat->_splayer) seat->_splayer->setDied(died);
 }
 
 }  // namespace qd

@@ -180,6 +180,22 @@ TEST_F(BuiltinLoad, SkillUnitListsAreInFileNameOrder) {
                           "fastchat_m",
                           "fastchat_f"}));
   EXPECT_EQ(paths[1], "./packages/standard/pkg/skills/biyue.cpp");
+
+  // The test package: its seven units in file-name order, each from its file.
+  const Names testUnits = {"change_hero.cpp",    "cheat.cpp",          "control.cpp",
+                           "damage_maker.cpp",   "test_rende.cpp",     "test_zhenggong.cpp",
+                           "test_zhijian.cpp"};
+  EXPECT_EQ(files(test::skillUnits()), testUnits);
+  const auto* test = dynamic_cast<const Package*>(engine().packages.at("test_p_0"));
+  ASSERT_NE(test, nullptr);
+  Names testNames, testPaths;
+  for (const SkillSkeleton* skel : test->skill_skels) {
+    testNames.push_back(skel->name);
+    testPaths.push_back(skel->file_path);
+  }
+  EXPECT_EQ(testNames, (Names{"change_hero", "cheat", "control", "damage_maker", "test_rende",
+                              "test_zhenggong", "test_zhijian"}));
+  EXPECT_EQ(testPaths.front(), "./packages/test/skills/change_hero.cpp");
 }
 
 }  // namespace

@@ -100,6 +100,13 @@ TEST_F(ContentTexts, EveryRegisteredNameHasTextInChineseAndEnglish) {
   for (const auto& [kind, card] : engine().all_card_types)
     if (card->skill) cardSkills.insert(card->skill->name);
 
+  // The test general's skills, Chinese only like the rest of their package;
+  // "cheat" goes by its plain name even there.
+  Keys developerSkills;
+  if (auto* test = dynamic_cast<const Package*>(engine().packages.at("test_p_0")))
+    for (const SkillSkeleton* skel : test->skill_skels) developerSkills.insert(skel->name);
+  ASSERT_EQ(developerSkills.size(), 7u);
+
   std::vector<std::string> missing;
   auto need = [&](const std::string& key, std::string_view language) {
     if (!hasText(engine(), key, language)) missing.push_back(key + " in " + std::string(language));
@@ -133,6 +140,10 @@ TEST_F(ContentTexts, EveryRegisteredNameHasTextInChineseAndEnglish) {
       if (engine().skills.contains(*owner)) {
         EXPECT_EQ(engine().translate(name, "zh_CN"), engine().translate(*owner, "zh_CN")) << name;
       }
+      continue;
+    }
+    if (developerSkills.contains(name)) {
+      if (name != "cheat") need(name, "zh_CN");
       continue;
     }
     need(name, "zh_CN");

@@ -167,7 +167,7 @@ std::unique_ptr<EffectSkeleton> CreateTriggerSkill(TriggerDescription descriptio
 std::unique_ptr<EffectSkeleton> CreateActiveSkill(ActiveDescription description);
 std::unique_ptr<EffectSkeleton> CreateViewAsSkill(ViewAsDescription description);
 std::unique_ptr<EffectSkeleton> CreateTargetModSkill(TargetModDescription description);
-// The status kinds as skeletons of one effect named by the spec.
+// The status kinds as skeletons of one effect, named after the record's `name`.
 std::unique_ptr<EffectSkeleton> CreateFilterSkill(FilterSpec spec);
 std::unique_ptr<EffectSkeleton> CreateProhibitSkill(ProhibitSpec spec);
 std::unique_ptr<EffectSkeleton> CreateDistanceSkill(DistanceSpec spec);

@@ -4,12 +4,11 @@
 // handler, pressing OK, builds the same reply.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include <map>
 
 #include "framework/core/current_room.h"
 #include "framework/core/value.h"

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/error.h"
 #include "framework/server/request.h"
 #include "ovra/core/room_actions.h"
 
@@ -20,9 +21,12 @@ namespace qd {
 
 class InertRoomActions : public RoomActions {
  public:
-  explicit InertRoomActions(const AbstractRoom& room) : room_(room) {}
+  explicit InertRoomActions(const AbstractRoom& room) : room_(&room) {}
 
-  const AbstractRoom& state() const override { return room_; }
+  const AbstractRoom& state() const override {
+    QD_CHECK(room_ != nullptr);
+    return *room_;
+  }
   Player* getCardOwner(int) const override { return nullptr; }
   Player* getPlayerById(int64_t) const override { return nullptr; }
   std::vector<int> getSubcardsByRule(const Card&, std::span<const CardArea>) const override {
@@ -273,9 +277,16 @@ class InertRoomActions : public RoomActions {
   }
   std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
   void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
+  bool isControlling(const Player&, const Player&) const override { return false; }
+  void control(Player&, Player&) override {}
+  void uncontrol(Player&, Player&) override {}
+  void gainAnExtraTurn(Player&, std::string_view) override {}
+  void setPlayerDied(Player&, bool) override {}
 
- private:
-  const AbstractRoom& room_;
+ protected:
+  // For stand-ins that read no room until one is given.
+  explicit InertRoomActions(const AbstractRoom* room) : room_(room) {}
+  const AbstractRoom* room_;
   const Skill* currentCostSkill_ = nullptr;
 };
 

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "framework/core/current_room.h"
+#include "framework/core/engine_base.h"
+#include "framework/core/skill.h"
 #include "framework/host/host_services.h"
 #include "framework/server/game_event.h"
 #include "ovra/core/card.h"
@@ -15,7 +17,6 @@
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/request_type/req_invoke.h"
 #include "ovra/core/request_type/req_play_card.h"
-#include "framework/core/skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
@@ -41,34 +42,29 @@ size_t promptFieldCount(std::string_view prompt) {
   return n;
 }
 
+const Value& payloadItem(const Value& payload, size_t i) {
+  static const Value kNil;
+  return payload.isList() && payload.size() > i ? payload.at(i) : kNil;
+}
+
+std::string payloadText(const Value& payload, size_t i) {
+  const Value& v = payloadItem(payload, i);
+  return v.isText() ? v.asText() : std::string();
+}
+
 namespace {
 
 constexpr std::string_view kDashboardMisuse =
     "请检查是否在AI中调用了专属于dashboard操作的一系列函数";
 
-// The handler the command is answered through, and the response pattern a
-// client's handler sees; none for the commands answered without one.
-std::unique_ptr<RequestHandler> makeHandler(AbstractRoom& room, Player& player,
-                                            std::string_view command, const Value& data) {
-  if (command == "AskForUseActiveSkill") return std::make_unique<ReqActiveSkill>(room, player, data);
-  if (command == "AskForResponseCard") return std::make_unique<ReqResponseCard>(room, player, data);
-  if (command == "AskForUseCard") return std::make_unique<ReqUseCard>(room, player, data);
-  if (command == "PlayCard") return std::make_unique<ReqPlayCard>(room, player, data);
-  if (command == "AskForSkillInvoke") return std::make_unique<ReqInvoke>(room, player, data);
-  return nullptr;
+// The handler the room registered for the command, made for the player
+// and the payload; none for a command without one.
+std::unique_ptr<RequestHandlerBase> makeHandler(AbstractRoom& room, Player& player,
+                                                std::string_view command, const Value& data) {
+  const RequestHandlerFactory* make = room.requestHandlerFactory(command);
+  if (!make || !*make) return nullptr;
+  return (*make)(room, player, data);
 }
-
-const Value& item(const Value& list, size_t i) {
-  static const Value kNil;
-  return list.isList() && list.size() > i ? list.at(i) : kNil;
-}
-
-std::string textAt(const Value& list, size_t i) {
-  const Value& v = item(list, i);
-  return v.isText() ? v.asText() : std::string();
-}
-
-bool isEmptyAnswer(const Value& v) { return v.isNil() || (v.isText() && v.asText().empty()); }
 
 }  // namespace
 
@@ -90,39 +86,50 @@ Value RequestAI::makeReply() {
   const bool active = command == "AskForUseActiveSkill";
   std::optional<std::string> pattern;
   if (command == "AskForUseCard" || command == "AskForResponseCard")
-    if (item(AI::data, 1).isText()) pattern = item(AI::data, 1).asText();
+    if (payloadItem(AI::data, 1).isText()) pattern = payloadItem(AI::data, 1).asText();
   ClientRequestScope scope(*room_, *seat_, pattern);
-  if (active && item(AI::data, 0).isText())
-    scope.setSkillExtra(item(AI::data, 0).asText(), item(AI::data, 3));
-  std::unique_ptr<RequestHandler> made =
+  if (active && payloadItem(AI::data, 0).isText())
+    scope.setSkillExtra(payloadItem(AI::data, 0).asText(), payloadItem(AI::data, 3));
+  std::unique_ptr<RequestHandlerBase> made =
       hasHandler(command) ? makeHandler(*room_, *seat_, command, AI::data) : nullptr;
   if (!made) return AI::makeReply();
-  RequestHandler& built = *made;
+  RequestHandlerBase& built = *made;
   CurrentRequestHandlerScope current(*room_, std::move(made));
   struct Drop {
     RequestHandler*& handler;
     ~Drop() { handler = nullptr; }
   } drop{handler_};
+  // Without a change set: nothing of the answer is recorded for a UI.
   built.setup();
-  handler_ = &built;
+  handler_ = dynamic_cast<RequestHandler*>(&built);
   return AI::makeReply();
 }
 
-const Skill* RequestAI::currentSkill() const { return room_ ? room_->currentCostSkill() : nullptr; }
+const Skill* RequestAI::currentSkill() const {
+  if (!room_) return nullptr;
+  if (const Skill* cost = room_->currentCostSkill()) return cost;
+  const GameLogic* gl = logic();
+  const std::optional<std::string> name = gl ? gl->getCurrentSkillName() : std::nullopt;
+  const EngineBase* engine = currentEngine();
+  if (!name || !engine) return nullptr;
+  auto it = engine->skills.find(*name);
+  return it == engine->skills.end() ? nullptr : it->second;
+}
 
 std::string RequestAI::getPrompt() const { return handler_ ? handler_->prompt() : std::string(); }
 
 ReqActiveSkill* RequestAI::family() const {
   if (auto* h = dynamic_cast<ReqActiveSkill*>(handler_)) return h;
   hostServices().qWarning(std::string(kDashboardMisuse));
+  // The trace: who answers what, the game events from the innermost out,
+  // and the skill being paid for or running.
+  std::string trace = fmt::format("traceback: {} answering {}", seat_->toString(), command);
   const GameLogic* gl = logic();
-  const GameEvent* event = gl ? gl->getCurrentEvent() : nullptr;
+  for (const GameEvent* e = gl ? gl->getCurrentEvent() : nullptr; e; e = e->parent())
+    trace += fmt::format("\n  in {}", e->toString());
   const Skill* skill = currentSkill();
-  hostServices().qWarning(fmt::format("AI dashboard trace: {} answering {}; event depth {}{}{}; "
-                                      "current skill {}",
-                                      seat_->toString(), command, gl ? gl->getCurrentEventDepth() : 0,
-                                      event ? ", top " : "", event ? event->toString() : "",
-                                      skill ? skill->name : std::string("none")));
+  trace += fmt::format("\n  current skill: {}", skill ? skill->name : std::string("none"));
+  hostServices().qWarning(trace);
   return nullptr;
 }
 
@@ -267,12 +274,13 @@ TrustAI::TrustAI(ServerPlayer& seat) : RequestAI(seat) {
 }
 
 Value TrustAI::trustUseCard(const Value& data) {
-  const std::string pattern = textAt(data, 1);
-  const std::string prompt = textAt(data, 2);
+  const std::string pattern = payloadText(data, 1);
+  const std::string prompt = payloadText(data, 2);
   if (pattern == "jink") return useFirstCard();
   if (pattern == "nullification") {
     const std::string trick = promptField(prompt, 4);
-    const bool blessing = trick == "ex_nihilo" || trick == "amazing_grace" || trick == "god_salvation";
+    const bool blessing =
+        trick == "ex_nihilo" || trick == "amazing_grace" || trick == "god_salvation";
     if (!blessing && promptField(prompt, 3) == std::to_string(player().id)) return useFirstCard();
     return Value("");
   }

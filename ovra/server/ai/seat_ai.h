@@ -29,6 +29,10 @@ class StrategyBook;
 // fields are kept, and a field past the end is empty.
 std::string promptField(std::string_view prompt, size_t n);
 size_t promptFieldCount(std::string_view prompt);
+// Item i of a request payload (from 0), nil past the end or in a non-list;
+// as a text, empty when it is not one.
+const Value& payloadItem(const Value& payload, size_t i);
+std::string payloadText(const Value& payload, size_t i);
 
 class RequestAI : public AI, public AiDashboard {
  public:
@@ -43,7 +47,8 @@ class RequestAI : public AI, public AiDashboard {
   // The handler being answered (null outside an answer, or for a command
   // without one).
   RequestHandler* handler() const { return handler_; }
-  // The skill whose cost is being paid in the room, else none.
+  // The skill whose cost is being paid in the room, else the skill whose
+  // effect runs as the current event, else none.
   const Skill* currentSkill() const;
   // The handler's prompt; empty without a handler.
   std::string getPrompt() const;

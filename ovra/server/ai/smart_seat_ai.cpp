@@ -1,6 +1,8 @@
 // The strategic answers of a seat's computer player: active skills, the
 // play phase by strategy priority, card use by the friend rules, skill
 // invocation, card and legacy choices.
+#include <fmt/format.h>
+
 #include <charconv>
 #include <memory>
 #include <set>
@@ -8,9 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/debug_log.h"
+#include "framework/core/skill.h"
 #include "ovra/core/card.h"
 #include "ovra/core/request_type/req_active_skill.h"
-#include "framework/core/skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/ai/strategies/active.h"
@@ -23,16 +26,6 @@ namespace qd {
 
 namespace {
 
-const Value& item(const Value& list, size_t i) {
-  static const Value kNil;
-  return list.isList() && list.size() > i ? list.at(i) : kNil;
-}
-
-std::string textAt(const Value& list, size_t i) {
-  const Value& v = item(list, i);
-  return v.isText() ? v.asText() : std::string();
-}
-
 // The player whose id the text is; none for an empty or foreign text.
 Player* playerOfText(RoomActions& room, std::string_view text) {
   int64_t id = 0;
@@ -40,6 +33,19 @@ Player* playerOfText(RoomActions& room, std::string_view text) {
   auto [ptr, ec] = std::from_chars(text.data(), end, id);
   if (text.empty() || ec != std::errc() || ptr != end) return nullptr;
   return room.getPlayerById(id);
+}
+
+// A skill reply names the skill its strategy was registered on, which is
+// not always the skill the request is about: the strategy of a skill whose
+// cost is paid, or one borrowed through a reuse marker. The reply is made
+// the named skill's, or the request's check would refuse it.
+void replyForSkill(Value& reply, const std::string& skill) {
+  if (!reply.isMap()) return;
+  Value card = reply.get("card");
+  if (!card.isMap() || !card.get("skill").isText() || card.get("skill").asText() == skill) return;
+  card = card.copy();
+  card.asMap().set("skill", Value(skill));
+  reply.asMap().set("card", std::move(card));
 }
 
 }  // namespace
@@ -51,8 +57,9 @@ SmartSeatAI::SmartSeatAI(ServerPlayer& seat)
       return (static_cast<SmartSeatAI&>(ai).*answer)(data);
     });
   };
-  setHandler("AskForUseActiveSkill",
-             [](AI& ai, const Value&) { return static_cast<SmartSeatAI&>(ai).answerActiveSkill(); });
+  setHandler("AskForUseActiveSkill", [](AI& ai, const Value&) {
+    return static_cast<SmartSeatAI&>(ai).answerActiveSkill();
+  });
   setHandler("PlayCard",
              [](AI& ai, const Value&) { return static_cast<SmartSeatAI&>(ai).answerPlayCard(); });
   on("AskForUseCard", &SmartSeatAI::answerUseCard);
@@ -66,14 +73,20 @@ void SmartSeatAI::useBook(StrategyBook& book) { smart_ = std::make_unique<SmartA
 void SmartSeatAI::beginAnswer() { smart_->mem = {}; }
 
 Value SmartSeatAI::answerActiveSkill() {
+  auto* h = dynamic_cast<ReqActiveSkill*>(handler());
+  const std::string asked = h ? h->skillName() : payloadText(AI::data, 0);
   ActiveStrategy* strategy = nullptr;
-  if (const Skill* cost = currentSkill())
-    strategy = smart_->findStrategyOfSkill<ActiveStrategy>(cost->name);
-  if (!strategy)
-    if (auto* h = dynamic_cast<ReqActiveSkill*>(handler()))
-      strategy = smart_->findStrategyOfSkill<ActiveStrategy>(h->skillName());
+  if (const Skill* current = currentSkill())
+    strategy = smart_->findStrategyOfSkill<ActiveStrategy>(current->name);
+  if (!strategy) strategy = smart_->findStrategyOfSkill<ActiveStrategy>(asked);
   if (!strategy) return Value("");
-  return strategy->makeReply(*smart_).reply;
+  StrategyReply reply = strategy->makeReply(*smart_);
+  if (_debug)
+    verboseText(1, fmt::format("{} by {}: value {}", command, strategy->skill_name, reply.value));
+  // The current skill's strategy decides for the skill asked about (a
+  // discard while its cost is paid, say) but names its own skill.
+  replyForSkill(reply.reply, asked);
+  return std::move(reply.reply);
 }
 
 Value SmartSeatAI::answerPlayCard() {
@@ -102,12 +115,17 @@ Value SmartSeatAI::answerPlayCard() {
   for (size_t step = 0; step < candidates.size(); ++step) {
     size_t next = candidates.size();
     for (size_t i = 0; i < candidates.size(); ++i)
-      if (!visited[i] && (next == candidates.size() || candidates[i].priority > candidates[next].priority))
+      if (!visited[i] &&
+          (next == candidates.size() || candidates[i].priority > candidates[next].priority))
         next = i;
     visited[next] = true;
     const Candidate& c = candidates[next];
     if (!c.skill.empty()) selectSkill(c.skill, true);
     StrategyReply reply = c.strategy->makeReply(*smart_);
+    if (!c.skill.empty()) replyForSkill(reply.reply, c.skill);
+    if (_debug)
+      verboseText(1, fmt::format("PlayCard: {} (priority {}) is worth {}", c.strategy->skill_name,
+                                 c.priority, reply.value));
     if (reply.value > best.value) best = std::move(reply);
     unSelectAll();
     if (best.value >= 0) break;
@@ -121,11 +139,11 @@ Value SmartSeatAI::useForFriend(Player* target) {
 }
 
 Value SmartSeatAI::answerUseCard(const Value& data) {
-  const std::string pattern = textAt(data, 1);
-  const std::string prompt = textAt(data, 2);
+  const std::string pattern = payloadText(data, 1);
+  const std::string prompt = payloadText(data, 2);
   if (pattern == "jink") return useFirstCard();
   if (pattern == "nullification") {
-    const Value& extra = item(data, 4);
+    const Value& extra = payloadItem(data, 4);
     Player* user = nullptr;
     Card* trick = nullptr;
     if (extra.isMap() && extra.get("effectFrom").isInt()) {
@@ -137,7 +155,8 @@ Value SmartSeatAI::answerUseCard(const Value& data) {
     Player* target = playerOfText(room(), promptField(prompt, withoutTo ? 2 : 3));
     if (user && target && trick) {
       const double benefit = smart_->getBenefitOfEvents([&](AIGameLogic& sim) {
-        CardUseData use{.from = user, .card = std::shared_ptr<Card>(std::shared_ptr<Card>(), trick)};
+        CardUseData use{.from = user,
+                        .card = std::shared_ptr<Card>(std::shared_ptr<Card>(), trick)};
         use.tos.push_back(target);
         sim.useCard(use);
       });
@@ -155,14 +174,14 @@ Value SmartSeatAI::answerUseCard(const Value& data) {
 }
 
 Value SmartSeatAI::answerSkillInvoke(const Value& data) {
-  auto* strategy = smart_->findStrategyOfSkill<InvokeStrategy>(textAt(data, 0));
+  auto* strategy = smart_->findStrategyOfSkill<InvokeStrategy>(payloadText(data, 0));
   if (!strategy) return Value("");
   const Value reply = strategy->makeReply(*smart_).reply;
   return reply.isBool() && reply.asBool() ? Value("1") : Value("");
 }
 
 Value SmartSeatAI::answerCardChosen(const Value& data) {
-  const std::string prompt = textAt(data, 2);
+  const std::string prompt = payloadText(data, 2);
   if (promptFieldCount(prompt) < 4) return Value("");
   auto* strategy = smart_->findStrategyOfSkill<ChooseCardStrategy>(promptField(prompt, 4));
   if (!strategy) return Value("");
@@ -170,9 +189,9 @@ Value SmartSeatAI::answerCardChosen(const Value& data) {
 }
 
 Value SmartSeatAI::answerChoice(const Value& data) {
-  const Value& choices = item(data, 0);
+  const Value& choices = payloadItem(data, 0);
   const Value first = choices.isList() && !choices.asList().empty() ? choices.at(0) : Value("");
-  auto* strategy = smart_->findStrategyOfSkill<ChoiceStrategy>(textAt(data, 2));
+  auto* strategy = smart_->findStrategyOfSkill<ChoiceStrategy>(payloadText(data, 2));
   if (!strategy) return first;
   Value reply = strategy->makeReply(*smart_).reply;
   return reply.isNil() || (reply.isText() && reply.asText().empty()) ? first : reply;

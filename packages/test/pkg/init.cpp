@@ -26,8 +26,7 @@ std::unique_ptr<Package> declarePackage() {
   // blank_shibing stands in for a general whose name is unknown.
   General::create(*pkg, "blank_shibing", "qun", 5, 5, Gender::Male).hidden = true;
   General::create(*pkg, "blank_nvshibing", "qun", 5, 5, Gender::Female).hidden = true;
-  // Until the skill units land and load their own tables, the declaration
-  // loads the package's Chinese texts itself.
+  // The package's own Chinese texts; each skill unit loads its own.
   loadTexts(rulesetEngineForWrite(), zhCNPackageTexts());
   return pkg;
 }

@@ -1,5 +1,6 @@
-// A stand-in for the room's actions: every action does nothing and gives an
-// empty result; tests override what they watch.
+// A stand-in for the room's actions for tests: the inert actions, which do
+// nothing and give empty results, answering a choice or option box with its
+// first text; tests override what they watch.
 #pragma once
 
 #include <functional>
@@ -12,275 +13,23 @@
 #include "framework/core/error.h"
 #include "framework/server/request.h"
 #include "ovra/core/room_actions.h"
+#include "ovra/server/ai/inert_room_actions.h"
 
 namespace qd::testing {
 
-class RoomActionsDouble : public RoomActions {
+class RoomActionsDouble : public InertRoomActions {
  public:
-  explicit RoomActionsDouble(const AbstractRoom* room = nullptr) : room_(room) {}
+  explicit RoomActionsDouble(const AbstractRoom* room = nullptr) : InertRoomActions(room) {}
 
-  const AbstractRoom& state() const override {
-    QD_CHECK(room_ != nullptr);
-    return *room_;
-  }
-  Player* getCardOwner(int) const override { return nullptr; }
-  Player* getPlayerById(int64_t) const override { return nullptr; }
-  std::vector<int> getSubcardsByRule(const Card&, std::span<const CardArea>) const override {
-    return {};
-  }
-  void judge(const RecordRef<JudgeData>&) override {}
-  void changeJudge(const RetrialParams&) override {}
-  void pindian(const RecordRef<PindianData>&) override {}
-  void changePindianNumber(PindianData&, Player&, int, std::string_view) override {}
-  std::vector<int> getNCards(int, std::string_view) override { return {}; }
-  void sortByAction(std::vector<Player*>&, const Player*) const override {}
-  PlayerList getAlivePlayers(bool) const override { return {}; }
-  PlayerList getOtherPlayers(const Player&, bool, bool) const override { return {}; }
-  Player* getLord() const override { return nullptr; }
-  void setCardMark(Card&, std::string_view, const Value&) override {}
-  void addCardMark(Card&, std::string_view, int64_t) override {}
-  void removeCardMark(Card&, std::string_view, int64_t) override {}
-  void addTableMark(PlayerBase&, std::string_view, const Value&) override {}
-  bool addTableMarkIfNeed(PlayerBase&, std::string_view, const Value&) override { return false; }
-  bool removeTableMark(PlayerBase&, std::string_view, const Value&) override { return false; }
-  void shuffleDrawPile() override {}
-  void syncDrawPile() override {}
-  std::vector<std::string> getNGenerals(int, std::string_view) override { return {}; }
+  // Where a test watches no answer, the first offered text and a general
+  // put back stand for a room that went on.
   bool returnToGeneralPile(std::vector<std::string>&, std::string_view) override { return true; }
-  std::optional<std::string> findGeneral(std::string_view) override { return std::nullopt; }
-  TriggerResult trigger(const TriggerEventClass&, Player*, Value, TriggerOptions) override {
-    return {};
-  }
-  void handleAddLoseSkills(Player&, std::span<const std::string>,
-                           const AddLoseSkillsOptions&) override {}
-  bool hasRoomSkill(std::string_view) const override { return false; }
-  void addRoomSkill(std::string_view) override {}
-  std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
-  void addQinggangTag(Player&, AimRecord&) override {}
-  void lowerArmorNullified(Player&, int) override {}
-  std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
-  std::vector<int> recastCard(std::span<const int>, Player&, std::string_view,
-                              const Value&) override {
-    return {};
-  }
-  std::vector<int> doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>&, Player*,
-                          std::string_view, const Value&) override {
-    return {};
-  }
-  std::vector<int> moveCardIntoEquip(Player&, const std::vector<Value>&, std::string_view, bool,
-                                     Player*) override {
-    return {};
-  }
-  void turnOverCardsFromDrawPile(Player&, std::span<const int>, std::string_view, bool,
-                                 std::optional<std::vector<int64_t>>) override {}
-  void returnCardsToDrawPile(Player&, std::span<const int>, std::string_view, std::string_view,
-                             bool, std::optional<std::vector<int64_t>>) override {}
-  void swapCards(Player&, std::pair<Player*, std::vector<int>>,
-                 std::pair<Player*, std::vector<int>>, std::string_view, CardArea) override {}
-  void swapAllCards(Player&, Player&, Player&, std::string_view, std::string_view) override {}
-  void swapCardsWithPile(Player&, std::vector<int>, std::vector<int>, std::string_view,
-                         std::string_view, bool, Player*) override {}
-  void cleanProcessingArea(std::span<const int>, std::string_view) override {}
-  int askToChooseCard(Player&, const AskToChooseCardParams&) override { return 0; }
-  void addToPile(Player&, std::string_view, std::span<const int>,
-                 const AddToPileOptions&) override {}
-  RecordRef<CardUseRecord> askToUseCard(Player&, const AskToUseCardParams&) override {
-    return nullptr;
-  }
-  RecordRef<CardUseRecord> askToNullification(std::span<Player* const>,
-                                              const AskToUseCardParams&) override {
-    return nullptr;
-  }
-  void useCard(CardUseData&) override {}
-  std::optional<RespondCardData> askToResponse(Player&, const AskToUseCardParams&) override {
-    return std::nullopt;
-  }
-  std::optional<CardUseData> askToUseRealCard(Player&, AskToUseRealCardParams&) override {
-    return std::nullopt;
-  }
-  std::optional<CardUseData> askToUseVirtualCard(Player&, AskToUseVirtualCardParams&) override {
-    return std::nullopt;
-  }
-  std::optional<CardUseData> askToPlayCard(Player&, AskToPlayCardParams&) override {
-    return std::nullopt;
-  }
-  std::optional<int64_t> askToNumber(Player&, AskToNumberParams&) override { return std::nullopt; }
-  void responseCard(RespondCardData&) override {}
-  std::optional<CardUseData> useVirtualCard(std::string_view, Player&, std::span<Player* const>,
-                                            const UseVirtualCardParams&) override {
-    return std::nullopt;
-  }
-  void doCardEffect(const RecordRef<CardEffectRecord>&) override {}
-  void playCardEmotionAndSound(const Player&, const Card&) override {}
-  void sendLog(const LogMessage&) override {}
-  std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,
-                               RecordRef<DamageData>, RecordRef<HpLostData>) override {
-    return std::nullopt;
-  }
-  std::optional<bool> damage(const RecordRef<DamageData>&) override { return std::nullopt; }
-  std::optional<bool> loseHp(Player&, int, std::string_view, Player*) override {
-    return std::nullopt;
-  }
-  std::optional<bool> recover(const RecordRef<RecoverData>&) override { return std::nullopt; }
-  std::optional<bool> changeMaxHp(Player&, int) override { return std::nullopt; }
-  std::optional<bool> changeShield(Player&, int) override { return std::nullopt; }
-  void enterDying(const RecordRef<DyingData>&) override {}
-  void killPlayer(const RecordRef<DeathData>&) override {}
-  void revivePlayer(Player&, bool, std::string_view) override {}
-  bool setChainState(Player&, bool) override { return false; }
-  void broadcastProperty(const PlayerBase&, std::string_view) override {}
-  void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
-  bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
-  YijiPlan askToYiji(Player&, AskToYijiParams&) override { return {}; }
-  std::vector<std::string> askToChooseGeneral(Player&, const AskToChooseGeneralParams&) override {
-    return {};
-  }
-  InitialGeneralChoice askToChooseIniticalGeneral(Player&,
-                                                  AskToChooseIniticalGeneralParams&) override {
-    return {};
-  }
-  void askToChooseKingdom(std::optional<std::vector<Player*>>) override {}
-  std::optional<ActiveSkillAnswer> askToUseActiveSkill(Player&,
-                                                       AskToUseActiveSkillParams&) override {
-    return std::nullopt;
-  }
-  std::vector<int> askToDiscard(Player&, AskToDiscardParams&) override { return {}; }
-  std::vector<int> askToCards(Player&, AskToCardsParams&) override { return {}; }
-  std::vector<Player*> askToChoosePlayers(Player&, AskToChoosePlayersParams&) override {
-    return {};
-  }
-  CardsAndPlayersAnswer askToChooseCardsAndPlayers(Player&,
-                                                   AskToChooseCardsAndPlayersParams&) override {
-    return {};
-  }
-  CardsAndChoiceAnswer askToChooseCardsAndChoice(Player&,
-                                                 AskToChooseCardsAndChoiceParams&) override {
-    return {};
-  }
-  std::string askToViewCardsAndChoice(Player&, const ViewCardsParams&) override { return {}; }
-  void viewCards(Player&, const ViewCardsParams&) override {}
-  CardRows askToArrangeCards(Player&, AskToArrangeCardsParams&) override { return {}; }
-  GuanxingResult askToGuanxing(Player&, AskToGuanxingParams&) override { return {}; }
-  CardRows askToExchange(Player&, const AskToExchangeParams&) override { return {}; }
-  void fillAG(std::span<Player* const>, const Value&, const Value&) override {}
-  std::optional<int> askToAG(Player&, AskToAGParams&) override { return std::nullopt; }
-  void takeAG(Player&, int, std::optional<std::span<Player* const>>) override {}
-  void disableAG(Player*) override {}
-  void closeAG(Player*) override {}
-  std::unique_ptr<Request> askToMiniGame(std::span<Player* const>,
-                                         const AskToMiniGameParams&) override {
-    return nullptr;
-  }
-  Value askToCustomDialog(Player&, const AskToCustomDialogParams&) override { return Value(); }
-  std::optional<MoveCardInBoardResult> askToMoveCardInBoard(
-      Player&, const AskToMoveCardInBoardParams&) override {
-    return std::nullopt;
-  }
-  uint64_t requestsSent() const override { return 0; }
-  void animDelay(int) override {}
-  void notifySkillInvoked(const Player&, std::string_view, std::optional<std::string>,
-                          std::span<const int64_t>) override {}
-  void doIndicate(int64_t, std::span<const int64_t>) override {}
-  void setEmotion(const Player&, std::string_view, std::optional<bool>) override {}
-  void broadcastPlaySound(std::string_view) override {}
-  void showCards(const std::vector<int>&, Player*, Player*) override {}
-  void setPlayerMarkForOwner(Player&, std::string_view, const Value&) override {}
-  void turnOver(Player&) override {}
-  void updateQuestSkillState(Player&, std::string_view, bool) override {}
-  const Skill* currentCostSkill() const override { return currentCostSkill_; }
-  void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
-  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
-                                      const std::function<bool()>& effect,
-                                      SkillUseData& data) override {
-    auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
-        .who = &player, .skill = &skill, .skill_cb = effect, .skill_data = &data});
-    record->trigger_break = effect();
-    return record;
-  }
-  void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
-  std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
-    return std::nullopt;
-  }
-  void endTurn() override {}
-  void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
-  void revealBySkillName(Player&, std::string_view) override {}
-  void invalidateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
-  void validateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
-  void clearHistory(HistoryScope) override {}
-  void actExtraTurn() override {}
-  void swapSeat(Player&, Player&, SeatMoveOptions) override {}
-  void moveSeatTo(Player&, int, SeatMoveOptions) override {}
-  void moveSeatToNext(Player&, Player&, SeatMoveOptions) override {}
-  const Card* filterCard(int, const Player*, bool) override { return nullptr; }
-  void banSortingHandcards(Player&, std::string_view) override {}
-  void unbanSortingHandcards(Player&, std::string_view) override {}
-  void changeCardArea(std::span<const int>, CardArea, std::optional<std::vector<int>>) override {}
-  void setPlayerPile(Player&, std::string_view, std::span<const int>) override {}
-  std::vector<Player*> askToChooseToMoveCardInBoard(Player&,
-                                                    AskToChooseToMoveCardInBoardParams&) override {
-    return {};
-  }
-  void changeGender(Player&, Gender, bool) override {}
-  void changeKingdom(Player&, std::string_view, bool) override {}
-  void changeRole(Player&, std::string_view, bool) override {}
-  void removeDeputy(Player&, const RemoveDeputyParams&) override {}
   std::string askToChoice(Player&, const AskToChoiceParams& params) override {
     return params.choices.empty() ? std::string() : params.choices.front();
   }
-  void revealGeneral(Player&, bool) override {}
-  void skip(Player&, Phase) override {}
-  std::vector<std::string> askToChoices(Player&, AskToChoicesParams&) override { return {}; }
-  std::vector<int> askToPoxi(Player&, AskToPoxiParams&) override { return {}; }
-  std::vector<int> askToChooseCards(Player&, const AskToChooseCardsParams&) override { return {}; }
-  std::vector<std::string> askToOptions(Player&, AskToOptionsParams&) override { return {}; }
   std::string askToOption(Player&, const AskToOptionParams& params) override {
     return params.options.empty() ? std::string() : params.options.front();
   }
-  PlayerMap<std::string> askToJointChoice(Player&, const AskToJointChoiceParams&) override {
-    return {};
-  }
-  PlayerMap<std::string> askToJointOption(Player&, const AskToJointOptionParams&) override {
-    return {};
-  }
-  PlayerMap<std::vector<int>> askToJointCards(Player&, const AskToJointCardsParams&) override {
-    return {};
-  }
-  void drawCards(PlayerBase&, int, std::string_view) override {}
-  void throwAllCards(PlayerBase&, std::string_view) override {}
-  Value getTag(std::string_view) const override { return {}; }
-  void setTag(std::string_view, Value) override {}
-  void bury(Player&) override {}
-  void gameOver(const Winners&) override {}
-  int64_t random(int64_t) override { return 1; }
-  void setPlayerProperty(Player&, std::string_view, const Value&) override {}
-  int64_t generalPileCount() const override { return 0; }
-  // The role mode's options.
-  void setPlayerMark(Player&, std::string_view, const Value&) override {}
-  void addPlayerMark(Player&, std::string_view, int64_t) override {}
-  void removePlayerMark(Player&, std::string_view, int64_t) override {}
-  void setBanner(std::string_view, Value) override {}
-  void doAnimate(std::string_view, const Value&) override {}
-  void delay(double) override {}
-  void abortPlayerArea(Player&, std::span<const std::string>) override {}
-  void resumePlayerArea(Player&, std::span<const std::string>) override {}
-  void addPlayerEquipSlots(Player&, std::span<const std::string>) override {}
-  void removePlayerEquipSlots(Player&, std::span<const std::string>) override {}
-  void setPlayerEquipSlots(Player&, std::vector<std::string>) override {}
-  void setPlayerRest(Player&, int) override {}
-  Player* summonPlayer(Player&, Player&) override { return nullptr; }
-  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
-    return {};
-  }
-  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
-                                              std::span<Player* const>) override {
-    return roles;
-  }
-  std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
-  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
-
- protected:
-  const AbstractRoom* room_;
-  const Skill* currentCostSkill_ = nullptr;
 };
 
 }  // namespace qd::testing

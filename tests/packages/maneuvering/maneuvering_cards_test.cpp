@@ -170,7 +170,7 @@ TEST_F(ManeuveringCards, TheDyingPlayersOwnAnalepticHealsAndIsNoTurnUse) {
     EXPECT_EQ(b.usedCardTimes("analeptic", HistoryScope::Turn), 1);
     EXPECT_EQ(room.getCardArea(kAnaleptic2), CardArea::DiscardPile);
   });
-  EXPECT_EQ(requested(t.connection(2), "AskForUseCard"), 1);
+  EXPECT_EQ(countRequests(t.connection(2), "AskForUseCard"), 1);
   ASSERT_TRUE(audit);
   EXPECT_EQ(audit->failures(), std::vector<std::string>{});
   audit.reset();
@@ -276,8 +276,8 @@ TEST_F(ManeuveringFireAttack, ATargetWithoutHandCardsIsNotAsked) {
     room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
     EXPECT_EQ(b.hp, 4);
   });
-  EXPECT_EQ(requested(t.connection(2), "AskForUseActiveSkill"), 0);
-  EXPECT_EQ(requested(t.connection(1), "AskForUseActiveSkill"), 0);
+  EXPECT_EQ(countRequests(t.connection(2), "AskForUseActiveSkill"), 0);
+  EXPECT_EQ(countRequests(t.connection(1), "AskForUseActiveSkill"), 0);
 }
 
 // The rewrites run in insertion order, each on the request the one before

@@ -88,7 +88,7 @@ TEST_F(ManeuveringEquipment, FanTurnsAPlainSlashIntoFire) {
       // Counted once, as the slash it was.
       EXPECT_EQ(a.usedCardTimes("slash", HistoryScope::Phase), 1);
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.invokes);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.invokes);
   }
 }
 

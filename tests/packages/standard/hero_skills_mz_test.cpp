@@ -307,7 +307,7 @@ TEST_F(HeroSkillsMZ, TiandutakesTheFinalJudgeCardWhenAsked) {
           JudgeDataSpec{.who = &a, .pattern = Value(".|.|red"), .reason = "test"}));
       EXPECT_EQ(room.getCardArea(top), take ? CardArea::PlayerHand : CardArea::DiscardPile);
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 1);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 1);
   }
 }
 
@@ -336,7 +336,7 @@ TEST_F(HeroSkillsMZ, TieqiOnRedLeavesTheTargetNoAnswer) {
       useOn(room, seatOf(room, 1), deckCard("slash", Color::Black, 0), {&b});
       EXPECT_EQ(b.hp, c.hpAfter);
     });
-    EXPECT_EQ(requested(t.connection(2), "AskForUseCard"), c.judge == Color::Red ? 0 : 1);
+    EXPECT_EQ(countRequests(t.connection(2), "AskForUseCard"), c.judge == Color::Red ? 0 : 1);
   }
 }
 
@@ -390,7 +390,7 @@ TEST_F(HeroSkillsMZ, TuxiSkipsAChosenPlayerEmptiedMeanwhile) {
     EXPECT_EQ(hand(a), Cards{first});
     EXPECT_EQ(room.getCardArea(second), CardArea::DiscardPile);
   });
-  EXPECT_EQ(requested(t.connection(1), "AskForCardChosen"), 1);
+  EXPECT_EQ(countRequests(t.connection(1), "AskForCardChosen"), 1);
 }
 
 TEST_F(HeroSkillsMZ, YingziDrawsThreeInTheDrawPhase) {
@@ -483,7 +483,7 @@ TEST_F(HeroSkillsMZ, XiaojiOffersOnceForEachEquipmentLostInOneMove) {
       room.throwCard(std::vector<int>{equips[0], equips[1], inHand}, &a);
       EXPECT_EQ(a.getHandcardNum(), c.drawn);
     });
-    EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), c.asked);
+    EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.asked);
   }
 }
 
@@ -511,7 +511,7 @@ TEST_F(HeroSkillsMZ, YijiHandsOutTheTopCardsOncePerPoint) {
     EXPECT_EQ(kept, expected);
     EXPECT_EQ(movedAfter(t.connection(3), seen3), Ids(4, -1));
   });
-  EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 2);
+  EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 2);
 }
 
 TEST_F(HeroSkillsMZ, YijiDeclinedLeavesThePileAndEndsTheRepeats) {
@@ -525,7 +525,7 @@ TEST_F(HeroSkillsMZ, YijiDeclinedLeavesThePileAndEndsTheRepeats) {
     EXPECT_EQ(room.draw_pile().size(), pile);
     EXPECT_TRUE(a.isKongcheng());
   });
-  EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 1);
+  EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 1);
 }
 
 // The holder dies as his first gift arrives (the hook marks him dead): the
@@ -553,7 +553,7 @@ TEST_F(HeroSkillsMZ, YijiStopsWhenTheHolderDies) {
     EXPECT_EQ(room.draw_pile().front(), top[1]);
     a.dead = false;
   });
-  EXPECT_EQ(requested(t.connection(1), "AskForSkillInvoke"), 1);
+  EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 1);
 }
 
 }  // namespace

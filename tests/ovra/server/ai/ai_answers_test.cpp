@@ -15,6 +15,7 @@
 #include "framework/core/current_room.h"
 #include "framework/test_kit/qd_test.h"
 #include "ovra/core/player.h"
+#include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/ai/strategies/active.h"
@@ -150,14 +151,13 @@ TEST_F(AiPlayLoop, PicksByPriorityAndStopsAtTheFirstValueOfZeroOrMore) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     skels_.clear();
-    book.invalidate();
     QdTest t(options(2));
     play(t, {"lord", "rebel"}, [&](Room& room) {
       const int slash = cardsNamed("slash", 1)[0];
       const int duel = cardsNamed("duel", 1)[0];
       give(room, seat(room, 1), {slash, duel});
-      auto first = std::make_shared<FixedCardStrategy>(c.firstPriority, c.firstValue,
-                                                       cardReply(slash, {2}));
+      auto first =
+          std::make_shared<FixedCardStrategy>(c.firstPriority, c.firstValue, cardReply(slash, {2}));
       auto second = std::make_shared<FixedCardStrategy>(c.secondPriority, c.secondValue,
                                                         cardReply(duel, {2}));
       skill("slash_skill").addAI(std::shared_ptr<AIStrategy>(first));
@@ -172,13 +172,53 @@ TEST_F(AiPlayLoop, PicksByPriorityAndStopsAtTheFirstValueOfZeroOrMore) {
   }
 }
 
+// Cards come before skill buttons at equal priority; a skill's strategy
+// thinks with its button pressed, and what it gives passes the check, also
+// when the skill borrows another skill's strategy.
+TEST_F(AiPlayLoop, SkillButtonsArePressedForTheirStrategies) {
+  for (const bool borrowed : {false, true}) {
+    SCOPED_TRACE(borrowed ? "borrowed" : "its own");
+    skels_.clear();
+    QdTest t(options(2));
+    play(t, {"lord", "rebel"}, [&](Room& room) {
+      Player& lord = seat(room, 1);
+      room.handleAddLoseSkills(lord, "zhiheng");
+      const int slash = cardsNamed("slash", 1)[0];
+      give(room, lord, {slash});
+      auto slashes = std::make_shared<FixedCardStrategy>(1, -0.5, cardReply(slash, {2}));
+      skill("slash_skill").addAI(std::shared_ptr<AIStrategy>(slashes));
+      std::optional<std::string> pressed;
+      skill(borrowed ? "lender" : "zhiheng")
+          .addAI(ai::newActiveStrategy(
+              {.think =
+                   [&](ActiveStrategy&, SmartAI& smart) {
+                     pressed = dynamic_cast<RequestAI&>(smart.dashboard()).getSelectedSkill();
+                     smart.selectCard(slash, true);
+                     return Outcome<ActiveDecision>{.result = ActiveDecision{.cards = {{slash}}},
+                                                    .value = 0.5};
+                   },
+               .use_priority = 1}));
+      if (borrowed) skill("zhiheng").addAI(ai::reuse("lender", &ActiveStrategy::klass()));
+      const Value got = answer(room, 1, "PlayCard", Value());
+      EXPECT_EQ(slashes->thought, 1) << "the card first";
+      EXPECT_EQ(pressed, std::optional<std::string>("zhiheng"));
+      ASSERT_TRUE(got.isMap()) << got.toDebugString();
+      EXPECT_EQ(got.get("card").get("skill"), Value("zhiheng"));
+      EXPECT_EQ(got.get("card").get("subcards"), Value::list({slash}));
+      EXPECT_EQ(replayRefusal(room, lord, "PlayCard", Value(), got), std::nullopt);
+    });
+  }
+}
+
 TEST_F(AiPlayLoop, WithoutStrategiesTheRobotEndsItsPlayPhase) {
   QdTest t(options(3));
   play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {
     t.connection(2).setState(Player_Robot);
     give(room, seat(room, 2), cardsNamed("slash", 2));
     room.setCurrent(&seat(room, 2));
+    const uint64_t asked = room.requests_asked;
     room.playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    EXPECT_EQ(room.requests_asked - asked, 1u) << "one play request, refused";
     EXPECT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Hand).size(), 2u);
   });
   EXPECT_EQ(warnings(t), Texts{});
@@ -240,15 +280,50 @@ TEST_F(AiAnswers, NullificationForPlayerSevenByFriendship) {
          [&](Room& room) {
            const int nullification = cardsNamed("nullification", 1)[0];
            give(room, seat(room, 1), {nullification});
-           const Value got = answer(
-               room, 1, "AskForUseCard",
-               Value::list({Value(), "nullification", "#AskForNullification::7:snatch", true,
-                            Value::map(), Value::list()}));
+           const Value got =
+               answer(room, 1, "AskForUseCard",
+                      Value::list({Value(), "nullification", "#AskForNullification::7:snatch", true,
+                                   Value::map(), Value::list()}));
            if (std::string(role) == "loyalist")
              EXPECT_EQ(got.get("card"), Value(nullification));
            else
              EXPECT_EQ(got, Value("__cancel"));
          });
+  }
+}
+
+// With the trick's user and card in the effect data the use is simulated:
+// a snatch at the loyalist on seat 3 that hurts him is cancelled; one that
+// hurts its rebel user instead is not, though the loyalist is a friend.
+TEST_F(AiAnswers, NullificationBySimulationWhenTheTrickIsKnown) {
+  for (const bool hurts : {true, false}) {
+    SCOPED_TRACE(hurts ? "the snatch hurts its target" : "the snatch hurts its user");
+    skels_.clear();
+    QdTest t(options(3));
+    play(t, {"lord", "rebel", "loyalist"}, [&](Room& room) {
+      const int nullification = cardsNamed("nullification", 1)[0];
+      const int snatch = cardsNamed("snatch", 1)[0];
+      give(room, seat(room, 1), {nullification});
+      give(room, seat(room, 2), {snatch});
+      skill("snatch_skill")
+          .addAI(
+              ai::newCardSkillStrategy({.on_effect = [hurts](CardSkillStrategy&, AIGameLogic& logic,
+                                                             CardEffectData& effect) {
+                Player* hurt = hurts ? effect.to : effect.from;
+                if (hurt)
+                  (void)logic.damage(makeRecord<DamageData>(
+                      DamageDataSpec{.from = effect.from, .to = hurt, .damage = 1}));
+              }}));
+      const Value got =
+          answer(room, 1, "AskForUseCard",
+                 Value::list({Value(), "nullification", "#AskForNullification::3:snatch", true,
+                              Value::map({{"effectFrom", int64_t{2}}, {"effectCardId", snatch}}),
+                              Value::list()}));
+      if (hurts)
+        EXPECT_EQ(got.get("card"), Value(nullification)) << got.toDebugString();
+      else
+        EXPECT_EQ(got, Value("__cancel"));
+    });
   }
 }
 
@@ -280,8 +355,9 @@ TEST_F(AiAnswers, TrusteeshipRules) {
       give(room, seat(room, 1), {card});
       seat(room, 1).hp = 1;
       TrustAI trust(dynamic_cast<ServerPlayer&>(*room.toSeat(&seat(room, 1))));
-      trust.command = c.command;
-      trust.data = Value::list({Value(), c.pattern, c.prompt, true, Value::map(), Value::list()});
+      AI& base = trust;
+      base.command = c.command;
+      base.data = Value::list({Value(), c.pattern, c.prompt, true, Value::map(), Value::list()});
       const Value got = trust.makeReply();
       if (c.used)
         EXPECT_EQ(got.get("card"), Value(card)) << got.toDebugString();
@@ -296,8 +372,9 @@ TEST_F(AiAnswers, InvocationAndCardChoiceByStrategy) {
   play(t, {"lord", "rebel"}, [&](Room& room) {
     skill("wants").addAI(ai::newInvokeStrategy(
         {.think = [](InvokeStrategy&, SmartAI&) { return std::optional<bool>(true); }}));
-    skill("declines").addAI(ai::newInvokeStrategy(
-        {.think = [](InvokeStrategy&, SmartAI&) { return std::optional<bool>(false); }}));
+    skill("declines").addAI(ai::newInvokeStrategy({.think = [](InvokeStrategy&, SmartAI&) {
+      return std::optional<bool>(false);
+    }}));
     skill("picker").addAI(ai::newChooseCardStrategy(
         {.think = [](ChooseCardStrategy&, SmartAI&) { return Outcome<int>{.result = 42}; }}));
     struct Case {
@@ -317,8 +394,8 @@ TEST_F(AiAnswers, InvocationAndCardChoiceByStrategy) {
         {"AskForCardChosen", Value::list({2, "he", Value()}), Value("__cancel")},
         {"AskForCardChosen", Value::list({2, "he", "#AskForChooseCard:2::nobody"}),
          Value("__cancel")},
-        {"AskForChoice", Value::list({Value::list({"x", "y"}), Value::list({"x", "y"}), "none", ""}),
-         Value("x")},
+        {"AskForChoice",
+         Value::list({Value::list({"x", "y"}), Value::list({"x", "y"}), "none", ""}), Value("x")},
     };
     for (const Case& c : kCases)
       EXPECT_EQ(answer(room, 1, c.command, c.data), c.want)
@@ -365,13 +442,12 @@ TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
   play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {
     t.connection(2).setState(Player_Robot);
     give(room, seat(room, 2), cardsNamed("slash", 3));
-    skill("discard_skill")
-        .addAI(ai::newActiveStrategy({.think = [&](ActiveStrategy&, SmartAI&) {
-          extraSeen = room.skill_request_states["discard_skill"].extra_data;
-          selfSeen = Self();
-          throw std::runtime_error("strategy failed");
-          return Outcome<ActiveDecision>{};
-        }}));
+    skill("discard_skill").addAI(ai::newActiveStrategy({.think = [&](ActiveStrategy&, SmartAI&) {
+      extraSeen = room.skill_request_states["discard_skill"].extra_data;
+      selfSeen = Self();
+      throw std::runtime_error("strategy failed");
+      return Outcome<ActiveDecision>{};
+    }}));
     const Value before = Value::map({{"left", "over"}});
     room.skill_request_states["discard_skill"].extra_data = before;
     AskToDiscardParams discard{.min_num = 2, .max_num = 2, .cancelable = false};
@@ -380,10 +456,118 @@ TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
     EXPECT_EQ(Self(), nullptr);
     EXPECT_EQ(room.rejected_ai_replies, 0u);
   });
-  EXPECT_EQ(selfSeen, nullptr == selfSeen ? nullptr : selfSeen);
   ASSERT_NE(selfSeen, nullptr) << "the strategy ran";
   EXPECT_EQ(selfSeen->id, 2);
   EXPECT_EQ(extraSeen.get("num"), Value(2)) << extraSeen.toDebugString();
+}
+
+// A discard asked while a skill's cost is paid is answered by that skill's
+// strategy; without one, by the strategy of the asked discard skill.
+TEST_F(AiAnswers, ActiveSkillRequestsAskTheCurrentSkillFirst) {
+  // Discards the enabled card at `index` and the next one.
+  auto discardingFrom = [](size_t index) {
+    return ai::newActiveStrategy({.think = [index](ActiveStrategy&, SmartAI& smart) {
+      const std::vector<int> enabled = smart.getEnabledCards();
+      const std::vector<int> picked{enabled.at(index), enabled.at(index + 1)};
+      for (int id : picked) smart.selectCard(id, true);
+      return Outcome<ActiveDecision>{.result = ActiveDecision{.cards = picked}};
+    }});
+  };
+  for (const bool paying : {true, false}) {
+    SCOPED_TRACE(paying ? "a cost is paid" : "no current skill");
+    skels_.clear();
+    QdTest t(options(3));
+    play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {
+      t.connection(2).setState(Player_Robot);
+      const std::vector<int> slashes = cardsNamed("slash", 4);
+      give(room, seat(room, 2), slashes);
+      skill("zhiheng").addAI(discardingFrom(2));
+      skill("discard_skill").addAI(discardingFrom(0));
+      if (paying) room.setCurrentCostSkill(engine().skills.at("zhiheng"));
+      AskToDiscardParams discard{.min_num = 2, .max_num = 2, .cancelable = false};
+      const std::vector<int> kept = seat(room, 2).getCardIds(PlayerCardArea::Hand);
+      const std::vector<int> thrown = room.askToDiscard(seat(room, 2), discard);
+      room.setCurrentCostSkill(nullptr);
+      const std::vector<int> want =
+          paying ? std::vector<int>{kept[2], kept[3]} : std::vector<int>{kept[0], kept[1]};
+      EXPECT_EQ(thrown, want);
+      EXPECT_EQ(room.rejected_ai_replies, 0u);
+    });
+  }
+}
+
+// Discards the first enabled cards until OK lights, as a human would click.
+std::shared_ptr<AIStrategy> clickingDiscard() {
+  return ai::newActiveStrategy({.think = [](ActiveStrategy&, SmartAI& smart) {
+    std::vector<int> picked;
+    while (!smart.okButtonEnabled()) {
+      const std::vector<int> enabled = smart.getEnabledCards();
+      if (enabled.empty()) break;
+      smart.selectCard(enabled.front(), true);
+      picked.push_back(enabled.front());
+    }
+    return Outcome<ActiveDecision>{.result = ActiveDecision{.cards = picked}};
+  }});
+}
+
+// A slash hurts its target in the simulation, so a slash at an enemy is
+// worth playing and one at a friend is not.
+std::shared_ptr<AIStrategy> hurtingSlash() {
+  return ai::newCardSkillStrategy(
+      {.on_effect =
+           [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+             if (effect.to)
+               (void)logic.damage(makeRecord<DamageData>(
+                   DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
+           },
+       .use_priority = 2});
+}
+
+// Seats 2 to 4 are robots; the lord on seat 1 stays online and is never
+// asked (seat 2 is his loyalist and holds no trick). Seat 2 plays its turn:
+// it slashes the rebel on seat 3, who dodges; it ends its play phase; it
+// discards down to its hp by its strategy. Every reply passes its check.
+TEST_F(AiAnswers, RobotTurnRepliesAllPassTheirChecks) {
+  QdTest t(options(4));
+  play(t, {"lord", "loyalist", "rebel", "renegade"}, [&](Room& room) {
+    for (int id : {2, 3, 4}) t.connection(id).setState(Player_Robot);
+    skill("slash_skill").addAI(hurtingSlash());
+    skill("discard_skill").addAI(clickingDiscard());
+    Player& robot = seat(room, 2);
+    give(room, robot, cardsNamed("slash", 5));
+    robot.hp = 2;
+    const int jink = cardsNamed("jink", 1)[0];
+    give(room, seat(room, 3), {jink});
+    room.setCurrent(&robot);
+    room.playTurn(robot, "game_rule", std::vector<Phase>{Phase::Play, Phase::Discard}, Value());
+    EXPECT_EQ(robot.getCardIds(PlayerCardArea::Hand).size(), 2u) << "one slash, two discarded";
+    EXPECT_EQ(seat(room, 3).hp, 4) << "dodged";
+    EXPECT_EQ(room.getCardArea(jink), CardArea::DiscardPile);
+    EXPECT_EQ(room.rejected_ai_replies, 0u);
+  });
+  for (const std::string& w : warnings(t))
+    EXPECT_EQ(w.find("Invalid reply"), std::string::npos) << w;
+}
+
+// A strategy that names a card the seat does not hold: the reply is
+// refused at the check, counted, and the play phase ends.
+TEST_F(AiAnswers, ARefusedRobotReplyIsCounted) {
+  QdTest t(options(3));
+  play(t, {"lord", "loyalist", "rebel"}, [&](Room& room) {
+    t.connection(2).setState(Player_Robot);
+    const std::vector<int> slashes = cardsNamed("slash", 2);
+    give(room, seat(room, 2), {slashes[0]});
+    skill("slash_skill")
+        .addAI(std::shared_ptr<AIStrategy>(
+            std::make_shared<FixedCardStrategy>(1, 1, cardReply(slashes[1], {3}))));
+    room.setCurrent(&seat(room, 2));
+    room.playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    EXPECT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Hand), std::vector<int>{slashes[0]});
+    EXPECT_EQ(room.rejected_ai_replies, 1u);
+  });
+  const Texts w = warnings(t);
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(w.front().rfind("Invalid reply to PlayCard from seat 2: ", 0), 0u) << w.front();
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// A play-phase action, 8 seats with the standard deck, side by side: (a) the
+// server validating one human "PlayCard" reply (a slash at the next seat)
+// by replaying it through the play handler, (b) a seat's computer player
+// answering "PlayCard" with five slashes in hand and a slash strategy that
+// simulates every target: stopping at the first slash worth playing, and
+// running through all five when only friends are in range. Answers per
+// second are the items processed.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "framework/host/memory_host_services.h"
+#include "framework/test_kit/qd_test.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/player.h"
+#include "ovra/core/request_type/reply_replay.h"
+#include "ovra/core/skill_skeleton.h"
+#include "ovra/init.h"
+#include "ovra/server/ai/seat_ai.h"
+#include "ovra/server/ai/strategies/registry.h"
+#include "ovra/server/ai/strategy_book.h"
+#include "ovra/server/room.h"
+#include "ovra/server/server_player.h"
+#include "packages/builtin_packages.h"
+
+namespace {
+
+constexpr int kSeats = 8;
+
+// The slash strategy of the bench: a slash hurts its target.
+struct Book {
+  Book() {
+    skels["slash_skill"] = qd::CreateSkill(qd::SkillSpec{.name = "slash_skill"});
+    skels["slash_skill"]->addAI(qd::ai::newCardSkillStrategy(
+        {.on_effect =
+             [](qd::CardSkillStrategy&, qd::AIGameLogic& logic, qd::CardEffectData& effect) {
+               if (effect.to)
+                 (void)logic.damage(qd::makeRecord<qd::DamageData>(
+                     qd::DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
+             },
+         .use_priority = 2}));
+  }
+  std::map<std::string, std::unique_ptr<qd::EffectSkeleton>, std::less<>> skels;
+  qd::StrategyBook book{[this](std::string_view name) -> const qd::EffectSkeleton* {
+    auto it = skels.find(name);
+    return it == skels.end() ? nullptr : it->second.get();
+  }};
+};
+
+std::vector<int> cardsNamed(std::string_view name, size_t n) {
+  std::vector<int> out;
+  for (int id = 1; id <= 108 && out.size() < n; ++id)
+    if (qd::rulesetEngine().getCardById(id)->name == name) out.push_back(id);
+  return out;
+}
+
+// Seat 1 in its play phase holds five slashes; `roleOf(i)` gives the roles
+// round the table (seat 1 the lord).
+void inRoom(const std::function<std::string(size_t)>& roleOf,
+            const std::function<void(qd::Room&, qd::ServerPlayer&, Book&)>& scene) {
+  qd::MemoryHostServices host("/game");
+  std::unique_ptr<qd::Instance> instance =
+      qd::startup(qd::withRuleset({.host = &host, .packages = &qd::builtinPackageRegistry()}));
+  qd::QdTest t({.seats = kSeats, .makeRoom = [](qd::NativeRoom& native) {
+                  return std::make_unique<qd::Room>(native);
+                }});
+  t.runInRoom([&](qd::ServerRoomBase& server) {
+    auto& room = dynamic_cast<qd::Room&>(server);
+    room._test_disable_delay = true;
+    const auto players = room.cardPlayers();
+    for (size_t i = 0; i < players.size(); ++i) {
+      qd::Player& p = *players[i];
+      p.seat = static_cast<int>(i) + 1;
+      p.next = players[(i + 1) % players.size()];
+      p.maxHp = p.hp = 4;
+      p.role = roleOf(i);
+    }
+    room.recomputeAlivePlayers();
+    room.setCurrent(players[0]);
+    players[0]->phase = qd::Phase::Play;
+    room.prepareDrawPile();
+    room.obtainCard(*players[0], cardsNamed("slash", 5));
+    Book book;
+    scene(room, dynamic_cast<qd::ServerPlayer&>(*room.toSeat(players[0])), book);
+  });
+}
+
+std::string mixedRoles(size_t i) { return i == 0 ? "lord" : (i % 2 ? "rebel" : "loyalist"); }
+// Only the neighbours are in a slash's range: both loyalists.
+std::string friendlyNeighbours(size_t i) {
+  return i == 0 ? "lord" : (i == 1 || i == kSeats - 1 ? "loyalist" : "rebel");
+}
+
+void perAnswer(benchmark::State& state, uint64_t before) {
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs/op"] =
+      benchmark::Counter(static_cast<double>(qd::bench::allocations() - before) /
+                         static_cast<double>(state.iterations()));
+}
+
+void BM_ValidateHumanPlayCard(benchmark::State& state) {
+  inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {
+    const int slash = seat.getCardIds(qd::PlayerCardArea::Hand).front();
+    const qd::Value reply =
+        qd::Value::map({{"card", slash}, {"targets", qd::Value::list({qd::Value(int64_t{2})})}});
+    if (qd::replayRefusal(room, seat, "PlayCard", qd::Value(), reply))
+      state.SkipWithError("the reply is refused");
+    const uint64_t before = qd::bench::allocations();
+    for (auto _ : state)
+      benchmark::DoNotOptimize(qd::replayRefusal(room, seat, "PlayCard", qd::Value(), reply));
+    perAnswer(state, before);
+  });
+}
+BENCHMARK(BM_ValidateHumanPlayCard);
+
+void aiPlayCard(benchmark::State& state, const std::function<std::string(size_t)>& roles,
+                bool wantPlay) {
+  inRoom(roles, [&](qd::Room&, qd::ServerPlayer& seat, Book& book) {
+    auto& ai = dynamic_cast<qd::SmartSeatAI&>(*seat.ai);
+    ai.useBook(book.book);
+    qd::AI& base = ai;
+    base.command = "PlayCard";
+    base.data = qd::Value();
+    if (ai.makeReply().isMap() != wantPlay) state.SkipWithError("unexpected answer");
+    const uint64_t before = qd::bench::allocations();
+    for (auto _ : state) benchmark::DoNotOptimize(ai.makeReply());
+    perAnswer(state, before);
+  });
+}
+void BM_AiPlayCardFirstSlash(benchmark::State& state) { aiPlayCard(state, mixedRoles, true); }
+BENCHMARK(BM_AiPlayCardFirstSlash);
+void BM_AiPlayCardAllFiveSlashes(benchmark::State& state) {
+  aiPlayCard(state, friendlyNeighbours, false);
+}
+BENCHMARK(BM_AiPlayCardAllFiveSlashes);
+
+}  // namespace

@@ -1,0 +1,45 @@
+// ClientHooks: the lists of functions that the card game's client runs
+// inside its methods, so that an add-on can follow the game on this client
+// without replacing a method. Each client class has one set, shared by every
+// client object made from it.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "framework/core/value.h"
+
+namespace qd {
+
+class Client;
+struct MoveCardsData;
+
+struct ClientHooks {
+  // Runs after the method, with the data the method got.
+  using After = std::function<void(Client& client, const Value& data)>;
+  // Runs after a "MoveCards" batch was applied, with the batch's moves.
+  using AfterMoves = std::function<void(Client& client, std::span<const MoveCardsData> moves)>;
+  // Runs before a batch is applied to the client's piles and trackers; what
+  // it returns (possibly empty) runs after the batch was applied.
+  using AroundMoves =
+      std::function<AfterMoves(Client& client, std::span<const MoveCardsData> moves)>;
+
+  // After each game-log message (the message), the client's own move and
+  // reshuffle logs included.
+  std::vector<After> appendLog;
+  // After "PrepareDrawPile" (the received ids).
+  std::vector<After> prepareDrawPile;
+  // Around each "MoveCards" batch.
+  std::vector<AroundMoves> moveCards;
+  // After "AskForUseActiveSkill" set up its request (the request's data).
+  std::vector<After> askForUseActiveSkill;
+  // After "ShuffleDrawPile" (the received ids).
+  std::vector<After> shuffleDrawPile;
+  // After a room snapshot was restored (the snapshot).
+  std::vector<After> deserialize;
+  // After "UpdateQuestSkillUI" ([player id, skill name]).
+  std::vector<After> updateQuestSkillUI;
+};
+
+}  // namespace qd
