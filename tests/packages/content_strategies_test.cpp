@@ -18,8 +18,8 @@
 namespace qd::testing {
 namespace {
 
-// Simulated damage and discards score what the scene says; the rest is the
-// real simulation. Every simulated damage is noted.
+// Simulated damage and discards score what the scene says, and only that;
+// the rest is the real simulation. Every simulated damage is noted.
 struct Scores {
   double perDiscardedCard = 0;
   double perDamage = 0;
@@ -32,12 +32,16 @@ class ScoredSim : public AIGameLogic {
   ScoredSim(SmartAI& ai, Scores& scores)
       : AIGameLogic(ai.dashboard().room(), ai.dashboard().logic(), ai.player(), ai),
         scores_(scores) {}
+  // A discard scores what the scene says and nothing else, as a damage.
   std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override {
+    bool discard = false;
     for (const CardsMoveInfo& m : moves)
       if (m.toArea == CardArea::DiscardPile && m.moveReason == ReasonDiscard) {
         scores_.discards.push_back(m.ids);
         setBenefit(benefit() + scores_.perDiscardedCard * static_cast<double>(m.ids.size()));
+        discard = true;
       }
+    if (discard) return true;
     return AIGameLogic::moveCards(std::move(moves));
   }
   std::optional<bool> damage(const RecordRef<DamageData>& d) override {
@@ -207,8 +211,8 @@ TEST_F(ContentStrategies, CardEffectsAreSimulatedAsTabled) {
       ASSERT_NE(s, nullptr);
       ScoredSim sim(ai, scores);
       CardEffectData effect{.from = &seat(room, 1),
-                            .to = &seat(room, 2),
-                            .card = ScriptedRoom::realCard(deckCard(c.card))};
+                            .card = ScriptedRoom::realCard(deckCard(c.card)),
+                            .to = &seat(room, 2)};
       s->onEffect(ai, sim, effect);
       EXPECT_EQ(scores.damages, c.damages);
     }
@@ -223,7 +227,7 @@ TEST_F(ContentStrategies, RecoveriesAndEquipTargetsAreSimulatedAsTabled) {
     Player& friendly = seat(room, 3);
     auto effectOn = [&](const char* card, Player& to) {
       return CardEffectData{
-          .from = &self, .to = &to, .card = ScriptedRoom::realCard(deckCard(card))};
+          .from = &self, .card = ScriptedRoom::realCard(deckCard(card)), .to = &to};
     };
     auto benefitOf = [&](const char* skill, CardEffectData effect) {
       return ai.getBenefitOfEvents([&](AIGameLogic& logic) {

@@ -3,6 +3,7 @@
 // off, and what it left behind: for the robot-game tests and benchmark.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,15 +34,19 @@ struct RobotGame {
 // At most this many play requests per game; a game past it is stuck.
 inline constexpr int kMaxRobotPlays = 4000;
 
-// The game of `seats` robots from `seed`. The seats' generals are the
+// The game of `seats` robots from `seed`. The first seats' generals are the
 // roster's (registration order) from `firstGeneral` on, so that successive
-// games bring every general up.
-inline RobotGame playRobotGame(Engine& engine, int seats, int64_t seed, size_t firstGeneral,
+// games bring every general up; the others choose from their offers.
+inline RobotGame playRobotGame(EngineBase& engine, int seats, int64_t seed, size_t firstGeneral,
                                bool keepLog = true) {
   std::vector<std::string> names;
-  for (const General* g : engine.getAllGenerals()) names.push_back(g->name);
+  for (const General* g : rulesetEngine().getAllGenerals()) names.push_back(g->name);
   Value players = Value::map();
-  for (int i = 0; i < seats && !names.empty(); ++i)
+  // The role mode offers three generals a seat, preset seats included, from
+  // what the presets leave: preset only as many seats as the pile can spare.
+  const int spare = static_cast<int>(names.size()) - 3 * seats;
+  const int preset = std::clamp(spare, 0, seats);
+  for (int i = 0; i < preset; ++i)
     players.asMap().set(std::to_string(i + 1),
                         Value::map({{"general", names[(firstGeneral + i) % names.size()]}}));
   engine.quickStartConfig = Value::map({{"players", players}});
