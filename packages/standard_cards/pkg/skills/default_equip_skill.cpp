@@ -2,6 +2,7 @@
 // unsealed slot of the card's sub-type; the use-card executor puts the card
 // into his equipment area.
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::default_equip_skill {
 namespace {
@@ -44,6 +45,9 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .can_use = &canUse,
                                              .mod_target_filter = &modTargetFilter});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = 2.02, .use_value = 2.04, .use_priority = 4.1}, {}, [](CardSkillStrategy&, AIGameLogic&, CardUseData& use) {
+    if (use.tos.empty() && use.from) use.addTarget(*use.from);
+  });
   return skel;
 }
 
