@@ -10,6 +10,7 @@ void ClockedHostServices::log(LogLevel level, std::string_view text) {
   } else if (level == LogLevel::Warning) {
     ++warnings_;
   }
+  if (logTap_) logTap_(level, text);
   inner_.log(level, text);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/host/host_services.h"
@@ -29,6 +30,10 @@ class ClockedHostServices final : public HostServices {
   }
   std::string GetDisabledPacks() override { return inner_.GetDisabledPacks(); }
 
+  // Sees every log line before the wrapped services do; empty for none.
+  using LogTap = std::function<void(LogLevel level, std::string_view text)>;
+  void setLogTap(LogTap tap) { logTap_ = std::move(tap); }
+
   VirtualClock& clock() const { return clock_; }
   uint64_t criticals() const { return criticals_; }
   uint64_t warnings() const { return warnings_; }
@@ -40,6 +45,7 @@ class ClockedHostServices final : public HostServices {
   uint64_t criticals_ = 0;
   uint64_t warnings_ = 0;
   std::string lastCritical_;
+  LogTap logTap_;
 };
 
 }  // namespace qd

@@ -94,6 +94,7 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
         scripted ? LocalServerPlayer::Kind::Scripted : LocalServerPlayer::Kind::Robot,
         playerStore(options, id, "save"), playerStore(options, id, "global"), wake));
     if (scripted) connections.back()->setScript(script->second);
+    connections.back()->setTap(options.onPacket);
     room.addPlayer(*connections.back());
   }
 
@@ -124,6 +125,7 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
     observer = std::make_unique<LocalServerPlayer>(
         kObserverId, "observer", LocalServerPlayer::Kind::Observer, playerStore(options, kObserverId, "save"),
         playerStore(options, kObserverId, "global"));
+    observer->setTap(options.onPacket);
     room.addObserver(*observer);
   }
   ClientRecorder recorder(viewed, options.view ? fmt::format("seat {}", viewed) : "observer",

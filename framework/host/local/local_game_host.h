@@ -18,6 +18,7 @@
 #include "framework/host/local/client_recorder.h"
 #include "framework/host/local/clocked_host_services.h"
 #include "framework/host/local/local_room.h"
+#include "framework/host/local/local_server_player.h"
 #include "framework/host/local/seat_script.h"
 
 namespace qd {
@@ -50,6 +51,9 @@ struct LocalGameOptions {
   // what it gives is kept until the game is over and dropped before the
   // room goes. For audits of a whole game.
   std::function<std::shared_ptr<void>(ServerRoomBase& room)> onRoomMade{};
+  // Every packet to every connection (seats and the observer), in the order
+  // sent.
+  LocalServerPlayer::PacketTap onPacket{};
 };
 
 // A seat at the end of the game, as the server room has it.

@@ -29,6 +29,7 @@ void LocalServerPlayer::doRequest(std::string_view command, std::string_view dat
   command_ = command;
   // A scripted seat handed to its computer player gets back its own seat.
   if (kind_ == Kind::Scripted) state_ = Player_Online;
+  if (tap_) tap_(*this, true, command, data);
   if (router_) router_->onRequest(*this, command, data);
 }
 
@@ -61,6 +62,7 @@ std::string LocalServerPlayer::waitForReply(int /*timeout*/) {
 
 void LocalServerPlayer::doNotify(std::string_view command, std::string_view data) {
   auditNotify(*this, command, data);
+  if (tap_) tap_(*this, false, command, data);
   // A router here is this connection's own: the client's own player may
   // differ from the connection (an observer watches a seat).
   if (router_) router_->onNotify(*this, command, data);

@@ -75,6 +75,11 @@ class LocalServerPlayer final : public NativeServerPlayer {
   size_t scriptLeft() const { return script_.size(); }
   // Non-owning; null for none. Every packet of this connection reaches it.
   void setRouter(PacketRouter* router) { router_ = router; }
+  // Sees every packet sent to this connection, before its router: requests
+  // with `request` true, notifications with false.
+  using PacketTap = std::function<void(const LocalServerPlayer& to, bool request,
+                                       std::string_view command, std::string_view data)>;
+  void setTap(PacketTap tap) { tap_ = std::move(tap); }
 
  private:
   int id_;
@@ -87,6 +92,7 @@ class LocalServerPlayer final : public NativeServerPlayer {
   LocalStore& globalStore_;
   std::function<void()> wake_;
   PacketRouter* router_ = nullptr;
+  PacketTap tap_;
   std::deque<ScriptEntry> script_;
   std::string command_;
   // Whether the head entry has been warned about, and the used-up script.
