@@ -130,7 +130,9 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
   }
   ClientRecorder recorder(viewed, options.view ? fmt::format("seat {}", viewed) : "observer",
                           lines);
-  if (observer) {
+  if (!options.client) {
+    // Nothing reads the printed connection's packets.
+  } else if (observer) {
     observer->setRouter(&recorder);
   } else {
     // A seat's client enters the room as the lobby has it do before play.
@@ -144,9 +146,9 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
   }
   for (auto& c : connections) {
     if (c->getId() == 1) {
-      tap.next = c->getId() == viewed ? &recorder : nullptr;
+      tap.next = c->getId() == viewed && options.client ? &recorder : nullptr;
       c->setRouter(&tap);
-    } else if (c->getId() == viewed) {
+    } else if (c->getId() == viewed && options.client) {
       c->setRouter(&recorder);
     }
   }
@@ -221,7 +223,7 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
   }
   if (!error && !room.over()) error = "the game ended before it began";
   companion.reset();
-  result.record = recorder.record();
+  if (options.client) result.record = recorder.record();
   result.finished = !error;
   result.error = error.value_or("");
   result.winners = announced.value_or("");

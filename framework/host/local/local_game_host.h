@@ -51,6 +51,9 @@ struct LocalGameOptions {
   // what it gives is kept until the game is over and dropped before the
   // room goes. For audits of a whole game.
   std::function<std::shared_ptr<void>(ServerRoomBase& room)> onRoomMade{};
+  // Without a client the printed connection still gets its packets, but no
+  // client reads them and no line is shown.
+  bool client = true;
   // Every packet to every connection (seats and the observer), in the order
   // sent.
   LocalServerPlayer::PacketTap onPacket{};
