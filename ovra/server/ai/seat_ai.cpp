@@ -13,6 +13,7 @@
 #include "framework/host/host_services.h"
 #include "framework/server/game_event.h"
 #include "ovra/core/card.h"
+#include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/request_type/req_invoke.h"
@@ -181,7 +182,11 @@ std::shared_ptr<Card> RequestAI::getSelectedCard() const {
   ReqActiveSkill* h = family();
   if (!h) return nullptr;
   if (std::optional<int> id = h->selectedCard()) {
-    Card* card = room_->filterCard(*id, seat_);
+    // The card as the seat's filters make it, worked out quietly: looking
+    // at a card tells the table nothing.
+    const Engine& engine = rulesetEngine();
+    engine.filterCard(*id, seat_);
+    Card* card = const_cast<Card*>(engine.getCardById(*id));
     return card ? std::shared_ptr<Card>(std::shared_ptr<Card>(), card) : nullptr;
   }
   if (!h->skillName().empty() && dynamic_cast<const ViewAsSkill*>(h->currentSkill()))
