@@ -178,15 +178,17 @@ std::vector<int> RequestAI::getSelectedCards() const {
   return h ? h->pendings() : std::vector<int>{};
 }
 
+Card* RequestAI::lookAtCard(int id, const Player* player) const {
+  const Engine& engine = rulesetEngine();
+  if (player) engine.filterCard(id, player);
+  return const_cast<Card*>(engine.getCardById(id));
+}
+
 std::shared_ptr<Card> RequestAI::getSelectedCard() const {
   ReqActiveSkill* h = family();
   if (!h) return nullptr;
   if (std::optional<int> id = h->selectedCard()) {
-    // The card as the seat's filters make it, worked out quietly: looking
-    // at a card tells the table nothing.
-    const Engine& engine = rulesetEngine();
-    engine.filterCard(*id, seat_);
-    Card* card = const_cast<Card*>(engine.getCardById(*id));
+    Card* card = lookAtCard(*id, seat_);
     return card ? std::shared_ptr<Card>(std::shared_ptr<Card>(), card) : nullptr;
   }
   if (!h->skillName().empty() && dynamic_cast<const ViewAsSkill*>(h->currentSkill()))
