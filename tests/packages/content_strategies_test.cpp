@@ -103,12 +103,14 @@ class ContentStrategies : public HeroScene {
   // Four seats: 1 lord, 2 rebel, 3 loyalist, 4 rebel.
   void scene(const std::function<void(StrategyRoom&)>& body) {
     QdTest t(strategyOptions(4));
+    test_ = &t;
     play(t, [&](ScriptedRoom& room) {
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
       for (int i = 1; i <= 4; ++i) seat(room, i).role = roles[i - 1];
       body(dynamic_cast<StrategyRoom&>(room));
     });
+    test_ = nullptr;
   }
   // A dashboard for seat 1 of the room.
   void seatUi(StrategyRoom& room, int64_t id = 1) {
@@ -116,7 +118,10 @@ class ContentStrategies : public HeroScene {
     ui.live = &room;
     ui.liveLogic = room.logic.get();
   }
+  // Warnings logged so far in the running scene.
+  size_t warnings() const { return test_->host().logsAt(LogLevel::Warning).size(); }
   FakeDashboard ui;
+  QdTest* test_ = nullptr;
 };
 
 std::vector<std::string> decisionsOf(const StrategyRoom& room, std::string_view skill) {
@@ -658,8 +663,11 @@ TEST_F(ContentStrategies, SpinDefaultDrawsWithinTheBounds) {
       SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max));
       ui.requestData =
           request("spin_skill", c.cancelable, Value::map({{"min", c.min}, {"max", c.max}}));
+      const size_t warned = warnings();
       const Value reply = spin->makeReply(ai).reply;
       ASSERT_EQ(!reply.isNil(), c.answers);
+      // Only bounds that hold no number are worth a warning.
+      EXPECT_EQ(warnings() - warned, c.min > c.max ? 1u : 0u);
       if (!c.answers) continue;
       const int64_t n = reply.get("interaction_data").asInt();
       EXPECT_GE(n, c.min);
