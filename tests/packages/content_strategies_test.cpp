@@ -6,10 +6,12 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ovra/core/skill_skeleton.h"
 #include "ovra/server/ai/strategies/registry.h"
 #include "ovra/server/ai/strategy_book.h"
 #include "tests/ovra/server/ai/fake_dashboard.h"
@@ -101,12 +103,14 @@ class ContentStrategies : public HeroScene {
   // Four seats: 1 lord, 2 rebel, 3 loyalist, 4 rebel.
   void scene(const std::function<void(StrategyRoom&)>& body) {
     QdTest t(strategyOptions(4));
+    test_ = &t;
     play(t, [&](ScriptedRoom& room) {
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
       for (int i = 1; i <= 4; ++i) seat(room, i).role = roles[i - 1];
       body(dynamic_cast<StrategyRoom&>(room));
     });
+    test_ = nullptr;
   }
   // A dashboard for seat 1 of the room.
   void seatUi(StrategyRoom& room, int64_t id = 1) {
@@ -114,7 +118,10 @@ class ContentStrategies : public HeroScene {
     ui.live = &room;
     ui.liveLogic = room.logic.get();
   }
+  // Warnings logged so far in the running scene.
+  size_t warnings() const { return test_->host().logsAt(LogLevel::Warning).size(); }
   FakeDashboard ui;
+  QdTest* test_ = nullptr;
 };
 
 std::vector<std::string> decisionsOf(const StrategyRoom& room, std::string_view skill) {
@@ -182,6 +189,35 @@ TEST_F(ContentStrategies, SkillsWithoutStrategiesRegisterNone) {
   for (const char* skill : {"choose_players_to_move_card_in_board", "userealcard_skill",
                             "virtual_viewas"})
     EXPECT_EQ(ai.findStrategyOfSkill<ActiveStrategy>(skill), nullptr) << skill;
+}
+
+// Exactly these skills file computer-player strategies; every other
+// skill of the built-in content, its plain tables included, files none.
+TEST_F(ContentStrategies, OnlyTheseSkillsFileStrategies) {
+  const std::set<std::string, std::less<>> kWithStrategies = {
+      // card skills
+      "slash_skill", "jink_skill", "peach_skill", "dismantlement_skill", "snatch_skill",
+      "duel_skill", "collateral_skill", "ex_nihilo_skill", "nullification_skill",
+      "savage_assault_skill", "archery_attack_skill", "god_salvation_skill",
+      "amazing_grace_skill", "indulgence_skill", "lightning_skill", "default_equip_skill",
+      "thunder__slash_skill", "fire__slash_skill", "analeptic_skill", "iron_chain_skill",
+      "fire_attack_skill", "supply_shortage_skill",
+      // equipment
+      "#double_swords_skill", "#ice_sword_skill", "#kylin_bow_skill", "#eight_diagram_skill",
+      "#fan_skill",
+      // generals
+      "biyue", "jizhi", "lianying", "fankui", "hujia", "jianxiong", "guanxing", "keji",
+      "luoshen", "luoyi", "tiandu", "tieqi", "xiaoji", "yiji", "yingzi", "tuxi", "fanjian",
+      "jieyin", "kurou", "qingnang", "zhiheng",
+      // request skills
+      "discard_skill", "choose_cards_skill", "choose_players_skill", "ex__choose_skill",
+      "distribution_select_skill", "spin_skill"};
+  std::vector<std::string> filing;
+  for (const auto& [name, skel] : rulesetEngine().skill_skels) {
+    const auto* effects = dynamic_cast<const EffectSkeleton*>(skel);
+    if (effects && !effects->ai_strategies.empty()) filing.push_back(name);
+  }
+  EXPECT_EQ(filing, std::vector<std::string>(kWithStrategies.begin(), kWithStrategies.end()));
 }
 
 // The simulated effects, each on a recording simulation of seat 1's use
@@ -295,7 +331,7 @@ TEST_F(ContentStrategies, TieqiJudgesAgainstEnemiesOnly) {
 TEST_F(ContentStrategies, IceSwordWeighsUpToTwoCardsAgainstTheDamage) {
   for (int cards : {1, 2}) {
     SCOPED_TRACE(cards);
-    Scores scores{.perDiscardedCard = 1, .perDamage = 2};
+    Scores scores{.perDiscardedCard = 1, .perDamage = 2, .discards = {}, .damages = {}};
     scene([&](StrategyRoom& room) {
       room.scores = &scores;
       Player& self = seat(room, 1);
@@ -326,6 +362,60 @@ TEST_F(ContentStrategies, EightDiagramJudgesWithAnEmptyHand) {
     EXPECT_EQ(decisionsOf(room, "#eight_diagram_skill"), std::vector<std::string>{"yes"});
     EXPECT_NE(jink, nullptr) << "the red judgement answers";
   });
+}
+
+TEST_F(ContentStrategies, KylinBowThrowsAnEnemysHorseOnly) {
+  struct Case {
+    int64_t target;
+    const char* decision;
+  };
+  constexpr Case kCases[] = {{2, "yes"}, {3, "no"}};  // a rebel, the loyalist
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.target);
+    scene([&](StrategyRoom& room) {
+      Player& self = seat(room, 1);
+      Player& target = seat(room, c.target);
+      equip(room, self, deckCard("kylin_bow"));
+      equip(room, target, deckCard("dilu"));
+      slash(room, self, {&target});
+      EXPECT_EQ(decisionsOf(room, "#kylin_bow_skill"), std::vector<std::string>{c.decision});
+    });
+  }
+}
+
+// The lord asks the Wei players for a jink when one of them is a friend
+// and either holds the eight diagram or the lord himself has few jinks.
+TEST_F(ContentStrategies, HujiaAsksForAFriendlyWeiJink) {
+  struct Case {
+    const char* what;
+    int64_t wei;
+    int jinks;
+    bool eightDiagram;
+    bool invokes;
+  };
+  constexpr Case kCases[] = {
+      {"a Wei friend, one jink at hand", 3, 1, false, true},
+      {"a Wei friend, two jinks at hand", 3, 2, false, false},
+      {"a Wei friend with the eight diagram, two jinks", 3, 2, true, true},
+      {"a Wei enemy only, no jink", 2, 0, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    scene([&](StrategyRoom& room) {
+      seatUi(room);
+      for (int64_t id = 1; id <= 4; ++id) seat(room, id).kingdom = "shu";
+      Player& wei = seat(room, c.wei);
+      wei.kingdom = "wei";
+      if (c.eightDiagram) equip(room, wei, deckCard("eight_diagram"));
+      std::vector<int> jinks;
+      for (int i = 0; i < c.jinks; ++i) jinks.push_back(deckCard("jink", std::nullopt, i));
+      give(room, seat(room, 1), jinks);
+      SmartAI ai(ui);
+      auto* hujia = ai.findStrategyOfSkill<InvokeStrategy>("hujia");
+      ASSERT_NE(hujia, nullptr);
+      EXPECT_EQ(hujia->think(ai), c.invokes);
+    });
+  }
 }
 
 TEST_F(ContentStrategies, LuoyiWantsASlashOrADuelAtHand) {
@@ -573,8 +663,11 @@ TEST_F(ContentStrategies, SpinDefaultDrawsWithinTheBounds) {
       SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max));
       ui.requestData =
           request("spin_skill", c.cancelable, Value::map({{"min", c.min}, {"max", c.max}}));
+      const size_t warned = warnings();
       const Value reply = spin->makeReply(ai).reply;
       ASSERT_EQ(!reply.isNil(), c.answers);
+      // Only bounds that hold no number are worth a warning.
+      EXPECT_EQ(warnings() - warned, c.min > c.max ? 1u : 0u);
       if (!c.answers) continue;
       const int64_t n = reply.get("interaction_data").asInt();
       EXPECT_GE(n, c.min);

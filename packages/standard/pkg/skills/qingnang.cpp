@@ -36,17 +36,17 @@ Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
                                   [&ai](int id) { return ai.getCardValue(id) < 45; });
   if (cheap == enabled.end()) return {.result = std::nullopt, .value = -1000};
   const int ids[] = {*cheap};
+  // The discard is the same whoever is healed: simulated once.
+  const double discard = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+    logic.throwCard(ids, &self, {.skillName = "qingnang"});
+  });
   Player* best = nullptr;
   double bestValue = 0;
   for (Player* to : targets) {
-    const double value =
-        ai.getBenefitOfEvents([&](AIGameLogic& logic) {
-          logic.throwCard(ids, &self, {.skillName = "qingnang"});
-        }) +
-        ai.getBenefitOfEvents([&](AIGameLogic& logic) {
-          (void)logic.recover(makeRecord<RecoverData>(
-              RecoverDataSpec{.who = to, .num = 1, .recoverBy = &self, .skillName = "qingnang"}));
-        });
+    const double value = discard + ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+      (void)logic.recover(makeRecord<RecoverData>(
+          RecoverDataSpec{.who = to, .num = 1, .recoverBy = &self, .skillName = "qingnang"}));
+    });
     if (!best || value > bestValue) {
       best = to;
       bestValue = value;
