@@ -13,6 +13,14 @@
 namespace qd {
 namespace {
 
+bool announcesCardsOnTheTable(const Value& log) {
+  static constexpr std::string_view kTypes[] = {"#UseCard", "#UseCardToTargets",
+                                                "#UseCardToCard", "#CardUseCollaborator",
+                                                "#ResponsePlayCard"};
+  const std::string type = log.isMap() ? log.get("type").textOr("") : std::string();
+  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
 std::map<std::string, CardIdAudit::IdFields, std::less<>>& idFieldTable() {
   static std::map<std::string, CardIdAudit::IdFields, std::less<>> table = [] {
     std::map<std::string, CardIdAudit::IdFields, std::less<>> t;
@@ -172,6 +180,10 @@ void CardIdAudit::onNotify(const NativeServerPlayer& to, std::string_view comman
   }
   auto fields = idFieldTable().find(command);
   if (fields != idFieldTable().end()) fields->second(*payload, ids);
+
+  // A use or a play is announced just before its cards go onto the table in
+  // front of everybody: its log names them while they still lie in a hand.
+  if (command == "GameLog" && announcesCardsOnTheTable(*payload)) return;
 
   const std::optional<NotifyView> view = viewOf(room_, to.getId());
   if (command == "MoveCards") {

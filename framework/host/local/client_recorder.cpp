@@ -101,6 +101,10 @@ void ClientRecorder::deliver(std::string_view command, std::string_view data, bo
   try {
     RoomInstanceGuard noServerRoom(nullptr);
     SelfGuard self(ClientSelf());
+    // Set on whichever client object is current: a packet may replace it.
+    if (auto* client = dynamic_cast<ClientBase*>(client_.clientHolder().current.get());
+        client && seesAllCards_)
+      client->setSeesAllCards(true);
     ClientCallback(client_, command, data, isRequest);
   } catch (const std::exception& e) {
     failure = e.what();

@@ -52,6 +52,9 @@ class ClientRecorder final : public PacketRouter {
     std::string label;
   };
   std::optional<Record> record();
+  // The host sends this client every card id: it shows every card it gets
+  // (its own visibility rules would hide another seat's draws).
+  void setSeesAllCards(bool flag) { seesAllCards_ = flag; }
   int lines() const { return lines_; }
   int failures() const { return failures_; }
   FakeClient& native() { return client_; }
@@ -63,6 +66,7 @@ class ClientRecorder final : public PacketRouter {
   LineSink sink_;
   int lines_ = 0;
   int failures_ = 0;
+  bool seesAllCards_ = false;
 };
 
 }  // namespace qd

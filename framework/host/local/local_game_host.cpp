@@ -130,6 +130,7 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
   }
   ClientRecorder recorder(viewed, options.view ? fmt::format("seat {}", viewed) : "observer",
                           lines);
+  recorder.setSeesAllCards(options.fullView);
   if (!options.client) {
     // Nothing reads the printed connection's packets.
   } else if (observer) {

@@ -41,6 +41,8 @@ class BareClient final : public ClientBase {
   void setReplaying(bool) override {}
   bool isReplayingShow() const override { return false; }
   void setReplayingShow(bool) override {}
+  bool seesAllCards() const override { return false; }
+  void setSeesAllCards(bool) override {}
   void clearResponsePattern() override {}
   std::vector<std::string>& disabledPacks() override { return disabled_; }
   void resetAlivePlayers() override {}
