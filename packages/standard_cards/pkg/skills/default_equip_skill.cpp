@@ -40,8 +40,9 @@ void selfTest(RoomActions&, Player& self) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "default_equip_skill"});
-  skel->addEffect("cardskill", CardSkillSpec{.target_filter = &defaultTargetFilter,
-                                             .prompt = SkillPrompt(&prompt),
+  // No target filter: nobody is chosen. The card's fixed target is its user,
+  // whom the use-to-self test checks with the slot rule above.
+  skel->addEffect("cardskill", CardSkillSpec{.prompt = SkillPrompt(&prompt),
                                              .can_use = &canUse,
                                              .mod_target_filter = &modTargetFilter});
   skel->addTest(&selfTest);
