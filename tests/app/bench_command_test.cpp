@@ -114,15 +114,19 @@ class BenchSignatureGames : public ::testing::Test {
 };
 
 TEST_F(BenchSignatureGames, PrintingTheLogDoesNotFeedBackIntoTheGames) {
+  // Two games, so that the second starts where the first left the host.
   const std::vector<RobotGameSpec> games =
       robotGameSchedule({{.mode = "aaa_role_mode", .seats = 4}}, 2, 21);
   const RobotGamesResult quiet = play({.games = games});
   std::vector<std::string> lines;
   const RobotGamesResult printed =
       play({.games = games, .lines = [&](const std::string& l) { lines.push_back(l); }});
+  // Played again after other games: a game depends on its seed alone.
+  const RobotGamesResult again = play({.games = games});
   EXPECT_EQ(quiet.failures, std::vector<std::string>{});
   EXPECT_FALSE(lines.empty()) << "the client showed the log";
   EXPECT_EQ(quiet.signature.hex(), printed.signature.hex());
+  EXPECT_EQ(quiet.signature.hex(), again.signature.hex());
   EXPECT_EQ(quiet.packets, printed.packets);
   EXPECT_EQ(quiet.events, printed.events);
 }

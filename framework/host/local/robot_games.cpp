@@ -41,6 +41,9 @@ RobotGamesResult playRobotGames(ClockedHostServices& host, const RobotGamesOptio
   host.setLogTap([&signature](LogLevel, std::string_view text) { signature.addLogLine(text); });
   LocalGameHost localHost(host);
   for (const RobotGameSpec& spec : options.games) {
+    // Each game starts at the clock's start, as `quendrel play` does: what
+    // a game does depends on its seed alone, not on the games before it.
+    host.clock().restart();
     LocalGameOptions game;
     game.mode = spec.mode;
     game.seats = spec.seats;

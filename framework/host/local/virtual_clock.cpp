@@ -15,7 +15,14 @@ int64_t systemMicroseconds() {
 }  // namespace
 
 VirtualClock::VirtualClock(bool realTime, int64_t startUs)
-    : realTime_(realTime), now_(startUs) {}
+    : realTime_(realTime), startUs_(startUs), now_(startUs) {}
+
+void VirtualClock::restart() {
+  if (realTime_) return;
+  timers_.clear();
+  keys_.clear();
+  now_ = startUs_;
+}
 
 int64_t VirtualClock::now() const { return realTime_ ? systemMicroseconds() : now_; }
 

@@ -36,6 +36,9 @@ class VirtualClock {
   // False when the timer has fired or was cancelled already.
   bool cancel(TimerId id);
   bool hasTimers() const { return !timers_.empty(); }
+  // Back to the start time with no timer left (virtual time only), so that
+  // what comes next runs as on a fresh clock.
+  void restart();
   // The earliest timer, removed; the clock moves to its due time first (in
   // real time: waits until then). Nullopt when none is left.
   std::optional<Fired> next();
@@ -49,6 +52,7 @@ class VirtualClock {
   using Key = std::pair<int64_t, TimerId>;
 
   bool realTime_;
+  int64_t startUs_;
   int64_t now_;
   TimerId nextId_ = 1;
   std::map<Key, Timer> timers_;
