@@ -90,8 +90,8 @@ Value ClientPlayerBase::withClientLayer(Value snapshot) const {
 // ---- the carried values ----
 
 ClientBase::Carried ClientBase::carried() const {
-  return {isObserving(),     observer_setup_data, isReplaying(), isReplayingShow(),
-          seesAllCards(),    recording,           record};
+  return {isObserving(),  observer_setup_data, isReplaying(), isReplayingShow(),
+          seesAllCards(), recording,           record};
 }
 
 void ClientBase::restore(const Carried& values) {

@@ -14,9 +14,8 @@ namespace qd {
 namespace {
 
 bool announcesCardsOnTheTable(const Value& log) {
-  static constexpr std::string_view kTypes[] = {"#UseCard", "#UseCardToTargets",
-                                                "#UseCardToCard", "#CardUseCollaborator",
-                                                "#ResponsePlayCard"};
+  static constexpr std::string_view kTypes[] = {"#UseCard", "#UseCardToTargets", "#UseCardToCard",
+                                                "#CardUseCollaborator", "#ResponsePlayCard"};
   const std::string type = log.isMap() ? log.get("type").textOr("") : std::string();
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }

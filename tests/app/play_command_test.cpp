@@ -107,6 +107,42 @@ TEST_F(PlayCommand, AScriptedEntryOutOfStepFallsBackWithOneWarning) {
   EXPECT_EQ(count(run.err, "used up"), 0U);
 }
 
+TEST_F(PlayCommand, LanguageProgressRecordAndStore) {
+  const ProgramRun plain = play("--robots 2 --seed 4");
+  expectFinished(plain, 2);
+
+  // The same game in another language.
+  const ProgramRun english = play("--robots 2 --seed 4 --lang en_US");
+  expectFinished(english, 2);
+  EXPECT_EQ(english.lines().front(), "The game begins");
+  EXPECT_EQ(english.lines().size(), plain.lines().size());
+
+  const ProgramRun progress = play("--robots 2 --seed 4 --progress");
+  EXPECT_EQ(progress.out, plain.out);
+  EXPECT_NE(progress.err.find("round "), std::string::npos) << progress.err;
+
+  // A folder gets a file named from the record's label, inside it.
+  const auto records = dir_ / "records";
+  std::filesystem::create_directories(records);
+  const auto file = dir_ / "game.rec";
+  EXPECT_EQ(play("--robots 2 --seed 4 --record '" + file.string() + "'").out, plain.out);
+  EXPECT_GT(std::filesystem::file_size(file), 100U);
+  EXPECT_EQ(play("--robots 2 --seed 4 --record '" + records.string() + "'").out, plain.out);
+  std::vector<std::filesystem::path> saved;
+  for (const auto& entry : std::filesystem::directory_iterator(records)) saved.push_back(entry);
+  ASSERT_EQ(saved.size(), 1U);
+  EXPECT_EQ(read(saved[0]), read(file));
+
+  // A stored file that does not parse is a warning and an empty store.
+  const auto store = dir_ / "store";
+  std::filesystem::create_directories(store);
+  std::ofstream(store / "global.json") << "{";
+  const ProgramRun stored = play("--robots 2 --seed 4 --store '" + store.string() + "'");
+  EXPECT_EQ(stored.out, plain.out);
+  EXPECT_NE(stored.err.find("global.json are ignored: it is not JSON"), std::string::npos)
+      << stored.err;
+}
+
 TEST_F(PlayCommand, BadOptionsExitTwoWithAMessage) {
   const auto notJson = file("bad.json", "{");
   const auto unknownSeat = file("seat9.json", R"({"9": []})");

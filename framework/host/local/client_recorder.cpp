@@ -14,8 +14,8 @@ namespace qd {
 
 std::string stripMarkup(std::string_view text) {
   static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "},
-      {"&amp;", "&"},
+      {"&lt;", "<"},  {"&gt;", ">"},   {"&quot;", "\""},
+      {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"},
   };
   std::string out;
   out.reserve(text.size());
@@ -114,8 +114,7 @@ void ClientRecorder::deliver(std::string_view command, std::string_view data, bo
   client_._reply_list.clear();
   if (failure) {
     ++failures_;
-    hostServices().qWarning(
-        fmt::format("The local client failed on {}: {}", command, *failure));
+    hostServices().qWarning(fmt::format("The local client failed on {}: {}", command, *failure));
   }
 }
 

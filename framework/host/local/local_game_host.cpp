@@ -123,8 +123,8 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
   std::unique_ptr<LocalServerPlayer> observer;
   if (!options.view) {
     observer = std::make_unique<LocalServerPlayer>(
-        kObserverId, "observer", LocalServerPlayer::Kind::Observer, playerStore(options, kObserverId, "save"),
-        playerStore(options, kObserverId, "global"));
+        kObserverId, "observer", LocalServerPlayer::Kind::Observer,
+        playerStore(options, kObserverId, "save"), playerStore(options, kObserverId, "global"));
     observer->setTap(options.onPacket);
     room.addObserver(*observer);
   }

@@ -15,9 +15,9 @@
 
 #include "framework/client/client_base.h"
 #include "framework/core/codec.h"
+#include "framework/host/fake_server_host.h"
 #include "framework/host/local/client_recorder.h"
 #include "framework/host/local/local_store.h"
-#include "framework/host/fake_server_host.h"
 #include "framework/host/local/virtual_clock.h"
 #include "framework/host/memory_host_services.h"
 #include "framework/server/ai_base.h"
@@ -103,9 +103,8 @@ class SceneHost {
                          room->logic_klass_first = true;
                          return room;
                        }};
-  ClientClass clientClass_{"SceneClient", [](NativeClient& native) {
-                             return std::make_unique<BareClient>(native);
-                           }};
+  ClientClass clientClass_{
+      "SceneClient", [](NativeClient& native) { return std::make_unique<BareClient>(native); }};
   LocalGameHost local_{host_};
 };
 
@@ -207,9 +206,8 @@ TEST(LocalGameHost, ScriptedSeatAnswersFromItsScriptElseItsComputerPlayer) {
   options.scripts[1] = {{"PlayCard", cbor(card)}};
   const LocalGameResult r = host.play(options);
   ASSERT_TRUE(r.finished) << r.error;
-  EXPECT_EQ(results,
-            (std::vector<Value>{Value("robot"), Value("robot"), card, Value("robot"),
-                                Value("robot")}));
+  EXPECT_EQ(results, (std::vector<Value>{Value("robot"), Value("robot"), card, Value("robot"),
+                                         Value("robot")}));
   const std::vector<std::string> warnings = host.warnings();
   ASSERT_EQ(warnings.size(), 2U) << ::testing::PrintToString(warnings);
   EXPECT_NE(warnings[0].find("next entry is PlayCard, not AskForChoice"), std::string::npos);
@@ -337,7 +335,8 @@ TEST(LocalGameHost, TextsItBuilds) {
       {R"(a\b)", "a%5cb"},
       {"100%", "100%25"},
       {"", "record"},
-      {"1767225600.seat 1.aaa_role_mode.liubei.lord.win", "1767225600.seat 1.aaa_role_mode.liubei.lord.win"},
+      {"1767225600.seat 1.aaa_role_mode.liubei.lord.win",
+       "1767225600.seat 1.aaa_role_mode.liubei.lord.win"},
   };
   for (const Case& c : kNames) EXPECT_EQ(recordFileName(c.in), c.out) << c.in;
 }

@@ -169,7 +169,8 @@ TEST_F(LocalRoleGames, TheObserversLogNamesPublicCardsAndWhoHurtAndKilledWhom) {
     if (const size_t at = line.find(" 进入濒死状态"); at != std::string::npos)
       lastDying = line.substr(0, at);
     // "<victim> 被 <killer> 击杀": the victim is the one dying.
-    if (const size_t at = line.find(" 被 "); at != std::string::npos && line.find(" 击杀") != std::string::npos) {
+    if (const size_t at = line.find(" 被 ");
+        at != std::string::npos && line.find(" 击杀") != std::string::npos) {
       ++kills;
       EXPECT_EQ(line.substr(0, at), lastDying);
     }
