@@ -6,17 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <exception>
 #include <memory>
 
+#include "app/builtin_instance.h"
 #include "framework/host/local/clocked_host_services.h"
 #include "framework/host/local/robot_games.h"
 #include "framework/host/local/virtual_clock.h"
 #include "framework/host/local_host_services.h"
 #include "framework/startup.h"
 #include "ovra/core/engine.h"
-#include "ovra/init.h"
-#include "packages/builtin_packages.h"
 
 namespace qd::app {
 
@@ -68,14 +66,8 @@ int runBench(const BenchOptions& o) {
   LocalHostServices local(LocalHostOptions{.log = stderr, .minLevel = LogLevel::Critical,
                                            .out = banner});
   ClockedHostServices host(local, clock);
-  std::unique_ptr<Instance> instance;
-  try {
-    instance = startup(withRuleset({.host = &host, .seed = o.seed,
-                                    .packages = &builtinPackageRegistry()}));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "quendrel: start-up failed: %s\n", e.what());
-    return 1;
-  }
+  std::unique_ptr<Instance> instance = startBuiltinInstance(host, o.seed);
+  if (!instance) return 1;
 
   // Every mode with every seat count it allows, in the order asked (modes
   // by name when not asked).

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <variant>
 
+#include "app/builtin_instance.h"
 #include "framework/core/config.h"
 #include "framework/host/local/clocked_host_services.h"
 #include "framework/host/local/local_game_host.h"
@@ -22,8 +22,6 @@
 #include "framework/host/local_host_services.h"
 #include "framework/startup.h"
 #include "ovra/core/engine.h"
-#include "ovra/init.h"
-#include "packages/builtin_packages.h"
 
 namespace qd::app {
 
@@ -129,14 +127,8 @@ int runPlay(const PlayOptions& o) {
   LocalHostServices local(LocalHostOptions{.log = stderr, .minLevel = LogLevel::Warning,
                                            .out = stderr});
   ClockedHostServices host(local, clock);
-  std::unique_ptr<Instance> instance;
-  try {
-    instance = startup(withRuleset({.host = &host, .seed = o.seed,
-                                    .packages = &builtinPackageRegistry()}));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "quendrel: start-up failed: %s\n", e.what());
-    return 1;
-  }
+  std::unique_ptr<Instance> instance = startBuiltinInstance(host, o.seed);
+  if (!instance) return 1;
   if (o.lang) setConfig(Value::map({{"language", *o.lang}}));
 
   const Engine& engine = rulesetEngine();

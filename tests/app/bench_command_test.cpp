@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "framework/host/local/robot_games.h"
-#include "framework/host/memory_host_services.h"
-#include "framework/startup.h"
-#include "ovra/init.h"
-#include "packages/builtin_packages.h"
+#include "tests/framework/host/local/builtin_local_host.h"
 
 namespace qd::testing {
 namespace {
@@ -102,15 +99,9 @@ TEST(BenchSignature, BadOptionsExitTwoWithAMessage) {
 }
 
 // The games on an instance of the built-in content, in process.
-class BenchSignatureGames : public ::testing::Test {
+class BenchSignatureGames : public BuiltinLocalHost {
  protected:
   RobotGamesResult play(RobotGamesOptions options) { return playRobotGames(host_, options); }
-
-  VirtualClock clock_;
-  MemoryHostServices memory_{"/game"};
-  ClockedHostServices host_{memory_, clock_};
-  std::unique_ptr<Instance> instance_ =
-      startup(withRuleset({.host = &host_, .packages = &builtinPackageRegistry()}));
 };
 
 TEST_F(BenchSignatureGames, PrintingTheLogDoesNotFeedBackIntoTheGames) {

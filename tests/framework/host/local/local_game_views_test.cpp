@@ -13,17 +13,14 @@
 
 #include "framework/host/local/client_recorder.h"
 #include "framework/host/local/local_game_host.h"
-#include "framework/host/memory_host_services.h"
-#include "framework/startup.h"
-#include "ovra/init.h"
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
-#include "packages/builtin_packages.h"
+#include "tests/framework/host/local/builtin_local_host.h"
 
 namespace qd::testing {
 namespace {
 
-class LocalRoleGames : public ::testing::Test {
+class LocalRoleGames : public BuiltinLocalHost {
  protected:
   struct Audited {
     bool finished = false;
@@ -60,11 +57,6 @@ class LocalRoleGames : public ::testing::Test {
     return out;
   }
 
-  VirtualClock clock_;
-  MemoryHostServices memory_{"/game"};
-  ClockedHostServices host_{memory_, clock_};
-  std::unique_ptr<Instance> instance_ =
-      startup(withRuleset({.host = &host_, .packages = &builtinPackageRegistry()}));
 };
 
 TEST_F(LocalRoleGames, EveryViewGetsOnlyTheCardsItMaySee) {
