@@ -1,6 +1,7 @@
 // Hidden cards over whole robot games: no packet to a connection carries a
-// card id its view may not see, and masking changes nothing of the game
-// itself (the server's log, the seats at the end, the winners).
+// card id its view may not see, each seat's client agrees with the server,
+// and masking changes nothing of the game itself (the server's log, the
+// seats at the end, the winners).
 #include <gtest/gtest.h>
 
 #include "tests/soak/soak_driver.h"
@@ -14,6 +15,17 @@ TEST(LeakOracle, NoPacketShowsACardItsViewMayNotSee) {
   const std::vector<SoakGame> plan =
       planSoak(runner.engine(), {.games = soakGames(14), .seed = 900});
   for (const SoakGame& game : plan) expectClean(game, runner.play(game, Check::CardIds));
+}
+
+TEST(LeakOracle, EverySeatsClientMirrorsTheServer) {
+  SoakRunner runner;
+  const std::vector<SoakGame> plan =
+      planSoak(runner.engine(), {.games = soakGames(7), .seed = 1300});
+  for (const SoakGame& game : plan) {
+    const SoakResult result = runner.play(game, Check::Mirror);
+    expectClean(game, result);
+    EXPECT_GT(result.mirrorChecks, 0) << replayCommand(game);
+  }
 }
 
 TEST(LeakOracle, MaskingLeavesTheGameUnchanged) {

@@ -12,6 +12,8 @@
 
 #include "framework/core/codec.h"
 #include "framework/core/game_mode.h"
+#include "framework/client/client_entry.h"
+#include "framework/host/local/client_recorder.h"
 #include "framework/host/local/game_signature.h"
 #include "framework/host/local/local_game_host.h"
 #include "framework/host/memory_host_services.h"
@@ -24,6 +26,7 @@
 #include "ovra/core/events/hp.h"
 #include "ovra/core/general.h"
 #include "ovra/core/player.h"
+#include "ovra/client/client.h"
 #include "ovra/init.h"
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/events/hp.h"
@@ -192,11 +195,144 @@ std::string describeFailure(const SoakGame& game, const SoakFailure& failure) {
 
 namespace {
 
+std::string placeText(CardArea area, std::optional<int64_t> owner) {
+  return owner ? fmt::format("area {} of seat {}", static_cast<int>(area), *owner)
+               : fmt::format("area {}", static_cast<int>(area));
+}
+
+// A client on each seat's connection, fed every packet that connection gets,
+// and compared with the server: the counts of every area, and each real id
+// it places where its seat sees (its own hand, the equip and judge areas,
+// the discard pile) where it stands on the server.
+class Mirror {
+ public:
+  Mirror(Room& room, const SoakGame& game, Value settings)
+      : room_(room), game_(game), settings_(std::move(settings)) {}
+
+  void onPacket(int recipient, bool request, std::string_view command, std::string_view data) {
+    // The seats exist from the room's first resume on, before any packet.
+    if (clients_.empty()) enter();
+    for (Seat& s : clients_) {
+      if (s.native->getId() != recipient) continue;
+      if (request) {
+        s.client->onRequest(*s.native, command, data);
+      } else {
+        s.client->onNotify(*s.native, command, data);
+      }
+    }
+  }
+
+  // Empty when every client agrees, else what the first one got wrong.
+  std::string compare() {
+    for (Seat& s : clients_) {
+      ClientEntryScope scope(s.client->native());
+      const auto* client = dynamic_cast<const Client*>(&scope.client());
+      if (!client) return fmt::format("the client of seat {} is no card-game client", s.native->getId());
+      std::string wrong = compareOne(*client, s.native->getId());
+      if (!wrong.empty()) return wrong;
+    }
+    return {};
+  }
+
+  static constexpr int kTimeout = 15;
+
+ private:
+  struct Seat {
+    LocalServerPlayer* native;
+    std::unique_ptr<ClientRecorder> client;
+  };
+
+  void enter() {
+    const SoakGame& game = game_;
+    const Value& settings = settings_;
+    for (ServerPlayerBase* seat : room_.serverPlayers()) {
+      auto* native = dynamic_cast<LocalServerPlayer*>(seat->serverplayer);
+      if (!native) continue;
+      const int id = native->getId();
+      auto client = std::make_unique<ClientRecorder>(id, fmt::format("seat {}", id),
+                                                      [](const std::string&) {});
+      // Entered as the lobby has a seat's client enter before play.
+      client->feed("Setup", Value::list({id, fmt::format("seat {}", id), "", false}));
+      client->feed("EnterRoom", Value::list({game.seats, kTimeout, settings}));
+      for (int other = 1; other <= game.seats; ++other)
+        if (other != id)
+          client->feed("AddPlayer", Value::list({other, fmt::format("seat {}", other), "", false, 0}));
+      clients_.push_back({native, std::move(client)});
+    }
+  }
+
+  std::string compareOne(const Client& client, int viewer) const {
+    auto count = [&](std::string_view what, size_t mine, size_t server) -> std::string {
+      if (mine == server) return {};
+      return fmt::format("the client of seat {} counts {} {}, the server {}", viewer, mine, what,
+                         server);
+    };
+    std::string wrong = count("in the draw pile", client.draw_pile().size(),
+                              room_.draw_pile().size());
+    if (wrong.empty())
+      wrong = count("in the discard pile", client.discard_pile().size(),
+                    room_.discard_pile().size());
+    if (!wrong.empty()) return wrong;
+    for (const Player* server : room_.cardPlayers()) {
+      const Player* mine = client.playerById(server->id);
+      if (!mine) return fmt::format("the client of seat {} has no seat {}", viewer, server->id);
+      for (PlayerCardArea area :
+           {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge}) {
+        wrong = count(fmt::format("cards in area {} of seat {}", static_cast<int>(area), server->id),
+                      mine->areaCards(area).size(), server->areaCards(area).size());
+        if (!wrong.empty()) return wrong;
+        // Other seats' hands keep ids the client saw arrive there; a face-down
+        // move out of them travels as -1 and may leave such an id behind.
+        if (area == PlayerCardArea::Hand && server->id != viewer) continue;
+        wrong = placed(mine->areaCards(area), toCardArea(area), server->id, viewer);
+        if (!wrong.empty()) return wrong;
+      }
+      for (const auto& [name, ids] : server->special_cards()) {
+        const std::vector<int>* pile = mine->findPile(name);
+        wrong = count(fmt::format("cards in pile {} of seat {}", name, server->id),
+                      pile ? pile->size() : 0, ids.size());
+        if (!wrong.empty()) return wrong;
+      }
+    }
+    return placed(client.discard_pile(), CardArea::DiscardPile, std::nullopt, viewer);
+  }
+
+  // Each real id of the client's list stands there on the server.
+  std::string placed(const std::vector<int>& ids, CardArea area, std::optional<int64_t> owner,
+                     int viewer) const {
+    for (int id : ids) {
+      if (id < 1) continue;
+      const CardArea at = room_.getCardArea(id);
+      const std::optional<int64_t> by = room_.getCardOwnerId(id);
+      if (at != area || by != owner)
+        return fmt::format("the client of seat {} places card {} in {}, the server in {}", viewer,
+                           id, placeText(area, owner), placeText(at, by));
+    }
+    return {};
+  }
+
+  Room& room_;
+  const SoakGame& game_;
+  Value settings_;
+  std::vector<Seat> clients_;
+};
+
 class Checker {
  public:
   Checker(Room& room, Checks checks, const SoakGame& game, SoakResult& out)
       : room_(room), checks_(checks), game_(game), out_(out) {
     if (has(checks, Check::CardIds)) audit_ = std::make_unique<CardIdAudit>(room);
+    if (has(checks, Check::Mirror)) mirror_ = std::make_unique<Mirror>(room, game, settingsOf(game));
+  }
+
+  // The room's settings as the local host makes them.
+  static Value settingsOf(const SoakGame& game) {
+    Value settings = Value::map({{"gameMode", game.mode},
+                                 {"generalNum", 3},
+                                 {"generalTimeout", Mirror::kTimeout},
+                                 {"luckTime", game.luck ? kLuckTime : 0}});
+    if (game.observerSeesCards) settings.asMap().set("enableObserverViewCard", true);
+    return settings;
   }
 
   // The room may be gone by now: what needs it ran at game over.
@@ -207,8 +343,9 @@ class Checker {
       for (const std::string& f : audit_->failures()) fail("card ids", f);
   }
 
-  void afterPacket(int recipient, std::string_view command) {
+  void afterPacket(int recipient, bool request, std::string_view command, std::string_view data) {
     ++out_.packets;
+    if (mirror_) mirror_->onPacket(recipient, request, command, data);
     hookEvents();
     check(fmt::format("after {} to {}", command, recipient));
     if (command == "GameOver" && !over_) gameOver();
@@ -220,7 +357,17 @@ class Checker {
       const auto& d = executor::recordIn<HpChangedData>(event);
       if (d.preventDying && d.who) excused_.insert(d.who->id);
     }
-    check(fmt::format("at the end of {} #{}", event.event().name(), event.id()));
+    const std::string where = fmt::format("at the end of {} #{}", event.event().name(), event.id());
+    check(where);
+    // At an event's end every packet of its changes has gone out.
+    if (mirror_ && !mirrorFailed_) {
+      ++out_.mirrorChecks;
+      const std::string wrong = mirror_->compare();
+      if (!wrong.empty()) {
+        mirrorFailed_ = true;
+        fail("mirror", fmt::format("{}: {}", where, wrong));
+      }
+    }
   }
 
  private:
@@ -315,6 +462,8 @@ class Checker {
   const SoakGame& game_;
   SoakResult& out_;
   std::unique_ptr<CardIdAudit> audit_;
+  std::unique_ptr<Mirror> mirror_;
+  bool mirrorFailed_ = false;
   GameLogic* hooked_ = nullptr;
   bool allPlaced_ = false;
   uint64_t rejected_ = 0;
@@ -386,7 +535,7 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
         }
       }
     }
-    if (checker) checker->afterPacket(to.getId(), command);
+    if (checker) checker->afterPacket(to.getId(), request, command, data);
   };
 
   // A host of its own per game, with empty stores, and the clock at its

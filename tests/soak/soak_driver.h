@@ -26,6 +26,9 @@ enum class Check : uint32_t {
   CardIds = 1u << 4,     // no card id reaches a view that may not see it
   Snapshots = 1u << 5,   // snapshot encode, decode, encode gives the same bytes
   NoCriticals = 1u << 6, // nothing in the game logs at critical level
+  // A client on every seat's connection: its counts equal the server's, and
+  // each real id it places is really there.
+  Mirror = 1u << 7,
 };
 using Checks = uint32_t;
 constexpr Checks operator|(Check a, Check b) {
@@ -97,6 +100,8 @@ struct SoakResult {
   int64_t events = 0;
   int64_t snapshots = 0;
   int64_t fuzzReplies = 0;
+  // Seat clients compared with the server.
+  int64_t mirrorChecks = 0;
 };
 
 // "seed N, mode M, K seats, step S: <check> failed: <detail>" and the
