@@ -3,6 +3,7 @@
 #include "tests/soak/soak_driver.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <exception>
@@ -234,6 +235,21 @@ class Mirror {
     return {};
   }
 
+  // The seat reconnects: empty when its client's copy after the summary
+  // equals the copy before, else both copies.
+  std::string reconnect(int seatId) {
+    Seat* seat = nullptr;
+    for (Seat& s : clients_)
+      if (s.native->getId() == seatId) seat = &s;
+    if (!seat) return {};
+    const std::string before = copyOf(*seat);
+    room_.playerReconnect(seatId);
+    const std::string after = copyOf(*seat);
+    if (before == after) return {};
+    return fmt::format("seat {} reconnects: its client held\n    {}\n  and holds\n    {}", seatId,
+                       before, after);
+  }
+
   static constexpr int kTimeout = 15;
 
  private:
@@ -259,6 +275,34 @@ class Mirror {
           client->feed("AddPlayer", Value::list({other, fmt::format("seat {}", other), "", false, 0}));
       clients_.push_back({native, std::move(client)});
     }
+  }
+
+  // The client's copy of the cards, as its seat sees them: its own hand and
+  // piles id by id, every other hand and pile by its length (the client may
+  // still hold ids it saw arrive there), equips, judge areas and the discard
+  // pile id by id, the draw pile by its length.
+  std::string copyOf(Seat& seat) const {
+    ClientEntryScope scope(seat.client->native());
+    const auto* client = dynamic_cast<const Client*>(&scope.client());
+    if (!client) return "no card-game client";
+    const int viewer = seat.native->getId();
+    std::string out = fmt::format("draw {} discard [{}]", client->draw_pile().size(),
+                                  fmt::join(client->discard_pile(), ","));
+    for (const Player* p : client->cardPlayers()) {
+      const bool own = p->id == viewer;
+      const std::vector<int>& hand = p->areaCards(PlayerCardArea::Hand);
+      out += fmt::format("; seat {} hand ", p->id);
+      out += own ? fmt::format("[{}]", fmt::join(hand, ",")) : std::to_string(hand.size());
+      out += fmt::format(" equip [{}] judge [{}]",
+                         fmt::join(p->areaCards(PlayerCardArea::Equip), ","),
+                         fmt::join(p->areaCards(PlayerCardArea::Judge), ","));
+      for (const auto& [name, ids] : p->special_cards()) {
+        if (ids.empty()) continue;
+        out += fmt::format(" {} ", name);
+        out += own ? fmt::format("[{}]", fmt::join(ids, ",")) : std::to_string(ids.size());
+      }
+    }
+    return out;
   }
 
   std::string compareOne(const Client& client, int viewer) const {
@@ -319,10 +363,14 @@ class Mirror {
 
 class Checker {
  public:
+  static constexpr int64_t kReconnects = 4;
+  static constexpr uint64_t kReconnectOneIn = 97;
+
   Checker(Room& room, Checks checks, const SoakGame& game, SoakResult& out)
       : room_(room), checks_(checks), game_(game), out_(out) {
     if (has(checks, Check::CardIds)) audit_ = std::make_unique<CardIdAudit>(room);
-    if (has(checks, Check::Mirror)) mirror_ = std::make_unique<Mirror>(room, game, settingsOf(game));
+    if (has(checks, Check::Mirror) || has(checks, Check::Reconnect))
+      mirror_ = std::make_unique<Mirror>(room, game, settingsOf(game));
   }
 
   // The room's settings as the local host makes them.
@@ -359,6 +407,15 @@ class Checker {
     }
     const std::string where = fmt::format("at the end of {} #{}", event.event().name(), event.id());
     check(where);
+    // A few reconnects a game, at event ends the seed picks.
+    if (mirror_ && has(checks_, Check::Reconnect) && out_.reconnects < kReconnects &&
+        (static_cast<uint64_t>(out_.events) * 2654435761u + static_cast<uint64_t>(game_.seed)) %
+                kReconnectOneIn == 0) {
+      ++out_.reconnects;
+      const int seat = 1 + static_cast<int>(out_.events % game_.seats);
+      const std::string wrong = mirror_->reconnect(seat);
+      if (!wrong.empty()) fail("reconnect round trip", fmt::format("{}: {}", where, wrong));
+    }
     // At an event's end every packet of its changes has gone out.
     if (mirror_ && !mirrorFailed_) {
       ++out_.mirrorChecks;

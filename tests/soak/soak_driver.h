@@ -29,6 +29,9 @@ enum class Check : uint32_t {
   // A client on every seat's connection: its counts equal the server's, and
   // each real id it places is really there.
   Mirror = 1u << 7,
+  // At a few event ends a seat reconnects; its client's copy after the
+  // "Reconnect" summary equals its copy before. Needs Mirror.
+  Reconnect = 1u << 8,
 };
 using Checks = uint32_t;
 constexpr Checks operator|(Check a, Check b) {
@@ -102,6 +105,7 @@ struct SoakResult {
   int64_t fuzzReplies = 0;
   // Seat clients compared with the server.
   int64_t mirrorChecks = 0;
+  int64_t reconnects = 0;
 };
 
 // "seed N, mode M, K seats, step S: <check> failed: <detail>" and the

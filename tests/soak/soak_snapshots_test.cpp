@@ -1,6 +1,6 @@
 // The room's snapshot over whole robot games: encode, decode and encode
 // again give the same bytes at the first ten steps and at every power of
-// two after.
+// two after; a seat that reconnects gets back the copy it had.
 #include <gtest/gtest.h>
 
 #include "tests/soak/soak_driver.h"
@@ -19,6 +19,21 @@ TEST(SoakSnapshots, EncodeDecodeEncodeIsByteIdentical) {
     // Ten, then one per power of two up to the game's length.
     EXPECT_GT(result.snapshots, 10) << replayCommand(game);
   }
+}
+
+// At a few event ends a seat reconnects: what its client holds after the
+// "Reconnect" summary is what it held before, masked ids and lengths alike.
+TEST(SoakSnapshots, AReconnectedSeatGetsBackItsCopy) {
+  SoakRunner runner;
+  const std::vector<SoakGame> plan =
+      planSoak(runner.engine(), {.games = soakGames(7), .seed = 1500});
+  int64_t reconnects = 0;
+  for (const SoakGame& game : plan) {
+    const SoakResult result = runner.play(game, Check::Reconnect | Check::CardPlaces);
+    expectClean(game, result);
+    reconnects += result.reconnects;
+  }
+  EXPECT_GT(reconnects, static_cast<int64_t>(plan.size()));
 }
 
 }  // namespace
