@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < games.size(); ++i) {
     SoakGame game = games[i];
     Checks checks = Check::CardPlaces | Check::Requests | Check::CardIds | Check::NoCriticals |
-                    Check::Snapshots | Check::Mirror | Check::Reconnect;
+                    Check::Snapshots | Check::Mirror | Check::Reconnect | Check::LateObserver;
     if (fuzzEvery > 0 && i % static_cast<size_t>(fuzzEvery) == static_cast<size_t>(fuzzEvery) - 1) {
       game.fuzzSeat = 1 + static_cast<int>(game.seed % game.seats);
     } else {

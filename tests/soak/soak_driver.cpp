@@ -16,6 +16,8 @@
 #include "framework/client/client_entry.h"
 #include "framework/host/local/client_recorder.h"
 #include "framework/host/local/game_signature.h"
+#include "framework/host/local/local_room.h"
+#include "framework/host/local/local_store.h"
 #include "framework/host/local/local_game_host.h"
 #include "framework/host/memory_host_services.h"
 #include "framework/server/game_event.h"
@@ -201,6 +203,61 @@ std::string placeText(CardArea area, std::optional<int64_t> owner) {
                : fmt::format("area {}", static_cast<int>(area));
 }
 
+// Each real id of the client's list stands there on the server.
+std::string placed(const Room& room, const std::vector<int>& ids, CardArea area,
+                 std::optional<int64_t> owner, const std::string& who) {
+  for (int id : ids) {
+    if (id < 1) continue;
+    const CardArea at = room.getCardArea(id);
+    const std::optional<int64_t> by = room.getCardOwnerId(id);
+    if (at != area || by != owner)
+      return fmt::format("{} places card {} in {}, the server in {}", who, id,
+                         placeText(area, owner), placeText(at, by));
+  }
+  return {};
+}
+
+// Empty when the client's copy agrees with the server room: the counts of
+// every area, and each real id where its viewer sees (its own hand, the
+// equip and judge areas, the discard pile) stands there on the server.
+// `viewer` is a seat id, or an observer's, who has no hand; `who` names the
+// client in the message.
+std::string compareCopy(const Room& room, const Client& client, int64_t viewer,
+                      const std::string& who) {
+  auto count = [&](std::string_view what, size_t mine, size_t server) -> std::string {
+    if (mine == server) return {};
+    return fmt::format("{} counts {} {}, the server {}", who, mine, what, server);
+  };
+  std::string wrong = count("in the draw pile", client.draw_pile().size(),
+                            room.draw_pile().size());
+  if (wrong.empty())
+    wrong = count("in the discard pile", client.discard_pile().size(),
+                  room.discard_pile().size());
+  if (!wrong.empty()) return wrong;
+  for (const Player* server : room.cardPlayers()) {
+    const Player* mine = client.playerById(server->id);
+    if (!mine) return fmt::format("{} has no seat {}", who, server->id);
+    for (PlayerCardArea area :
+         {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge}) {
+      wrong = count(fmt::format("cards in area {} of seat {}", static_cast<int>(area), server->id),
+                    mine->areaCards(area).size(), server->areaCards(area).size());
+      if (!wrong.empty()) return wrong;
+      // Other seats' hands keep ids the client saw arrive there; a face-down
+      // move out of them travels as -1 and may leave such an id behind.
+      if (area == PlayerCardArea::Hand && server->id != viewer) continue;
+      wrong = placed(room, mine->areaCards(area), toCardArea(area), server->id, who);
+      if (!wrong.empty()) return wrong;
+    }
+    for (const auto& [name, ids] : server->special_cards()) {
+      const std::vector<int>* pile = mine->findPile(name);
+      wrong = count(fmt::format("cards in pile {} of seat {}", name, server->id),
+                    pile ? pile->size() : 0, ids.size());
+      if (!wrong.empty()) return wrong;
+    }
+  }
+  return placed(room, client.discard_pile(), CardArea::DiscardPile, std::nullopt, who);
+}
+
 // A client on each seat's connection, fed every packet that connection gets,
 // and compared with the server: the counts of every area, and each real id
 // it places where its seat sees (its own hand, the equip and judge areas,
@@ -229,7 +286,8 @@ class Mirror {
       ClientEntryScope scope(s.client->native());
       const auto* client = dynamic_cast<const Client*>(&scope.client());
       if (!client) return fmt::format("the client of seat {} is no card-game client", s.native->getId());
-      std::string wrong = compareOne(*client, s.native->getId());
+      std::string wrong =
+          compareCopy(room_, *client, s.native->getId(), fmt::format("the client of seat {}", s.native->getId()));
       if (!wrong.empty()) return wrong;
     }
     return {};
@@ -305,60 +363,60 @@ class Mirror {
     return out;
   }
 
-  std::string compareOne(const Client& client, int viewer) const {
-    auto count = [&](std::string_view what, size_t mine, size_t server) -> std::string {
-      if (mine == server) return {};
-      return fmt::format("the client of seat {} counts {} {}, the server {}", viewer, mine, what,
-                         server);
-    };
-    std::string wrong = count("in the draw pile", client.draw_pile().size(),
-                              room_.draw_pile().size());
-    if (wrong.empty())
-      wrong = count("in the discard pile", client.discard_pile().size(),
-                    room_.discard_pile().size());
-    if (!wrong.empty()) return wrong;
-    for (const Player* server : room_.cardPlayers()) {
-      const Player* mine = client.playerById(server->id);
-      if (!mine) return fmt::format("the client of seat {} has no seat {}", viewer, server->id);
-      for (PlayerCardArea area :
-           {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge}) {
-        wrong = count(fmt::format("cards in area {} of seat {}", static_cast<int>(area), server->id),
-                      mine->areaCards(area).size(), server->areaCards(area).size());
-        if (!wrong.empty()) return wrong;
-        // Other seats' hands keep ids the client saw arrive there; a face-down
-        // move out of them travels as -1 and may leave such an id behind.
-        if (area == PlayerCardArea::Hand && server->id != viewer) continue;
-        wrong = placed(mine->areaCards(area), toCardArea(area), server->id, viewer);
-        if (!wrong.empty()) return wrong;
-      }
-      for (const auto& [name, ids] : server->special_cards()) {
-        const std::vector<int>* pile = mine->findPile(name);
-        wrong = count(fmt::format("cards in pile {} of seat {}", name, server->id),
-                      pile ? pile->size() : 0, ids.size());
-        if (!wrong.empty()) return wrong;
-      }
-    }
-    return placed(client.discard_pile(), CardArea::DiscardPile, std::nullopt, viewer);
-  }
-
-  // Each real id of the client's list stands there on the server.
-  std::string placed(const std::vector<int>& ids, CardArea area, std::optional<int64_t> owner,
-                     int viewer) const {
-    for (int id : ids) {
-      if (id < 1) continue;
-      const CardArea at = room_.getCardArea(id);
-      const std::optional<int64_t> by = room_.getCardOwnerId(id);
-      if (at != area || by != owner)
-        return fmt::format("the client of seat {} places card {} in {}, the server in {}", viewer,
-                           id, placeText(area, owner), placeText(at, by));
-    }
-    return {};
-  }
-
   Room& room_;
   const SoakGame& game_;
   Value settings_;
   std::vector<Seat> clients_;
+};
+
+// An outside observer that joins the running game: its connection, its
+// client and their stores. Kept by the caller of the game, since the
+// host's room lists the connection until it goes.
+class LateObserver {
+ public:
+  // Above the seats and the host's own observer.
+  static constexpr int kId = 2000;
+
+  bool joined() const { return connection_ != nullptr; }
+
+  void join(Room& room) {
+    auto* native = dynamic_cast<LocalRoom*>(room.room);
+    if (!native) return;
+    connection_ = std::make_unique<LocalServerPlayer>(kId, "late observer",
+                                                      LocalServerPlayer::Kind::Observer, save_, global_);
+    client_ = std::make_unique<ClientRecorder>(kId, "late observer", [](const std::string&) {});
+    connection_->setRouter(client_.get());
+    native->addObserver(*connection_);
+    room.addObserver(kId);
+  }
+
+  // Empty when its client agrees with the server's public state. With
+  // `justJoined`, every real id the joining summary put in a hand is one
+  // the observer's view may see (a card seen arriving in a hand keeps its id
+  // there later, so only the summary is judged).
+  std::string compare(const Room& room, bool justJoined) {
+    ClientEntryScope scope(client_->native());
+    const auto* client = dynamic_cast<const Client*>(&scope.client());
+    if (!client) return "the late observer has no card-game client";
+    std::string wrong = compareCopy(room, *client, kId, "the late observer");
+    if (!wrong.empty() || !justJoined) return wrong;
+    NotifyView view{.observer = true};
+    for (const ObserverEntry& entry : room.observers)
+      if (entry.connectionId == kId) view.seat = room.findSeat(entry.watchedId);
+    for (const Player* p : client->cardPlayers())
+      for (int id : p->areaCards(PlayerCardArea::Hand))
+        if (id > 0 && !room.visibleTo(view, id))
+          return fmt::format("the joining summary shows card {} in seat {}'s hand to the late "
+                             "observer of seat {}, whose view may not see it",
+                             id, p->id, view.seat ? view.seat->id : 0);
+    return {};
+  }
+
+ private:
+  LocalStore save_;
+  LocalStore global_;
+  std::unique_ptr<LocalServerPlayer> connection_;
+  std::unique_ptr<ClientRecorder> client_;
 };
 
 class Checker {
@@ -366,8 +424,8 @@ class Checker {
   static constexpr int64_t kReconnects = 4;
   static constexpr uint64_t kReconnectOneIn = 97;
 
-  Checker(Room& room, Checks checks, const SoakGame& game, SoakResult& out)
-      : room_(room), checks_(checks), game_(game), out_(out) {
+  Checker(Room& room, Checks checks, const SoakGame& game, SoakResult& out, LateObserver& late)
+      : room_(room), checks_(checks), game_(game), out_(out), late_(late) {
     if (has(checks, Check::CardIds)) audit_ = std::make_unique<CardIdAudit>(room);
     if (has(checks, Check::Mirror) || has(checks, Check::Reconnect))
       mirror_ = std::make_unique<Mirror>(room, game, settingsOf(game));
@@ -415,6 +473,25 @@ class Checker {
       const int seat = 1 + static_cast<int>(out_.events % game_.seats);
       const std::string wrong = mirror_->reconnect(seat);
       if (!wrong.empty()) fail("reconnect round trip", fmt::format("{}: {}", where, wrong));
+    }
+    bool justJoined = false;
+    // The late observer joins at an event end the seed picks among the
+    // first hundred after the first round began.
+    if (has(checks_, Check::LateObserver) && !late_.joined() &&
+        room_.getBanner("RoundCount").intOr(0) > 0 && !over_) {
+      if (joinAt_ == 0) joinAt_ = out_.events + 1 + game_.seed % 100;
+      if (out_.events >= joinAt_) {
+        late_.join(room_);
+        justJoined = true;
+      }
+    }
+    if (late_.joined() && !lateFailed_ && !over_) {
+      ++out_.lateObserverChecks;
+      const std::string wrong = late_.compare(room_, justJoined);
+      if (!wrong.empty()) {
+        lateFailed_ = true;
+        fail("late observer", fmt::format("{}: {}", where, wrong));
+      }
     }
     // At an event's end every packet of its changes has gone out.
     if (mirror_ && !mirrorFailed_) {
@@ -518,6 +595,8 @@ class Checker {
   Checks checks_;
   const SoakGame& game_;
   SoakResult& out_;
+  LateObserver& late_;
+  bool lateFailed_ = false;
   std::unique_ptr<CardIdAudit> audit_;
   std::unique_ptr<Mirror> mirror_;
   bool mirrorFailed_ = false;
@@ -526,6 +605,7 @@ class Checker {
   uint64_t rejected_ = 0;
   bool aiReported_ = false;
   bool over_ = false;
+  int64_t joinAt_ = 0;
   // Seats whose hp change below 1 a skill kept from dying.
   std::set<int64_t> excused_;
 };
@@ -571,11 +651,13 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
 
   Room* room = nullptr;
   Checker* checker = nullptr;
+  // Before the host: the room lists its connection to the end.
+  LateObserver late;
   ReplyFuzzer fuzzer(static_cast<uint64_t>(game.seed) * 2654435761u + 7);
   options.onRoomMade = [&](ServerRoomBase& made) -> std::shared_ptr<void> {
     room = dynamic_cast<Room*>(&made);
     if (!room) return nullptr;
-    auto owned = std::make_shared<Checker>(*room, checks, game, out);
+    auto owned = std::make_shared<Checker>(*room, checks, game, out, late);
     checker = owned.get();
     return owned;
   };

@@ -32,6 +32,9 @@ enum class Check : uint32_t {
   // At a few event ends a seat reconnects; its client's copy after the
   // "Reconnect" summary equals its copy before. Needs Mirror.
   Reconnect = 1u << 8,
+  // An outside observer joins in the middle of the game; from then on its
+  // client agrees with the server's public state.
+  LateObserver = 1u << 9,
 };
 using Checks = uint32_t;
 constexpr Checks operator|(Check a, Check b) {
@@ -106,6 +109,8 @@ struct SoakResult {
   // Seat clients compared with the server.
   int64_t mirrorChecks = 0;
   int64_t reconnects = 0;
+  // Event ends at which the late observer was compared with the server.
+  int64_t lateObserverChecks = 0;
 };
 
 // "seed N, mode M, K seats, step S: <check> failed: <detail>" and the
