@@ -301,11 +301,20 @@ class Mirror {
       if (s.native->getId() == seatId) seat = &s;
     if (!seat) return {};
     const std::string before = copyOf(*seat);
+    const std::set<std::pair<int64_t, int>> known = otherHandIds(*seat);
     room_.playerReconnect(seatId);
     const std::string after = copyOf(*seat);
-    if (before == after) return {};
-    return fmt::format("seat {} reconnects: its client held\n    {}\n  and holds\n    {}", seatId,
-                       before, after);
+    if (before != after)
+      return fmt::format("seat {} reconnects: its client held\n    {}\n  and holds\n    {}",
+                         seatId, before, after);
+    // The summary may not show another hand's card the seat neither saw
+    // arrive there nor may see.
+    const NotifyView view{.seat = room_.findSeat(seatId)};
+    for (const auto& [owner, id] : otherHandIds(*seat))
+      if (!known.count({owner, id}) && !room_.visibleTo(view, id))
+        return fmt::format("seat {} reconnects: the summary shows card {} in seat {}'s hand",
+                           seatId, id, owner);
+    return {};
   }
 
   static constexpr int kTimeout = 15;
@@ -333,6 +342,19 @@ class Mirror {
           client->feed("AddPlayer", Value::list({other, fmt::format("seat {}", other), "", false, 0}));
       clients_.push_back({native, std::move(client)});
     }
+  }
+
+  // The real ids the client places in the other seats' hands.
+  std::set<std::pair<int64_t, int>> otherHandIds(Seat& seat) const {
+    std::set<std::pair<int64_t, int>> ids;
+    ClientEntryScope scope(seat.client->native());
+    const auto* client = dynamic_cast<const Client*>(&scope.client());
+    if (!client) return ids;
+    for (const Player* p : client->cardPlayers())
+      if (p->id != seat.native->getId())
+        for (int id : p->areaCards(PlayerCardArea::Hand))
+          if (id > 0) ids.emplace(p->id, id);
+    return ids;
   }
 
   // The client's copy of the cards, as its seat sees them: its own hand and
