@@ -27,7 +27,6 @@
 #include "framework/startup.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/hp.h"
-#include "ovra/core/general.h"
 #include "ovra/core/player.h"
 #include "ovra/client/client.h"
 #include "ovra/init.h"
@@ -129,8 +128,6 @@ class ReplyFuzzer {
 
   std::mt19937_64 rng_;
 };
-
-std::string hexOf(const GameSignature& s) { return s.hex(); }
 
 }  // namespace
 
@@ -718,8 +715,8 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
     out.failures.push_back({"no critical log", out.steps,
                             fmt::format("{} critical lines, the first: {}", criticals,
                                         firstCritical.substr(0, firstCritical.find('\n')))});
-  out.signature = hexOf(signature);
-  out.logSignature = hexOf(logSignature);
+  out.signature = signature.hex();
+  out.logSignature = logSignature.hex();
   return out;
 }
 
