@@ -17,7 +17,8 @@ TEST(ReplyFuzz, ARandomSeatLeavesEveryGameWhole) {
     // A different seat each game, the first and the last included.
     game.fuzzSeat = 1 + static_cast<int>(game.seed % game.seats);
     const SoakResult result =
-        runner.play(game, Check::CardPlaces | Check::Requests | Check::NoCriticals);
+        runner.play(game, Check::CardPlaces | Check::HpBounds | Check::Requests |
+                              Check::AiReplies | Check::NoCriticals);
     expectClean(game, result);
     EXPECT_GT(result.fuzzReplies, 0) << replayCommand(game);
   }

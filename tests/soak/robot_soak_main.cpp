@@ -43,15 +43,12 @@ int main(int argc, char** argv) {
   std::set<std::string> generals;
   for (size_t i = 0; i < games.size(); ++i) {
     SoakGame game = games[i];
-    Checks checks = Check::CardPlaces | Check::Requests | Check::CardIds | Check::NoCriticals |
-                    Check::Snapshots | Check::Mirror | Check::Reconnect | Check::LateObserver;
-    if (fuzzEvery > 0 && i % static_cast<size_t>(fuzzEvery) == static_cast<size_t>(fuzzEvery) - 1) {
+    const Checks checks = Check::CardPlaces | Check::HpBounds | Check::Requests |
+                          Check::AiReplies | Check::CardIds | Check::NoCriticals |
+                          Check::Snapshots | Check::Mirror | Check::Reconnect |
+                          Check::LateObserver;
+    if (fuzzEvery > 0 && i % static_cast<size_t>(fuzzEvery) == static_cast<size_t>(fuzzEvery) - 1)
       game.fuzzSeat = 1 + static_cast<int>(game.seed % game.seats);
-    } else {
-      // A fuzzed seat's requests are not the robots' and may legally leave
-      // hp or replies off the robots' path.
-      checks = checks | Check::HpBounds | Check::AiReplies;
-    }
     const SoakResult result = runner.play(game, checks);
     steps += result.steps;
     generals.insert(result.generals.begin(), result.generals.end());
