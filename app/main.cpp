@@ -1,14 +1,17 @@
 // The quendrel program: one binary, one subcommand per way of running the game.
 // Without a subcommand it starts an instance on the local host and prints the
-// start-up log; `selftest` runs the skills' self-tests (the offline
-// package's among them); `rpc` serves the native server as its child
-// process.
+// start-up log; `play` plays a whole game on this machine; `bench` times
+// seeded robot games; `selftest` runs
+// the skills' self-tests (the offline package's among them); `rpc` serves
+// the native server as its child process.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
 
+#include "app/bench_command.h"
+#include "app/play_command.h"
 #include "card-counter/offline-generals/load.h"
 #include "framework/host/local_host_services.h"
 #include "framework/host/self_test.h"
@@ -67,7 +70,19 @@ int main(int argc, char** argv) {
   CLI::App* selftest = app.add_subcommand("selftest", "run the self-tests that skills carry");
   CLI::App* rpc = app.add_subcommand(
       "rpc", "serve JSON-RPC on standard input and output as a child of the native server");
-  CLI11_PARSE(app, argc, argv);
+  qd::app::PlayOptions playOptions;
+  CLI::App* play = qd::app::addPlayCommand(app, playOptions);
+  qd::app::BenchOptions benchOptions;
+  CLI::App* bench = qd::app::addBenchCommand(app, benchOptions);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version exit 0; bad options exit 2.
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  }
+  if (play->parsed()) return qd::app::runPlay(playOptions);
+  if (bench->parsed()) return qd::app::runBench(benchOptions);
   if (selftest->parsed()) return runSelfTests();
   if (rpc->parsed()) return qd::rpc::runRpcChild(programOptions(nullptr));
   if (app.get_subcommands().empty()) return runStartup();

@@ -90,7 +90,8 @@ Value ClientPlayerBase::withClientLayer(Value snapshot) const {
 // ---- the carried values ----
 
 ClientBase::Carried ClientBase::carried() const {
-  return {isObserving(), observer_setup_data, isReplaying(), isReplayingShow(), recording, record};
+  return {isObserving(),  observer_setup_data, isReplaying(), isReplayingShow(),
+          seesAllCards(), recording,           record};
 }
 
 void ClientBase::restore(const Carried& values) {
@@ -98,6 +99,7 @@ void ClientBase::restore(const Carried& values) {
   observer_setup_data = values.observer_setup_data;
   setReplaying(values.replaying);
   setReplayingShow(values.replaying_show);
+  setSeesAllCards(values.sees_all_cards);
   recording = values.recording;
   record = values.record;
 }

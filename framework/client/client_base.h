@@ -132,6 +132,10 @@ class ClientBase : public virtual RoomBase {
   virtual void setReplaying(bool flag) = 0;
   virtual bool isReplayingShow() const = 0;
   virtual void setReplayingShow(bool flag) = 0;
+  // A client of a host that sends it every card id (a local full-view
+  // recorder) shows every card; no server room sets it.
+  virtual bool seesAllCards() const = 0;
+  virtual void setSeesAllCards(bool flag) = 0;
   // Clears the current response pattern and reason.
   virtual void clearResponsePattern() = 0;
   virtual std::vector<std::string>& disabledPacks() = 0;
@@ -235,6 +239,7 @@ class ClientBase : public virtual RoomBase {
     Value observer_setup_data;
     bool replaying = false;
     bool replaying_show = false;
+    bool sees_all_cards = false;
     bool recording = false;
     Value record;
   };

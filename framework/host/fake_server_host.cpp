@@ -110,8 +110,12 @@ ScopedPacketAudit::ScopedPacketAudit(PacketAudit& audit) : previous_(gPacketAudi
 
 ScopedPacketAudit::~ScopedPacketAudit() { gPacketAudit = previous_; }
 
+void auditNotify(const NativeServerPlayer& to, std::string_view command, std::string_view data) {
+  if (gPacketAudit) gPacketAudit->onNotify(to, command, data);
+}
+
 void FakeServerPlayer::doNotify(std::string_view command, std::string_view data) {
-  if (gPacketAudit) gPacketAudit->onNotify(*this, command, data);
+  auditNotify(*this, command, data);
   notifications_.push_back({std::string(command), std::string(data)});
   if (router_ && router_->selfId() == id_) router_->onNotify(*this, command, data);
 }

@@ -136,17 +136,19 @@ class HostOperations {
   unsigned missing_ = 0;
 };
 
-class FakeServerPlayer;
-
-// Sees every notification that a fake player receives, as it arrives: the
-// ruleset's audit proves with it that no connection is sent a card id its
-// view may not see. While a ScopedPacketAudit lives, its audit is asked.
+// Sees every notification that an in-process connection (a fake player, a
+// local host's connection) receives, as it arrives: the ruleset's audit
+// proves with it that no connection is sent a card id its view may not see.
+// While a ScopedPacketAudit lives, its audit is asked.
 class PacketAudit {
  public:
   virtual ~PacketAudit() = default;
-  virtual void onNotify(const FakeServerPlayer& to, std::string_view command,
+  virtual void onNotify(const NativeServerPlayer& to, std::string_view command,
                         std::string_view data) = 0;
 };
+
+// Hands the notification to the installed audit, if any.
+void auditNotify(const NativeServerPlayer& to, std::string_view command, std::string_view data);
 
 // Installs an audit for its lifetime; guards nest, the previous one comes
 // back.

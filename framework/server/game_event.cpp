@@ -268,6 +268,7 @@ ExecResult GameEvent::exec() {
   // body ends here, and our exit steps never run.
   if (!caller.cleaner && caller.event->killed_) throw EventKilled();
   runExitSteps();
+  if (logic.eventEndHook_) logic.eventEndHook_(*this);
   return {interrupted_, exec_ret_};
 }
 

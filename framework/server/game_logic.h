@@ -127,6 +127,12 @@ class GameLogic {
   // nested two spaces per level; from greater than to raises qd::Error.
   void dumpAllEvents(int64_t from = 1, std::optional<int64_t> to = std::nullopt) const;
 
+  // Called after each game event that ran has ended (its exit steps done),
+  // before its exec returns; empty for none. For audits of whole games: the
+  // hook must not wait or throw.
+  using EventEndHook = std::function<void(const GameEvent& event)>;
+  void setEventEndHook(EventEndHook hook) { eventEndHook_ = std::move(hook); }
+
   // ---- the loop's state ----
   const Stack<GameEvent*>& game_event_stack() const { return game_event_stack_; }
   const Stack<ClearEvent*>& cleaner_stack() const { return cleaner_stack_; }
@@ -258,6 +264,7 @@ class GameLogic {
   ClearEvent& clearEvent(GameEvent& event);
 
   EventRoom* room_;
+  EventEndHook eventEndHook_;
   RecordPool::Owner recordPool_;
   Stack<GameEvent*> game_event_stack_;
   Stack<ClearEvent*> cleaner_stack_;

@@ -39,9 +39,12 @@ void ServerPlayerBase::fanOut(std::string_view command, ViewerBytes viewerBytes,
   for (size_t i = 0; i < _observers.size(); ++i) {
     NativeServerPlayer* viewer = _observers[i];
     if (viewer->getState() == Player_Robot) continue;
+    // Counted whether or not this view gets anything: the flood guard's
+    // pauses, and with them the game's time, are the same with the host's
+    // masking on and off.
+    if (room) room->noteNotifyPacket();
     const std::string_view bytes = viewerBytes();
     if (bytes.empty()) continue;
-    if (room) room->noteNotifyPacket();
     viewer->doNotify(command, bytes);
   }
   if (!room) return;

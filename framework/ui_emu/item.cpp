@@ -49,6 +49,8 @@ Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent), k
   // Room for the data keys and one more (a card item's object).
   fields_.reserve(info.extraKeys.size() + 3);
   fields_.set("enabled", info.startsEnabled);
+  enabled_ = info.startsEnabled;
+  id_ = id;
   fields_.set("id", std::move(id));
   for (std::string_view key : info.extraKeys) {
     if (key == "selected") fields_.set(key, false);
@@ -78,11 +80,27 @@ bool Item::setField(MapKeyView key, const Value& value) {
   Value* old = fields_.find(key);
   if (old == nullptr) {
     fields_.set(key, value);
+    fieldChanged(key, value);
     return !value.isNil();
   }
   const bool same = (value.isList() || value.isMap()) ? old->sameAs(value) : *old == value;
-  if (!same) *old = value;
+  if (!same) {
+    *old = value;
+    fieldChanged(key, value);
+  }
   return !same;
+}
+
+void Item::fieldChanged(MapKeyView key, const Value& value) {
+  if (!key.isText()) return;
+  const std::string_view name = key.asText();
+  if (name == "id") {
+    id_ = value;
+  } else if (name == "enabled") {
+    enabled_ = value.truthy();
+  } else if (name == "selected") {
+    selected_ = value.truthy();
+  }
 }
 
 }  // namespace qd

@@ -20,13 +20,13 @@ class Item {
   Item(Scene& parent, std::string_view kind, Value id);
 
   const std::string& kind() const { return kind_; }
-  const Value& id() const { return fields_.get("id"); }
+  const Value& id() const { return id_; }
   Scene& parent() const { return *parent_; }
 
   // A field's value, nil when absent.
   const Value& get(std::string_view key) const { return fields_.get(key); }
-  bool enabled() const { return fields_.get("enabled").truthy(); }
-  bool selected() const { return fields_.get("selected").truthy(); }
+  bool enabled() const { return enabled_; }
+  bool selected() const { return selected_; }
 
   // The kind's data keys and their values.
   Value toData() const;
@@ -38,9 +38,17 @@ class Item {
   bool setField(MapKeyView key, const Value& value);
 
  private:
+  // Keeps the copies below in step with a field just set.
+  void fieldChanged(MapKeyView key, const Value& value);
+
   Scene* parent_;
   std::string kind_;
   ValueMap fields_;
+  // Copies of the fields every sweep over a scene reads, so that a sweep
+  // looks up no key.
+  Value id_;
+  bool enabled_ = false;
+  bool selected_ = false;
 };
 
 }  // namespace qd

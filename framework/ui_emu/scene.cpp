@@ -19,6 +19,14 @@ void appendRecord(ValueMap& change, std::string_view key, Value record) {
 }  // namespace
 
 Item* Scene::ItemMap::find(const Value& id) const {
+  // Card and seat ids are whole numbers: those compare without the general
+  // value comparison.
+  if (id.isInt()) {
+    const int64_t n = id.asInt();
+    for (const auto& item : items_)
+      if (item->id().isInt() && item->id().asInt() == n) return item.get();
+    return nullptr;
+  }
   for (const auto& item : items_)
     if (item->id() == id) return item.get();
   return nullptr;
@@ -86,10 +94,12 @@ void Scene::update(std::string_view kind, const Value& id, const ValueMap& value
 
 void Scene::update(std::string_view kind, const Value& id, std::string_view key,
                    const Value& value) {
-  Item* target = item(kind, id);
-  if (target == nullptr) return;
-  if (target->setField(key, value) && parent_->hasChange())
-    appendRecord(parent_->change(), kind, target->toData());
+  if (Item* target = item(kind, id)) updateItem(*target, key, value);
+}
+
+void Scene::updateItem(Item& target, std::string_view key, const Value& value) {
+  if (target.setField(key, value) && parent_->hasChange())
+    appendRecord(parent_->change(), target.kind(), target.toData());
 }
 
 void Scene::notifyUI() {
@@ -113,7 +123,7 @@ RoomScene::RoomScene(RequestHandler& parent, const ValueList& playerIds,
 
 void RoomScene::unselectOthers(std::string_view kind, const Value& id) {
   for (const auto& item : getAllItems(kind))
-    if (id.isNil() || item->id() != id) update(kind, item->id(), "selected", false);
+    if (id.isNil() || item->id() != id) updateItem(*item, "selected", false);
 }
 
 void RoomScene::unselectOtherCards(const Value& id) { unselectOthers("CardItem", id); }
@@ -128,7 +138,7 @@ void RoomScene::updateTargetState(bool targetFixed) {
   for (const auto& photo : getAllItems("Photo")) anyEnabled = anyEnabled || photo->enabled();
   const char* state = (!targetFixed || anyEnabled) ? "candidate" : "normal";
   const Value value(state);
-  for (const auto& photo : getAllItems("Photo")) update("Photo", photo->id(), "state", value);
+  for (const auto& photo : getAllItems("Photo")) updateItem(*photo, "state", value);
 }
 
 void RoomScene::disableAllTargets() {

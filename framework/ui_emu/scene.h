@@ -57,6 +57,8 @@ class Scene {
   void update(std::string_view kind, const Value& id, const ValueMap& values);
   // The same for one field.
   void update(std::string_view kind, const Value& id, std::string_view key, const Value& value);
+  // The same for an item of this scene at hand (a sweep over a kind).
+  void updateItem(Item& target, std::string_view key, const Value& value);
   // Sends the change set to the UI front-end (a client handler only).
   void notifyUI();
 

@@ -59,6 +59,8 @@ class Client : public AbstractRoom, public ClientBase {
   void setReplaying(bool flag) override { replaying = flag; }
   bool isReplayingShow() const override { return replaying_show; }
   void setReplayingShow(bool flag) override { replaying_show = flag; }
+  bool seesAllCards() const override { return sees_all_cards; }
+  void setSeesAllCards(bool flag) override { sees_all_cards = flag; }
   void clearResponsePattern() override;
   std::vector<std::string>& disabledPacks() override { return disabled_packs; }
   void resetAlivePlayers() override { setAlivePlayers(players()); }

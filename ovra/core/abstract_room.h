@@ -103,6 +103,8 @@ class AbstractRoom : public CardManager {
   bool observing = false;
   bool replaying = false;
   bool replaying_show = false;
+  // A client whose host sends it every card id shows them all.
+  bool sees_all_cards = false;
 
   // The request being answered in this room, or null: by default the
   // current request handler when it provides the view. A server room that

@@ -276,6 +276,7 @@ bool cardVisibleFor(const AbstractRoom& room, const Player* viewer, int cardId,
   if (cardId == -1) return false;
   if (!room.isKnownCardId(cardId)) return true;
   if (room.replaying && room.replaying_show) return true;
+  if (room.sees_all_cards) return true;
   bool publicShown = true;
   if (move) {
     auto entry = std::find_if(move->moveInfo.begin(), move->moveInfo.end(),

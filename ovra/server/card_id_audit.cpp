@@ -13,6 +13,13 @@
 namespace qd {
 namespace {
 
+bool announcesCardsOnTheTable(const Value& log) {
+  static constexpr std::string_view kTypes[] = {"#UseCard", "#UseCardToTargets", "#UseCardToCard",
+                                                "#CardUseCollaborator", "#ResponsePlayCard"};
+  const std::string type = log.isMap() ? log.get("type").textOr("") : std::string();
+  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
 std::map<std::string, CardIdAudit::IdFields, std::less<>>& idFieldTable() {
   static std::map<std::string, CardIdAudit::IdFields, std::less<>> table = [] {
     std::map<std::string, CardIdAudit::IdFields, std::less<>> t;
@@ -79,7 +86,7 @@ void subcardsOf(const Value& card, std::vector<int>& ids) {
 
 }  // namespace
 
-void CardIdAudit::checkMoveCards(const FakeServerPlayer& to, const NotifyView& view,
+void CardIdAudit::checkMoveCards(const NativeServerPlayer& to, const NotifyView& view,
                                  std::string_view data) {
   // Cards keep their tag content, so each entry's ids are judged with the
   // move they take part in: a card seen from its source stays seen.
@@ -145,7 +152,7 @@ void CardIdAudit::addIdFields(std::string_view command, IdFields fields) {
   idFieldTable().insert_or_assign(std::string(command), std::move(fields));
 }
 
-void CardIdAudit::onNotify(const FakeServerPlayer& to, std::string_view command,
+void CardIdAudit::onNotify(const NativeServerPlayer& to, std::string_view command,
                            std::string_view data) {
   ++packets_;
   std::vector<int> ids;
@@ -172,6 +179,10 @@ void CardIdAudit::onNotify(const FakeServerPlayer& to, std::string_view command,
   }
   auto fields = idFieldTable().find(command);
   if (fields != idFieldTable().end()) fields->second(*payload, ids);
+
+  // A use or a play is announced just before its cards go onto the table in
+  // front of everybody: its log names them while they still lie in a hand.
+  if (command == "GameLog" && announcesCardsOnTheTable(*payload)) return;
 
   const std::optional<NotifyView> view = viewOf(room_, to.getId());
   if (command == "MoveCards") {

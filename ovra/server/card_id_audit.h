@@ -45,12 +45,12 @@ class CardIdAudit final : public PacketAudit {
   // How many packets were checked.
   int packets() const { return packets_; }
 
-  void onNotify(const FakeServerPlayer& to, std::string_view command,
+  void onNotify(const NativeServerPlayer& to, std::string_view command,
                 std::string_view data) override;
 
  private:
   // A "MoveCards" payload: every id of an entry judged with its move.
-  void checkMoveCards(const FakeServerPlayer& to, const NotifyView& view, std::string_view data);
+  void checkMoveCards(const NativeServerPlayer& to, const NotifyView& view, std::string_view data);
 
   Room& room_;
   std::set<std::pair<int64_t, int>> disclosed_;

@@ -2,6 +2,7 @@
 
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
+#include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/active_skill.h"
 #include "ovra/core/skill_type/card_skill.h"
@@ -14,10 +15,18 @@ RoomRequestHandler::RoomRequestHandler(AbstractRoom& room, Player& player)
       gamePlayer_(&player) {}
 
 std::unique_ptr<Item> RoomRequestHandler::makeCardItem(int id) {
-  if (Player* owner = gameRoom_->getCardOwner(id))
-    gameRoom_->filterCard(id, owner);
-  else
+  if (Player* owner = gameRoom_->getCardOwner(id)) {
+    // The item shows the card as its owner's filters make it. A handler on
+    // the server is a computer player's: what it looks at is nobody else's
+    // business, so the form changes without a word to the clients, which
+    // filter for themselves.
+    if (gameRoom_->isServerRoom())
+      rulesetEngine().filterCard(id, owner);
+    else
+      gameRoom_->filterCard(id, owner);
+  } else {
     gameRoom_->filtered_cards.erase(id);
+  }
   return std::make_unique<Item>(scene(), "CardItem", id);
 }
 

@@ -4,6 +4,7 @@
 #include "ovra/server/ai/ai_game_logic.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 
 #include "framework/core/game_mode.h"
 #include "framework/lib/rand.h"
@@ -90,15 +91,20 @@ TriggerResult AIGameLogic::trigger(const TriggerEventClass& event, Player* targe
   if (!liveLogic_) return {};
   const std::span<const TriggerSkill* const> skills = liveLogic_->skill_table(event);
   if (skills.empty()) return {};
+  // The advice of each skill is looked up once, not once a seat; most
+  // skills have none, and then no seat needs a visit.
+  boost::container::small_vector<const TriggerSkillAdvice*, 16> advices;
+  for (const TriggerSkill* skill : skills)
+    if (const TriggerSkillAdvice* advice = skill ? advisor_.triggerAdvice(skill->name) : nullptr)
+      advices.push_back(advice);
+  if (advices.empty()) return {};
   Player* start = dynamic_cast<Player*>(state().getCurrent());
   if (!start && !state().cardPlayers().empty()) start = state().cardPlayers().front();
   Player* seat = start;
   while (seat) {
-    for (const TriggerSkill* skill : skills) {
-      const TriggerSkillAdvice* advice = skill ? advisor_.triggerAdvice(skill->name) : nullptr;
-      if (advice && advice->getCorrect(*this, event, target, *seat, data))
+    for (const TriggerSkillAdvice* advice : advices)
+      if (advice->getCorrect(*this, event, target, *seat, data))
         return TriggerResult{.broken = true};
-    }
     seat = seat->next ? state().asPlayer(seat->next) : nullptr;
     if (seat == start) break;
   }

@@ -13,6 +13,7 @@
 #include "framework/host/host_services.h"
 #include "framework/server/game_event.h"
 #include "ovra/core/card.h"
+#include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/request_type/req_invoke.h"
@@ -177,11 +178,17 @@ std::vector<int> RequestAI::getSelectedCards() const {
   return h ? h->pendings() : std::vector<int>{};
 }
 
+Card* RequestAI::lookAtCard(int id, const Player* player) const {
+  const Engine& engine = rulesetEngine();
+  if (player) engine.filterCard(id, player);
+  return const_cast<Card*>(engine.getCardById(id));
+}
+
 std::shared_ptr<Card> RequestAI::getSelectedCard() const {
   ReqActiveSkill* h = family();
   if (!h) return nullptr;
   if (std::optional<int> id = h->selectedCard()) {
-    Card* card = room_->filterCard(*id, seat_);
+    Card* card = lookAtCard(*id, seat_);
     return card ? std::shared_ptr<Card>(std::shared_ptr<Card>(), card) : nullptr;
   }
   if (!h->skillName().empty() && dynamic_cast<const ViewAsSkill*>(h->currentSkill()))

@@ -92,6 +92,10 @@ class RequestAI : public AI, public AiDashboard {
   Value useFirstCard();
   ServerPlayer& seat() const { return *seat_; }
   Room& gameRoom() const { return *room_; }
+  // The card as the player's filters make it (none: the printed card),
+  // worked out quietly: a computer player looking at a card tells the table
+  // nothing, where the room's filter broadcasts the result.
+  Card* lookAtCard(int id, const Player* player) const;
 
  private:
   // The handler when it is of the active-skill family; else warns.

@@ -98,7 +98,7 @@ Value SmartSeatAI::answerPlayCard() {
   std::vector<Candidate> candidates;
   std::set<std::string, std::less<>> cardSkills;
   for (int id : getEnabledCards()) {
-    const Card* card = gameRoom().filterCard(id, &player());
+    const Card* card = lookAtCard(id, &player());
     if (!card || !card->skill || !cardSkills.insert(card->skill->name).second) continue;
     if (auto* s = smart_->findStrategyOfSkill<CardSkillStrategy>(card->skill->name))
       candidates.push_back({s, {}, 0});
@@ -149,7 +149,7 @@ Value SmartSeatAI::answerUseCard(const Value& data) {
     if (extra.isMap() && extra.get("effectFrom").isInt()) {
       user = room().getPlayerById(extra.get("effectFrom").asInt());
       if (extra.get("effectCardId").isInt())
-        trick = gameRoom().filterCard(static_cast<int>(extra.get("effectCardId").asInt()), user);
+        trick = lookAtCard(static_cast<int>(extra.get("effectCardId").asInt()), user);
     }
     const bool withoutTo = prompt.starts_with("#AskForNullificationWithoutTo");
     Player* target = playerOfText(room(), promptField(prompt, withoutTo ? 2 : 3));

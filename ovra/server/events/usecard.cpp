@@ -285,14 +285,14 @@ class UseCardEvent final : public GameEvent {
       room.doAnimate("Indicate", Value::map({{"from", d.from->id}, {"to", std::move(lines)}}));
     }
     LogMessage log{.from = d.from->id};
-    log.cardObjects.push_back(d.card->toQml());
+    log.cardObjects.push_back(Value(d.card));
     const bool toTargets = !tos.empty() && !d.noIndicate;
     if (toTargets) {
       log.type = "#UseCardToTargets";
       log.to = tos;
     } else if (d.toCard) {
       log.type = "#UseCardToCard";
-      log.arg = d.toCard->toQml();
+      log.arg = Value(d.toCard);
     } else {
       log.type = "#UseCard";
     }
@@ -303,7 +303,7 @@ class UseCardEvent final : public GameEvent {
       if (subs.empty()) continue;
       LogMessage collaborators{.type = "#CardUseCollaborator", .from = d.tos[i]->id};
       for (const Player* sub : subs) collaborators.to.push_back(sub->id);
-      collaborators.arg = d.card->toQml();
+      collaborators.arg = Value(d.card);
       room.sendLog(collaborators);
     }
   }
@@ -320,7 +320,7 @@ class UseCardEvent final : public GameEvent {
       note = Value::map({{"type", "##UseCard"}, {"from", d.from->id}});
     }
     if (ids.empty()) {
-      room.showVirtualCard(d.card->toQml(), d.from, note, id());
+      room.showVirtualCard(Value(d.card), d.from, note, id());
       return;
     }
     room.sendFootnote(ids, note);
@@ -358,7 +358,7 @@ class RespondCardEvent final : public GameEvent {
     const std::vector<int> ids = realIdsOf(*d.card);
     if (!mutedCard(d)) room.playCardEmotionAndSound(*shown, *d.card);
     LogMessage log{.type = "#ResponsePlayCard", .from = shown->id};
-    log.cardObjects.push_back(d.card->toQml());
+    log.cardObjects.push_back(Value(d.card));
     room.sendLog(log);
     d.subcardsFromInfo = originsOf(room, *d.card);
     if (!ids.empty())
@@ -367,7 +367,7 @@ class RespondCardEvent final : public GameEvent {
     if (ids.empty()) {
       // The table shows a card without real cards under the player who
       // really played it.
-      room.showVirtualCard(d.card->toQml(), d.from, note, id());
+      room.showVirtualCard(Value(d.card), d.from, note, id());
     } else {
       room.sendFootnote(ids, note);
       if (bearsOwnName(*d.card)) room.sendCardVirtName(ids, d.card->name);

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "ovra/core/skill_type/button_skill.h"
-#include "packages/standard/aux_skills_dir/request_fields.h"
+#include "packages/standard/aux_skills_dir/aux_strategy_rules.h"
 
 namespace qd::standard::choose_cards_skill {
 
@@ -32,10 +32,27 @@ bool cardFilter(const Skill& skill, const Player& player, int id, std::span<cons
   return card != nullptr && aux::matchesPattern(pattern, *card);
 }
 
+// ---- computer players ----
+
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  return aux::cardsAnswer<CardsStrategy>(ai, "choose_cards_skill");
+}
+
+// Nothing when the request may be declined, else as few random cards as it
+// allows.
+Outcome<std::vector<int>> randomCards(CardsStrategy&, SmartAI& ai) {
+  if (aux::requestCancelable(ai)) return {.result = std::vector<int>{}, .value = 0};
+  return {.result = aux::randomPicks(ai.getEnabledCards(), aux::requestInt(ai, "min_num")),
+          .value = 0};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  return aux::cardPickSkill("choose_cards_skill", &cardFilter);
+  auto skel = aux::cardPickSkill("choose_cards_skill", &cardFilter);
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
+  skel->addAI(ai::newCardsStrategy({.choose_cards = &randomCards}));
+  return skel;
 }
 
 }  // namespace qd::standard::choose_cards_skill

@@ -7,7 +7,7 @@
 // give the card and player tips.
 #include <algorithm>
 
-#include "packages/standard/aux_skills_dir/request_fields.h"
+#include "packages/standard/aux_skills_dir/aux_strategy_rules.h"
 
 namespace qd::standard::choose_players_skill {
 
@@ -40,6 +40,36 @@ int cardNum(const Skill& skill, const Player&) { return asksForCard(skill) ? 1 :
 int minNum(const Skill& skill, const Player&) { return aux::intField(skill, "min_num"); }
 int maxNum(const Skill& skill, const Player&) { return aux::intField(skill, "num"); }
 
+// ---- computer players ----
+
+// Cards first, selected so that the players they allow light up, then
+// players; an absent part counts as none, worth 0.
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  auto* strategy = aux::askingStrategy<ChoosePlayersStrategy>(ai, "choose_players_skill");
+  if (!strategy) return {};
+  Outcome<std::vector<int>> cards = strategy->chooseCards(ai);
+  std::vector<int> ids = cards.result.value_or(std::vector<int>{});
+  for (int id : ids) ai.selectCard(id, true);
+  Outcome<std::vector<Player*>> players = strategy->choosePlayers(ai);
+  const double cardValue = cards.value.value_or(0);
+  return aux::checked(
+      ai, {.cards = std::move(ids), .targets = players.result.value_or(std::vector<Player*>{})},
+      (cardValue == 0 ? 1 : cardValue) * players.value.value_or(0));
+}
+
+Outcome<std::vector<int>> randomCard(ChoosePlayersStrategy&, SmartAI& ai) {
+  const Value& data = aux::requestData(ai);
+  if (aux::requestCancelable(ai) || !data.isMap() || aux::textOf(data.get("pattern")).empty())
+    return {.result = std::vector<int>{}, .value = 0};
+  return {.result = aux::randomPicks(ai.getEnabledCards(), 1), .value = 0};
+}
+
+Outcome<std::vector<Player*>> randomPlayers(ChoosePlayersStrategy&, SmartAI& ai) {
+  if (aux::requestCancelable(ai)) return {.result = std::vector<Player*>{}, .value = 0};
+  return {.result = aux::randomPicks(ai.getEnabledTargets(), aux::requestInt(ai, "min_num")),
+          .value = 0};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -51,6 +81,8 @@ std::unique_ptr<EffectSkeleton> declare() {
                                        .target_filter = &targetFilter,
                                        .card_tip = &aux::registeredCardTip,
                                        .target_tip = &aux::registeredTargetTip});
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
+  skel->addAI(ai::newChoosePlayersStrategy({.choose_cards = &randomCard, .choose_players = &randomPlayers}));
   return skel;
 }
 

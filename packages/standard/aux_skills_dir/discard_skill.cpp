@@ -4,7 +4,7 @@
 // discard, in the discard phase never when the hand limit leaves it out,
 // equipment only with `include_equip`, and only a card matching a non-empty
 // `pattern`. Between `min_num` and `num` cards, no players.
-#include "packages/standard/aux_skills_dir/request_fields.h"
+#include "packages/standard/aux_skills_dir/aux_strategy_rules.h"
 
 namespace qd::standard::discard_skill {
 
@@ -29,10 +29,36 @@ bool cardFilter(const Skill& skill, const Player& player, int id, std::span<cons
   return pattern.empty() || aux::matchesPattern(pattern, *card);
 }
 
+// ---- computer players ----
+
+// The asking skill's choice of cards, else the default below.
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  return aux::cardsAnswer<DiscardStrategy>(ai, "discard_skill");
+}
+
+// The cheapest cards to keep, as few as the request allows; valued at what
+// throwing them away costs.
+Outcome<std::vector<int>> cheapestCards(DiscardStrategy&, SmartAI& ai) {
+  std::vector<int> cards = ai.getEnabledCards();
+  const int n = aux::requestCancelable(ai) ? 0 : std::max(aux::requestInt(ai, "min_num"), 0);
+  ai.sortCards(cards);
+  if (cards.size() > static_cast<size_t>(n)) cards.resize(static_cast<size_t>(n));
+  double benefit = 0;
+  if (!cards.empty())
+    benefit = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+      logic.moveCardTo(cards, CardArea::DiscardPile, nullptr,
+                       {.reason = ReasonDiscard, .proposer = &ai.player()});
+    });
+  return {.result = std::move(cards), .value = -benefit};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
-  return aux::cardPickSkill("discard_skill", &cardFilter);
+  auto skel = aux::cardPickSkill("discard_skill", &cardFilter);
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
+  skel->addAI(ai::newDiscardStrategy({.choose_cards = &cheapestCards}));
+  return skel;
 }
 
 }  // namespace qd::standard::discard_skill

@@ -7,7 +7,7 @@
 // one player.
 #include <charconv>
 
-#include "packages/standard/aux_skills_dir/request_fields.h"
+#include "packages/standard/aux_skills_dir/aux_strategy_rules.h"
 
 namespace qd::standard::distribution_select_skill {
 
@@ -62,6 +62,53 @@ bool targetFilter(const Skill& skill, const Player&, const Player& to,
          quotaFor(skill.extraField("residued_list"), to.id);
 }
 
+// ---- computer players ----
+
+// Cards first, selected in the request so that only players who may take
+// them light up, then the player.
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  return aux::cardsThenPlayersAnswer<YijiStrategy>(ai, "distribution_select_skill");
+}
+
+// The offered player who may still take the most cards (the first of
+// equal ones), or null when nobody may take any.
+Player* roomiest(SmartAI& ai, const std::vector<Player*>& players) {
+  const Value& data = aux::requestData(ai);
+  const Value quotas = data.isMap() ? data.get("residued_list") : Value();
+  Player* best = nullptr;
+  int64_t most = 0;
+  for (Player* p : players) {
+    const int64_t quota = quotaFor(quotas, p->id);
+    if (quota > most) {
+      best = p;
+      most = quota;
+    }
+  }
+  return best;
+}
+
+// Random cards, as many as the roomiest player may take and the request
+// allows; nothing when the request may be declined or nobody may take a
+// card. Picking the player's share first keeps the handing-over possible.
+Outcome<std::vector<int>> randomShare(YijiStrategy&, SmartAI& ai) {
+  if (aux::requestCancelable(ai)) return {};
+  Player* to = roomiest(ai, ai.getEnabledTargets());
+  if (!to) return {};
+  const Value& data = aux::requestData(ai);
+  const int64_t quota = quotaFor(data.get("residued_list"), to->id);
+  const int n = static_cast<int>(std::min<int64_t>(aux::requestInt(ai, "max_num"), quota));
+  std::vector<int> cards = aux::randomPicks(ai.getEnabledCards(), std::max(n, 1));
+  if (cards.empty()) return {};
+  return {.result = std::move(cards), .value = 0};
+}
+
+Outcome<std::vector<Player*>> roomiestPlayer(YijiStrategy&, SmartAI& ai) {
+  if (aux::requestCancelable(ai)) return {};
+  Player* to = roomiest(ai, ai.getEnabledTargets());
+  if (!to) return {};
+  return {.result = std::vector<Player*>{to}, .value = 0};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -70,6 +117,8 @@ std::unique_ptr<EffectSkeleton> declare() {
                                        .min_card_num = 1,
                                        .card_filter = &cardFilter,
                                        .target_filter = &targetFilter});
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
+  skel->addAI(ai::newYijiStrategy({.choose_cards = &randomShare, .choose_players = &roomiestPlayer}));
   return skel;
 }
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "ovra/core/skill_type/button_skill.h"
-#include "packages/standard/aux_skills_dir/request_fields.h"
+#include "packages/standard/aux_skills_dir/aux_strategy_rules.h"
 
 namespace qd::standard::ex__choose_skill {
 
@@ -52,6 +52,24 @@ bool feasible(const Skill& skill, const Player&, std::span<const int64_t> target
 
 int field(const Skill& skill, std::string_view key) { return aux::intField(skill, key); }
 
+// ---- computer players ----
+
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  return aux::cardsThenPlayersAnswer<ChooseCardsAndPlayersStrategy>(ai, "ex__choose_skill");
+}
+
+Outcome<std::vector<int>> randomCards(ChooseCardsAndPlayersStrategy&, SmartAI& ai) {
+  const int n = aux::requestInt(ai, "min_c_num");
+  if (aux::requestCancelable(ai) || n == 0) return {.result = std::vector<int>{}, .value = 0};
+  return {.result = aux::randomPicks(ai.getEnabledCards(), n), .value = 0};
+}
+
+Outcome<std::vector<Player*>> randomPlayers(ChooseCardsAndPlayersStrategy&, SmartAI& ai) {
+  const int n = aux::requestInt(ai, "min_t_num");
+  if (aux::requestCancelable(ai) || n == 0) return {.result = std::vector<Player*>{}, .value = 0};
+  return {.result = aux::randomPicks(ai.getEnabledTargets(), n), .value = 0};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -68,6 +86,8 @@ std::unique_ptr<EffectSkeleton> declare() {
           .card_tip = &aux::registeredCardTip,
           .feasible = &feasible,
           .target_tip = &aux::registeredTargetTip});
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
+  skel->addAI(ai::newChooseCardsAndPlayersStrategy({.choose_cards = &randomCards, .choose_players = &randomPlayers}));
   return skel;
 }
 

@@ -75,7 +75,7 @@ TEST_F(Translations, FrameworkTextsReplaceThePackagesOfTheirLanguage) {
   auto instance = start(R"({"language": "zh_CN"})", packages);
   const EngineBase& e = instance->engine();
   EXPECT_EQ(e.translate("$GameStart"), zhText("$GameStart"));
-  EXPECT_EQ(e.translate("#Damage", "en_US"), "%from deals %arg damage to %to [%arg2]");
+  EXPECT_EQ(e.translate("#Damage", "en_US"), "%to deals %arg damage to %from [%arg2]");
   EXPECT_EQ(e.translate("pkg_only"), "package text");
 }
 

@@ -113,6 +113,25 @@ TEST(ServerPlayer, PayloadPerViewIsEncodedOncePerDistinctPayload) {
   EXPECT_EQ(received(observer, "MoveCards"), std::vector<Value>{Value("masked")});
 }
 
+// A view that gets nothing still counts towards the flood guard, so the
+// room pauses alike whether hidden cards are masked or not.
+TEST(ServerPlayer, AViewThatGetsNothingStillCounts) {
+  BroadcastFixture f;
+  FakeRoom& native = f.makeRoom(1, 3);
+  f.flow = testing::waitForever;
+  auto room = f.direct(native);
+  EXPECT_FALSE(room->resume());
+  NotifyPayloads payloads([](const NotifyView& v) -> int64_t { return v.seat ? v.seat->id : 0; },
+                          [](int64_t key) {
+                            return key == 2 ? std::string() : encodeCbor(Value(key));
+                          });
+  const int before = room->notify_count;
+  room->doBroadcastNotify("FilterCard", payloads);
+  EXPECT_TRUE(received(*native.players()[1], "FilterCard").empty());
+  EXPECT_EQ(received(*native.players()[0], "FilterCard"), std::vector<Value>{Value(1)});
+  EXPECT_EQ(room->notify_count - before, 3);
+}
+
 TEST(ServerPlayer, ReconnectRebuildsTheOwnClientAndHandsTheWaitingSeatToTheRequest) {
   BroadcastFixture f;
   FakeRoom& native = f.makeRoom(1, 2);

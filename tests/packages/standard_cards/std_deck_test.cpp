@@ -379,6 +379,15 @@ TEST_F(StdDeck, EquipmentNeedsAFreeUnsealedSlotOfItsSubType) {
     const int spearId[] = {96};
     EXPECT_EQ(skill.prompt(a, spearId, {}, Value()), "#default_equip_skill:::spear");
 
+    // The slot rule passes anybody with a free slot, but nobody is chosen as
+    // a target: the card goes to its user.
+    Player& b = seat(room, 2);
+    EXPECT_TRUE(skill.modTargetFilter(a, b, {}, spear, Value()));
+    EXPECT_FALSE(skill.targetFilter(a, b, {}, spearId, spear, Value()));
+    EXPECT_FALSE(skill.targetFilter(a, a, {}, spearId, spear, Value()));
+    ASSERT_TRUE(spear.getFixedTargets(a, Value()).has_value());
+    EXPECT_EQ(*spear.getFixedTargets(a, Value()), std::vector<Player*>{&a});
+
     CardUseData use{.from = &a, .card = ScriptedRoom::realCard(90)};
     use.addTarget(a);
     ASSERT_TRUE(a.canUse(crossbow));

@@ -3,6 +3,7 @@
 // effects carry the drink over to the slash and pour it away at turn end.
 #include "ovra/core/card_presets.h"
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::maneuvering::analeptic {
 namespace {
@@ -87,6 +88,10 @@ std::unique_ptr<EffectSkeleton> declare() {
                                          .can_refresh = &stillDrunk,
                                          .on_refresh = &soberUp,
                                          .late_refresh = true});
+  strategy::addCardStrategy(*skel, {.keep_value = 4.1, .use_value = 5.98, .use_priority = 3.0}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+    if (standard_cards::flagOf(effect.extra_data, "analepticRecover"))
+      strategy::simulateRecover(logic, effect, /*woundedOnly=*/false);
+  });
   return skel;
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::maneuvering::fire_attack {
 namespace {
@@ -81,6 +82,9 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .prompt = SkillPrompt("#fire_attack_skill"),
                                              .mod_target_filter = &withHandCards,
                                              .on_effect = &onEffect});
+  strategy::addCardStrategy(*skel, {.keep_value = 3.3, .use_value = 4.8, .use_priority = 4.5}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+    strategy::simulateDamage(logic, effect, kSkill, kFireDamage);
+  });
   return skel;
 }
 

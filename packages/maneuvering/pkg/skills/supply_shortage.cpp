@@ -2,6 +2,7 @@
 // 1; in his judge phase a judgement that is not a club makes him skip the
 // draw phases still to come in that turn.
 #include "packages/standard_cards/pkg/skills/trick_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::maneuvering::supply_shortage {
 namespace {
@@ -34,6 +35,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .mod_target_filter = &modTargetFilter,
                                              .on_effect = &onEffect,
                                              .on_nullified = &onNullified});
+  strategy::addCardStrategy(*skel, {.keep_value = 3.48, .use_value = 7, .use_priority = 0.5});
   return skel;
 }
 

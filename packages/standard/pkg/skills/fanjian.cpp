@@ -4,6 +4,7 @@
 #include <string>
 
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::fanjian {
 namespace {
@@ -31,6 +32,42 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
       DamageDataSpec{.from = &owner, .to = &to, .damage = 1, .skillName = "fanjian"}));
 }
 
+// The target who, on average over the owner's hand, gains least by the
+// card he takes and loses most by the damage.
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  Player& self = ai.player();
+  const std::vector<int> hand = self.getCardIds(PlayerCardArea::Hand);
+  const std::vector<Player*> targets = ai.getEnabledTargets();
+  if (hand.empty() || targets.empty()) return {.result = std::nullopt, .value = -1000};
+  size_t precious = 0;
+  for (int id : hand)
+    if (ai.getCardValue(id) >= 45) ++precious;
+  if (precious * 5 >= hand.size() * 4) return {.result = std::nullopt, .value = -1000};
+  Player* best = nullptr;
+  double bestValue = 0;
+  for (Player* to : targets) {
+    double gifts = 0;
+    for (int id : hand) {
+      const int ids[] = {id};
+      gifts += ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+        logic.obtainCard(*to, ids,
+                         {.visible = true, .reason = ReasonGive, .skillName = "fanjian"});
+      });
+    }
+    const double value = gifts / static_cast<double>(hand.size()) +
+                         ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+                           (void)logic.damage(makeRecord<DamageData>(DamageDataSpec{
+                               .from = &self, .to = to, .damage = 1, .skillName = "fanjian"}));
+                         });
+    if (!best || value > bestValue) {
+      best = to;
+      bestValue = value;
+    }
+  }
+  return {.result = ActiveDecision{.cards = std::vector<int>{}, .targets = std::vector<Player*>{best}},
+          .value = bestValue};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -49,6 +86,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                               const Value&) { return selected.empty() && &to != &player; },
           .prompt = SkillPrompt(std::string("#fanjian-active")),
           .on_use = &onUse});
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
   return skel;
 }
 

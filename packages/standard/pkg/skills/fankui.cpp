@@ -1,6 +1,7 @@
 // Feedback: damaged by a living source, the owner takes one of the source's
 // cards face down; damaged by himself, one of his own equipment.
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::fankui {
 namespace {
@@ -28,6 +29,21 @@ bool onUse(const Skill&, TriggerCall& c) {
   return false;
 }
 
+// The best card of the source, as the card chooser sees it, must be worth
+// taking.
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  const DamageData* damage = strategy::resolving<DamageData>(ai);
+  if (!damage || !damage->from) return false;
+  AIAskToChooseCardsParams params{.cards = strategy::handAndEquip(*damage->from),
+                                  .skill_name = "fankui",
+                                  .data = {.toArea = CardArea::PlayerHand,
+                                           .target = &ai.player(),
+                                           .reason = ReasonPrey,
+                                           .proposer = &ai.player()}};
+  if (params.cards.empty()) return false;
+  return ai.askToChooseCards(params).benefit > 0;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -35,6 +51,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(
       Damaged(),
       TriggerSpec{.anim_type = "masochism", .can_trigger = &canTrigger, .on_use = &onUse});
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::guanxing {
 namespace {
@@ -27,6 +28,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                                                              Phase::Start);
                                                      },
                                                  .on_use = &onUse});
+  strategy::addInvoke(*skel, &strategy::alwaysInvoke);
   return skel;
 }
 

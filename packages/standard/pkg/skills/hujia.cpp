@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::hujia {
 namespace {
@@ -42,6 +43,22 @@ bool onUse(const Skill&, TriggerCall& c) {
   return false;
 }
 
+// Worth asking when a friendly Wei player may dodge with his armour, or
+// when the owner's own jinks are few.
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  Player& self = ai.player();
+  int jinks = 0;
+  for (int id : self.getHandlyIds()) {
+    const Card* card = rulesetEngine().getCardById(id);
+    if (card && card->trueName == "jink") ++jinks;
+  }
+  for (Player* p : ai.dashboard().room().getOtherPlayers(self)) {
+    if (p->kingdom != "wei" || !ai.isFriend(*p)) continue;
+    if (p->hasSkill("#eight_diagram_skill") || jinks <= 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -49,6 +66,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   const TriggerSpec spec{.anim_type = "defensive", .can_trigger = &canTrigger, .on_use = &onUse};
   skel->addEffect(AskForCardUse(), spec);
   skel->addEffect(AskForCardResponse(), spec);
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

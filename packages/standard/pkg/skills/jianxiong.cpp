@@ -1,6 +1,7 @@
 // Villainous hero: after taking damage from a card, the owner may take that
 // card, once all of its cards lie in the processing area.
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::jianxiong {
 namespace {
@@ -23,6 +24,20 @@ bool onUse(const Skill&, TriggerCall& c) {
   return false;
 }
 
+// Taking the card that hurt must not hurt more.
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  const DamageData* damage = strategy::resolving<DamageData>(ai);
+  if (!damage || !damage->card || !damage->to) return false;
+  Player& to = *damage->to;
+  const std::vector<int> ids = ai.dashboard().room().getSubcardsByRule(*damage->card);
+  return ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+           logic.obtainCard(to, ids, {.visible = true,
+                                      .reason = ReasonJustMove,
+                                      .proposer = &to,
+                                      .skillName = "jianxiong"});
+         }) >= 0;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -30,6 +45,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(
       Damaged(),
       TriggerSpec{.anim_type = "masochism", .can_trigger = &canTrigger, .on_use = &onUse});
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::jieyin {
 namespace {
@@ -35,6 +36,41 @@ bool targetFilter(const Skill&, const Player& player, const Player& to,
   return selected.empty() && &to != &player && to.isWounded() && to.isMale();
 }
 
+// Two cheap hand cards for the target's hp (and the owner's) where that
+// is worth most.
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  Player& self = ai.player();
+  const std::vector<int> enabled = ai.getEnabledCards();
+  const std::vector<Player*> targets = ai.getEnabledTargets();
+  if (enabled.size() <= 1 || targets.empty()) return {.result = std::nullopt, .value = -1000};
+  std::vector<int> cards;
+  for (int id : enabled) {
+    if (ai.getCardValue(id) >= 45) continue;
+    cards.push_back(id);
+    if (cards.size() == 2) break;
+  }
+  // Fewer than two cheap cards: nothing to offer.
+  if (cards.size() < 2) return {.result = std::nullopt, .value = -1000};
+  Player* best = nullptr;
+  double bestValue = 0;
+  for (Player* to : targets) {
+    const double value = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+      logic.throwCard(cards, &self, {.skillName = "jieyin", .thrower = &self});
+      (void)logic.recover(makeRecord<RecoverData>(
+          RecoverDataSpec{.who = to, .num = 1, .recoverBy = &self, .skillName = "jieyin"}));
+      if (self.isWounded())
+        (void)logic.recover(makeRecord<RecoverData>(
+            RecoverDataSpec{.who = &self, .num = 1, .recoverBy = &self, .skillName = "jieyin"}));
+    });
+    if (!best || value > bestValue) {
+      best = to;
+      bestValue = value;
+    }
+  }
+  return {.result = ActiveDecision{.cards = std::move(cards), .targets = std::vector<Player*>{best}},
+          .value = bestValue};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -47,6 +83,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                        .target_filter = &targetFilter,
                                        .prompt = SkillPrompt(std::string("#jieyin-active")),
                                        .on_use = &onUse});
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
   return skel;
 }
 

@@ -1,6 +1,7 @@
 // Wisdom: using a common trick that is a card of its own (physical, or
 // virtual without sub-cards), the owner may draw a card.
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::jizhi {
 namespace {
@@ -23,6 +24,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              c.room.drawCards(c.player, 1, {.skillName = "jizhi"});
                                              return false;
                                            }});
+  skel->addAI(ai::reuse("biyue", &InvokeStrategy::klass()));
   return skel;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/server/server_room_base.h"
 #include "ovra/server/events/registry.h"
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::keji {
 namespace {
@@ -65,6 +66,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                                       c.data<PhaseData>().skipped = true;
                                                       return false;
                                                     }});
+  strategy::addInvoke(*skel, &strategy::alwaysInvoke);
   return skel;
 }
 

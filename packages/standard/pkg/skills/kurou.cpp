@@ -3,6 +3,7 @@
 #include <string>
 
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::kurou {
 namespace {
@@ -11,6 +12,17 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   Player& owner = *use.from;
   room.loseHp(owner, 1, "kurou");
   if (!owner.dead) room.drawCards(owner, 2, {.skillName = "kurou"});
+}
+
+// Worth the hp when the two cards make up for it.
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  Player& self = ai.player();
+  const double value = ai.getBenefitOfEvents([&self](AIGameLogic& logic) {
+    (void)logic.loseHp(self, 1, "kurou");
+    logic.drawCards(self, 2, {.skillName = "kurou"});
+  });
+  return {.result = ActiveDecision{.cards = std::vector<int>{}, .targets = std::vector<Player*>{}},
+          .value = value};
 }
 
 }  // namespace
@@ -25,6 +37,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              std::span<const int64_t>) { return false; },
                            .prompt = SkillPrompt(std::string("#kurou-active")),
                            .on_use = &onUse});
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
   return skel;
 }
 

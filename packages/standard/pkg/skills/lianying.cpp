@@ -1,6 +1,7 @@
 // Continuous victories: when the owner's last hand card leaves, he may draw
 // a card.
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::lianying {
 namespace {
@@ -22,6 +23,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                                                    {.skillName = "lianying"});
                                                   return false;
                                                 }});
+  skel->addAI(ai::reuse("biyue", &InvokeStrategy::klass()));
   return skel;
 }
 

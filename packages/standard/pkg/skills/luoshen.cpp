@@ -2,6 +2,7 @@
 // again; each black judge card goes to her hand at once, and the first red
 // one (or her refusal to go on) ends it.
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::luoshen {
 namespace {
@@ -35,6 +36,11 @@ bool take(const Skill&, TriggerCall& c) {
   return false;
 }
 
+// Asked before each judgement: one more black card is worth the risk.
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  return strategy::judgeBenefit(ai, ai.player(), "luoshen", ".|.|black") >= -100;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -49,6 +55,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(FinishJudge(),
                   TriggerSpec{.mute = true, .can_trigger = &canTake, .on_use = &take},
                   {.is_delay_effect = true});
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

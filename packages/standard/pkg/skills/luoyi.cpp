@@ -1,6 +1,7 @@
 // Bare-chested: the owner may draw one card fewer in his draw phase; then,
 // for the rest of that turn, his slashes and duels deal 1 more damage.
 #include "packages/standard/pkg/skills/hero_common.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::luoyi {
 namespace {
@@ -29,6 +30,15 @@ bool add(const Skill&, TriggerCall& c) {
   return false;
 }
 
+// Drawing one card less pays only with a slash or a duel at hand.
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  for (int id : ai.player().getHandlyIds()) {
+    const Card* card = rulesetEngine().getCardById(id);
+    if (card && (card->trueName == "slash" || card->name == "duel")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -39,6 +49,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(DamageCaused(),
                   TriggerSpec{.anim_type = "offensive", .can_trigger = &canAdd, .on_use = &add},
                   {.is_delay_effect = true});
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

@@ -1,6 +1,7 @@
 // Green satchel: once per phase, discard a hand card to have a wounded
 // player (the holder too) recover 1 hp.
 #include "packages/standard/pkg/skills/hero_second_lot.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::qingnang {
 namespace {
@@ -25,6 +26,37 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
       RecoverDataSpec{.who = to, .num = 1, .recoverBy = from, .skillName = "qingnang"}));
 }
 
+// The first cheap card for the hp of the target where that is worth most.
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  Player& self = ai.player();
+  const std::vector<int> enabled = ai.getEnabledCards();
+  const std::vector<Player*> targets = ai.getEnabledTargets();
+  if (enabled.empty() || targets.empty()) return {.result = std::nullopt, .value = -1000};
+  const auto cheap = std::find_if(enabled.begin(), enabled.end(),
+                                  [&ai](int id) { return ai.getCardValue(id) < 45; });
+  if (cheap == enabled.end()) return {.result = std::nullopt, .value = -1000};
+  const int ids[] = {*cheap};
+  // The discard is the same whoever is healed: simulated once.
+  const double discard = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+    logic.throwCard(ids, &self, {.skillName = "qingnang"});
+  });
+  Player* best = nullptr;
+  double bestValue = 0;
+  for (Player* to : targets) {
+    const double value = discard + ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+      (void)logic.recover(makeRecord<RecoverData>(
+          RecoverDataSpec{.who = to, .num = 1, .recoverBy = &self, .skillName = "qingnang"}));
+    });
+    if (!best || value > bestValue) {
+      best = to;
+      bestValue = value;
+    }
+  }
+  return {.result = ActiveDecision{.cards = std::vector<int>{*cheap},
+                                   .targets = std::vector<Player*>{best}},
+          .value = bestValue};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -37,6 +69,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                        .target_filter = &targetFilter,
                                        .prompt = SkillPrompt(std::string("#qingnang-active")),
                                        .on_use = &onUse});
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
   return skel;
 }
 

@@ -1,6 +1,7 @@
 // Iron cavalry: for each target of his slash the holder may judge; on red,
 // that target may not answer the slash.
 #include "packages/standard/pkg/skills/hero_second_lot.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::tieqi {
 namespace {
@@ -19,6 +20,14 @@ bool onUse(const Skill&, TriggerCall& c) {
   return false;
 }
 
+// Only against an enemy, and only while the judgement costs little.
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  const CardUseData* use = strategy::resolving<CardUseRecord>(ai);
+  if (!use || use->tos.empty() || !use->tos.front() || !ai.isEnemy(*use->tos.front()))
+    return false;
+  return strategy::judgeBenefit(ai, ai.player(), "tieqi", ".|.|red") >= -200;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -26,6 +35,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(
       TargetSpecified(),
       TriggerSpec{.anim_type = "offensive", .can_trigger = &canTrigger, .on_use = &onUse});
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

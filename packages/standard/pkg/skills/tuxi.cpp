@@ -1,6 +1,7 @@
 // Sudden strike: in place of his draw, the holder takes one hand card from
 // each of one or two other players, face down.
 #include "packages/standard/pkg/skills/hero_second_lot.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::tuxi {
 namespace {
@@ -48,6 +49,34 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   return false;
 }
 
+// Up to two players whose best hand card is worth more, together, than the
+// two cards of the draw given up for them.
+Outcome<std::vector<Player*>> choosePlayers(ChoosePlayersStrategy&, SmartAI& ai) {
+  Player& self = ai.player();
+  AIAskToChoosePlayersParams params{
+      .benefit_func =
+          [&ai, &self](AIGameLogic& logic, Player& from) {
+            AIAskToChooseCardsParams best{.cards = from.getCardIds(PlayerCardArea::Hand),
+                                          .skill_name = "tuxi",
+                                          .data = {.toArea = CardArea::PlayerHand,
+                                                   .target = &self,
+                                                   .reason = ReasonPrey,
+                                                   .proposer = &self}};
+            const std::vector<int> chosen = ai.askToChooseCards(best).chosen;
+            if (chosen.empty()) return;
+            logic.obtainCard(self, chosen,
+                             {.visible = false, .reason = ReasonPrey, .skillName = "tuxi"});
+          },
+      .basic_benefit = -ai.getBenefitOfEvents([&self](AIGameLogic& logic) {
+        logic.drawCards(self, 2, {.skillName = "phase_draw"});
+      }),
+      .cancelable = true,
+      .max_num = 2,
+      .skill_name = "tuxi"};
+  AIChoice<Player*> choice = ai.askToChoosePlayers(params);
+  return {.result = std::move(choice.chosen), .value = choice.benefit};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -56,6 +85,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                                  .can_trigger = &canTrigger,
                                                  .on_cost = &onCost,
                                                  .on_use = &onUse});
+  skel->addAI(ai::newChoosePlayersStrategy({.choose_players = &choosePlayers}));
   return skel;
 }
 

@@ -1,6 +1,7 @@
 // Warrior lady: for each card that left her equipment area in a move
 // batch, the holder may draw two; the first refusal ends the rest.
 #include "packages/standard/pkg/skills/hero_second_lot.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::xiaoji {
 namespace {
@@ -29,6 +30,12 @@ bool onUse(const Skill&, TriggerCall& c) {
   return false;
 }
 
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  return ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+           logic.drawCards(ai.player(), 2, {.skillName = "xiaoji"});
+         }) > 0;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -36,6 +43,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(
       AfterCardsMove(),
       TriggerSpec{.can_trigger = &canTrigger, .on_use = &onUse, .trigger_times = &lostEquips});
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

@@ -2,6 +2,7 @@
 // top two cards of the draw pile and hands them out face down, keeping
 // what he does not give away.
 #include "packages/standard/pkg/skills/hero_second_lot.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::yiji {
 namespace {
@@ -51,6 +52,15 @@ bool onUse(const Skill&, TriggerCall& c) {
   return false;
 }
 
+// Worth it when the top two cards of the pile are worth having.
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  return ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+           const std::vector<int> top = logic.getNCards(2);
+           logic.moveCardTo(top, CardArea::PlayerHand, &ai.player(),
+                            {.reason = ReasonGive, .skillName = "yiji"});
+         }) > 0;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -58,6 +68,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(
       Damaged(),
       TriggerSpec{.can_trigger = &canTrigger, .on_use = &onUse, .trigger_times = &pointsOfDamage});
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

@@ -1,5 +1,6 @@
 // Handsome: the holder's draw phase draws one card more.
 #include "packages/standard/pkg/skills/hero_second_lot.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::yingzi {
 namespace {
@@ -15,6 +16,7 @@ bool onUse(const Skill&, TriggerCall& c) {
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "yingzi"});
   skel->addEffect(DrawNCards(), TriggerSpec{.anim_type = "drawcard", .on_use = &onUse});
+  strategy::addInvoke(*skel, &strategy::alwaysInvoke);
   return skel;
 }
 

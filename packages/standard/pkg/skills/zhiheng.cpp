@@ -1,5 +1,6 @@
 // Balance of power: once per phase, discard any cards and draw as many.
 #include "packages/standard/pkg/skills/hero_second_lot.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard::zhiheng {
 namespace {
@@ -22,6 +23,22 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   room.drawCards(*from, static_cast<int>(use.cards.size()), {.skillName = "zhiheng"});
 }
 
+// Every cheap card for as many new ones.
+Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
+  Player& self = ai.player();
+  std::vector<int> cards;
+  for (int id : ai.getEnabledCards())
+    if (ai.getCardValue(id) < 45) cards.push_back(id);
+  // No card is no use of the skill: an empty selection is no valid reply.
+  if (cards.empty()) return {.result = std::nullopt, .value = -1000};
+  const double value = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+    logic.throwCard(cards, &self, {.skillName = "zhiheng", .thrower = &self});
+    logic.drawCards(self, static_cast<int>(cards.size()), {.skillName = "zhiheng"});
+  });
+  return {.result = ActiveDecision{.cards = std::move(cards), .targets = std::vector<Player*>{}},
+          .value = value};
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
@@ -33,6 +50,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                        .card_filter = &cardFilter,
                                        .prompt = SkillPrompt(std::string("#zhiheng-active")),
                                        .on_use = &onUse});
+  skel->addAI(ai::newActiveStrategy({.think = &think}));
   return skel;
 }
 

@@ -1,6 +1,7 @@
 // Amazing grace: as many cards as targets are shown from the draw pile and
 // each target in turn takes one into his hand.
 #include "packages/standard_cards/pkg/skills/trick_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::amazing_grace {
 namespace {
@@ -116,6 +117,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .about_to_effect = &aboutToEffect,
                                              .on_effect = &onEffect});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = -1, .use_value = 3, .use_priority = 1.2});
   return skel;
 }
 

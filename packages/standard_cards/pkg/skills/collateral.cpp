@@ -5,6 +5,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::collateral {
 namespace {
@@ -109,6 +110,15 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .mod_target_filter = &modTargetFilter,
                                              .on_use = &onUse,
                                              .on_effect = &onEffect});
+  strategy::addCardStrategy(*skel, {.keep_value = 3.4, .use_value = 5.8, .use_priority = 2.75}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+    Player* from = effect.from;
+    Player* to = effect.to;
+    if (!from || !to) return;
+    const std::vector<int> weapons = to->getEquipments(CardSubtype::SubtypeWeapon);
+    if (weapons.empty()) return;
+    logic.obtainCard(*from, weapons, {.visible = true, .reason = ReasonGive, .proposer = to,
+                                       .skillName = "collateral_skill"});
+  });
   return skel;
 }
 

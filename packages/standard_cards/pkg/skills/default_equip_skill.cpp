@@ -2,6 +2,7 @@
 // unsealed slot of the card's sub-type; the use-card executor puts the card
 // into his equipment area.
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::default_equip_skill {
 namespace {
@@ -39,11 +40,15 @@ void selfTest(RoomActions&, Player& self) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "default_equip_skill"});
-  skel->addEffect("cardskill", CardSkillSpec{.target_filter = &defaultTargetFilter,
-                                             .prompt = SkillPrompt(&prompt),
+  // No target filter: nobody is chosen. The card's fixed target is its user,
+  // whom the use-to-self test checks with the slot rule above.
+  skel->addEffect("cardskill", CardSkillSpec{.prompt = SkillPrompt(&prompt),
                                              .can_use = &canUse,
                                              .mod_target_filter = &modTargetFilter});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = 2.02, .use_value = 2.04, .use_priority = 4.1}, {}, [](CardSkillStrategy&, AIGameLogic&, CardUseData& use) {
+    if (use.tos.empty() && use.from) use.addTarget(*use.from);
+  });
   return skel;
 }
 

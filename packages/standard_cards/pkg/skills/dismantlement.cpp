@@ -1,6 +1,7 @@
 // Dismantlement: the user discards one card of another player's hand,
 // equipment or judge area.
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::dismantlement {
 namespace {
@@ -26,6 +27,15 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .prompt = SkillPrompt("#dismantlement_skill"),
                                              .mod_target_filter = &modTargetFilter,
                                              .on_effect = &onEffect});
+  strategy::addCardStrategy(
+      *skel, {.keep_value = 3.44, .use_value = 5.6, .use_priority = 4.4},
+      [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+        const int id = strategy::pickTargetCard(logic, effect, CardArea::DiscardPile, nullptr,
+                                                ReasonDiscard, "dismantlement_skill");
+        if (!id) return;
+        const int ids[] = {id};
+        logic.throwCard(ids, effect.to, {.skillName = "dismantlement_skill", .thrower = effect.from});
+      });
   return skel;
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::double_swords {
 namespace {
@@ -34,6 +35,7 @@ bool onUse(const Skill& skill, TriggerCall& c) {
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "#double_swords_skill", .attached_equip = "double_swords"});
   skel->addEffect(TargetSpecified(), TriggerSpec{.can_trigger = &canTrigger, .on_use = &onUse});
+  strategy::addInvoke(*skel, &strategy::alwaysInvoke);
   return skel;
 }
 

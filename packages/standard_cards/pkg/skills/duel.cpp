@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::duel {
 namespace {
@@ -45,6 +46,10 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .prompt = SkillPrompt("#duel_skill"),
                                              .mod_target_filter = &modTargetFilter,
                                              .on_effect = &onEffect});
+  strategy::addCardStrategy(*skel, {.keep_value = 3.42, .use_value = 3.7, .use_priority = 2.9}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+    strategy::simulateDamage(logic, effect, "duel_skill", static_cast<int>(kNormalDamage),
+                             /*withCard=*/false);
+  });
   return skel;
 }
 

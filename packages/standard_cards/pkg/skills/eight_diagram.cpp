@@ -4,6 +4,7 @@
 #include "framework/test_kit/qd_test.h"
 #include "ovra/core/exppattern.h"
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::eight_diagram {
 namespace {
@@ -79,6 +80,9 @@ std::unique_ptr<EffectSkeleton> declare() {
                                                 TriggerCall& c) { return canTrigger(s, c, true); },
                               .on_use = &onUse});
   skel->addTest(&judgesForJink);
+  strategy::addInvoke(*skel, [](InvokeStrategy&, SmartAI& ai) -> std::optional<bool> {
+    return strategy::judgeBenefit(ai, ai.player(), "#eight_diagram_skill", ".|.|red") >= 0;
+  });
   return skel;
 }
 

@@ -1,5 +1,6 @@
 // Ex nihilo: the user draws 2 cards.
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::ex_nihilo {
 namespace {
@@ -40,6 +41,9 @@ std::unique_ptr<EffectSkeleton> declare() {
                                                         const Value&) { return true; },
                                 .on_effect = &onEffect});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = 3.9, .use_value = 10, .use_priority = 9.3}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+    if (effect.to) logic.drawCards(*effect.to, 2, {.skillName = "ex_nihilo_skill"});
+  });
   return skel;
 }
 

@@ -1,5 +1,6 @@
 // God salvation: every wounded player recovers 1 hp, the user included.
 #include "packages/standard_cards/pkg/skills/trick_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::god_salvation {
 namespace {
@@ -37,6 +38,9 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .about_to_effect = &aboutToEffect,
                                              .on_effect = &onEffect});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = 3.32, .use_value = 2, .use_priority = 1.1}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+    strategy::simulateRecover(logic, effect, /*woundedOnly=*/true);
+  });
   return skel;
 }
 

@@ -1,6 +1,7 @@
 // Indulgence: placed in another player's judge area; in his judge phase a
 // judgement that is not a heart makes him skip his play phase.
 #include "packages/standard_cards/pkg/skills/trick_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::indulgence {
 namespace {
@@ -27,6 +28,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .mod_target_filter = &otherThanUser,
                                              .on_effect = &onEffect,
                                              .on_nullified = &onNullified});
+  strategy::addCardStrategy(*skel, {.keep_value = 3.5, .use_value = 8, .use_priority = 0.5});
   return skel;
 }
 

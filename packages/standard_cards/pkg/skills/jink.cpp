@@ -1,6 +1,7 @@
 // Jink: never used of the player's own accord; used in answer, it cancels
 // the effect it answers (above all a slash's).
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::jink {
 namespace {
@@ -25,6 +26,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                                            const Value&) { return false; },
                                              .on_effect = &cancelAnswered});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = 5.2, .use_value = 8.9, .use_priority = 0});
   return skel;
 }
 

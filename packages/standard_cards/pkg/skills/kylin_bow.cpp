@@ -1,6 +1,7 @@
 // Kylin bow: the holder's slash about to deal damage may throw away one of
 // the damaged player's horses instead of nothing; the damage goes on.
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::kylin_bow {
 namespace {
@@ -41,11 +42,25 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   return false;
 }
 
+// The best horse of the damaged player must be worth throwing away.
+std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
+  const DamageData* damage = strategy::resolving<DamageData>(ai);
+  if (!damage || !damage->to) return false;
+  AIAskToChooseCardsParams params{.cards = horsesOf(ai.dashboard().room(), *damage->to),
+                                  .skill_name = "#kylin_bow_skill",
+                                  .data = {.toArea = CardArea::DiscardPile,
+                                           .reason = ReasonDiscard,
+                                           .proposer = &ai.player()}};
+  if (params.cards.empty()) return false;
+  return ai.askToChooseCards(params).benefit >= 0;
+}
+
 }  // namespace
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "#kylin_bow_skill", .attached_equip = "kylin_bow"});
   skel->addEffect(DamageCaused(), TriggerSpec{.can_trigger = &canTrigger, .on_use = &onUse});
+  strategy::addInvoke(*skel, &shouldInvoke);
   return skel;
 }
 

@@ -2,6 +2,7 @@
 // phase a spade 2 to 9 strikes him for 3 damage, anything else passes it on
 // to the next player who may receive it.
 #include "packages/standard_cards/pkg/skills/trick_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::lightning {
 namespace {
@@ -69,6 +70,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .mod_target_filter = &anyTarget,
                                              .on_effect = &onEffect,
                                              .on_nullified = &passOn});
+  strategy::addCardStrategy(*skel, {.keep_value = -1, .use_value = 0, .use_priority = 0});
   return skel;
 }
 

@@ -1,6 +1,7 @@
 // Nullification: never used of the player's own accord; used in answer to
 // a trick's effect, it cancels that effect.
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::nullification {
 namespace {
@@ -28,6 +29,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                                            const Value&) { return false; },
                                              .on_effect = &cancelAnswered});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = 3.9, .use_value = 8, .use_priority = 0});
   return skel;
 }
 

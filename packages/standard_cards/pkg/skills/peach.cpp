@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::peach {
 namespace {
@@ -53,6 +54,9 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .mod_target_filter = &modTargetFilter,
                                              .on_effect = &onEffect});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = 7, .use_value = 6, .use_priority = 0.9}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+    strategy::simulateRecover(logic, effect, /*woundedOnly=*/false);
+  });
   return skel;
 }
 

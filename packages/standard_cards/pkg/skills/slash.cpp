@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "packages/standard_cards/pkg/skills/slash_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::slash {
 namespace {
@@ -112,6 +113,9 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .mod_target_filter = &modTargetFilter,
                                              .on_effect = &onEffect});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(*skel, {.keep_value = 3.6, .use_value = 4.5, .use_priority = 2.6}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+    strategy::simulateDamage(logic, effect, "slash_skill");
+  });
   return skel;
 }
 

@@ -1,6 +1,7 @@
 // Snatch: the user takes one card of the hand, equipment or judge area of a
 // player at distance 1, face down.
 #include "packages/standard_cards/pkg/skills/card_rules.h"
+#include "packages/strategy_helpers.h"
 
 namespace qd::standard_cards::snatch {
 namespace {
@@ -51,6 +52,18 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .mod_target_filter = &modTargetFilter,
                                              .on_effect = &onEffect});
   skel->addTest(&selfTest);
+  strategy::addCardStrategy(
+      *skel, {.keep_value = 3.46, .use_value = 9, .use_priority = 4.3},
+      [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+        if (!effect.from) return;
+        const int id = strategy::pickTargetCard(logic, effect, CardArea::PlayerHand, effect.from,
+                                                ReasonPrey, "snatch_skill");
+        if (!id) return;
+        const int ids[] = {id};
+        logic.obtainCard(*effect.from, ids,
+                         {.visible = false, .reason = ReasonPrey, .proposer = effect.from,
+                          .skillName = "snatch_skill"});
+      });
   return skel;
 }
 

@@ -210,6 +210,38 @@ TEST_F(AiPlayLoop, SkillButtonsArePressedForTheirStrategies) {
   }
 }
 
+// What a robot looks at while it thinks is nobody else's business: the
+// cards of its screen and the card it selects are filtered without a packet
+// to any seat (the room's own filter would broadcast each).
+TEST_F(AiPlayLoop, ThinkingSendsNothingToTheTable) {
+  QdTest t(options(3));
+  play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {
+    const std::vector<int> slashes = cardsNamed("slash", 2);
+    give(room, seat(room, 1), slashes);
+    // Selects the first slash and looks at it, then declines.
+    struct Looking : CardSkillStrategy {
+      int id = 0;
+      std::shared_ptr<Card> looked;
+      StrategyReply makeReply(SmartAI& smart) override {
+        smart.selectCard(id, true);
+        looked = smart.getSelectedCard();
+        return {Value(), -2};
+      }
+    };
+    auto looking = std::make_shared<Looking>();
+    looking->id = slashes[0];
+    skill("slash_skill").addAI(std::shared_ptr<AIStrategy>(looking));
+    std::vector<size_t> before;
+    for (int id = 1; id <= 3; ++id) before.push_back(t.connection(id).notifications().size());
+    EXPECT_EQ(answer(room, 1, "PlayCard", Value()), Value("__cancel"));
+    ASSERT_NE(looking->looked, nullptr);
+    EXPECT_EQ(looking->looked->id, slashes[0]);
+    for (int id = 1; id <= 3; ++id)
+      EXPECT_EQ(t.connection(id).notifications().size(), before[static_cast<size_t>(id - 1)])
+          << "seat " << id;
+  });
+}
+
 TEST_F(AiPlayLoop, WithoutStrategiesTheRobotEndsItsPlayPhase) {
   QdTest t(options(3));
   play(t, {"lord", "rebel", "rebel"}, [&](Room& room) {

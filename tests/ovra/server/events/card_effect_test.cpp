@@ -13,6 +13,7 @@
 #include "framework/core/codec.h"
 #include "framework/server/trigger_event.h"
 #include "framework/test_kit/qd_test.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/card_use_records.h"
 #include "ovra/core/events/usecard.h"
 #include "ovra/core/skill_type/card_skill.h"
@@ -51,12 +52,21 @@ class ScriptedCardSkill : public CardSkill {
   mutable int effects = 0;
 };
 
-// The payloads of one command that reached a connection, in order.
+// The payloads of one command that reached a connection, in order. A card
+// (tag 33002) or virtual card (33003) reads as {"tag": tag, "content": …}.
 std::vector<Value> payloads(const FakeServerPlayer& connection, std::string_view command) {
+  CborTagTable tags;
+  for (uint64_t tag : {kCardCborTag, kVirtualCardCborTag}) {
+    tags.set(tag, [](uint64_t t, const Value& content) {
+      return Value::map({{"tag", static_cast<int64_t>(t)}, {"content", content}});
+    });
+  }
+  CborDecodeOptions options;
+  options.tags = &tags;
   std::vector<Value> out;
   for (const auto& packet : connection.notifications()) {
     if (packet.command != command) continue;
-    std::optional<Value> v = decodeCbor(packet.data);
+    std::optional<Value> v = decodeCbor(packet.data, options);
     out.push_back(v ? *v : Value());
   }
   return out;
@@ -839,7 +849,12 @@ TEST_F(CardUseEvents, SubTargetsJoinTheIndicationAndTheirLog) {
   EXPECT_EQ(logs[1].get("type"), Value("#CardUseCollaborator"));
   EXPECT_EQ(logs[1].get("from"), Value(2));
   EXPECT_EQ(logs[1].get("to"), Value::list({4}));
-  EXPECT_FALSE(logs[1].get("arg").isNil());
+  // The used card travels as a card, in both logs.
+  const Value used = Value::map({{"tag", static_cast<int64_t>(kVirtualCardCborTag)},
+                                 {"content", logs[1].get("arg").get("content")}});
+  EXPECT_EQ(logs[1].get("arg"), used);
+  EXPECT_EQ(logs[1].get("arg").get("content").get(2), Value("slash"));
+  EXPECT_EQ(logs[0].get("card"), Value::list({used}));
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// `quendrel play`: one game of a mode on the local host, with robot and
+// scripted seats, its log as a client shows it, then the seats and winners.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qd::app {
+
+struct PlayOptions {
+  std::string mode = "aaa_role_mode";
+  std::optional<int> seats;
+  std::optional<int> robots;
+  std::optional<std::string> script;
+  std::optional<int64_t> seed;
+  std::optional<int> timeout;
+  std::optional<std::string> lang;
+  std::optional<std::string> store;
+  std::optional<std::string> record;
+  std::optional<int> view;
+  bool fullView = false;
+  bool realTime = false;
+  bool progress = false;
+};
+
+// Adds the subcommand and its options, which fill `options`.
+CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options);
+
+// Exit status: 0 for a finished game, 1 when it broke off with an error, 2
+// for bad options; messages on the standard error.
+int runPlay(const PlayOptions& options);
+
+}  // namespace qd::app
