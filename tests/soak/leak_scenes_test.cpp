@@ -14,6 +14,7 @@
 #include "framework/core/codec.h"
 #include "ovra/core/card_encoding.h"
 #include "tests/packages/standard/hero_scene.h"
+#include "tests/soak/soak_driver.h"
 
 namespace qd::testing {
 namespace {
@@ -55,17 +56,12 @@ Received receivedBy(const FakeServerPlayer& connection) {
     const std::optional<Value> v = decodeCbor(packet.data, options);
     if (!v) continue;
     if (packet.command == "MoveCards") {
+      for (std::string& f : soak::hiddenMoveFaults(packet.data)) out.faults.push_back(std::move(f));
       if (!v->isList() || !v->at(0).isList()) continue;
       for (const Value& move : v->at(0).asList()) {
         if (!move.get("moveInfo").isList()) continue;
-        for (const Value& entry : move.get("moveInfo").asList()) {
-          const int64_t id = entry.get("cardId").intOr(0);
-          out.ids.insert(static_cast<int>(id));
-          if (id != -1) continue;
-          for (const char* key : {"beforeCard", "virtualEquip"})
-            if (!entry.get(key).isNil())
-              out.faults.push_back(std::string("hidden MoveCards entry with ") + key);
-        }
+        for (const Value& entry : move.get("moveInfo").asList())
+          out.ids.insert(static_cast<int>(entry.get("cardId").intOr(0)));
       }
     } else if (packet.command != "GameLog" || v->isMap()) {
       // Lists of bare ids: hand, pile and draw-pile commands, shown cards.
@@ -225,6 +221,26 @@ TEST_P(LeakScenes, OnlyTheSeeingConnectionsAreSentTheCards) {
     const bool sees = c.seeing.count(id) > 0;
     for (int card : cards)
       EXPECT_EQ(got.ids.count(card) > 0, sees) << "connection " << id << ", card " << card;
+  }
+}
+
+// The soak's checker reads hidden entries this way too: a hidden entry may
+// tell where its card leaves, nothing of what the card was or made.
+TEST(LeakOracle, AHiddenMoveEntryTellsOnlyThePlaceItLeaves) {
+  struct Entry {
+    int cardId;
+    const char* key;
+    size_t faults;
+  };
+  const Entry entries[] = {
+      {-1, "", 0}, {-1, "beforeCard", 1}, {-1, "virtualEquip", 1}, {70, "beforeCard", 0}};
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(std::to_string(e.cardId) + " " + e.key);
+    Value entry = Value::map({{"cardId", e.cardId}, {"fromArea", 1}});
+    if (*e.key) entry.asMap().set(e.key, Value::map({{6, Value::list({70})}}));
+    const Value move = Value::map({{"moveInfo", Value::list({entry})}});
+    const std::string data = encodeCbor(Value::list({Value::list({move}), 0}));
+    EXPECT_EQ(soak::hiddenMoveFaults(data).size(), e.faults);
   }
 }
 
