@@ -21,13 +21,19 @@ namespace {
 
 constexpr int kSeats = 3;  // A, B, C: seat ids 1, 2, 3.
 
-// The ints of a decoded payload, however deep.
+// The ints of a decoded payload, however deep, int map keys too, and inside
+// CBOR bytes (a snapshot's card marks are such bytes, keyed by card id).
 void intsIn(const Value& v, std::set<int>& out) {
   if (v.isInt()) out.insert(static_cast<int>(v.asInt()));
+  if (v.isBytes())
+    if (const std::optional<Value> inner = decodeCbor(v.asText())) intsIn(*inner, out);
   if (v.isList())
     for (const Value& e : v.asList()) intsIn(e, out);
   if (v.isMap())
-    for (const auto& [k, e] : v.asMap()) intsIn(e, out);
+    for (const auto& [k, e] : v.asMap()) {
+      if (k.isInt()) out.insert(static_cast<int>(k.asInt()));
+      intsIn(e, out);
+    }
 }
 
 // What one connection was sent: the card ids its packets and requests
@@ -163,6 +169,8 @@ const std::vector<LeakCase>& leakCases() {
          give(room, seat(room, 1), topOfDrawPile(room, 2));
          cards = topOfDrawPile(room, 2);
          give(room, seat(room, 2), cards);
+         // A marked card of B's hand: A's summary must not key the mark by it.
+         room.setCardMark(*ScriptedRoom::realCard(cards[0]), "m", Value(1));
          watch();
          room.playerReconnect(1);
        },
