@@ -30,6 +30,7 @@
 #include "ovra/core/player.h"
 #include "ovra/client/client.h"
 #include "ovra/init.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/events/hp.h"
 #include "ovra/server/events/registry.h"
@@ -170,6 +171,28 @@ std::vector<SoakGame> planSoak(const Engine& engine, const SoakOptions& options)
     games.push_back(std::move(g));
   }
   return games;
+}
+
+std::vector<std::string> hiddenMoveFaults(std::string_view moveCardsData) {
+  // Cards decode to their tag content, so the sub-cards of an entry's
+  // virtual cards stay readable.
+  CborTagTable tags;
+  tags.set(kCardCborTag, [](uint64_t, const Value& content) { return content; });
+  tags.set(kVirtualCardCborTag, [](uint64_t, const Value& content) { return content; });
+  CborDecodeOptions options;
+  options.tags = &tags;
+  std::vector<std::string> faults;
+  const std::optional<Value> payload = decodeCbor(moveCardsData, options);
+  if (!payload || !payload->isList() || !payload->at(0).isList()) return faults;
+  for (const Value& move : payload->at(0).asList()) {
+    if (!move.get("moveInfo").isList()) continue;
+    for (const Value& entry : move.get("moveInfo").asList()) {
+      if (entry.get("cardId").intOr(0) != -1) continue;
+      for (const char* key : {"beforeCard", "virtualEquip"})
+        if (!entry.get(key).isNil()) faults.push_back(fmt::format("hidden entry with {}", key));
+    }
+  }
+  return faults;
 }
 
 std::string replayCommand(const SoakGame& game) {
@@ -471,6 +494,9 @@ class Checker {
   void afterPacket(int recipient, bool request, std::string_view command, std::string_view data) {
     ++out_.packets;
     if (mirror_) mirror_->onPacket(recipient, request, command, data);
+    if (audit_ && !request && command == "MoveCards")
+      for (const std::string& f : hiddenMoveFaults(data))
+        fail("card ids", fmt::format("MoveCards to {}: {}", recipient, f));
     hookEvents();
     check(fmt::format("after {} to {}", command, recipient));
     if (command == "GameOver" && !over_) gameOver();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qd {
@@ -118,6 +119,12 @@ struct SoakResult {
 std::string describeFailure(const SoakGame& game, const SoakFailure& failure);
 // `quendrel play --seed N --mode M --seats K`.
 std::string replayCommand(const SoakGame& game);
+
+// The faults of the hidden entries (card id -1) of a "MoveCards" payload:
+// such an entry tells only the place its card leaves, never the card it
+// was before (`beforeCard`) or the virtual equipment it made
+// (`virtualEquip`). One line per fault; none for an undecodable payload.
+std::vector<std::string> hiddenMoveFaults(std::string_view moveCardsData);
 
 // A started instance with the built-in packages on a virtual clock, which
 // plays soak games one after another. One per process at a time.
