@@ -115,6 +115,7 @@ TEST_F(BenchSignatureGames, PrintingTheLogDoesNotFeedBackIntoTheGames) {
   // Played again after other games: a game depends on its seed alone.
   const RobotGamesResult again = play({.games = games});
   EXPECT_EQ(quiet.failures, std::vector<std::string>{});
+  EXPECT_GT(quiet.events, 100) << "the events of both games, counted at game over";
   EXPECT_FALSE(lines.empty()) << "the client showed the log";
   EXPECT_EQ(quiet.signature.hex(), printed.signature.hex());
   EXPECT_EQ(quiet.signature.hex(), again.signature.hex());

@@ -159,6 +159,7 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
     if (!server) return;
     result.seats.clear();
     for (const PlayerBase* p : server->players()) result.seats.push_back(summaryOf(*p));
+    result.events = server->logic ? server->logic->current_event_id() : 0;
     std::sort(result.seats.begin(), result.seats.end(),
               [](const SeatSummary& a, const SeatSummary& b) { return a.id < b.id; });
   });

@@ -48,8 +48,9 @@ struct LocalGameOptions {
   // A game still waiting after this many resumes has broken off.
   int64_t maxResumes = 5'000'000;
   // Run once the room exists, before its first resume (after the seeding);
-  // what it gives is kept until the game is over and dropped before the
-  // room goes. For audits of a whole game.
+  // what it gives is kept until the game is over. For audits of a whole
+  // game. The scheduler may have closed the room by the time it is
+  // dropped: what it gives must not reach the room when it goes.
   std::function<std::shared_ptr<void>(ServerRoomBase& room)> onRoomMade{};
   // Without a client the printed connection still gets its packets, but no
   // client reads them and no line is shown.
@@ -80,6 +81,8 @@ struct LocalGameResult {
   std::vector<SeatSummary> seats;
   std::optional<ClientRecorder::Record> record;
   int64_t resumes = 0;
+  // Game events run, as counted at game over.
+  int64_t events = 0;
 };
 
 // What a progress line shows, after any resume of the room.

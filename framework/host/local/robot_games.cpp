@@ -4,24 +4,8 @@
 #include <fmt/format.h>
 
 #include "framework/host/local/local_game_host.h"
-#include "framework/server/game_logic.h"
-#include "framework/server/server_room_base.h"
 
 namespace qd {
-
-namespace {
-// Reads the room's event count when the game is over, just before the room
-// goes, and keeps the caller's companion alive as long.
-struct EventCounter {
-  ServerRoomBase& room;
-  int64_t& events;
-  std::shared_ptr<void> inner;
-  ~EventCounter() {
-    inner.reset();
-    if (room.logic) events += room.logic->current_event_id();
-  }
-};
-}  // namespace
 
 std::vector<RobotGameSpec> robotGameSchedule(const std::vector<RobotGameSpec>& combos,
                                              int count, int64_t firstSeed) {
@@ -56,15 +40,12 @@ RobotGamesResult playRobotGames(ClockedHostServices& host, const RobotGamesOptio
       signature.addPacket(to.getId(), request, command, data);
       if (options.onPacket) options.onPacket(to, request, command, data);
     };
-    game.onRoomMade = [&](ServerRoomBase& room) -> std::shared_ptr<void> {
-      auto counter = std::make_shared<EventCounter>(
-          EventCounter{.room = room, .events = result.events, .inner = nullptr});
-      if (options.onRoomMade) counter->inner = options.onRoomMade(room, spec);
-      return counter;
-    };
+    if (options.onRoomMade)
+      game.onRoomMade = [&](ServerRoomBase& room) { return options.onRoomMade(room, spec); };
     const LocalGameResult played =
         localHost.play(game, options.lines ? options.lines : ClientRecorder::LineSink{});
     ++result.games;
+    result.events += played.events;
     if (!played.finished) {
       result.failures.push_back(
           fmt::format("seed {}, mode {}, {} seats: {}", spec.seed, spec.mode, spec.seats,
