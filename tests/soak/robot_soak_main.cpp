@@ -3,6 +3,7 @@
 // it. Exits 1 when any check failed.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   int64_t steps = 0;
   std::set<std::string> generals;
+  Coverage coverage;
   for (size_t i = 0; i < games.size(); ++i) {
     SoakGame game = games[i];
     const Checks checks = Check::CardPlaces | Check::HpBounds | Check::Requests |
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     const SoakResult result = runner.play(game, checks);
     steps += result.steps;
     generals.insert(result.generals.begin(), result.generals.end());
+    coverage.merge(result.coverage);
     if (verbose) {
       std::printf("seed %lld, %s, %d seats: %lld packets, %lld events, %lld snapshots, "
                   "%lld fuzzed replies, winners %s, signature %s\n",
@@ -75,5 +78,11 @@ int main(int argc, char** argv) {
   std::printf("%zu games, %lld steps, %d failed, %.1f s; %zu of %zu generals in play\n",
               games.size(), static_cast<long long>(steps), failed, seconds, generals.size(),
               runner.engine().getAllGenerals().size());
+  // What the role mode brings into play and no game of the run reached.
+  const std::vector<std::string> never =
+      unreached(contentInPlay(runner.engine(), "aaa_role_mode"), coverage);
+  std::printf("%zu skills, %zu card kinds, %zu special uses took effect; never: %s\n",
+              coverage.skills.size(), coverage.cards.size(), coverage.specialUses.size(),
+              never.empty() ? "none" : fmt::format("{}", fmt::join(never, ", ")).c_str());
   return failed == 0 ? 0 : 1;
 }

@@ -36,6 +36,7 @@
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 #include "packages/builtin_packages.h"
+#include "tests/soak/legal_replies.h"
 
 namespace qd::soak {
 
@@ -67,6 +68,8 @@ class ReplyFuzzer {
   explicit ReplyFuzzer(uint64_t seed) : rng_(seed) {}
 
   std::string nextReply() { return encodeCbor(value(0)); }
+  // Whether the next reply is to be a legal one.
+  bool legalNext() { return pick(0, 1) == 1; }
 
  private:
   int64_t pick(int64_t lo, int64_t hi) {
@@ -208,6 +211,8 @@ std::string describeFailure(const SoakGame& game, const SoakFailure& failure) {
     setup += game.observerSeesCards ? ", observer who sees cards (enableObserverViewCard)"
                                     : ", observer";
   if (game.fuzzSeat) setup += fmt::format(", fuzzed seat {}", *game.fuzzSeat);
+  if (game.lordGeneral)
+    setup += fmt::format(", the lord fuzzed as {} {}", *game.lordGeneral, game.lordEquip);
   if (game.fullView) setup += ", full view";
   return fmt::format("seed {}, mode {}, {} seats{}, step {}: {} failed: {}\n  replay: {}",
                      game.seed, game.mode, game.seats, setup, failure.step, failure.check,
@@ -504,6 +509,7 @@ class Checker {
 
   void afterEvent(const GameEvent& event) {
     ++out_.events;
+    recordEffect(event, out_.coverage);
     if (&event.event() == &executor::ChangeHp()) {
       const auto& d = executor::recordIn<HpChangedData>(event);
       if (d.preventDying && d.who) excused_.insert(d.who->id);
@@ -678,7 +684,9 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
   GameSignature logSignature;
   uint64_t criticals = 0;
   std::string firstCritical;
+  LegalReplier legal(static_cast<uint64_t>(game.seed) * 40503u + 11);
   state_->host.setLogTap([&](LogLevel level, std::string_view text) {
+    legal.noteLog(text);
     signature.addLogLine(text);
     logSignature.addLogLine(text);
     if (level == LogLevel::Critical && criticals++ == 0) firstCritical = std::string(text);
@@ -693,6 +701,10 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
   if (game.luck) options.settings.set("luckTime", kLuckTime);
   if (game.observerSeesCards) options.settings.set("enableObserverViewCard", true);
   if (game.fuzzSeat) options.scripts[*game.fuzzSeat] = {};
+  if (game.lordGeneral) {
+    state_->instance->engine().quickStartConfig = lordPreset(*game.lordGeneral, game.lordEquip);
+    for (int id = 1; id <= game.seats; ++id) options.scripts[id] = {};
+  }
 
   Room* room = nullptr;
   Checker* checker = nullptr;
@@ -709,12 +721,16 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
   options.onPacket = [&](const LocalServerPlayer& to, bool request, std::string_view command,
                          std::string_view data) {
     signature.addPacket(to.getId(), request, command, data);
-    if (request && game.fuzzSeat && to.getId() == *game.fuzzSeat && room) {
+    const Player* lord = game.lordGeneral && room ? room->getLord() : nullptr;
+    if (request && room && (game.fuzzSeat ? to.getId() == *game.fuzzSeat : lord && lord->id == to.getId())) {
       // The seat's next reply, made for the request it is just sent.
       for (ServerPlayerBase* seat : room->serverPlayers()) {
         auto* native = dynamic_cast<LocalServerPlayer*>(seat->serverplayer);
         if (native && native->getId() == to.getId()) {
-          native->setScript({ScriptEntry{std::string(command), fuzzer.nextReply()}});
+          std::optional<std::string> reply;
+          if (fuzzer.legalNext()) reply = legal.reply(*room, to.getId(), command);
+          if (!reply) legal.replyElsewhere();
+          native->setScript({ScriptEntry{std::string(command), reply ? *reply : fuzzer.nextReply()}});
           ++out.fuzzReplies;
         }
       }
@@ -728,6 +744,7 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
   state_->clock = VirtualClock();
   LocalGameHost local(state_->host);
   const LocalGameResult r = local.play(options, [](const std::string&) {});
+  state_->instance->engine().quickStartConfig.reset();
   state_->host.setLogTap({});
   state_->memory.clearCaptured();
   // The checker reports when the game's companion goes, inside play; what
@@ -741,6 +758,10 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
     out.failures.push_back({"no critical log", out.steps,
                             fmt::format("{} critical lines, the first: {}", criticals,
                                         firstCritical.substr(0, firstCritical.find('\n')))});
+  if (!legal.refusals().empty())
+    out.failures.push_back({"legal replies", out.steps,
+                            fmt::format("{} refused, the first: {}", legal.refusals().size(),
+                                        legal.refusals().front())});
   out.signature = signature.hex();
   out.logSignature = logSignature.hex();
   return out;

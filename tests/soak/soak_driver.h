@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/soak/coverage.h"
+
 namespace qd {
 class Engine;
 class Room;
@@ -57,6 +59,13 @@ struct SoakGame {
   bool observerSeesCards = false;
   // The seat that answers every request with a random bounded value.
   std::optional<int> fuzzSeat{};
+  // The lord plays this general (the host's quick-start preset) and, with
+  // no fuzzSeat, is the fuzzed seat: every seat is scripted so that the
+  // lord's can be, and the others' requests are left to their computer
+  // players.
+  std::optional<std::string> lordGeneral{};
+  // With lordGeneral: equipment the lord starts the game with in play.
+  std::string lordEquip{};
   // Every connection is sent every card id.
   bool fullView = false;
   // Run before the checks of each step (for tests of the checker itself).
@@ -112,6 +121,8 @@ struct SoakResult {
   int64_t reconnects = 0;
   // Event ends at which the late observer was compared with the server.
   int64_t lateObserverChecks = 0;
+  // What took effect in the game.
+  Coverage coverage;
 };
 
 // "seed N, mode M, K seats, step S: <check> failed: <detail>" and the
