@@ -48,7 +48,7 @@ void add(std::map<std::string, int64_t, std::less<>>& counts, const std::string&
 
 void Coverage::merge(const Coverage& other) {
   for (auto [mine, theirs] : {std::pair{&skills, &other.skills}, std::pair{&cards, &other.cards},
-                               std::pair{&specialUses, &other.specialUses}})
+                              std::pair{&specialUses, &other.specialUses}})
     for (const auto& [name, n] : *theirs) (*mine)[name] += n;
 }
 
@@ -90,25 +90,26 @@ ContentInPlay contentInPlay(const Engine& engine, std::string_view mode) {
 
   ContentInPlay out;
   std::set<std::string, std::less<>> skills;
-  auto addSkill = [&](const std::string& name) {
-    const auto it = engine.skills.find(name);
-    if (it == engine.skills.end()) {
-      skills.insert(name);  // an unknown name never takes effect: it is named
-      return;
+  auto addSkill = [&](const std::string& holder, const std::string& name) {
+    std::string key = name;  // an unknown name never takes effect: it is named
+    if (const auto it = engine.skills.find(name); it != engine.skills.end()) {
+      const Skill& skill = *it->second;
+      const SkillSkeleton* skeleton = skill.getSkeleton();
+      key = skillKey(skill);
+      if ((skeleton && skeleton->mode_skill) || key.starts_with('#') || !hasUsableEffect(skill))
+        return;
     }
-    const Skill& skill = *it->second;
-    const SkillSkeleton* skeleton = skill.getSkeleton();
-    if (skeleton && skeleton->mode_skill) return;
-    const std::string key = skillKey(skill);
-    if (!key.starts_with('#') && hasUsableEffect(skill)) skills.insert(key);
+    std::vector<std::string>& own = out.skillsOf[holder];
+    if (std::find(own.begin(), own.end(), key) == own.end()) own.push_back(key);
+    skills.insert(std::move(key));
   };
   for (const General* g : engine.generalsInOrder()) {
     if (off(g->package) || g->hidden || g->total_hidden) continue;
     out.generals.push_back(g->name);
-    for (const Skill* s : g->skills) addSkill(s->name);
-    for (const std::string& name : g->other_skills) addSkill(name);
-    for (const Skill* s : g->related_skills) addSkill(s->name);
-    for (const std::string& name : g->related_other_skills) addSkill(name);
+    for (const Skill* s : g->skills) addSkill(g->name, s->name);
+    for (const std::string& name : g->other_skills) addSkill(g->name, name);
+    for (const Skill* s : g->related_skills) addSkill(g->name, s->name);
+    for (const std::string& name : g->related_other_skills) addSkill(g->name, name);
   }
 
   std::set<std::string, std::less<>> cards;
@@ -125,8 +126,11 @@ ContentInPlay contentInPlay(const Engine& engine, std::string_view mode) {
     const SkillSkeleton* skeleton = skill->getSkeleton();
     if (skeleton && skeleton->attached_equip && cards.count(*skeleton->attached_equip) &&
         hasUsableEffect(*skill)) {
-      skills.insert(skillKey(*skill));
+      const std::string key = skillKey(*skill);
+      skills.insert(key);
       equipment.insert(*skeleton->attached_equip);
+      std::vector<std::string>& own = out.skillsOf[*skeleton->attached_equip];
+      if (std::find(own.begin(), own.end(), key) == own.end()) own.push_back(key);
     }
   }
   out.equipment.assign(equipment.begin(), equipment.end());
@@ -134,6 +138,16 @@ ContentInPlay contentInPlay(const Engine& engine, std::string_view mode) {
   out.cards.assign(cards.begin(), cards.end());
   out.specialUses.assign(specialUses.begin(), specialUses.end());
   return out;
+}
+
+bool ContentInPlay::bringsUnreached(std::string_view holder, const Coverage& coverage,
+                                    const std::vector<std::string>& excluded) const {
+  const auto it = skillsOf.find(holder);
+  if (it == skillsOf.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(), [&](const std::string& name) {
+    return !coverage.reached("skill", name) &&
+           std::find(excluded.begin(), excluded.end(), "skill " + name) == excluded.end();
+  });
 }
 
 std::vector<std::string> unreached(const ContentInPlay& content, const Coverage& coverage,
@@ -151,6 +165,16 @@ std::vector<std::string> unreached(const ContentInPlay& content, const Coverage&
   check("card", content.cards);
   check("special use", content.specialUses);
   return out;
+}
+
+const std::vector<std::string>& effectlessSkills() {
+  static const std::vector<std::string> kSkills = {
+      "skill kongcheng",        // a prohibition; its trigger never triggers
+      "skill paoxiao",          // a use-limit rule; the trigger plays its voice
+      "skill #crossbow_skill",  // a use-limit rule; the trigger shows the weapon
+      "skill #halberd_skill",   // an extra-target rule; the trigger shows it
+  };
+  return kSkills;
 }
 
 Value lordPreset(std::string_view general, std::string_view equip) {

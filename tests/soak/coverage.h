@@ -57,6 +57,14 @@ struct ContentInPlay {
   std::vector<std::string> generals;
   // The equipment kinds whose skills are among `skills`, sorted.
   std::vector<std::string> equipment;
+  // The skills of `skills` that each general and each equipment kind
+  // brings.
+  std::map<std::string, std::vector<std::string>, std::less<>> skillsOf;
+
+  // Whether some skill the general or equipment brings is unreached and
+  // not named in `excluded` ("skill X").
+  bool bringsUnreached(std::string_view holder, const Coverage& coverage,
+                       const std::vector<std::string>& excluded = {}) const;
 };
 ContentInPlay contentInPlay(const Engine& engine, std::string_view mode);
 
@@ -64,6 +72,11 @@ ContentInPlay contentInPlay(const Engine& engine, std::string_view mode);
 // `coverage` never reached and `excluded` does not name, in that order.
 std::vector<std::string> unreached(const ContentInPlay& content, const Coverage& coverage,
                                    const std::vector<std::string>& excluded = {});
+
+// The skills in play that can never run an effect, each "skill X": their
+// trigger only refreshes (a voice line, a weapon's show) beside the status
+// rules that do their work.
+const std::vector<std::string>& effectlessSkills();
 
 // The host's quick-start preset that gives the lord `general` and, when
 // not empty, `equip` in play: {"players": {"1": {"general": …, "equips":

@@ -1,14 +1,17 @@
 // Every skill and card kind the role mode brings into play takes effect in
-// the seeded games: the lord plays each general of the pool in turn and
-// answers every request at random, half the time legally, among robots.
-#include <gtest/gtest.h>
+// the seeded games: the lord plays each general of the pool with a piece
+// of the deck's equipment and answers every request at random, half the
+// time legally, among robots; the generals and equipment whose skills are
+// still unreached play again, up to a bound.
+#include "tests/soak/coverage.h"
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/soak/coverage.h"
 #include "tests/soak/soak_driver.h"
 #include "tests/soak/soak_test_kit.h"
 
@@ -16,35 +19,52 @@ namespace qd::soak {
 namespace {
 
 constexpr std::string_view kMode = "aaa_role_mode";
+// Rounds after the first one over every general and equipment kind.
+constexpr int kMoreRounds = 12;
+// Games a round for each equipment kind whose skill is unreached.
+constexpr int kEquipmentGames = 4;
 
-// What never runs an effect: skills whose trigger only refreshes (a
-// voice line, a weapon's show) beside the status rules that do their work.
-const std::vector<std::string> kCannotOccur = {
-    "skill kongcheng",        // a prohibition; its trigger never triggers
-    "skill paoxiao",          // a use-limit rule; the trigger plays its voice
-    "skill #crossbow_skill",  // a use-limit rule; the trigger shows the weapon
-    "skill #halberd_skill",   // an extra-target rule; the trigger shows it
-};
+class CoveragePlan {
+ public:
+  explicit CoveragePlan(const ContentInPlay& content) : content_(content) {}
 
-// The lord as each general in turn, `rounds` times over, with a piece of
-// the deck's equipment in play, another each game; the seat count and the
-// seed change from game to game.
-std::vector<SoakGame> coverageGames(const ContentInPlay& content, int rounds) {
-  std::vector<SoakGame> games;
-  for (int round = 0; round < rounds; ++round) {
-    for (size_t i = 0; i < content.generals.size(); ++i) {
-      SoakGame game;
-      game.mode = std::string(kMode);
-      game.seed = 9001 + static_cast<int64_t>(games.size());
-      game.seats = 3 + static_cast<int>(games.size() % 4);
-      game.lordGeneral = content.generals[i];
-      if (!content.equipment.empty())
-        game.lordEquip = content.equipment[games.size() % content.equipment.size()];
-      games.push_back(std::move(game));
+  // The first round: each general once, with the equipment in turn. Later
+  // rounds: each general with a skill still unreached, and each equipment
+  // kind with one (held by the generals in turn); empty once all is
+  // reached.
+  std::vector<SoakGame> round(int n, const Coverage& coverage) {
+    std::vector<SoakGame> games;
+    const std::vector<std::string>& generals = content_.generals;
+    const std::vector<std::string>& equipment = content_.equipment;
+    for (size_t i = 0; i < generals.size(); ++i) {
+      if (n > 0 && !content_.bringsUnreached(generals[i], coverage, effectlessSkills())) continue;
+      games.push_back(
+          game(generals[i], equipment.empty() ? "" : equipment[played_ % equipment.size()]));
     }
+    // An equipment's skill waits for the holder's use of its card and a
+    // reply that takes it up: it gets more games.
+    for (const std::string& equip : equipment)
+      if (n > 0 && content_.bringsUnreached(equip, coverage, effectlessSkills()))
+        for (int k = 0; k < kEquipmentGames; ++k)
+          games.push_back(game(generals[played_ % generals.size()], equip));
+    return games;
   }
-  return games;
-}
+
+ private:
+  SoakGame game(const std::string& general, const std::string& equip) {
+    SoakGame g;
+    g.mode = std::string(kMode);
+    g.seed = 9001 + static_cast<int64_t>(played_);
+    g.seats = 3 + static_cast<int>(played_ % 4);
+    g.lordGeneral = general;
+    g.lordEquip = equip;
+    ++played_;
+    return g;
+  }
+
+  const ContentInPlay& content_;
+  size_t played_ = 0;
+};
 
 TEST(SkillCoverage, EveryBuiltInSkillAndCardTakesEffect) {
   SoakRunner runner;
@@ -52,18 +72,24 @@ TEST(SkillCoverage, EveryBuiltInSkillAndCardTakesEffect) {
   ASSERT_FALSE(content.generals.empty());
   ASSERT_FALSE(content.cards.empty());
   Coverage coverage;
-  for (const SoakGame& game : coverageGames(content, soakGames(3))) {
-    const SoakResult result =
-        runner.play(game, Check::CardPlaces | Check::HpBounds | Check::Requests |
-                              Check::AiReplies | Check::NoCriticals);
-    expectClean(game, result);
-    // The preset holds: the lord, who sits first, has the general asked for.
-    ASSERT_FALSE(result.generals.empty());
-    EXPECT_EQ(result.generals.front(), *game.lordGeneral) << replayCommand(game);
-    EXPECT_GT(result.fuzzReplies, 0) << replayCommand(game);
-    coverage.merge(result.coverage);
+  CoveragePlan plan(content);
+  for (int n = 0; n <= kMoreRounds; ++n) {
+    const std::vector<SoakGame> games = plan.round(n, coverage);
+    if (games.empty()) break;
+    for (const SoakGame& game : games) {
+      const SoakResult result =
+          runner.play(game, Check::CardPlaces | Check::HpBounds | Check::Requests |
+                                Check::AiReplies | Check::NoCriticals);
+      expectClean(game, result);
+      // The preset holds: the lord, who sits first, has the general asked
+      // for, and answers at random.
+      ASSERT_FALSE(result.generals.empty());
+      EXPECT_EQ(result.generals.front(), *game.lordGeneral) << replayCommand(game);
+      EXPECT_GT(result.fuzzReplies, 0) << replayCommand(game);
+      coverage.merge(result.coverage);
+    }
   }
-  const std::vector<std::string> never = unreached(content, coverage, kCannotOccur);
+  const std::vector<std::string> never = unreached(content, coverage, effectlessSkills());
   EXPECT_TRUE(never.empty()) << "never took effect: " << fmt::format("{}", fmt::join(never, ", "));
 }
 

@@ -95,8 +95,8 @@ std::optional<Value> LegalReplier::legalReply(Room& room, int64_t seatId,
   const Request* request = room.current_request;
   if (!request || request->command != command) return std::nullopt;
   Player* player = room.getPlayerById(seatId);
-  if (!player || std::find(request->players.begin(), request->players.end(),
-                           room.toSeat(player)) == request->players.end())
+  if (!player || std::find(request->players.begin(), request->players.end(), room.toSeat(player)) ==
+                     request->players.end())
     return std::nullopt;
   // A request with no data of the seat sends it nil ("PlayCard").
   const auto data = request->data.find(seatId);
@@ -113,7 +113,8 @@ Value LegalReplier::handlerReply(Room& room, Player& player, std::string_view co
                                  const Value& payload) {
   if (command == "AskForSkillInvoke") return Value(oneIn(3) ? "" : "1");
   std::optional<std::string> pattern;
-  if ((command == "AskForUseCard" || command == "AskForResponseCard") && itemOf(payload, 1).isText())
+  if ((command == "AskForUseCard" || command == "AskForResponseCard") &&
+      itemOf(payload, 1).isText())
     pattern = itemOf(payload, 1).asText();
   ClientRequestScope scope(room, player, pattern);
   if (command == "AskForUseActiveSkill" && itemOf(payload, 0).isText())
@@ -138,7 +139,8 @@ Value LegalReplier::handlerReply(Room& room, Player& player, std::string_view co
       offered(*handler, "CardItem", clicks);
       offered(*handler, "Photo", clicks);
       // A card with special uses (recast) offers them on the play screen.
-      if (card && command == "PlayCard" && handler->selectedCard() && !card->specialSkills().empty())
+      if (card && command == "PlayCard" && handler->selectedCard() &&
+          !card->specialSkills().empty())
         for (const std::string& special : card->specialSkills())
           if (special != handler->skillName()) clicks.push_back({"SpecialSkills", Value(special)});
       const Value spec = handler->skillName().empty()
@@ -147,7 +149,8 @@ Value LegalReplier::handlerReply(Room& room, Player& player, std::string_view co
       if (!widgetSet && !spec.isNil() && spec.get("type") != Value("ToBeDecided"))
         clicks.push_back({"Interaction", spec});
       if (clicks.empty() || (handler->feasible() && oneIn(3))) break;
-      const Click& c = clicks[static_cast<size_t>(pick(0, static_cast<int64_t>(clicks.size()) - 1))];
+      const Click& c =
+          clicks[static_cast<size_t>(pick(0, static_cast<int64_t>(clicks.size()) - 1))];
       if (c.kind == "SpecialSkills") {
         handler->update("SpecialSkills", "1", "click", c.id);
       } else if (c.kind == "Interaction") {
@@ -185,8 +188,8 @@ Value LegalReplier::offeredChoice(Room& room, std::string_view command, const Va
     // [target, flag, prompt]: -1 for a hand card, or a card of the areas
     // the flag names.
     const Value& flag = itemOf(payload, 1);
-    const Player* target = itemOf(payload, 0).isInt() ? room.getPlayerById(itemOf(payload, 0).asInt())
-                                                      : nullptr;
+    const Player* target =
+        itemOf(payload, 0).isInt() ? room.getPlayerById(itemOf(payload, 0).asInt()) : nullptr;
     if (!flag.isText() || !target) return Value();
     std::vector<int64_t> ids;
     const std::string& areas = flag.asText();

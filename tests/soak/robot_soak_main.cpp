@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
               runner.engine().getAllGenerals().size());
   // What the role mode brings into play and no game of the run reached.
   const std::vector<std::string> never =
-      unreached(contentInPlay(runner.engine(), "aaa_role_mode"), coverage);
+      unreached(contentInPlay(runner.engine(), "aaa_role_mode"), coverage, effectlessSkills());
   std::printf("%zu skills, %zu card kinds, %zu special uses took effect; never: %s\n",
               coverage.skills.size(), coverage.cards.size(), coverage.specialUses.size(),
               never.empty() ? "none" : fmt::format("{}", fmt::join(never, ", ")).c_str());

@@ -722,7 +722,9 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
                          std::string_view data) {
     signature.addPacket(to.getId(), request, command, data);
     const Player* lord = game.lordGeneral && room ? room->getLord() : nullptr;
-    if (request && room && (game.fuzzSeat ? to.getId() == *game.fuzzSeat : lord && lord->id == to.getId())) {
+    const bool fuzzed =
+        game.fuzzSeat ? to.getId() == *game.fuzzSeat : lord && lord->id == to.getId();
+    if (request && room && fuzzed) {
       // The seat's next reply, made for the request it is just sent.
       for (ServerPlayerBase* seat : room->serverPlayers()) {
         auto* native = dynamic_cast<LocalServerPlayer*>(seat->serverplayer);
@@ -730,7 +732,8 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
           std::optional<std::string> reply;
           if (fuzzer.legalNext()) reply = legal.reply(*room, to.getId(), command);
           if (!reply) legal.replyElsewhere();
-          native->setScript({ScriptEntry{std::string(command), reply ? *reply : fuzzer.nextReply()}});
+          if (!reply) reply = fuzzer.nextReply();
+          native->setScript({ScriptEntry{std::string(command), *reply}});
           ++out.fuzzReplies;
         }
       }

@@ -57,7 +57,8 @@ struct SoakGame {
   std::optional<int> view{};
   // With the outside observer: "enableObserverViewCard".
   bool observerSeesCards = false;
-  // The seat that answers every request with a random bounded value.
+  // The seat that answers every request with a random bounded value or,
+  // as often, a random legal reply.
   std::optional<int> fuzzSeat{};
   // The lord plays this general (the host's quick-start preset) and, with
   // no fuzzSeat, is the fuzzed seat: every seat is scripted so that the
