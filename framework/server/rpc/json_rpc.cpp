@@ -368,6 +368,9 @@ const ErrorObject& ErrorRegistry::objectOrInternal(std::string_view name) const 
 }
 
 ErrorObject ErrorRegistry::addErrorObject(std::string_view name, ErrorObject object) {
+  // The code is always there in this type; an empty message is a missing one.
+  if (object.message.empty())
+    throw Error("error_code and error_message are required in an error_object");
   if (isStandardName(name)) throw Error("Errors defined in the standard cannot be changed");
   if (object.code < -32099 || object.code > -32000)
     throw Error("User defined error codes should be between -32000 and -32099.");

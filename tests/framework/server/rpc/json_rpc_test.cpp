@@ -439,6 +439,11 @@ TEST(JsonRpc, ErrorRegistry) {
   }
 
   EXPECT_EQ(errorOf([&] {
+              errors.addErrorObject("a", {-32050, ""});
+            }),
+            "error_code and error_message are required in an error_object");
+  EXPECT_FALSE(errors.getErrorObject("a").has_value());
+  EXPECT_EQ(errorOf([&] {
               errors.addErrorObject("a", {-31999, "x"});
             }),
             "User defined error codes should be between -32000 and -32099.");
