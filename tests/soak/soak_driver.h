@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/value.h"
+
 namespace qd {
 class Engine;
 class Room;
@@ -59,6 +61,8 @@ struct SoakGame {
   std::optional<int> fuzzSeat{};
   // Every connection is sent every card id.
   bool fullView = false;
+  // The role mode's options on: the settings' "_mode" page, nil for none.
+  Value modeSettings{};
   // Run before the checks of each step (for tests of the checker itself).
   std::function<void(Room& room, int64_t step)> beforeCheck{};
 };
