@@ -1,6 +1,7 @@
 // The quendrel program: one binary, one subcommand per way of running the game.
 // Without a subcommand it starts an instance on the local host and prints the
-// start-up log; `play` plays a whole game on this machine; `bench` times
+// start-up log; `play` plays a whole game on this machine; `replay` plays
+// back a record of one; `bench` times
 // seeded robot games; `selftest` runs
 // the skills' self-tests (the offline package's among them); `rpc` serves
 // the native server as its child process.
@@ -12,6 +13,7 @@
 
 #include "app/bench_command.h"
 #include "app/play_command.h"
+#include "app/replay_command.h"
 #include "card-counter/offline-generals/load.h"
 #include "framework/host/local_host_services.h"
 #include "framework/host/self_test.h"
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
       "rpc", "serve JSON-RPC on standard input and output as a child of the native server");
   qd::app::PlayOptions playOptions;
   CLI::App* play = qd::app::addPlayCommand(app, playOptions);
+  qd::app::ReplayOptions replayOptions;
+  CLI::App* replay = qd::app::addReplayCommand(app, replayOptions);
   qd::app::BenchOptions benchOptions;
   CLI::App* bench = qd::app::addBenchCommand(app, benchOptions);
   try {
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : 2;
   }
   if (play->parsed()) return qd::app::runPlay(playOptions);
+  if (replay->parsed()) return qd::app::runReplay(replayOptions);
   if (bench->parsed()) return qd::app::runBench(benchOptions);
   if (selftest->parsed()) return runSelfTests();
   if (rpc->parsed()) return qd::rpc::runRpcChild(programOptions(nullptr));

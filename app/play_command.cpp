@@ -5,15 +5,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <variant>
 
 #include "app/builtin_instance.h"
+#include "app/mode_settings.h"
 #include "framework/core/config.h"
 #include "framework/host/local/clocked_host_services.h"
 #include "framework/host/local/local_game_host.h"
@@ -48,30 +53,53 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   return text.str();
 }
 
-// The progress line on the standard error, rewritten in place at most once
-// per second of wall time.
+// Progress on the standard error: a line per round (on a terminal one line
+// rewritten in place, also within a round at most once per second of wall
+// time), and with --progress a last line at the end, since a game on the
+// virtual clock may pass in less than a second.
 class ProgressLine {
  public:
-  explicit ProgressLine(bool on) : on_(on) {}
+  ProgressLine(bool asked, bool terminal) : asked_(asked), terminal_(terminal) {}
   ~ProgressLine() {
-    if (shown_) std::fputs("\r\033[K", stderr);
+    if (shown_ && terminal_) std::fputs("\r\033[K", stderr);
   }
   void update(const LocalGameProgress& p) {
-    if (!on_) return;
+    if (!asked_ && !terminal_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (shown_ && now - last_ < std::chrono::seconds(1)) return;
-    last_ = now;
+    const bool newRound = !shown_ || p.round != last_.round;
+    last_ = p;
+    if (!newRound && (!terminal_ || now - lastShown_ < std::chrono::seconds(1))) return;
+    lastShown_ = now;
     shown_ = true;
-    std::fprintf(stderr, "\r\033[Kround %lld, turn of seat %lld, %lld events",
-                 static_cast<long long>(p.round), static_cast<long long>(p.seat),
-                 static_cast<long long>(p.events));
+    const std::string text = describe(p);
+    if (terminal_) {
+      std::fprintf(stderr, "\r\033[K%s", text.c_str());
+    } else {
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    std::fflush(stderr);
+  }
+  // The last line, once the game is over (or broke off).
+  void finish(const LocalGameResult& result) {
+    if (!asked_) return;
+    if (shown_ && terminal_) std::fputs("\r\033[K", stderr);
+    shown_ = false;
+    std::fprintf(stderr, "%s after round %lld, %lld events, %lld resumes\n",
+                 result.finished ? "game over" : "broke off", static_cast<long long>(last_.round),
+                 static_cast<long long>(result.events), static_cast<long long>(result.resumes));
     std::fflush(stderr);
   }
 
  private:
-  bool on_;
+  static std::string describe(const LocalGameProgress& p) {
+    return fmt::format("round {}, turn of seat {}, {} events", p.round, p.seat, p.events);
+  }
+
+  bool asked_;
+  bool terminal_;
   bool shown_ = false;
-  std::chrono::steady_clock::time_point last_{};
+  LocalGameProgress last_{};
+  std::chrono::steady_clock::time_point lastShown_{};
 };
 
 void writeLine(const std::string& line) {
@@ -86,15 +114,105 @@ std::string seatLine(const SeatSummary& s) {
                      s.hp, s.maxHp, s.dead ? "dead" : "alive");
 }
 
+// The whole decimal number T holds, or a message; CLI11 would saturate an
+// out-of-range number silently.
+template <typename T>
+CLI::Validator wholeNumber() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        T n{};
+        const char* end = text.data() + text.size();
+        const auto [at, ec] = std::from_chars(text.data(), end, n);
+        if (ec == std::errc::result_out_of_range)
+          return fmt::format("{} is out of range ({} to {})", text, std::numeric_limits<T>::min(),
+                             std::numeric_limits<T>::max());
+        if (ec != std::errc() || at != end) return fmt::format("{} is not a whole number", text);
+        return {};
+      },
+      "", "whole number");
+}
+
+// Why a record could not be written to `target`, checked before the game:
+// a folder must take new files, a file must be writable or creatable in an
+// existing folder. Nothing when it can be tried.
+std::optional<std::string> recordTargetProblem(const std::filesystem::path& target) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(target, ec);
+  if (std::filesystem::is_directory(status)) {
+    if (::access(target.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::nullopt;
+  }
+  if (std::filesystem::exists(status)) {
+    if (::access(target.c_str(), W_OK) != 0) return std::strerror(errno);
+    return std::nullopt;
+  }
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, ec))
+    return fmt::format("there is no folder {}", folder.string());
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return std::nullopt;
+}
+
 // Writes the replay record to the file, or into the folder under a name
-// built from its label.
-bool saveRecord(const std::string& target, const ClientRecorder::Record& record) {
+// built from its label. The reason when it fails.
+std::optional<std::string> saveRecord(const std::string& target,
+                                      const ClientRecorder::Record& record) {
   std::filesystem::path path(target);
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) path /= recordFileName(record.label);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << record.bytes;
-  return static_cast<bool>(out);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return std::strerror(errno);
+  const bool written = std::fwrite(record.bytes.data(), 1, record.bytes.size(), out) ==
+                           record.bytes.size() &&
+                       std::fflush(out) == 0;
+  const int writeError = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!written) return std::strerror(writeError);
+  if (!closed) return std::strerror(errno);
+  return std::nullopt;
+}
+
+// Why the folder cannot hold the stored states; nothing when it can.
+std::optional<std::string> storeFolderProblem(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(folder, ec);
+  if (!std::filesystem::exists(status)) return "there is no such folder";
+  if (!std::filesystem::is_directory(status)) return "it is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return std::nullopt;
+}
+
+// The room settings that the --set texts give, or nullopt once the reason is
+// on the standard error. Notes for clamped numbers and for rows the form
+// disables at this seat count go there too.
+std::optional<ValueMap> modeSettings(const GameMode& mode, int seats,
+                                     const std::vector<std::string>& texts) {
+  const Engine& engine = rulesetEngine();
+  std::vector<std::string> notes;
+  std::variant<ValueMap, std::string> read =
+      readSettings(settingFields(engine, mode, seats), texts, notes);
+  if (auto* message = std::get_if<std::string>(&read)) {
+    badOptions(*message);
+    return std::nullopt;
+  }
+  ValueMap& settings = std::get<ValueMap>(read);
+  for (const std::string& key : disabledSettings(engine, mode, seats, settings)) {
+    notes.push_back(fmt::format("--set {}: the settings form disables it for {} seats; it is set "
+                                "all the same",
+                                key, seats));
+  }
+  for (const std::string& note : notes) std::fprintf(stderr, "quendrel play: %s\n", note.c_str());
+  return std::move(settings);
+}
+
+// The game modes and their settings, for --help: start-up runs for it.
+std::string modesHelpText() {
+  LocalHostServices host(LocalHostOptions{.log = stderr, .minLevel = LogLevel::Warning,
+                                          .out = stderr});
+  std::unique_ptr<Instance> instance = startBuiltinInstance(host, std::nullopt);
+  if (!instance) return {};
+  return modesHelp(rulesetEngine());
 }
 
 }  // namespace
@@ -102,18 +220,27 @@ bool saveRecord(const std::string& target, const ClientRecorder::Record& record)
 CLI::App* addPlayCommand(CLI::App& app, PlayOptions& o) {
   CLI::App* play = app.add_subcommand("play", "play a whole game on this machine");
   play->add_option("--mode", o.mode, "game mode")->capture_default_str();
-  play->add_option("--seats", o.seats, "number of seats (default: the robots and scripted seats, else 8)");
-  play->add_option("--robots", o.robots, "robot seats (default: every seat the script does not name)");
+  play->add_option("--seats", o.seats, "number of seats (default: the robots and scripted seats, else 8)")
+      ->check(wholeNumber<int>());
+  play->add_option("--robots", o.robots, "robot seats (default: every seat the script does not name)")
+      ->check(wholeNumber<int>());
   play->add_option("--script", o.script, "JSON file of prepared replies per seat");
-  play->add_option("--seed", o.seed, "seed of every generator: the game replays exactly");
-  play->add_option("--timeout", o.timeout, "request time-out in seconds (10 to 60)");
+  play->add_option("--seed", o.seed, "seed of every generator: the game replays exactly")
+      ->check(wholeNumber<int64_t>());
+  play->add_option("--timeout", o.timeout, "request time-out in seconds (10 to 60)")
+      ->check(wholeNumber<int>());
   play->add_option("--lang", o.lang, "language of the log");
   play->add_option("--store", o.store, "folder of the stored states (default: in memory)");
   play->add_option("--record", o.record, "file (or folder) for the printed client's replay record");
-  play->add_option("--view", o.view, "print the log as this seat sees it (default: an observer)");
+  play->add_option("--view", o.view, "print the log as this seat sees it (default: an observer)")
+      ->check(wholeNumber<int>());
   play->add_flag("--full-view", o.fullView, "send every card id to every connection");
   play->add_flag("--real-time", o.realTime, "wait for real instead of on the virtual clock");
-  play->add_flag("--progress", o.progress, "show a progress line on the standard error");
+  play->add_flag("--progress", o.progress,
+                 "show the round on the standard error as the game goes, and a last line");
+  play->add_option("--set", o.settings, "NAME=VALUE: a setting of the mode (repeatable; see below)")
+      ->allow_extra_args(false);
+  play->footer(&modesHelpText);
   return play;
 }
 
@@ -122,6 +249,14 @@ int runPlay(const PlayOptions& o) {
   if (o.script && !std::filesystem::is_regular_file(*o.script))
     return badOptions(fmt::format("the script {} cannot be read", *o.script));
   if (o.robots && *o.robots < 0) return badOptions("--robots cannot be negative");
+  if (o.store) {
+    if (std::optional<std::string> problem = storeFolderProblem(*o.store))
+      return badOptions(fmt::format("--store {}: {}", *o.store, *problem));
+  }
+  if (o.record) {
+    if (std::optional<std::string> problem = recordTargetProblem(*o.record))
+      return badOptions(fmt::format("--record {}: {}", *o.record, *problem));
+  }
 
   VirtualClock clock(o.realTime);
   LocalHostServices local(LocalHostOptions{.log = stderr, .minLevel = LogLevel::Warning,
@@ -184,18 +319,24 @@ int runPlay(const PlayOptions& o) {
       return badOptions(fmt::format("--view {}: there is no such seat", *o.view));
     game.view = *o.view;
   }
+  std::optional<ValueMap> settings = modeSettings(gameMode, seats, o.settings);
+  if (!settings) return kBadOptions;
+  game.settings = std::move(*settings);
 
-  ProgressLine progress(o.progress || ::isatty(STDERR_FILENO));
+  ProgressLine progress(o.progress, ::isatty(STDERR_FILENO) != 0);
   LocalGameHost localHost(host);
   const LocalGameResult result =
       localHost.play(game, writeLine, [&](const LocalGameProgress& p) { progress.update(p); });
   std::fflush(stdout);
+  progress.finish(result);
+  bool recordFailed = false;
   if (o.record) {
-    if (!result.record) {
-      std::fprintf(stderr, "quendrel play: the client kept no replay record\n");
-    } else if (!saveRecord(*o.record, *result.record)) {
-      std::fprintf(stderr, "quendrel play: the record could not be written to %s\n",
-                   o.record->c_str());
+    std::optional<std::string> problem = result.record ? saveRecord(*o.record, *result.record)
+                                                       : "the client kept no replay record";
+    if (problem) {
+      std::fprintf(stderr, "quendrel play: the record could not be written to %s: %s\n",
+                   o.record->c_str(), problem->c_str());
+      recordFailed = true;
     }
   }
   if (!result.finished) {
@@ -205,7 +346,7 @@ int runPlay(const PlayOptions& o) {
   for (const SeatSummary& s : result.seats) writeLine(seatLine(s));
   writeLine(result.winners.empty() ? std::string("Winners: none (draw)")
                                    : "Winners: " + result.winners);
-  return 0;
+  return recordFailed ? 1 : 0;
 }
 
 }  // namespace qd::app

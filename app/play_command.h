@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qd::app {
 
@@ -20,6 +21,9 @@ struct PlayOptions {
   std::optional<std::string> store;
   std::optional<std::string> record;
   std::optional<int> view;
+  // NAME=VALUE texts for the rows of the mode's (or its board game's)
+  // settings form, in order.
+  std::vector<std::string> settings;
   bool fullView = false;
   bool realTime = false;
   bool progress = false;
@@ -28,8 +32,10 @@ struct PlayOptions {
 // Adds the subcommand and its options, which fill `options`.
 CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options);
 
-// Exit status: 0 for a finished game, 1 when it broke off with an error, 2
-// for bad options; messages on the standard error.
+// Exit status: 0 for a finished game, 1 when it broke off with an error or
+// its record could not be written, 2 for bad options (a record or store path
+// that cannot be used among them, checked before the game); messages on the
+// standard error.
 int runPlay(const PlayOptions& options);
 
 }  // namespace qd::app

@@ -3,6 +3,7 @@
 // and dispatches every server packet; and the table of fallback callbacks.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -68,8 +69,11 @@ class ClientEntryScope {
 // recorded room entry and "StartGame" at once, then every packet entry in
 // order. False, with nothing played, for a record without its header; an
 // entry that is no [time, isRequest, command, payload] or whose packet
-// fails is skipped with a warning.
-bool replayRecord(NativeClient& client, const Value& record);
+// fails is skipped with a warning. `feed`, when given, hands each packet to
+// the client in place of a plain ClientCallback.
+using PacketFeed =
+    std::function<void(std::string_view command, std::string_view payload, bool isRequest)>;
+bool replayRecord(NativeClient& client, const Value& record, const PacketFeed& feed = {});
 
 // Whether the payload of the command stays text.
 bool isPlainTextCommand(std::string_view command);

@@ -24,7 +24,7 @@ std::string feed(NativeClient& client, std::string_view command, std::string_vie
 
 }  // namespace
 
-bool replayRecord(NativeClient& client, const Value& record) {
+bool replayRecord(NativeClient& client, const Value& record, const PacketFeed& feedPacket) {
   if (!record.isList() || record.size() < kHeaderFields || !record.at(2).isText() ||
       !record.at(3).isText() || !client.clientHolder().current)
     return false;
@@ -34,6 +34,10 @@ bool replayRecord(NativeClient& client, const Value& record) {
   }
   std::vector<std::string> failures;
   const auto play = [&](std::string_view command, std::string_view payload, bool isRequest) {
+    if (feedPacket) {
+      feedPacket(command, payload, isRequest);
+      return;
+    }
     std::string why = feed(client, command, payload, isRequest);
     if (!why.empty()) failures.push_back(fmt::format("{}: {}", command, why));
   };

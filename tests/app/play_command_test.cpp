@@ -1,6 +1,7 @@
 // `quendrel play` run as the user runs it: whole robot games of the role
 // mode, their replay from a seed, scripted seats, the views the log is
-// printed from, and the refusal of bad options.
+// printed from, the mode's settings, and the refusal of bad options; and
+// `quendrel replay` reading back the records that `play` writes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,11 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/core/codec.h"
+
 namespace {
+
+using qd::encodeCbor;
+using qd::Value;
 
 struct ProgramRun {
   int status = -1;
@@ -47,11 +54,12 @@ class PlayCommand : public ::testing::Test {
     return p;
   }
   // The arguments are the test's own, never outside input.
-  ProgramRun play(const std::string& args) const {
+  ProgramRun play(const std::string& args) const { return run("play", args); }
+  ProgramRun run(const std::string& subcommand, const std::string& args) const {
     const auto out = dir_ / "out.txt";
     const auto err = dir_ / "err.txt";
-    const std::string command = std::string("'") + QD_PROGRAM + "' play " + args + " > '" +
-                                out.string() + "' 2> '" + err.string() + "'";
+    const std::string command = std::string("'") + QD_PROGRAM + "' " + subcommand + " " + args +
+                                " > '" + out.string() + "' 2> '" + err.string() + "'";
     ProgramRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -119,7 +127,10 @@ TEST_F(PlayCommand, LanguageProgressRecordAndStore) {
 
   const ProgramRun progress = play("--robots 2 --seed 4 --progress");
   EXPECT_EQ(progress.out, plain.out);
-  EXPECT_NE(progress.err.find("round "), std::string::npos) << progress.err;
+  // Off a terminal: a line per round from the first on, then the last line.
+  EXPECT_NE(progress.err.find("round 1, turn of seat "), std::string::npos) << progress.err;
+  EXPECT_NE(progress.err.find("round 2, "), std::string::npos) << progress.err;
+  EXPECT_EQ(count(progress.err, "game over after round "), 1U) << progress.err;
 
   // A folder gets a file named from the record's label, inside it.
   const auto records = dir_ / "records";
@@ -147,6 +158,7 @@ TEST_F(PlayCommand, BadOptionsExitTwoWithAMessage) {
   const auto notJson = file("bad.json", "{");
   const auto unknownSeat = file("seat9.json", R"({"9": []})");
   const auto badEntry = file("entry.json", R"({"1": [{"reply": 1}]})");
+  const auto plainFile = file("plain.txt", "x");
   struct Case {
     std::string args;
     std::string message;
@@ -161,11 +173,182 @@ TEST_F(PlayCommand, BadOptionsExitTwoWithAMessage) {
       {"--seats 4 --robots 3", "do not fill"},
       {"--view 0", "--view 0"},
       {"--seats x", "--seats"},
+      // Numbers out of range are refused, never saturated.
+      {"--seed 99999999999999999999", "out of range"},
+      {"--seed -99999999999999999999", "out of range"},
+      {"--seats 4294967298", "out of range"},
+      {"--timeout 1e3", "not a whole number"},
+      {"--view 2x", "not a whole number"},
+      // Paths are checked before the game.
+      {"--store '" + (dir_ / "missing").string() + "'", "there is no such folder"},
+      {"--store '" + plainFile.string() + "'", "it is not a folder"},
+      {"--record '" + (dir_ / "missing" / "game.rec").string() + "'", "there is no folder"},
+      {"--record '" + (plainFile / "game.rec").string() + "'", "there is no folder"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);
     const ProgramRun run = play(c.args);
     EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(PlayCommand, ARecordThatCannotBeWrittenNamesItsReasonAndExitsOne) {
+  // The path passes the check before the game; the write itself fails.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const ProgramRun run = play("--robots 2 --seed 4 --record /dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the record could not be written to /dev/full: No space left on device"),
+            std::string::npos)
+      << run.err;
+  // The game itself still ends with its winners.
+  EXPECT_NE(run.out.find("Winners: "), std::string::npos);
+}
+
+TEST_F(PlayCommand, AnUnwritableRecordFolderIsRefusedBeforeTheGame) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  const auto locked = dir_ / "locked";
+  std::filesystem::create_directories(locked);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_exec);
+  for (const auto& target : {locked, locked / "game.rec"}) {
+    SCOPED_TRACE(target);
+    const ProgramRun run = play("--robots 2 --seed 4 --record '" + target.string() + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+TEST_F(PlayCommand, SettingsOfTheModeAreCheckedAndPlayed) {
+  // Options of the role mode on: the option skills run in a whole game.
+  const ProgramRun on =
+      play("--robots 8 --seed 11 --set KorvathFourEmblems=true --set DesignateHeir=on "
+           "--set RenegadeWild=yes --set KorvathBattleRoyal=1 --set LordIsWhat=rebel");
+  expectFinished(on, 8);
+  EXPECT_NE(on.out, play("--robots 8 --seed 11").out);
+  // A board-game row is set too, and clamped as the server clamps it.
+  const ProgramRun clamped = play("--robots 2 --seed 4 --set generalNum=99");
+  expectFinished(clamped, 2);
+  EXPECT_NE(clamped.err.find("--set generalNum=99: generalNum is"), std::string::npos)
+      << clamped.err;
+  // A row the form disables at this seat count is set, with a note.
+  const ProgramRun disabled = play("--robots 5 --seed 4 --set DesignateHeir=true");
+  expectFinished(disabled, 5);
+  EXPECT_NE(disabled.err.find("disables it for 5 seats"), std::string::npos) << disabled.err;
+
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"--set NoSuchRow=1", "there is no setting NoSuchRow"},
+      {"--set KorvathFourEmblems", "NAME=VALUE"},
+      {"--set KorvathFourEmblems=maybe", "takes true or false"},
+      {"--set LordIsWhat=emperor", "takes one of False, lord"},
+      {"--set generalNum=lots", "takes a whole number"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun run = play("--robots 2 " + c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(PlayCommand, HelpListsTheModesAndTheirSettings) {
+  const ProgramRun help = play("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* text : {"--set", "aaa_role_mode (2 to 8 seats)",
+                           "LordIsWhat: one of False, lord, loyalist, rebel, renegade",
+                           "KorvathBattleRoyal: true or false", "generalNum: "}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+  }
+}
+
+class ReplayCommand : public PlayCommand {
+ protected:
+  // The lines `play` printed from its client's log: all but the seat lines
+  // before the winners line.
+  static std::string logOf(const ProgramRun& played, int seats) {
+    std::vector<std::string> lines = played.lines();
+    lines.erase(lines.end() - 1 - seats, lines.end() - 1);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+};
+
+TEST_F(ReplayCommand, ARecordPlaysBackToTheLinesPlayPrinted) {
+  struct Case {
+    std::string args;
+    int seats;
+  };
+  const Case kCases[] = {
+      {"--robots 5 --seed 6", 5},                // an observer's record
+      {"--robots 3 --seed 8 --view 2", 3},       // a seat's record
+      {"--robots 4 --seed 9 --lang en_US", 4},   // in another language
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const auto record = dir_ / "game.rec";
+    const ProgramRun played = play(c.args + " --record '" + record.string() + "'");
+    expectFinished(played, c.seats);
+    const std::string lang = c.args.find("--lang") == std::string::npos ? "" : " --lang en_US";
+    const ProgramRun replayed = run("replay", "'" + record.string() + "'" + lang);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, logOf(played, c.seats));
+    EXPECT_EQ(replayed.err, "");
+  }
+}
+
+TEST_F(ReplayCommand, ShowRevealsWhatAFullViewRecordHolds) {
+  const auto record = dir_ / "full.rec";
+  const ProgramRun played =
+      play("--robots 4 --seed 9 --full-view --record '" + record.string() + "'");
+  expectFinished(played, 4);
+  const ProgramRun plain = run("replay", "'" + record.string() + "'");
+  const ProgramRun shown = run("replay", "--show '" + record.string() + "'");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.lines().size(), plain.lines().size());
+  EXPECT_EQ(shown.lines().back(), plain.lines().back());
+}
+
+TEST_F(ReplayCommand, ACorruptOrTruncatedRecordIsAClearError) {
+  const auto record = dir_ / "game.rec";
+  expectFinished(play("--robots 2 --seed 4 --record '" + record.string() + "'"), 2);
+  const std::string bytes = read(record);
+  const auto truncated = file("truncated.rec", bytes.substr(0, bytes.size() / 2));
+  std::string flipped = bytes;
+  flipped[0] = '\x01';  // a number where the list begins
+  const auto notAList = file("number.rec", flipped);
+  // Well-formed CBOR of the wrong shape.
+  std::optional<Value> decoded = qd::decodeCbor(bytes);
+  ASSERT_TRUE(decoded && decoded->isList());
+  const auto shortHeader = file("short.rec", encodeCbor(Value::list({"v", "label"})));
+  Value badEntry = *decoded;
+  badEntry.asList()[11] = Value::list({0, false, "GameLog"});
+  const auto entry = file("entry.rec", encodeCbor(badEntry));
+  struct Case {
+    std::string file;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {(dir_ / "missing.rec").string(), "cannot be read"},
+      {truncated.string(), "it is not CBOR: cut short or corrupt"},
+      {file("text.rec", "not a record").string(), "it is not CBOR"},
+      {notAList.string(), "not CBOR"},
+      {shortHeader.string(), "its header is cut short: 2 of 10 fields"},
+      {entry.string(), "entry 12 is no packet"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const ProgramRun run = this->run("replay", "'" + c.file + "'");
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }

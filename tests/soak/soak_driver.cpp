@@ -171,6 +171,13 @@ std::vector<SoakGame> planSoak(const Engine& engine, const SoakOptions& options)
     } else {
       g.observerSeesCards = (s / 2) % 2 == 1;
     }
+    // Every fifth role-mode game plays with the mode's options on.
+    if (g.mode == "aaa_role_mode" && s % 5 == 2)
+      g.modeSettings = Value::map({{"KorvathBattleRoyal", true}, {"KorvathFourEmblems", true},
+                                   {"DesignateHeir", true}, {"RenegadeLoyalty", s % 2 == 0},
+                                   {"RenegadeWild", s % 2 == 1}, {"MakeCivilian", s % 4 == 2},
+                                   {"DoubleRenegade", true}, {"RenegadeTogether", true},
+                                   {"LordIsWhat", "renegade"}});
     games.push_back(std::move(g));
   }
   return games;
@@ -199,8 +206,11 @@ std::vector<std::string> hiddenMoveFaults(std::string_view moveCardsData) {
 }
 
 std::string replayCommand(const SoakGame& game) {
-  return fmt::format("quendrel play --seed {} --mode {} --seats {}", game.seed, game.mode,
-                     game.seats);
+  std::string command = fmt::format("quendrel play --seed {} --mode {} --seats {}", game.seed,
+                                    game.mode, game.seats);
+  for (const auto& [key, value] : game.modeSettings.isMap() ? game.modeSettings.asMap() : ValueMap())
+    command += fmt::format(" --set {}={}", key.toString(), value.isText() ? value.asText() : toJson(value));
+  return command;
 }
 
 std::string describeFailure(const SoakGame& game, const SoakFailure& failure) {
@@ -485,6 +495,7 @@ class Checker {
                                  {"generalTimeout", Mirror::kTimeout},
                                  {"luckTime", game.luck ? kLuckTime : 0}});
     if (game.observerSeesCards) settings.asMap().set("enableObserverViewCard", true);
+    if (!game.modeSettings.isNil()) settings.asMap().set("_mode", game.modeSettings);
     return settings;
   }
 
@@ -700,6 +711,7 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
   options.fullView = game.fullView;
   if (game.luck) options.settings.set("luckTime", kLuckTime);
   if (game.observerSeesCards) options.settings.set("enableObserverViewCard", true);
+  if (!game.modeSettings.isNil()) options.settings.set("_mode", game.modeSettings);
   if (game.fuzzSeat) options.scripts[*game.fuzzSeat] = {};
   if (game.lordGeneral) {
     state_->instance->engine().quickStartConfig = lordPreset(*game.lordGeneral, game.lordEquip);

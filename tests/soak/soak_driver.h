@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/value.h"
 #include "tests/soak/coverage.h"
 
 namespace qd {
@@ -69,6 +70,8 @@ struct SoakGame {
   std::string lordEquip{};
   // Every connection is sent every card id.
   bool fullView = false;
+  // The role mode's options on: the settings' "_mode" page, nil for none.
+  Value modeSettings{};
   // Run before the checks of each step (for tests of the checker itself).
   std::function<void(Room& room, int64_t step)> beforeCheck{};
 };

@@ -44,6 +44,10 @@ class ClientRecorder final : public PacketRouter {
   // A packet that no server sent, as the lobby sends them before a game
   // ("Setup", "EnterRoom", "AddPlayer"): the same path as the others.
   void feed(std::string_view command, const Value& data);
+  // A packet as it came from the server (a replay record's entry).
+  void feedPacket(std::string_view command, std::string_view payload, bool isRequest) {
+    deliver(command, payload, isRequest);
+  }
 
   // The client's replay record (CBOR) and its label; nullopt when the
   // client holds none.

@@ -2,9 +2,13 @@
 // outbound calls.
 #include "framework/server/rpc/proxies.h"
 
+#include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "framework/core/codec.h"
+#include "framework/host/host_services.h"
 
 namespace qd::rpc {
 
@@ -18,38 +22,99 @@ Value dataToWire(std::string_view bytes) { return Value::bytes(std::string(bytes
 
 namespace {
 
-bool fitsInt(const Value& v) {
-  return v.isInt() && v.asInt() >= std::numeric_limits<int>::min() &&
-         v.asInt() <= std::numeric_limits<int>::max();
+// The whole number a field holds: an integer, or a real without a fraction
+// (a CBOR float 15.0 is 15); nullopt for anything else.
+std::optional<int64_t> wholeNumber(const Value& v) {
+  if (v.isInt()) return v.asInt();
+  if (!v.isNumber()) return std::nullopt;
+  const double d = v.asNumber();
+  // 2^63 itself does not fit.
+  if (!std::isfinite(d) || std::trunc(d) != d || d < -0x1p63 || d >= 0x1p63) return std::nullopt;
+  return static_cast<int64_t>(d);
 }
 
-// The integer fields that records carry hold ints, and a state names one of
-// the player states; the players and observers of a room record likewise.
-bool fieldsInRange(const Value& record) {
-  for (const char* key : {"connId", "id", "ownerId", "timeout", "state"}) {
+std::string describe(const Value& v) {
+  if (v.isText()) return "a text";
+  if (v.isList()) return "a list";
+  if (v.isMap()) return "a map";
+  if (v.isBool()) return "a boolean";
+  return toJson(v);
+}
+
+// Checks the fields that the proxies read, writing a whole number held as a
+// real back as its integer. The refusal names the field (`prefix` names the
+// record inside a room record) and the reason; nothing for a good record.
+std::optional<std::string> checkFields(Value& record, const std::string& prefix) {
+  const auto refuse = [&](std::string_view key, const std::string& why) {
+    return fmt::format("field \"{}{}\": {}", prefix, key, why);
+  };
+  struct IntField {
+    const char* key;
+    int64_t min, max;
+  };
+  constexpr int64_t kIntMin = std::numeric_limits<int>::min();
+  constexpr int64_t kIntMax = std::numeric_limits<int>::max();
+  constexpr IntField kInts[] = {
+      {"connId", kIntMin, kIntMax},
+      {"id", kIntMin, kIntMax},
+      {"ownerId", kIntMin, kIntMax},
+      {"timeout", kIntMin, kIntMax},
+      {"state", Player_Invalid, Player_Offline},
+      {"totalGameTime", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()},
+  };
+  ValueMap& fields = record.asMap();
+  for (const IntField& f : kInts) {
+    const Value v = record.get(f.key);
+    if (v.isNil()) continue;
+    const std::optional<int64_t> n = wholeNumber(v);
+    if (!n) return refuse(f.key, describe(v) + " is not a whole number");
+    if (*n < f.min || *n > f.max)
+      return refuse(f.key, fmt::format("{} is out of range ({} to {})", *n, f.min, f.max));
+    if (!v.isInt()) fields.set(f.key, Value(*n));
+  }
+  for (const char* key : {"screenName", "avatar", "taskType", "settings", "data"}) {
     const Value v = record.get(key);
-    if (!v.isNil() && !fitsInt(v)) return false;
+    if (!v.isNil() && !v.isText()) return refuse(key, describe(v) + " is not a text");
   }
-  const Value state = record.get("state");
-  if (!state.isNil() && (state.asInt() < Player_Invalid || state.asInt() > Player_Offline))
-    return false;
+  if (Value data = record.get("gameData"); !data.isNil()) {
+    if (!data.isList()) return refuse("gameData", describe(data) + " is not a list");
+    for (size_t i = 0; i < data.size(); ++i) {
+      const std::optional<int64_t> n = wholeNumber(data.at(i));
+      if (!n || *n < kIntMin || *n > kIntMax)
+        return refuse(fmt::format("gameData[{}]", i), describe(data.at(i)) + " is not a whole number");
+      if (!data.at(i).isInt()) data.asList()[i] = Value(*n);
+    }
+  }
   for (const char* key : {"players", "observers"}) {
-    const Value list = record.get(key);
-    if (!list.isList()) continue;
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list.at(i).isMap() && !fieldsInRange(list.at(i))) return false;
+    Value list = record.get(key);
+    if (list.isNil()) continue;
+    if (!list.isList()) return refuse(key, describe(list) + " is not a list");
+    for (size_t i = 0; i < list.size(); ++i) {
+      Value entry = list.at(i);
+      const std::string at = fmt::format("{}{}[{}]", prefix, key, i);
+      if (!entry.isMap()) return fmt::format("field \"{}\": {} is not a player record", at, describe(entry));
+      if (std::optional<std::string> refusal = checkFields(entry, at + ".")) return refusal;
+    }
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<Value> decodeRecord(const Value& text, Framing framing) {
+std::variant<Value, std::string> readRecord(const Value& text, Framing framing) {
   const std::optional<std::string> bytes = dataFromWire(text, framing);
-  if (!bytes) return std::nullopt;
+  if (!bytes) return std::string("the record is ") + describe(text) + ", not a data text";
   std::optional<Value> record = decodeCbor(*bytes);
-  if (!record || !record->isMap() || !fieldsInRange(*record)) return std::nullopt;
-  return record;
+  if (!record) return std::string("the record is not CBOR");
+  if (!record->isMap()) return "the record is " + describe(*record) + ", not a map";
+  if (std::optional<std::string> refusal = checkFields(*record, "")) return *refusal;
+  return std::move(*record);
+}
+
+std::optional<Value> decodeRecord(const Value& text, Framing framing) {
+  std::variant<Value, std::string> read = readRecord(text, framing);
+  if (Value* record = std::get_if<Value>(&read)) return std::move(*record);
+  return std::nullopt;
 }
 
 namespace {
@@ -74,9 +139,22 @@ StoredJson loaded(const std::optional<Value>& answer) {
   return std::string("{}");
 }
 
-std::unique_ptr<PlayerProxy> playerFrom(const std::optional<Value>& answer, Caller& caller) {
-  if (!answer) return nullptr;
-  std::optional<Value> record = decodeRecord(*answer, caller.framing());
+// The record of a lookup's answer. A record that is refused is logged with
+// the field and the reason, and nothing of it is built.
+std::optional<Value> recordFromAnswer(const std::optional<Value>& answer, Caller& caller,
+                                      std::string_view lookup) {
+  // No answer, or none carried: the parent has no such record.
+  if (!answer || answer->isNil()) return std::nullopt;
+  std::variant<Value, std::string> read = readRecord(*answer, caller.framing());
+  if (Value* record = std::get_if<Value>(&read)) return std::move(*record);
+  hostServices().qWarning(
+      fmt::format("{}: the record is refused, {}", lookup, std::get<std::string>(read)));
+  return std::nullopt;
+}
+
+std::unique_ptr<PlayerProxy> playerFrom(const std::optional<Value>& answer, Caller& caller,
+                                        std::string_view lookup) {
+  std::optional<Value> record = recordFromAnswer(answer, caller, lookup);
   if (!record) return nullptr;
   return std::make_unique<PlayerProxy>(*record, caller);
 }
@@ -236,7 +314,7 @@ void RoomProxy::setSessionData(std::string_view json) {
 }
 
 NativeServerPlayer* RoomProxy::addNpc() {
-  std::unique_ptr<PlayerProxy> npc = playerFrom(call("addNpc", {}), *caller_);
+  std::unique_ptr<PlayerProxy> npc = playerFrom(call("addNpc", {}), *caller_, "Room_addNpc");
   if (!npc) return nullptr;
   npcs_.push_back(std::move(npc));
   return npcs_.back().get();
@@ -266,7 +344,7 @@ std::optional<Value> TaskProxy::call(std::string_view op, ValueList rest) const 
 }
 
 NativeServerPlayer* TaskProxy::getPlayer() const {
-  std::unique_ptr<PlayerProxy> player = playerFrom(call("getPlayer", {}), *caller_);
+  std::unique_ptr<PlayerProxy> player = playerFrom(call("getPlayer", {}), *caller_, "Task_getPlayer");
   if (!player) return nullptr;
   players_.push_back(std::move(player));
   return players_.back().get();
@@ -291,8 +369,8 @@ StoredJson TaskProxy::getPlayerGlobalSaveState(std::string_view key) {
 
 NativeRoom* RoomThreadProxy::getRoom(int id) const {
   const std::optional<Value> answer = caller_->call("RoomThread_getRoom", {Value(id)});
-  if (!answer) return nullptr;
-  std::optional<Value> record = decodeRecord(*answer, caller_->framing());
+  std::optional<Value> record =
+      recordFromAnswer(answer, *caller_, fmt::format("RoomThread_getRoom {}", id));
   if (!record) return nullptr;
   rooms_.push_back(std::make_unique<RoomProxy>(*record, *caller_));
   return rooms_.back().get();
@@ -300,8 +378,8 @@ NativeRoom* RoomThreadProxy::getRoom(int id) const {
 
 NativeLobbyTask* ServerProxy::getTask(int id) const {
   const std::optional<Value> answer = caller_->call("Server_getTask", {Value(id)});
-  if (!answer) return nullptr;
-  std::optional<Value> record = decodeRecord(*answer, caller_->framing());
+  std::optional<Value> record =
+      recordFromAnswer(answer, *caller_, fmt::format("Server_getTask {}", id));
   if (!record) return nullptr;
   tasks_.push_back(std::make_unique<TaskProxy>(*record, *caller_));
   return tasks_.back().get();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "framework/core/value.h"
@@ -21,9 +22,15 @@ std::optional<std::string> dataFromWire(const Value& value, Framing framing);
 // A data text as the parent expects it: a byte string, which the JSON
 // framing writes with one code point per byte.
 Value dataToWire(std::string_view bytes);
-// A record text decoded as a CBOR map; nullopt when it is not one, or when
-// an id, connId, ownerId or timeout (its own or a listed player's) is not an
-// int, or a state is no player state.
+// A record text decoded as a CBOR map whose fields the proxies read are
+// checked: connId, id, ownerId and timeout ints, totalGameTime a whole
+// number, state a player state, the gameData entries ints, the names and
+// data texts texts, players and observers lists of player records checked
+// alike. A whole number held as a real (15.0) is written back as its
+// integer. Otherwise the refusal, naming the field ("players[0].id") and
+// the reason.
+std::variant<Value, std::string> readRecord(const Value& text, Framing framing);
+// readRecord's record; nullopt for a refusal.
 std::optional<Value> decodeRecord(const Value& text, Framing framing);
 
 template <typename T, typename Item>

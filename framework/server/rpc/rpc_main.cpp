@@ -142,10 +142,12 @@ Dispatchers::Dispatchers(Link& link) : link_(&link) {
     const int roomId = intParam(params, 0);
     const Value text = paramAt(params, 1);
     if (!text.isText()) throw MethodFailure();
-    std::optional<Value> record = decodeRecord(text, link_->framing());
-    if (!record) throw MethodFailure();
+    // A refused record: invalid params, the refusal as the error's data.
+    std::variant<Value, std::string> record = readRecord(text, link_->framing());
+    if (auto* refusal = std::get_if<std::string>(&record))
+      throw MethodFailure(std::string(kInvalidParams), Value(*refusal));
     RoomProxy& room = hostRoom(roomId);
-    room.addObserver(std::make_unique<PlayerProxy>(*record, *link_));
+    room.addObserver(std::make_unique<PlayerProxy>(std::get<Value>(record), *link_));
     return ValueList{Value(true)};
   };
   m["RemoveObserver"] = [](const Value& params) {
