@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,17 +41,23 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   int failed = 0;
   int64_t steps = 0;
+  int64_t cardUses = 0;
+  int64_t cardRuleFaults = 0;
+  std::map<std::string, int64_t> cardUsesByRule;
   std::set<std::string> generals;
   for (size_t i = 0; i < games.size(); ++i) {
     SoakGame game = games[i];
     const Checks checks = Check::CardPlaces | Check::HpBounds | Check::Requests |
                           Check::AiReplies | Check::CardIds | Check::NoCriticals |
                           Check::Snapshots | Check::Mirror | Check::Reconnect |
-                          Check::LateObserver;
+                          Check::LateObserver | Check::CardRules;
     if (fuzzEvery > 0 && i % static_cast<size_t>(fuzzEvery) == static_cast<size_t>(fuzzEvery) - 1)
       game.fuzzSeat = 1 + static_cast<int>(game.seed % game.seats);
     const SoakResult result = runner.play(game, checks);
     steps += result.steps;
+    cardUses += result.cardUses;
+    cardRuleFaults += result.cardRuleFaults;
+    for (const auto& [rule, n] : result.cardUsesByRule) cardUsesByRule[rule] += n;
     generals.insert(result.generals.begin(), result.generals.end());
     if (verbose) {
       std::printf("seed %lld, %s, %d seats: %lld packets, %lld events, %lld snapshots, "
@@ -75,5 +82,10 @@ int main(int argc, char** argv) {
   std::printf("%zu games, %lld steps, %d failed, %.1f s; %zu of %zu generals in play\n",
               games.size(), static_cast<long long>(steps), failed, seconds, generals.size(),
               runner.engine().getAllGenerals().size());
+  std::printf("%lld card uses judged, %lld broke their target rule; by rule:",
+              static_cast<long long>(cardUses), static_cast<long long>(cardRuleFaults));
+  for (const auto& [rule, n] : cardUsesByRule)
+    std::printf(" %s %lld;", rule.c_str(), static_cast<long long>(n));
+  std::printf("\n");
   return failed == 0 ? 0 : 1;
 }
