@@ -241,6 +241,10 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const Value& reply,
         use);
     if (effect && effect->prevented) return {};
     if (auto* spec = std::get_if<CardUseData>(&made)) {
+      // The card made may be one aimed without a choice (a peach made of
+      // another card): the reply's targets do not carry over to it.
+      if (spec->card && spec->from && spec->card->getFixedTargets(*spec->from, extra))
+        spec->removeAllTargets();
       if (!params) {
         useCard(*spec);
         skill.afterUse(player, *spec);
@@ -301,7 +305,10 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const Value& reply,
   }
   filterCard(id, &player);
   CardUseData use{.from = &player, .card = cardHandle(*this, id)};
-  for (Player* to : tos) use.addTarget(*to);
+  // A card aimed without a choice carries no targets of the reply's: the
+  // use executor aims it at its fixed targets.
+  if (!use.card->getFixedTargets(player, extra))
+    for (Player* to : tos) use.addTarget(*to);
   return use;
 }
 

@@ -487,8 +487,18 @@ class RoleOptionsHeir : public RoleOptions {
 
 // The heir succeeds the dead lord: one or two of the lord's cards taken face
 // down, 1 max hp and 1 hp, the shown lord, and the game goes on. An heir who
-// killed the lord usurps: his own cards go first.
+// killed the lord usurps: every card of his own goes first, also under a
+// rule in force that bars loyalists from discarding.
 TEST_F(RoleOptionsHeir, HeirSucceedsTheDeadLord) {
+  std::vector<std::unique_ptr<SkillSkeleton>> skels;
+  auto keep = CreateSkill({.name = "test_keep_cards"});
+  keep->addEffect("prohibit", ProhibitSpec{.global = true,
+                                           .prohibit_discard = [](const Skill&, const Player& p,
+                                                                  const Card&) {
+                                             return p.role == "loyalist";
+                                           }});
+  skels.push_back(std::move(keep));
+  installSkills(std::move(skels));
   struct Case {
     const char* name;
     int64_t killer;

@@ -74,7 +74,6 @@ void soberUp(const Skill&, TriggerCall& c) { setDrank(c.room, c.player, 0); }
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "analeptic_skill"});
   skel->addEffect("cardskill", CardSkillSpec{.max_turn_use_time = 1,
-                                             .target_filter = &standard_cards::defaultTargetFilter,
                                              .prompt = SkillPrompt(&prompt),
                                              .can_use = &canUse,
                                              .mod_target_filter = &anybody,

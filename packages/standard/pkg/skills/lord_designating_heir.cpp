@@ -71,11 +71,12 @@ bool heirOfDeadLord(const Skill&, TriggerCall& c) {
 
 bool noQuestion(const Skill&, TriggerCall&) { return true; }
 
-std::vector<int> discardable(const Player& player) {
+// Every card of his hand and equipment: the usurper's loss is no discard
+// of his choosing, so no rule against discarding keeps a card back.
+std::vector<int> handAndEquipment(const Player& player) {
   std::vector<int> out;
   for (PlayerCardArea area : {PlayerCardArea::Hand, PlayerCardArea::Equip})
-    for (int id : player.getCardIds(area))
-      if (!player.prohibitDiscard(id)) out.push_back(id);
+    for (int id : player.getCardIds(area)) out.push_back(id);
   return out;
 }
 
@@ -91,7 +92,7 @@ bool succeed(const Skill&, TriggerCall& c) {
                              {"deputy", false}}));
   room.delay(2000);
   if (usurper) {
-    const std::vector<int> own = discardable(heir);
+    const std::vector<int> own = handAndEquipment(heir);
     if (!own.empty())
       room.throwCard(own, &heir, {.skillName = std::string(kName), .thrower = &heir});
   }

@@ -19,7 +19,10 @@ bool onUse(const Skill&, TriggerCall& c) {
   if (!card) return false;
   const int ids[] = {card->id};
   c.room.obtainCard(c.player, ids,
-                    {.visible = true, .reason = ReasonJustMove, .skillName = "tiandu"});
+                    {.visible = true,
+                     .reason = ReasonJustMove,
+                     .proposer = &c.player,
+                     .skillName = "tiandu"});
   return false;
 }
 

@@ -44,7 +44,8 @@ bool onUse(const Skill& skill, TriggerCall& c) {
         c.player, {.target = from, .flag = Value("h"), .skill_name = "tuxi"});
     if (card <= 0) continue;
     const int ids[] = {card};
-    c.room.obtainCard(c.player, ids, {.visible = false, .reason = ReasonPrey, .skillName = "tuxi"});
+    c.room.obtainCard(c.player, ids,
+                      {.visible = false, .reason = ReasonPrey, .proposer = &c.player, .skillName = "tuxi"});
   }
   return false;
 }

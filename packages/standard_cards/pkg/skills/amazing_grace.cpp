@@ -109,8 +109,7 @@ void selfTest(RoomActions& room, Player& self) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = std::string(kSkill)});
-  skel->addEffect("cardskill", CardSkillSpec{.target_filter = &defaultTargetFilter,
-                                             .prompt = SkillPrompt("#amazing_grace_skill"),
+  skel->addEffect("cardskill", CardSkillSpec{.prompt = SkillPrompt("#amazing_grace_skill"),
                                              .can_use = &fixedTargetCanUse,
                                              .mod_target_filter = &anyTarget,
                                              .on_action = &onAction,

@@ -29,8 +29,7 @@ void selfTest(RoomActions& room, Player& self) {
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "ex_nihilo_skill"});
   skel->addEffect("cardskill",
-                  CardSkillSpec{.target_filter = &defaultTargetFilter,
-                                .prompt = SkillPrompt("#ex_nihilo_skill"),
+                  CardSkillSpec{.prompt = SkillPrompt("#ex_nihilo_skill"),
                                 .can_use =
                                     [](const Skill& skill, const Player& player, const Card& card,
                                        const Value& extra) {

@@ -31,8 +31,7 @@ void selfTest(RoomActions& room, Player& self) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "god_salvation_skill"});
-  skel->addEffect("cardskill", CardSkillSpec{.target_filter = &defaultTargetFilter,
-                                             .prompt = SkillPrompt("#god_salvation_skill"),
+  skel->addEffect("cardskill", CardSkillSpec{.prompt = SkillPrompt("#god_salvation_skill"),
                                              .can_use = &fixedTargetCanUse,
                                              .mod_target_filter = &anyTarget,
                                              .about_to_effect = &aboutToEffect,

@@ -64,8 +64,7 @@ void onEffect(const Skill& skill, RoomActions& room, CardEffectData& effect) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "lightning_skill"});
-  skel->addEffect("cardskill", CardSkillSpec{.target_filter = &defaultTargetFilter,
-                                             .prompt = SkillPrompt("#lightning_skill"),
+  skel->addEffect("cardskill", CardSkillSpec{.prompt = SkillPrompt("#lightning_skill"),
                                              .can_use = &canUse,
                                              .mod_target_filter = &anyTarget,
                                              .on_effect = &onEffect,

@@ -48,8 +48,7 @@ void selfTest(RoomActions& room, Player& self) {
 
 std::unique_ptr<EffectSkeleton> declare() {
   auto skel = CreateSkill({.name = "peach_skill"});
-  skel->addEffect("cardskill", CardSkillSpec{.target_filter = &defaultTargetFilter,
-                                             .prompt = SkillPrompt(&prompt),
+  skel->addEffect("cardskill", CardSkillSpec{.prompt = SkillPrompt(&prompt),
                                              .can_use = &canUse,
                                              .mod_target_filter = &modTargetFilter,
                                              .on_effect = &onEffect});

@@ -30,8 +30,7 @@ std::unique_ptr<EffectSkeleton> playOrTakeDamageSkill(std::string_view trick,
                                                       std::string_view cardName) {
   const std::string skillName = fmt::format("{}_skill", trick);
   auto skel = CreateSkill({.name = skillName});
-  skel->addEffect("cardskill", CardSkillSpec{.target_filter = &defaultTargetFilter,
-                                             .prompt = SkillPrompt(fmt::format("#{}", skillName)),
+  skel->addEffect("cardskill", CardSkillSpec{.prompt = SkillPrompt(fmt::format("#{}", skillName)),
                                              .can_use = &fixedTargetCanUse,
                                              .mod_target_filter = &otherThanUser,
                                              .on_effect = [card = std::string(cardName), skillName](

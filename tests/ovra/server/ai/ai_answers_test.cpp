@@ -6,6 +6,7 @@
 // requests whose every reply passes its validator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -579,6 +580,47 @@ TEST_F(AiAnswers, RobotTurnRepliesAllPassTheirChecks) {
   });
   for (const std::string& w : warnings(t))
     EXPECT_EQ(w.find("Invalid reply"), std::string::npos) << w;
+}
+
+// A card aimed without a choice is thought about on its fixed targets once:
+// the search offers no seat to click, each target's effect is simulated
+// once, and the reply names no target.
+TEST_F(AiAnswers, ACardWithoutATargetChoiceIsSimulatedOnceOnItsFixedTargets) {
+  struct Case {
+    const char* card;
+    std::vector<int64_t> targets;
+  };
+  const Case kCases[] = {
+      {"ex_nihilo", {2}},
+      {"savage_assault", {1, 3, 4}},
+      {"god_salvation", {1, 2, 3, 4}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.card);
+    skels_.clear();
+    std::vector<int64_t> simulated;
+    skill(std::string(c.card) + "_skill")
+        .addAI(ai::newCardSkillStrategy(
+            {.on_effect = [&](CardSkillStrategy&, AIGameLogic&,
+                              CardEffectData& effect) {
+               if (effect.to) simulated.push_back(effect.to->id);
+             },
+             .use_priority = 1}));
+    QdTest t(options(4));
+    Value reply;
+    play(t, {"lord", "loyalist", "rebel", "renegade"}, [&](Room& room) {
+      const int id = cardsNamed(c.card, 1)[0];
+      give(room, seat(room, 2), {id});
+      // Wounded, so that a god salvation has an effect on each of them.
+      for (int64_t who = 1; who <= 4; ++who) seat(room, who).hp = 3;
+      seat(room, 2).phase = Phase::Play;
+      room.setCurrent(&seat(room, 2));
+      reply = answer(room, 2, "PlayCard", Value());
+    });
+    std::sort(simulated.begin(), simulated.end());
+    EXPECT_EQ(simulated, c.targets);
+    EXPECT_EQ(reply.get("targets").toDebugString(), Value::list().toDebugString());
+  }
 }
 
 // A strategy that names a card the seat does not hold: the reply is
