@@ -15,6 +15,7 @@
 #include "framework/server/game_logic.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_use_records.h"
+#include "ovra/core/events/death.h"
 #include "ovra/core/mark_enum.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
@@ -161,17 +162,36 @@ class Judge {
 
  private:
   // The players a fixing rule names: fix_targets of the use, else the first
-  // target-mod skill that answers; none when nothing fixes them.
+  // target-mod skill that answers, else the rescue; none when nothing
+  // fixes them.
   std::optional<std::vector<int64_t>> fixedIds() const {
     const Value fix = use_.extra_data.get("fix_targets");
     if (fix.isList()) return idsOf(fix);
     std::optional<std::vector<int64_t>> fixed;
     if (!skill_) return fixed;
+    if (const Player* dying = rescued()) return std::vector<int64_t>{dying->id};
     anyStatusSkill<TargetModSkill>(&room_, [&](const TargetModSkill& mod) {
       fixed = mod.getFixedTargets(user_, *skill_, card_, use_.extra_data);
       return fixed.has_value();
     });
     return fixed;
+  }
+
+  // The player a peach or an analeptic rescues: the rescue asks for it with
+  // the dying player as fix_targets, but the use made of the reply carries
+  // no extra data of the request, and the game rule aims it at him itself.
+  // So a use inside the nearest dying event, while its player is below 1 hp.
+  const Player* rescued() const {
+    if (card_.trueName != "peach" && card_.trueName != "analeptic") return nullptr;
+    if (!room_.logic) return nullptr;
+    const auto& stack = room_.logic->game_event_stack();
+    for (int i = stack.p; i-- > 0;) {
+      if (&stack.t[i]->event() != &executor::Dying()) continue;
+      const auto* dying = recordOf<DyingData>(stack.t[i]->data());
+      const Player* who = dying ? dying->who : nullptr;
+      return who && !who->dead && who->hp < 1 ? who : nullptr;
+    }
+    return nullptr;
   }
 
   std::string fixedFault(bool equipment) const {

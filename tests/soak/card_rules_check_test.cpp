@@ -17,7 +17,8 @@ namespace qd::testing {
 namespace {
 
 using Ids = std::vector<int64_t>;
-using CardTargetRules = CardScene;
+// Not CardTargetRules: the card tests have a suite of that name.
+using CardTargetRulesCheck = CardScene;
 
 // Seat 1 uses the card on the targets; each target's victims follow it in
 // `subs` (collateral). `fault` is a piece of the verdict, empty for a legal
@@ -30,7 +31,7 @@ struct Case {
   Ids subs = {};
 };
 
-TEST_F(CardTargetRules, EachRuleRefusesWhatItForbids) {
+TEST_F(CardTargetRulesCheck, SoakCheckRefusesWhatEachRuleForbids) {
   QdTest t(options(4));
   play(t, [&](ScriptedRoom& room) {
     // Seats 2 and 4 sit at distance 1 from seat 1, seat 3 at 2. Seat 3
@@ -105,7 +106,7 @@ TEST_F(CardTargetRules, EachRuleRefusesWhatItForbids) {
 // The first card of the user-only rule that a robot aims at himself alone
 // gets a second target before it is announced: the game fails the
 // card-rules check, naming the card and the command that replays the game.
-TEST(CardTargetRulesSoak, ATamperedUseFailsTheGame) {
+TEST(CardTargetRulesSoak, SoakCheckFailsAGameWithATamperedUse) {
   soak::SoakRunner runner;
   soak::SoakGame game = soak::planSoak(runner.engine(), {.seats = {4}}).at(0);
   std::string tampered;
