@@ -39,10 +39,10 @@ struct RuleRow {
 
 constexpr RuleRow kRows[] = {
     {TargetRule::UserOnly, "user only",
-     "exactly the user, or some of the players that fix_targets or a target-mod skill fixes, "
-     "each once", 0},
+     "exactly the user, or some of the players that a fixing rule names (fix_targets, a "
+     "target-mod skill, the rescue of a dying player), each once", 0},
     {TargetRule::Equipment, "equipment",
-     "the user, or one player that fix_targets or a target-mod skill fixes, with a free slot", 0},
+     "the user, or one player that a fixing rule names, with a free slot", 0},
     {TargetRule::Answer, "answer", "no player: the card answers a card", 0},
     {TargetRule::AreaOthers, "area, others",
      "every living player but the user whom the user may target, each once", 0},
@@ -168,12 +168,12 @@ class Judge {
     const Value fix = use_.extra_data.get("fix_targets");
     if (fix.isList()) return idsOf(fix);
     std::optional<std::vector<int64_t>> fixed;
-    if (!skill_) return fixed;
-    if (const Player* dying = rescued()) return std::vector<int64_t>{dying->id};
-    anyStatusSkill<TargetModSkill>(&room_, [&](const TargetModSkill& mod) {
-      fixed = mod.getFixedTargets(user_, *skill_, card_, use_.extra_data);
-      return fixed.has_value();
-    });
+    if (skill_)
+      anyStatusSkill<TargetModSkill>(&room_, [&](const TargetModSkill& mod) {
+        fixed = mod.getFixedTargets(user_, *skill_, card_, use_.extra_data);
+        return fixed.has_value();
+      });
+    if (const Player* dying = fixed ? nullptr : rescued()) fixed = std::vector<int64_t>{dying->id};
     return fixed;
   }
 

@@ -9,6 +9,8 @@
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
 #include "ovra/server/events/registry.h"
+#include "ovra/core/events/usecard.h"
+#include "tests/ovra/server/events/hp_scene.h"
 #include "tests/packages/standard_cards/equip_scene.h"
 #include "tests/soak/card_rules_check.h"
 #include "tests/soak/soak_driver.h"
@@ -101,6 +103,40 @@ TEST_F(CardTargetRulesCheck, SoakCheckRefusesWhatEachRuleForbids) {
           << verdict;
     }
   });
+}
+
+// A rescue asks for the peach with the dying player as fix_targets, but the
+// use made of the reply carries no extra data of the request: the game rule
+// aims it at the dying player itself. The check takes the rescue as the
+// fixing rule: the peach passes on him, and fails on anyone else.
+TEST_F(CardTargetRulesCheck, SoakCheckTakesARescueForAFixingRule) {
+  std::vector<std::string> trace;
+  std::vector<std::string> verdicts;
+  Room* judged = nullptr;
+  // Before the scene, whose room hooks it.
+  PointHook hook(AfterCardUseDeclared(), trace, [&](Value& data) {
+    const CardUseData& use = triggerData<CardUseRecord>(data);
+    EXPECT_TRUE(use.extra_data.get("fix_targets").isNil());
+    verdicts.push_back(soak::targetRuleFault(*judged, use));
+    CardUseData wider = use;
+    wider.addTarget(*use.from);
+    verdicts.push_back(soak::targetRuleFault(*judged, wider));
+  });
+  QdTest t(options(4));
+  inRoleGame(t, {"lord", "rebel", "rebel", "loyalist"}, [&](ScriptedRoom& room) {
+    judged = &room;
+    room.logic->addTriggerSkill(&hook);
+    const int peach = deckCard("peach");
+    give(room, seat(room, 1), {peach});
+    seat(room, 2).hp = 1;
+    room.replies.push_back({.who = 1, .card = peach});
+    (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &seat(room, 2), .damage = 1}));
+    EXPECT_EQ(seat(room, 2).hp, 1);
+  });
+  ASSERT_EQ(verdicts.size(), 2u);
+  EXPECT_EQ(verdicts[0], "");
+  EXPECT_NE(verdicts[1].find("seat 1 is not among the fixed targets [2]"), std::string::npos)
+      << verdicts[1];
 }
 
 // The first card of the user-only rule that a robot aims at himself alone
