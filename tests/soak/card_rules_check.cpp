@@ -40,7 +40,8 @@ struct RuleRow {
 constexpr RuleRow kRows[] = {
     {TargetRule::UserOnly, "user only",
      "exactly the user, or some of the players that a fixing rule names (fix_targets, a "
-     "target-mod skill, the rescue of a dying player), each once", 0},
+     "target-mod skill, the rescue of a dying player), each once",
+     0},
     {TargetRule::Equipment, "equipment",
      "the user, or one player that a fixing rule names, with a free slot", 0},
     {TargetRule::Answer, "answer", "no player: the card answers a card", 0},
@@ -50,15 +51,18 @@ constexpr RuleRow kRows[] = {
      "every living player, the user included, whom the user may target, each once", 0},
     {TargetRule::Slash, "slash",
      "up to the maximum target count, each once, never the user, each within the user's attack "
-     "range (the slash's own cards left out) unless distances are bypassed", 1},
+     "range (the slash's own cards left out) unless distances are bypassed",
+     1},
     {TargetRule::OtherHolding, "other holding a card",
      "another player with a card in hand, equipment or judge area", 1},
     {TargetRule::Snatch, "snatch",
      "another player with a card in hand, equipment or judge area, at distance 1 (corrected) "
-     "unless distances are bypassed", 1},
+     "unless distances are bypassed",
+     1},
     {TargetRule::Collateral, "collateral",
      "another player wielding a weapon, with one victim within his attack range (the "
-     "collateral's own cards left out)", 2},
+     "collateral's own cards left out)",
+     2},
     {TargetRule::FireAttack, "fire attack", "a player with a hand card, the user included", 1},
     {TargetRule::Other, "other", "another player", 1},
     {TargetRule::SupplyShortage, "supply shortage",
@@ -130,8 +134,12 @@ std::vector<int> ownIdsOf(const Card& card) {
 class Judge {
  public:
   Judge(Room& room, const CardUseData& use)
-      : room_(room), use_(use), user_(*use.from), card_(*use.card),
-        skill_(card_.getSkill(&user_)), own_(ownIdsOf(card_)) {}
+      : room_(room),
+        use_(use),
+        user_(*use.from),
+        card_(*use.card),
+        skill_(card_.getSkill(&user_)),
+        own_(ownIdsOf(card_)) {}
 
   std::string fault(const RuleRow& row) {
     const std::vector<int64_t> targets = idsOf(use_.tos);
@@ -140,12 +148,15 @@ class Judge {
         return fmt::format("seat {} is a target twice", targets[i]);
     switch (row.rule) {
       case TargetRule::UserOnly:
-      case TargetRule::Equipment: return fixedFault(row.rule == TargetRule::Equipment);
+      case TargetRule::Equipment:
+        return fixedFault(row.rule);
       case TargetRule::Answer:
         return targets.empty() ? std::string() : std::string("it names players");
-      case TargetRule::AreaOthers: return areaFault(/*withUser=*/false);
-      case TargetRule::AreaAll: return areaFault(/*withUser=*/true);
-      default: break;
+      case TargetRule::AreaOthers:
+      case TargetRule::AreaAll:
+        return areaFault(row.rule);
+      default:
+        break;
     }
     // The chosen rows: a count, then each target.
     const int most = row.chosen + extraTargets();
@@ -194,7 +205,8 @@ class Judge {
     return nullptr;
   }
 
-  std::string fixedFault(bool equipment) const {
+  std::string fixedFault(TargetRule rule) const {
+    const bool equipment = rule == TargetRule::Equipment;
     const std::vector<int64_t> targets = idsOf(use_.tos);
     const std::optional<std::vector<int64_t>> fixed = fixedIds();
     if (targets.empty()) return "it has no target";
@@ -217,7 +229,8 @@ class Judge {
   }
 
   // The area tricks take every eligible player: none left out, nobody else.
-  std::string areaFault(bool withUser) const {
+  std::string areaFault(TargetRule rule) const {
+    const bool withUser = rule == TargetRule::AreaAll;
     std::vector<int64_t> eligible;
     for (Player* p : room_.cardPlayers())
       if (p->isAlive() && (withUser || p != &user_) && !user_.isProhibited(*p, card_))
@@ -309,7 +322,8 @@ class Judge {
         if (!bypassesDistance(to) && !withinOne(to))
           return fmt::format("at distance {}", user_.distanceTo(to, {.range = range()}));
         break;
-      default: break;
+      default:
+        break;
     }
     return {};
   }
@@ -353,8 +367,8 @@ std::string targetRuleFault(Room& room, const CardUseData& use) {
   const std::string wrong = Judge(room, use).fault(row);
   if (wrong.empty()) return {};
   return fmt::format("{} (card {}) used by seat {} on [{}]: {}; the {} rule asks {}",
-                     use.card->name, use.card->id, use.from->id,
-                     fmt::join(idsOf(use.tos), ", "), wrong, row.name, row.text);
+                     use.card->name, use.card->id, use.from->id, fmt::join(idsOf(use.tos), ", "),
+                     wrong, row.name, row.text);
 }
 
 std::string CardRulesCheck::afterPacket(Room& room, bool request, std::string_view command,

@@ -1,6 +1,8 @@
 // The card-rules check of the soak: hand-built uses in a four-seat room
 // break each rule of the table (and legal uses pass), and a use tampered
 // with in a robot game fails the game under the check's name.
+#include "tests/soak/card_rules_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,11 +10,10 @@
 
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
-#include "ovra/server/events/registry.h"
 #include "ovra/core/events/usecard.h"
+#include "ovra/server/events/registry.h"
 #include "tests/ovra/server/events/hp_scene.h"
 #include "tests/packages/standard_cards/equip_scene.h"
-#include "tests/soak/card_rules_check.h"
 #include "tests/soak/soak_driver.h"
 
 namespace qd::testing {
