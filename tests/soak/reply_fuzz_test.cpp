@@ -18,7 +18,7 @@ TEST(ReplyFuzz, ARandomSeatLeavesEveryGameWhole) {
     game.fuzzSeat = 1 + static_cast<int>(game.seed % game.seats);
     const SoakResult result =
         runner.play(game, Check::CardPlaces | Check::HpBounds | Check::Requests |
-                              Check::AiReplies | Check::NoCriticals);
+                              Check::AiReplies | Check::NoCriticals | Check::CardRules);
     expectClean(game, result);
     EXPECT_GT(result.fuzzReplies, 0) << replayCommand(game);
   }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   int failed = 0;
   int64_t steps = 0;
+  int64_t cardUses = 0;
+  int64_t cardRuleFaults = 0;
+  std::map<std::string, int64_t> cardUsesByRule;
   std::set<std::string> generals;
   Coverage coverage;
   for (size_t i = 0; i < games.size(); ++i) {
@@ -48,11 +52,14 @@ int main(int argc, char** argv) {
     const Checks checks = Check::CardPlaces | Check::HpBounds | Check::Requests |
                           Check::AiReplies | Check::CardIds | Check::NoCriticals |
                           Check::Snapshots | Check::Mirror | Check::Reconnect |
-                          Check::LateObserver;
+                          Check::LateObserver | Check::CardRules;
     if (fuzzEvery > 0 && i % static_cast<size_t>(fuzzEvery) == static_cast<size_t>(fuzzEvery) - 1)
       game.fuzzSeat = 1 + static_cast<int>(game.seed % game.seats);
     const SoakResult result = runner.play(game, checks);
     steps += result.steps;
+    cardUses += result.cardUses;
+    cardRuleFaults += result.cardRuleFaults;
+    for (const auto& [rule, n] : result.cardUsesByRule) cardUsesByRule[rule] += n;
     generals.insert(result.generals.begin(), result.generals.end());
     coverage.merge(result.coverage);
     if (verbose) {
@@ -84,5 +91,10 @@ int main(int argc, char** argv) {
   std::printf("%zu skills, %zu card kinds, %zu special uses took effect; never: %s\n",
               coverage.skills.size(), coverage.cards.size(), coverage.specialUses.size(),
               never.empty() ? "none" : fmt::format("{}", fmt::join(never, ", ")).c_str());
+  std::printf("%lld card uses judged, %lld broke their target rule; by rule:",
+              static_cast<long long>(cardUses), static_cast<long long>(cardRuleFaults));
+  for (const auto& [rule, n] : cardUsesByRule)
+    std::printf(" %s %lld;", rule.c_str(), static_cast<long long>(n));
+  std::printf("\n");
   return failed == 0 ? 0 : 1;
 }

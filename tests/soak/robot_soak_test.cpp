@@ -1,6 +1,6 @@
 // Seeded robot games over every game mode and seat count: card places, hp
-// bounds, requests and the computer players' replies after every step, and
-// the same seed playing the same game.
+// bounds, requests, the computer players' replies and the targets of every
+// card use after every step, and the same seed playing the same game.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +14,7 @@ namespace qd::soak {
 namespace {
 
 constexpr Checks kRobotChecks = Check::CardPlaces | Check::HpBounds | Check::Requests |
-                                Check::AiReplies | Check::NoCriticals;
+                                Check::AiReplies | Check::NoCriticals | Check::CardRules;
 
 TEST(RobotSoak, EveryModeAndSeatCountHoldsAfterEveryStep) {
   SoakRunner runner;
@@ -27,6 +27,7 @@ TEST(RobotSoak, EveryModeAndSeatCountHoldsAfterEveryStep) {
     const SoakResult result = runner.play(game, kRobotChecks);
     expectClean(game, result);
     EXPECT_GT(result.events, 0) << replayCommand(game);
+    EXPECT_GT(result.cardUses, 0) << replayCommand(game);
   }
 }
 

@@ -37,6 +37,7 @@
 #include "ovra/server/room.h"
 #include "packages/builtin_packages.h"
 #include "tests/soak/legal_replies.h"
+#include "tests/soak/card_rules_check.h"
 
 namespace qd::soak {
 
@@ -486,6 +487,7 @@ class Checker {
     if (has(checks, Check::CardIds)) audit_ = std::make_unique<CardIdAudit>(room);
     if (has(checks, Check::Mirror) || has(checks, Check::Reconnect))
       mirror_ = std::make_unique<Mirror>(room, game, settingsOf(game));
+    if (has(checks, Check::CardRules)) cardRules_ = std::make_unique<CardRulesCheck>();
   }
 
   // The room's settings as the local host makes them.
@@ -505,6 +507,7 @@ class Checker {
       fail("computer-player replies", fmt::format("{} replies refused", rejected_));
     if (audit_)
       for (const std::string& f : audit_->failures()) fail("card ids", f);
+    if (cardRules_) out_.cardUsesByRule = cardRules_->byRule();
   }
 
   void afterPacket(int recipient, bool request, std::string_view command, std::string_view data) {
@@ -515,6 +518,14 @@ class Checker {
         fail("card ids", fmt::format("MoveCards to {}: {}", recipient, f));
     hookEvents();
     check(fmt::format("after {} to {}", command, recipient));
+    if (cardRules_) {
+      const std::string wrong = cardRules_->afterPacket(room_, request, command, data);
+      out_.cardUses = cardRules_->judged();
+      if (!wrong.empty()) {
+        ++out_.cardRuleFaults;
+        fail("card rules", wrong);
+      }
+    }
     if (command == "GameOver" && !over_) gameOver();
   }
 
@@ -662,6 +673,7 @@ class Checker {
   std::unique_ptr<CardIdAudit> audit_;
   std::unique_ptr<Mirror> mirror_;
   bool mirrorFailed_ = false;
+  std::unique_ptr<CardRulesCheck> cardRules_;
   GameLogic* hooked_ = nullptr;
   bool allPlaced_ = false;
   uint64_t rejected_ = 0;

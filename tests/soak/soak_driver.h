@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ enum class Check : uint32_t {
   // An outside observer joins in the middle of the game; from then on its
   // client agrees with the server's public state.
   LateObserver = 1u << 9,
+  // Each card use, as it is announced, aims at the players its card's
+  // target rule allows (tests/soak/card_rules_check.h).
+  CardRules = 1u << 10,
 };
 using Checks = uint32_t;
 constexpr Checks operator|(Check a, Check b) {
@@ -127,6 +131,11 @@ struct SoakResult {
   int64_t lateObserverChecks = 0;
   // What took effect in the game.
   Coverage coverage;
+  // Card uses judged by the card-rules check, those that broke their rule,
+  // and the uses under each rule.
+  int64_t cardUses = 0;
+  int64_t cardRuleFaults = 0;
+  std::map<std::string, int64_t> cardUsesByRule{};
 };
 
 // "seed N, mode M, K seats, step S: <check> failed: <detail>" and the
