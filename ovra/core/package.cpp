@@ -148,6 +148,15 @@ void Package::install(EngineBase& base) {
     }
   }
 
+  // A card's skill shows as the card (a move "by ex_nihilo_skill" reads as
+  // the card's name), unless a table names the skill itself.
+  for (const CardSkeleton* card : card_skels) {
+    const CardSkelSpec& spec = card->spec;
+    if (!spec.skill || !spec.name) continue;
+    std::string_view name = *spec.name;
+    if (name.starts_with('&')) name.remove_prefix(1);
+    engine->translateLike(*spec.skill, name);
+  }
   if (type == PackageType::GeneralPack) engine->addGenerals(generals);
   const std::vector<Skill*> own = getSkills();
   engine->addSkills(own);
