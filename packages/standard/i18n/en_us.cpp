@@ -182,7 +182,6 @@ constexpr TextEntry kAux[] = {
     {"revealDeputy", "Reveal the deputy general %arg"},
 
     {"game_rule", "Game rule"},
-    {"gamerule_aborted", "Sealed slot"},
     // The skill name of the cards drawn for killing a rebel.
     {"kill", "Kill reward"},
 };
