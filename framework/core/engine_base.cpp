@@ -168,6 +168,13 @@ void EngineBase::loadTranslationTable(
     target.insert_or_assign(std::string(key), std::string(value));
 }
 
+void EngineBase::translateLike(std::string_view key, std::string_view like) {
+  for (auto& [language, table] : translations) {
+    auto text = table.find(like);
+    if (text != table.end()) table.try_emplace(std::string(key), text->second);
+  }
+}
+
 std::string EngineBase::translate(std::string_view src,
                                   std::optional<std::string_view> lang) const {
   std::string configured;

@@ -148,6 +148,9 @@ class EngineBase {
   using TranslationEntries = std::initializer_list<std::pair<std::string_view, std::string_view>>;
   void loadTranslationTable(TranslationEntries table,
                             std::optional<std::string_view> lang = std::nullopt);
+  // Gives `key` the text of `like` in every language whose table holds
+  // `like` and not yet `key`, whatever language is configured now or later.
+  void translateLike(std::string_view key, std::string_view like);
   // The translation of src in `lang` (the configured language by default;
   // a language without a table falls back to "zh_CN"), else src itself.
   std::string translate(std::string_view src,

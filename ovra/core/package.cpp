@@ -130,6 +130,16 @@ void Package::install(EngineBase& base) {
   engine->packages.emplace(name, this);
   engine->package_names.push_back(name);
 
+  // A card's skill shows as the card (a move "by ex_nihilo_skill" reads as
+  // the card's name), unless a table names the skill itself; before the
+  // skills are made, so that their effects take the same text.
+  for (const CardSkeleton* card : card_skels) {
+    const CardSkelSpec& spec = card->spec;
+    if (!spec.skill || !spec.name) continue;
+    std::string_view name = *spec.name;
+    if (name.starts_with('&')) name.remove_prefix(1);
+    engine->translateLike(*spec.skill, name);
+  }
   for (SkillSkeleton* skel : skill_skels) {
     Skill* skill = skel->createSkill();
     QD_CHECK(skill != nullptr);

@@ -40,9 +40,10 @@ const Spec& specOf(const SkillSkeleton& skeleton, int position, std::string_view
   return *s;
 }
 
-// The effect's generated name translates to the skill's name.
+// The effect's generated name translates to the skill's name, in every
+// language that names the skill.
 void translateAsSkill(const SkillSkeleton& skeleton, const std::string& effect) {
-  QdForWrite().loadTranslationTable({{effect, Qd().translate(skeleton.name)}}, configLanguage());
+  QdForWrite().translateLike(effect, skeleton.name);
 }
 
 std::string promptOf(const std::optional<SkillPrompt>& prompt, const ButtonSkill& skill,

@@ -243,7 +243,7 @@ std::vector<Skill*> EffectSkeleton::createAuxSkills() {
     Skill* made = createActiveSkill(*this, position, "active", entry.attribute,
                                     SkillEffectSpec{.spec = entry.spec});
     if (!made) continue;
-    QdForWrite().loadTranslationTable({{entry.name, Qd().translate(name)}}, configLanguage());
+    QdForWrite().translateLike(entry.name, name);
     made->name = entry.name;
     made->trueName = Skill(entry.name).trueName;
     made->visible = !entry.name.starts_with('#');

@@ -246,9 +246,11 @@ TEST_F(ContentTexts, LookupFallsBackByLanguageAndKey) {
   // A language without any table reads the Chinese texts.
   EXPECT_EQ(engine().translate("slash", "xx_XX"), zhStrike);
   // A key that only the Chinese tables hold shows as itself elsewhere.
-  for (std::string_view key : {"AskForUseCard", "spin_skill", "analeptic_skill"})
+  for (std::string_view key : {"AskForUseCard", "spin_skill"})
     EXPECT_EQ(engine().translate(key, "en_US"), key);
-  EXPECT_EQ(engine().translate("analeptic_skill", "vi_VN"), "analeptic_skill");
+  // A card skill that a language does not name reads as its card there.
+  EXPECT_EQ(engine().translate("analeptic_skill", "en_US"), engine().translate("analeptic", "en_US"));
+  EXPECT_EQ(engine().translate("analeptic_skill", "vi_VN"), engine().translate("analeptic", "vi_VN"));
   EXPECT_NE(engine().translate("analeptic_skill", "zh_CN"), "analeptic_skill");
   // No table names the horse's skill.
   for (std::string_view language : kLanguages)

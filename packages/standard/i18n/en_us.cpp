@@ -182,6 +182,8 @@ constexpr TextEntry kAux[] = {
     {"revealDeputy", "Reveal the deputy general %arg"},
 
     {"game_rule", "Game rule"},
+    // The skill name of the cards drawn for killing a rebel.
+    {"kill", "Kill reward"},
 };
 
 constexpr TextEntry kRole[] = {

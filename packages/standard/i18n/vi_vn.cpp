@@ -35,6 +35,10 @@ constexpr TextEntry kTexts[] = {
     {"left you alive", "Phe bạn chỉ còn lại bạn, đối đầu một phe duy nhất"},
     {"loyalist never surrender", "Trung thần không bao giờ đầu hàng"},
     {"anjiang", "Tướng ẩn"},
+    {"game_rule", "Luật chơi"},
+    {"gamerule_aborted", "Ô trang bị bị phế"},
+    // The skill name of the cards drawn for killing a rebel.
+    {"kill", "Thưởng hạ gục"},
 
     {"standard", "Gói tiêu chuẩn"},
     {"wei", "Ngụy"},

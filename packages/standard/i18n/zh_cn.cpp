@@ -311,6 +311,8 @@ constexpr TextEntry kAux[] = {
     {"#GameRuleReplaceEquipment", "请选择要被替换的装备"},
     {"#EquipmentChoice", "%arg"},
     {"gamerule_aborted", "装备栏废除"},
+    // The skill name of the cards drawn for killing a rebel.
+    {"kill", "击杀奖励"},
 };
 // clang-format on
 
