@@ -62,7 +62,9 @@ const std::optional<std::vector<std::string>>& JudgeData::results() const {
 }
 
 void JudgeData::setCard(const Card* card) {
-  if (!sealed_) f_.card = card;
+  if (sealed_) return;
+  f_.card = card;
+  if (f_.filtered.get() != card) f_.filtered.reset();
 }
 void JudgeData::setResults(std::vector<std::string> results) {
   if (!sealed_) f_.results = std::move(results);
