@@ -46,6 +46,7 @@ JudgeData::JudgeData(JudgeDataSpec spec)
          .pattern = normalised(spec.pattern),
          .reason = std::move(spec.reason),
          .card = spec.card,
+         .filtered = nullptr,
          .results = std::nullopt,
          .skipDrop = spec.skipDrop} {}
 

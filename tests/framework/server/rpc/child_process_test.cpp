@@ -250,7 +250,7 @@ TEST(HostileLink, ProgramSurvivesBurstAmplificationAndHugeBatchInBothFramings) {
   constexpr size_t kBatch = 600'000;
   // 1 GiB; under AddressSanitizer its shadow memory and the quarantine of
   // freed blocks come on top.
-  constexpr size_t kPeakKiB = (kUnderAsan ? size_t{3} : size_t{1}) << 20;
+  constexpr size_t kPeakKiB = (kUnderAsan ? size_t{2} : size_t{1}) << 20;
 
   struct Case {
     const char* mode;
