@@ -7,18 +7,8 @@
 
 #include <boost/context/detail/exception.hpp>
 
+#include "framework/core/sanitizer.h"
 #include "framework/core/stack_pool.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QD_ASAN_FIBERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QD_ASAN_FIBERS 1
-#endif
-#endif
-#ifdef QD_ASAN_FIBERS
-#include <sanitizer/common_interface_defs.h>
-#endif
 
 namespace qd {
 
@@ -27,7 +17,7 @@ namespace {
 // AddressSanitizer must hear of every switch between stacks; unannotated, it
 // takes a coroutine stack for a wild region and reports false errors on the
 // first exception thrown there. In other builds these are empty.
-#ifdef QD_ASAN_FIBERS
+#ifdef QD_ASAN
 void startSwitch(void** fakeStackSave, const void* bottom, size_t size) {
   __sanitizer_start_switch_fiber(fakeStackSave, bottom, size);
 }

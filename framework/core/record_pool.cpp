@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "framework/core/sanitizer.h"
+
 namespace qd {
 namespace {
 
@@ -12,8 +14,11 @@ size_t sizeClass(size_t bytes) { return (bytes + RecordPool::kGrain - 1) / Recor
 }  // namespace
 
 RecordPool::~RecordPool() {
-  for (std::vector<void*>& list : free_) {
-    for (void* block : list) ::operator delete(block);
+  for (size_t k = 0; k < free_.size(); ++k) {
+    for (void* block : free_[k]) {
+      unpoisonMemory(block, (k + 1) * kGrain);
+      ::operator delete(block);
+    }
   }
 }
 
@@ -37,6 +42,7 @@ void* RecordPool::allocate(size_t bytes) {
     } else {
       block = list.back();
       list.pop_back();
+      unpoisonMemory(block, (k + 1) * kGrain);
     }
   }
   ++live_;
@@ -49,7 +55,11 @@ void RecordPool::deallocate(void* block, size_t bytes) noexcept {
     ::operator delete(block);
   } else {
     try {
-      free_[sizeClass(bytes)].push_back(block);
+      const size_t k = sizeClass(bytes);
+      free_[k].push_back(block);
+      // A record read after its end reports under the sanitizer, as a
+      // heap block would.
+      poisonMemory(block, (k + 1) * kGrain);
     } catch (...) {
       // No room to keep it: give it back to the heap.
       ::operator delete(block);

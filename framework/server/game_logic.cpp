@@ -15,6 +15,7 @@
 #include "framework/core/coroutine.h"
 #include "framework/core/pcall.h"
 #include "framework/core/room_base.h"
+#include "framework/core/sanitizer.h"
 #include "framework/core/seat_array.h"
 #include "framework/core/skill.h"
 #include "framework/host/host_services.h"
@@ -74,14 +75,9 @@ std::byte* takeBlock() {
 }
 
 void giveBlock(std::byte* block) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Freed at once, so that AddressSanitizer sees a handle to an event of an
-  // ended game used.
-  constexpr bool kPool = false;
-#else
-  constexpr bool kPool = true;
-#endif
-  if (kPool && gBlockPool.count < kMaxPooledBlocks) {
+  // Under AddressSanitizer freed at once, so that it sees a handle to an
+  // event of an ended game used.
+  if (!kUnderAsan && gBlockPool.count < kMaxPooledBlocks) {
     gBlockPool.blocks[gBlockPool.count++] = block;
   } else {
     delete[] block;

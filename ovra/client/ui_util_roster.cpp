@@ -52,9 +52,13 @@ const General* generalOrFallback(const Engine& engine, std::string_view name) {
   return engine.getGeneral(kFallbackGeneral);
 }
 
-std::string_view packageName(const General& g) { return g.package ? g.package->name : ""; }
+// Both arms are views: a conditional of a string and a literal would make a
+// temporary string, and the view returned would outlive it.
+std::string_view packageName(const General& g) {
+  return g.package ? std::string_view(g.package->name) : std::string_view();
+}
 std::string_view extensionName(const General& g) {
-  return g.package ? g.package->extensionName : "";
+  return g.package ? std::string_view(g.package->extensionName) : std::string_view();
 }
 
 Value skillEntry(const Engine& engine, const std::string& name, bool related) {

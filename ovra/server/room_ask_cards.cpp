@@ -83,8 +83,10 @@ std::vector<int> Room::askToPoxiWith(Player& player, AskToPoxiParams& params, bo
   if (!faceDown.empty()) {
     Value visible = Value::map();
     for (const auto& [key, seen] : params.extra_data.get("visible_data").asMap()) {
-      const bool hiddenId = std::any_of(faceDown.begin(), faceDown.end(), [&](int id) {
-        return MapKey(fmt::format("{}", id)) == key;
+      // Captured by a name of its own: clang before 16 cannot capture a
+      // structured binding.
+      const bool hiddenId = std::any_of(faceDown.begin(), faceDown.end(), [&shown = key](int id) {
+        return MapKey(fmt::format("{}", id)) == shown;
       });
       if (!hiddenId) visible.asMap().set(MapKeyView(key), seen);
     }

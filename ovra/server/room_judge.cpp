@@ -12,6 +12,14 @@ namespace {
 
 Value cardArg(const Card* card) { return Value::ref(const_cast<Card*>(card)); }
 
+// Turns the judge card in the processing area into its filtered form and
+// holds that form with the judgement.
+void judgeFiltered(Room& room, JudgeData::Fields& f, int id) {
+  f.card = room.filterCard(id, f.who, true);
+  const auto it = room.filtered_cards.find(id);
+  f.filtered = it != room.filtered_cards.end() && it->second.get() == f.card ? it->second : nullptr;
+}
+
 bool contains(const std::vector<std::string>& list, std::string_view item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -49,7 +57,7 @@ void Room::runJudge(JudgeData& data) {
   const Value footnote = Value::map({{"type", "##JudgeCard"}, {"arg", Value(f.reason)}});
   if (std::optional<int> id = f.card->getEffectiveId()) {
     sendFootnote({*id}, footnote);
-    if (getCardArea(*id) == CardArea::Processing) f.card = filterCard(*id, f.who, true);
+    if (getCardArea(*id) == CardArea::Processing) judgeFiltered(*this, f, *id);
   }
 
   trigger(AskForRetrial(), f.who, record);
@@ -105,14 +113,14 @@ void Room::changeJudge(const RetrialParams& params) {
                {.reason = params.response ? ReasonResponse : ReasonJustMove,
                 .skillName = params.skillName});
   }
+  if (f.filtered.get() != params.card) f.filtered.reset();
   f.card = params.card;
   sendLog({.type = "#ChangedJudge",
            .from = params.player ? std::optional<int64_t>(params.player->id) : std::nullopt,
            .to = {f.who ? f.who->id : 0},
            .arg = Value(params.skillName),
            .arg2 = cardArg(params.card)});
-  if (newId && getCardArea(*newId) == CardArea::Processing)
-    f.card = filterCard(*newId, f.who, true);
+  if (newId && getCardArea(*newId) == CardArea::Processing) judgeFiltered(*this, f, *newId);
   if (oldId && getCardArea(*oldId) == CardArea::Processing) {
     const std::vector<int> old{*oldId};
     if (params.exchange && params.player && params.player->isAlive()) {

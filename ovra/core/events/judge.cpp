@@ -46,6 +46,7 @@ JudgeData::JudgeData(JudgeDataSpec spec)
          .pattern = normalised(spec.pattern),
          .reason = std::move(spec.reason),
          .card = spec.card,
+         .filtered = nullptr,
          .results = std::nullopt,
          .skipDrop = spec.skipDrop} {}
 
@@ -62,7 +63,9 @@ const std::optional<std::vector<std::string>>& JudgeData::results() const {
 }
 
 void JudgeData::setCard(const Card* card) {
-  if (!sealed_) f_.card = card;
+  if (sealed_) return;
+  f_.card = card;
+  if (f_.filtered.get() != card) f_.filtered.reset();
 }
 void JudgeData::setResults(std::vector<std::string> results) {
   if (!sealed_) f_.results = std::move(results);

@@ -2,6 +2,7 @@
 // the parameters of a retrial.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ class JudgeData final : public TriggerRecord<JudgeData> {
     JudgePattern pattern;
     std::string reason;
     const Card* card = nullptr;
+    // The filtered form that `card` points to, when it does: held here,
+    // because moving the card re-filters its id and frees the room's copy
+    // while hooks and the clean-up still read the judgement.
+    std::shared_ptr<const Card> filtered;
     // Absent until the judgement starts.
     std::optional<std::vector<std::string>> results;
     bool skipDrop = false;

@@ -10,10 +10,12 @@ namespace qd::standard::choose_players_to_move_card_in_board {
 
 namespace {
 
-// The areas `flag` names, in the form the board-move rule takes.
+// The areas `flag` names, in the form the board-move rule takes. The result
+// views a literal, never the flag: callers pass a temporary Value.
 std::optional<std::string_view> areasOf(const Value& flag) {
   const std::string_view text = aux::textOf(flag);
-  if (text == "e" || text == "j") return text;
+  if (text == "e") return "e";
+  if (text == "j") return "j";
   return std::nullopt;
 }
 

@@ -74,7 +74,7 @@ std::unique_ptr<Package> declarePackage(Engine& engine) {
 
   General& anjiang = General::create(*pkg, "anjiang", "unknown", 5, 5, Gender::Agender);
   anjiang.total_hidden = true;
-  engine.loadTranslationTable({{"anjiang", "暗将"}});
+  engine.loadTranslationTable(Engine::TranslationEntries{{"anjiang", "暗将"}});
   return pkg;
 }
 

@@ -44,10 +44,9 @@ void nestAndYield(std::vector<std::string>* log, int depth) {
   nestAndYield(log, depth - 1);
 }
 
-// The address of a local in a fresh frame near the top of the caller's stack.
-[[gnu::noinline]] int64_t addressOfLocal() {
-  volatile char here = 0;
-  return static_cast<int64_t>(reinterpret_cast<uintptr_t>(&here));
+// The address of a fresh frame near the top of the caller's stack.
+[[gnu::noinline]] int64_t frameAddress() {
+  return static_cast<int64_t>(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
 }
 
 // Writes one byte per page over `bytes` of stack below the caller.
@@ -317,7 +316,7 @@ TEST(Coroutine, BodyMayOwnItsCoroutine) {
 TEST(Coroutine, StacksComeFromThePool) {
   StackPool::drain();
   const StackPoolStats start = StackPool::stats();
-  Coroutine first([](ValueList) { return ValueList{addressOfLocal()}; });
+  Coroutine first([](ValueList) { return ValueList{frameAddress()}; });
   const int64_t firstTop = first.resume().at(0).asInt();
   EXPECT_EQ(StackPool::stats().created, start.created + 1);
   EXPECT_EQ(StackPool::stats().pooled, 1u);  // back in the pool once the body ended
@@ -325,7 +324,7 @@ TEST(Coroutine, StacksComeFromThePool) {
   Coroutine second([](ValueList) {
     // Nearly the whole reserved size is usable (pages committed on touch).
     Coroutine::yield({touchStack(900 * 1024)});
-    return ValueList{addressOfLocal()};
+    return ValueList{frameAddress()};
   });
   second.resume();
   EXPECT_EQ(StackPool::stats().created, start.created + 1);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "framework/core/sanitizer.h"
 #include "framework/core/trigger_data.h"
 
 namespace qd {
@@ -40,6 +41,21 @@ TEST(RecordPool, AFreedRecordsBlockMakesTheNextRecordOfItsSize) {
   // Too large for a list: straight back to the heap.
   makeRecord<LargeData>(pool, LargeSpec{}).reset();
   EXPECT_EQ(pool.freeBlocks(), 0u);
+}
+
+// A record read after its end reports under AddressSanitizer, though its
+// block stays in the pool: the free list keeps blocks poisoned.
+TEST(RecordPool, AFreedRecordsBlockReportsWhenReadUnderAddressSanitizer) {
+  if (!kUnderAsan) GTEST_SKIP() << "only under AddressSanitizer";
+  RecordPool::Owner owner;
+  RecordPool& pool = *owner.get();
+  auto record = makeRecord<SmallData>(pool, SmallSpec{.n = 1});
+  const volatile int* n = &record->n;
+  record.reset();
+  EXPECT_DEATH((void)*n, "use-after-poison");
+  // Handed out again, the block reads as any live record.
+  auto next = makeRecord<SmallData>(pool, SmallSpec{.n = 2});
+  EXPECT_EQ(*n, 2);
 }
 
 TEST(RecordPool, ARecordOutlivesTheOwnerOfItsPool) {

@@ -38,7 +38,7 @@ struct Helpers : GameClients {
     mode(more, "alpha", 0, -1);
     modes.install(world.engine);
     more.install(world.engine);
-    world.engine.loadTranslationTable({{"zeta", "Zeta"}});
+    world.engine.loadTranslationTable(Engine::TranslationEntries{{"zeta", "Zeta"}});
   }
   Value call(std::string_view name, const ValueList& args = {}) {
     return callUiHelper(native, name, args);

@@ -322,7 +322,7 @@ TEST_F(SkeletonBuild, AViewAsSkillsSecondChoiceAndItsEnabledTests) {
 }
 
 TEST_F(SkeletonBuild, AuxiliarySkillsKeepTheirNamesAndTheSkillsTranslation) {
-  engine.loadTranslationTable({{"helper", "Helper"}}, configLanguage());
+  engine.loadTranslationTable(Engine::TranslationEntries{{"helper", "Helper"}}, configLanguage());
   EffectSkeleton& s = skeleton({.name = "helper"});
   s.addEffect("active", ActiveSpec{});
   s.addAuxActiveSkill("helper_choose", ActiveSpec{.card_num = 1});

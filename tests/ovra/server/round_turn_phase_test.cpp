@@ -121,7 +121,7 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
        [](Room&, Player& p) { EXPECT_TRUE(p.faceup); }},
       {"a dead seat whose last round of rest ends is revived and plays",
        {Phase::Draw},
-       [this](Room& room, Player& p) {
+       [](Room& room, Player& p) {
          p.dead = true;
          p.hp = 0;
          p.rest = 1;
@@ -135,7 +135,7 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
        }},
       {"a dead seat with rounds of rest left has no turn",
        {Phase::Draw},
-       [this](Room& room, Player& p) {
+       [](Room& room, Player& p) {
          p.dead = true;
          p.rest = 2;
          room.recomputeAlivePlayers();

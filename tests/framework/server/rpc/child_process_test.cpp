@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/core/codec.h"
+#include "framework/core/sanitizer.h"
 
 extern char** environ;
 
@@ -247,6 +248,9 @@ TEST(HostileLink, ProgramSurvivesBurstAmplificationAndHugeBatchInBothFramings) {
   amplification += std::string(1u << 20, '\0');
   constexpr int kBurst = 5000;
   constexpr size_t kBatch = 600'000;
+  // 1 GiB; under AddressSanitizer its shadow memory and the quarantine of
+  // freed blocks come on top.
+  constexpr size_t kPeakKiB = (kUnderAsan ? size_t{2} : size_t{1}) << 20;
 
   struct Case {
     const char* mode;
@@ -284,7 +288,7 @@ TEST(HostileLink, ProgramSurvivesBurstAmplificationAndHugeBatchInBothFramings) {
                                   input, std::chrono::seconds(60));
     ASSERT_FALSE(run.timedOut) << "the child hung and was killed";
     EXPECT_EQ(run.status, std::optional<int>(0)) << run.err.substr(0, 2000);
-    EXPECT_LT(run.peakKiB, size_t{1} << 20) << "the child took 1 GiB or more";
+    EXPECT_LT(run.peakKiB, kPeakKiB) << "the child took " << kPeakKiB / 1024 << " MiB or more";
     int burstAnswers = 0;
     std::optional<int64_t> observerError, batchError;
     std::optional<Value> pong, goodbye;

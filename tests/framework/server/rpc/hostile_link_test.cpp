@@ -21,17 +21,11 @@
 #include <vector>
 
 #include "framework/core/codec.h"
+#include "framework/core/sanitizer.h"
 #include "framework/core/utf8.h"
 #include "framework/server/rpc/link.h"
 #include "framework/server/rpc/proxies.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QD_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QD_UNDER_ASAN 1
-#endif
-#endif
 
 namespace qd::rpc {
 namespace {
@@ -250,7 +244,7 @@ TEST(HostileLink, BurstOfNestingRequestsIsServedToTheEndInOrder) {
 }
 
 TEST(HostileLink, NestedReserveAmplificationIsRefusedWithinMemory) {
-#ifdef QD_UNDER_ASAN
+#ifdef QD_ASAN
   // The sanitizer's allocator ends the process when an allocation fails
   // under the limit instead of raising, so the bound cannot be shown here.
   GTEST_SKIP() << "not under AddressSanitizer";

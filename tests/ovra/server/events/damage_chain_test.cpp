@@ -75,7 +75,7 @@ class DamageChain : public RoomTest {
       std::function<void(Value&)> react;
       for (const auto& [at, r] : scene.once) {
         if (at != point) continue;
-        react = [r, &fired, i](Value& data) {
+        react = [r = r, &fired, i](Value& data) {
           if (fired[i]) return;
           fired[i] = true;
           r(data);

@@ -67,7 +67,7 @@ class DyingDeath : public RoomTest {
       PointHook::Reaction react;
       for (const auto& [at, r] : scene.reactions)
         if (at == point)
-          react = [r, &current](PlayerBase* target, Value& data) { r(*current, target, data); };
+          react = [r = r, &current](PlayerBase* target, Value& data) { r(*current, target, data); };
       hooks.push_back(std::make_unique<PointHook>(*point, out.trace, true, react));
     }
     t.runInRoom([&](ServerRoomBase& server) {

@@ -150,6 +150,38 @@ TEST_F(Judgement, FiltersSeeTheJudgeCard) {
   EXPECT_EQ(data->outcome().results, Strings{"good"});
 }
 
+// A finishing hook takes the filtered judge card into hand: the move
+// re-filters the card's id, which frees the room's filtered copy. The hook
+// after the move, the clean-up and the caller still read the judgement's card
+// as the filtered one (under AddressSanitizer a freed copy would report).
+TEST_F(Judgement, FilteredCardOutlivesAFinishingHookThatMovesIt) {
+  QdTest t(options(2));
+  JudgedAsHeart filter(engine);
+  ScriptedSkillRoom* room = nullptr;
+  std::string nameAfterMove;
+  JudgeHook taker("taker", FinishJudge(), [&](JudgeData& d) {
+    room->obtainCard(*room->cardPlayers()[1], std::vector<int>{d.card()->id});
+    nameAfterMove = d.card()->name;
+  });
+  RecordRef<JudgeData> data;
+  play(t, [&](ScriptedSkillRoom& r) {
+    room = &r;
+    r.addStatusSkill(&filter);
+    hook(r, taker);
+    place(r, CardArea::DrawPile, {1});
+    data = judgeFor(r, ".|.|heart");
+    EXPECT_EQ(r.getCardArea(1), CardArea::PlayerHand);
+    EXPECT_EQ(r.discard_pile(), Ids{});
+    // Out of the judgement the card in hand is no longer judged as a heart.
+    EXPECT_FALSE(r.filtered_cards.contains(1));
+  });
+  EXPECT_EQ(nameAfterMove, "jink");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->outcome().card->id, 1);
+  EXPECT_EQ(data->outcome().card->name, "jink");
+  EXPECT_EQ(data->outcome().results, Strings{"good"});
+}
+
 TEST_F(Judgement, HookResultsReplaceMatchingAndNoReasonNoLog) {
   QdTest t(options(2));
   JudgeHook filler("filler", FinishRetrial(), [](JudgeData& d) { d.setResults({"x"}); });
