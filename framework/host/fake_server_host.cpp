@@ -2,6 +2,8 @@
 // their stores and lookups.
 #include "framework/host/fake_server_host.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace qd {
@@ -195,6 +197,15 @@ NativeServerPlayer* FakeRoom::addNpc() {
   owned_.push_back(std::move(npc));
   npcs_.push_back(raw);
   return raw;
+}
+
+void FakeRoom::removeNpc(NativeServerPlayer& player) {
+  auto it = std::find(npcs_.begin(), npcs_.end(), &player);
+  if (it == npcs_.end()) {
+    throw Error(fmt::format("player {} is not a robot of room {}", player.getId(), id_));
+  }
+  removedNpcs_.push_back(player.getId());
+  npcs_.erase(it);
 }
 
 FakeServerPlayer& FakeRoom::createPlayer(int id, std::string screenName, std::string avatar) {

@@ -319,6 +319,10 @@ class FakeRoom final : public NativeRoom {
   // with the rooms of its thread) and unused among the room's players,
   // observers and robots. It joins neither list.
   NativeServerPlayer* addNpc() override;
+  // The robot leaves npcs() and is recorded in removedNpcs(); it stays
+  // alive with the room. Raises qd::Error for a player that is not one of
+  // the room's robots.
+  void removeNpc(NativeServerPlayer& player) override;
 
   bool saveGlobalState(std::string_view key, std::string_view json) override {
     return globalStore_->save(key, json);
@@ -351,6 +355,8 @@ class FakeRoom final : public NativeRoom {
   const std::vector<FakeServerPlayer*>& players() const { return players_.items(); }
   const std::vector<FakeServerPlayer*>& observers() const { return observers_.items(); }
   const std::vector<FakeServerPlayer*>& npcs() const { return npcs_; }
+  // The ids of the robots removed, in order.
+  const std::vector<int>& removedNpcs() const { return removedNpcs_; }
 
   // Every delay asked, in order; the last, or nullopt.
   const std::vector<int>& delays() const { return delays_; }
@@ -372,6 +378,7 @@ class FakeRoom final : public NativeRoom {
   FakeHostList<NativeServerPlayer, FakeServerPlayer> players_;
   FakeHostList<NativeServerPlayer, FakeServerPlayer> observers_;
   std::vector<FakeServerPlayer*> npcs_;
+  std::vector<int> removedNpcs_;
   std::vector<std::unique_ptr<FakeServerPlayer>> owned_;
   FakeServerPlayer* owner_ = nullptr;
   int timeout_ = 15;

@@ -139,6 +139,9 @@ class NativeRoom {
   virtual void setSessionData(std::string_view json) = 0;
   // A new robot player.
   virtual NativeServerPlayer* addNpc() = 0;
+  // Takes back a robot that addNpc gave. The object stays valid for the
+  // room's lifetime: the server room may still point at it.
+  virtual void removeNpc(NativeServerPlayer& player) = 0;
 
   virtual bool saveGlobalState(std::string_view key, std::string_view json) = 0;
   virtual StoredJson getGlobalSaveState(std::string_view key) = 0;

@@ -1,7 +1,11 @@
 // The local host's room and room thread.
 #include "framework/host/local/local_room.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
+
+#include "framework/core/error.h"
 
 namespace qd {
 
@@ -46,11 +50,21 @@ void LocalRoom::gameOver() {
 }
 
 NativeServerPlayer* LocalRoom::addNpc() {
-  const int id = -static_cast<int>(npcs_.size()) - 1;
+  const int id = nextNpcId_--;
   npcs_.push_back(std::make_unique<LocalServerPlayer>(id, fmt::format("Robot {}", -id),
                                                       LocalServerPlayer::Kind::Robot, npcStore_,
                                                       npcStore_));
   return npcs_.back().get();
+}
+
+void LocalRoom::removeNpc(NativeServerPlayer& player) {
+  auto it = std::find_if(npcs_.begin(), npcs_.end(),
+                         [&](const auto& npc) { return npc.get() == &player; });
+  if (it == npcs_.end()) {
+    throw Error(fmt::format("player {} is not a robot of room {}", player.getId(), id_));
+  }
+  removedNpcs_.push_back(std::move(*it));
+  npcs_.erase(it);
 }
 
 NativeRoom* LocalRoomThread::getRoom(int id) const {

@@ -55,6 +55,9 @@ class LocalRoom final : public NativeRoom {
   void setSessionData(std::string_view json) override { sessionData_ = json; }
   // A robot of the room, ids going down from -1; it joins neither list.
   NativeServerPlayer* addNpc() override;
+  // The robot leaves the room but stays alive with it; its id is not given
+  // again. Raises qd::Error for a player that is not one of its robots.
+  void removeNpc(NativeServerPlayer& player) override;
 
   bool saveGlobalState(std::string_view key, std::string_view json) override {
     return globalStore_.save(key, json);
@@ -81,7 +84,10 @@ class LocalRoom final : public NativeRoom {
   int refCount_ = 0;
   std::string sessionData_ = "{}";
   LocalStore npcStore_;
+  // The robots in the room, then those that left it.
   std::vector<std::unique_ptr<LocalServerPlayer>> npcs_;
+  std::vector<std::unique_ptr<LocalServerPlayer>> removedNpcs_;
+  int nextNpcId_ = -1;
 };
 
 class LocalRoomThread final : public RoomThread {

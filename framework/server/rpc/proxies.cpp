@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "framework/core/codec.h"
+#include "framework/core/error.h"
 #include "framework/host/host_services.h"
 
 namespace qd::rpc {
@@ -318,6 +319,12 @@ NativeServerPlayer* RoomProxy::addNpc() {
   if (!npc) return nullptr;
   npcs_.push_back(std::move(npc));
   return npcs_.back().get();
+}
+
+void RoomProxy::removeNpc(NativeServerPlayer& player) {
+  const auto* npc = dynamic_cast<const PlayerProxy*>(&player);
+  QD_CHECK(npc != nullptr);
+  (void)call("removeNpc", {Value(npc->connId())});
 }
 
 bool RoomProxy::saveGlobalState(std::string_view key, std::string_view json) {

@@ -124,6 +124,8 @@ class RoomProxy final : public NativeRoom {
   void setSessionData(std::string_view json) override;
   // Null when the parent gives no record.
   NativeServerPlayer* addNpc() override;
+  // Sends the robot's connId; the player must be a copy made by this link.
+  void removeNpc(NativeServerPlayer& player) override;
   bool saveGlobalState(std::string_view key, std::string_view json) override;
   StoredJson getGlobalSaveState(std::string_view key) override;
 

@@ -178,6 +178,22 @@ TEST(FakeHost, RobotIdsAreNegativeAndUniqueAcrossTheThread) {
   EXPECT_EQ(lone.addNpc()->getId(), -1);
 }
 
+TEST(FakeHost, ARemovedRobotLeavesTheRoomAndItsIdIsNotGivenAgain) {
+  FakeRoom room(1);
+  NativeServerPlayer* first = room.addNpc();
+  NativeServerPlayer* second = room.addNpc();
+  room.removeNpc(*first);
+  EXPECT_EQ(room.npcs(), std::vector<FakeServerPlayer*>{room.findPlayer(second->getId())});
+  EXPECT_EQ(room.removedNpcs(), std::vector<int>{-1});
+  EXPECT_EQ(first->getId(), -1);  // still alive for whoever points at it
+  EXPECT_EQ(room.addNpc()->getId(), -3);
+  // Not a robot of the room, or one removed already.
+  FakeServerPlayer& seat = room.createPlayer(5);
+  EXPECT_THROW(room.removeNpc(seat), Error);
+  EXPECT_THROW(room.removeNpc(*first), Error);
+  EXPECT_EQ(room.removedNpcs(), std::vector<int>{-1});
+}
+
 TEST(FakeHost, GameOverClearsThePlayersFlags) {
   FakeRoom room(5);
   FakeServerPlayer& a = room.createPlayer(1);

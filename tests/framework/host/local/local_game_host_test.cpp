@@ -15,8 +15,10 @@
 
 #include "framework/client/client_base.h"
 #include "framework/core/codec.h"
+#include "framework/core/error.h"
 #include "framework/host/fake_server_host.h"
 #include "framework/host/local/client_recorder.h"
+#include "framework/host/local/local_room.h"
 #include "framework/host/local/local_store.h"
 #include "framework/host/local/virtual_clock.h"
 #include "framework/host/memory_host_services.h"
@@ -159,6 +161,19 @@ TEST(LocalGameHost, VirtualClockFiresByDueTimeThenStartOrder) {
   EXPECT_EQ(later->roomId, 2);
   EXPECT_EQ(clock.now() - VirtualClock::kStartUs, 25'000);
   EXPECT_FALSE(clock.next().has_value());
+}
+
+TEST(LocalGameHost, ARemovedRobotStaysAliveAndItsIdIsNotGivenAgain) {
+  VirtualClock clock;
+  LocalStore store;
+  LocalRoom room(1, clock, store, "\xa0", 15);
+  NativeServerPlayer* first = room.addNpc();
+  NativeServerPlayer* second = room.addNpc();
+  room.removeNpc(*first);
+  EXPECT_EQ(first->getId(), -1);
+  EXPECT_EQ(room.addNpc()->getId(), -3);
+  EXPECT_THROW(room.removeNpc(*first), Error);
+  room.removeNpc(*second);
 }
 
 TEST(LocalGameHost, RequestTimesOutOnTheVirtualClockWithoutWaiting) {

@@ -398,6 +398,42 @@ TEST(RpcProxies, LookupsBuildNewProxiesFromRecordTexts) {
   EXPECT_TRUE(task->servedOverLink());
 }
 
+// The robot the parent adds is removed by its connId, whether the parent
+// answers the removal or refuses it (a warning, and the room goes on).
+TEST(RpcProxies, ARobotIsAddedAndRemovedThroughTheLink) {
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  for (const Case& c : {Case{"answered", false}, Case{"refused", true}}) {
+    SCOPED_TRACE(c.name);
+    LinkFixture f;
+    const Value record = Value::map({{"id", 8}, {"players", Value::list({playerRecord(11, 1)})},
+                                     {"ownerId", 1}});
+    RoomProxy room(record, f.link);
+    const int64_t id = f.nextId();
+    f.transport.input = {answer(id, toJson(Value::bytes(encodeCbor(playerRecord(31, -4))))),
+                         c.refused ? errorAnswer(id + 1) : answer(id + 1, "null"),
+                         answer(id + 2, "null")};
+    NativeServerPlayer* npc = room.addNpc();
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->getId(), -4);
+    room.removeNpc(*npc);
+
+    ASSERT_EQ(f.transport.written.size(), c.refused ? 3u : 2u);
+    const Value add = writtenJson(f.transport, 0);
+    EXPECT_EQ(add.get("method").asText(), "Room_addNpc");
+    EXPECT_EQ(toJson(add.get("params")), "[8]");
+    const Value remove = writtenJson(f.transport, 1);
+    EXPECT_EQ(remove.get("method").asText(), "Room_removeNpc");
+    // The connection id, not the player id.
+    EXPECT_EQ(toJson(remove.get("params")), "[8,31]");
+    if (c.refused) {
+      EXPECT_EQ(writtenJson(f.transport, 2).get("method").asText(), "qWarning");
+    }
+  }
+}
+
 TEST(RpcProxies, StateAndObserverMethodsCheckTheirParameters) {
   LinkFixture f;
   Scheduler sched;
