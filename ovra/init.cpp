@@ -1,18 +1,15 @@
-// The registration of the card game as the board game "sennovra" and the
-// clamped reading of its bounded settings.
+// The registration of the card game as the board game "sennovra": the
+// ruleset engine, the server room's and the client's classes, the settings
+// form and the skills' self-test runner.
 #include "ovra/init.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "framework/core/error.h"
-#include "framework/core/room_base.h"
 #include "framework/core/settings_form.h"
-#include "framework/test_kit/qd_test.h"
 #include "ovra/client/client.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/server/room.h"
+#include "ovra/skill_self_test.h"
 
 namespace qd {
 
@@ -52,47 +49,6 @@ void registerSennovra(EngineBase& engine, const RoomClass* room_klass,
       .ui_settings = sennovraSettingsForm(),
   });
 }
-
-std::optional<int64_t> boundedSetting(const RoomBase& room, std::string_view key) {
-  const Value v = room.getSettings(key);
-  int64_t n = 0;
-  if (v.isInt()) {
-    n = v.asInt();
-  } else if (v.isNumber() && std::isfinite(v.asNumber())) {
-    // Rounded toward zero, then clamped; a huge real clamps like a huge
-    // integer.
-    double d = std::trunc(v.asNumber());
-    n = d >= 9.0e18 ? INT64_MAX : d <= -9.0e18 ? INT64_MIN : static_cast<int64_t>(d);
-  } else {
-    return std::nullopt;
-  }
-  for (const SettingBounds& b : kSennovraSpinSettings) {
-    if (b.key == key) return std::clamp(n, b.from, b.to);
-  }
-  return n;
-}
-
-namespace {
-
-// A skill's self-test plays the first seat of a server room of two seats,
-// seated in a ring, in the first seat's turn.
-void runSkillSelfTest(const EffectSkeleton&, const SkillSelfTest& test) {
-  QdTest harness(
-      {.seats = 2, .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }});
-  harness.runInRoom([&](ServerRoomBase& server) {
-    auto& room = dynamic_cast<Room&>(server);
-    const auto players = room.cardPlayers();
-    for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
-    }
-    room.recomputeAlivePlayers();
-    room.setCurrent(players[0]);
-    test(room, *players[0]);
-  });
-}
-
-}  // namespace
 
 StartupOptions withRuleset(StartupOptions options) {
   installSkillSelfTestRunner(&runSkillSelfTest);

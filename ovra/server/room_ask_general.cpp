@@ -18,7 +18,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/general.h"
 #include "ovra/core/player.h"
-#include "ovra/init.h"
+#include "ovra/core/setting_bounds.h"
 #include "ovra/server/room.h"
 
 namespace qd {

@@ -19,7 +19,7 @@
 #include "ovra/core/general.h"
 #include "ovra/core/player.h"
 #include "ovra/core/room_actions.h"
-#include "ovra/init.h"
+#include "ovra/core/setting_bounds.h"
 #include "ovra/server/room.h"
 
 namespace qd::standard {
