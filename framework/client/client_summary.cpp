@@ -93,6 +93,7 @@ class ScratchClient final : public NativeClient {
   void saveRecord(std::string_view, std::string_view) override {}
   void saveGameData(const FinishedGameData&) override {}
   void replyToServer(std::string_view, std::string_view) override {}
+  void installMyAESKey() override {}
 
  private:
   std::map<int, std::unique_ptr<ScratchPlayer>> players_;

@@ -97,6 +97,9 @@ class NativeClient {
   virtual void saveGameData(const FinishedGameData& data) = 0;
   // Sends the reply to a request ("ReplyToServer" of the UI) to the server.
   virtual void replyToServer(std::string_view command, std::string_view text) = 0;
+  // Sets up the key that encrypts the local user's connection to the
+  // server; the host keeps the key to itself.
+  virtual void installMyAESKey() = 0;
 
   ClientHolder& clientHolder() { return holder_; }
   const ClientHolder& clientHolder() const { return holder_; }

@@ -102,20 +102,6 @@ std::string FakeServerPlayer::waitForReply(int /*timeout*/) {
   return std::string(kCancel);
 }
 
-namespace {
-PacketAudit* gPacketAudit = nullptr;
-}  // namespace
-
-ScopedPacketAudit::ScopedPacketAudit(PacketAudit& audit) : previous_(gPacketAudit) {
-  gPacketAudit = &audit;
-}
-
-ScopedPacketAudit::~ScopedPacketAudit() { gPacketAudit = previous_; }
-
-void auditNotify(const NativeServerPlayer& to, std::string_view command, std::string_view data) {
-  if (gPacketAudit) gPacketAudit->onNotify(to, command, data);
-}
-
 void FakeServerPlayer::doNotify(std::string_view command, std::string_view data) {
   auditNotify(*this, command, data);
   notifications_.push_back({std::string(command), std::string(data)});

@@ -1,6 +1,6 @@
-// An in-process server host for tests, the self-test kit and the local host:
-// players that record their packets and answer from prepared replies, rooms
-// and lobby tasks that record timers, results and stores, and their lookups.
+// An in-process server host for tests and the self-test kit: players that
+// record their packets and answer from prepared replies, rooms and lobby
+// tasks that record timers, results and stores, and their lookups.
 // Everything is deterministic: no threads, no clock.
 #pragma once
 
@@ -15,40 +15,15 @@
 #include <vector>
 
 #include "framework/core/error.h"
+#include "framework/host/host_list.h"
+#include "framework/host/packet_router.h"
 #include "framework/host/server_host.h"
 
 namespace qd {
 
-// A host list over a vector of non-owning pointers. Item may be a class
-// derived from T, so that the fakes keep their own type.
+// The pointer host list under the name the tests know.
 template <typename T, typename Item = T>
-class FakeHostList final : public HostList<T> {
- public:
-  FakeHostList() = default;
-  explicit FakeHostList(std::vector<Item*> items) : items_(std::move(items)) {}
-
-  int length() const override { return static_cast<int>(items_.size()); }
-  T* at(int i) const override {
-    QD_CHECK(i >= 0 && i < length());
-    return items_[i];
-  }
-
-  void push(Item* item) { items_.push_back(item); }
-  // False when the item is not in the list.
-  bool remove(const Item* item) {
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
-      if (*it == item) {
-        items_.erase(it);
-        return true;
-      }
-    }
-    return false;
-  }
-  const std::vector<Item*>& items() const { return items_; }
-
- private:
-  std::vector<Item*> items_;
-};
+using FakeHostList = PointerHostList<T, Item>;
 
 // Key-value store of json texts. At once, a save gives false and a load the
 // text; answering later, a save gives true and a load nullopt, and the answer
@@ -75,23 +50,6 @@ class FakeStore {
   std::map<std::string, std::string, std::less<>> values_;
   std::deque<std::string> answers_;
   bool later_ = false;
-};
-
-// Where a fake player's packets go besides its own record: the in-process
-// client of a seat.
-class PacketRouter {
- public:
-  virtual ~PacketRouter() = default;
-  // The id of the client's own player, nullopt while it has none.
-  // Notifications reach a router only from the server player of this id;
-  // requests always do.
-  virtual std::optional<int> selfId() const = 0;
-  virtual void onRequest(NativeServerPlayer& player, std::string_view command,
-                         std::string_view data) = 0;
-  virtual void onNotify(NativeServerPlayer& player, std::string_view command,
-                        std::string_view data) = 0;
-  // The client's oldest prepared reply, removed; nullopt when none is left.
-  virtual std::optional<std::string> takeReply() { return std::nullopt; }
 };
 
 // A router that records what reaches it and answers from its own queue.
@@ -134,33 +92,6 @@ class HostOperations {
  private:
   static unsigned bit(HostOperation op) { return 1u << static_cast<unsigned>(op); }
   unsigned missing_ = 0;
-};
-
-// Sees every notification that an in-process connection (a fake player, a
-// local host's connection) receives, as it arrives: the ruleset's audit
-// proves with it that no connection is sent a card id its view may not see.
-// While a ScopedPacketAudit lives, its audit is asked.
-class PacketAudit {
- public:
-  virtual ~PacketAudit() = default;
-  virtual void onNotify(const NativeServerPlayer& to, std::string_view command,
-                        std::string_view data) = 0;
-};
-
-// Hands the notification to the installed audit, if any.
-void auditNotify(const NativeServerPlayer& to, std::string_view command, std::string_view data);
-
-// Installs an audit for its lifetime; guards nest, the previous one comes
-// back.
-class ScopedPacketAudit {
- public:
-  explicit ScopedPacketAudit(PacketAudit& audit);
-  ~ScopedPacketAudit();
-  ScopedPacketAudit(const ScopedPacketAudit&) = delete;
-  ScopedPacketAudit& operator=(const ScopedPacketAudit&) = delete;
-
- private:
-  PacketAudit* previous_;
 };
 
 class FakeServerPlayer final : public NativeServerPlayer {

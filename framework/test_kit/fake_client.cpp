@@ -15,71 +15,32 @@ ClientPacketEntry& installedEntry() {
 
 // ---- FakeClient ----
 
-FakeClient::FakeClient(int selfId, std::string screenName, std::string avatar) {
-  _self = &addPlayer(selfId, std::move(screenName), std::move(avatar));
+namespace {
+LocalClient::PlayerFactory fakePlayers(FakeClient::PlayerFactory make) {
+  return [make = std::move(make)](int id, std::string name,
+                                  std::string avatar) -> std::unique_ptr<LocalClientPlayer> {
+    if (make) return make(id, std::move(name), std::move(avatar));
+    return std::make_unique<FakePlayer>(id, std::move(name), std::move(avatar));
+  };
 }
+}  // namespace
 
-FakeClient::~FakeClient() {
-  // The client objects point at the players: they go first.
-  clientHolder().replaced.clear();
-  clientHolder().current.reset();
-}
-
-void FakeClient::rekeyPlayers() {
-  std::vector<std::unique_ptr<FakePlayer>> moved;
-  for (auto it = players.begin(); it != players.end();) {
-    if (it->first == it->second->getId()) {
-      ++it;
-      continue;
-    }
-    moved.push_back(std::move(it->second));
-    it = players.erase(it);
-  }
-  for (auto& p : moved) {
-    auto& slot = players[p->getId()];
-    // A player that took a taken id (the own player at "Setup") replaces
-    // the one there, which stays alive for what still points at it.
-    if (slot) displaced_.push_back(std::move(slot));
-    slot = std::move(p);
-  }
-}
+FakeClient::FakeClient(int selfId, std::string screenName, std::string avatar,
+                       PlayerFactory makePlayer)
+    : LocalClient(selfId, std::move(screenName), std::move(avatar),
+                  fakePlayers(std::move(makePlayer))) {}
 
 FakePlayer& FakeClient::addPlayer(int id, std::string name, std::string avatar) {
-  rekeyPlayers();
-  auto it = players.find(id);
-  if (it == players.end()) {
-    auto player = std::make_unique<FakePlayer>(id, std::move(name), std::move(avatar));
-    return *players.emplace(id, std::move(player)).first->second;
-  }
-  FakePlayer& player = *it->second;
-  player.setScreenName(std::move(name));
-  player.setAvatar(std::move(avatar));
-  player.addTotalGameTime(-player.getTotalGameTime());
-  player.setState(Player_Online);
+  auto& player = static_cast<FakePlayer&>(
+      LocalClient::addPlayer(id, std::move(name), std::move(avatar)));
   player.setDied(false);
   return player;
-}
-
-void FakeClient::removePlayer(int id) {
-  rekeyPlayers();
-  auto it = players.find(id);
-  if (it == players.end()) return;
-  // No dangling own player: the client then has none.
-  if (_self == it->second.get()) _self = nullptr;
-  players.erase(it);
-}
-
-void FakeClient::changeSelf(int id) {
-  rekeyPlayers();
-  auto it = players.find(id);
-  if (it != players.end()) _self = it->second.get();
-  if (_ui.onChangeSelf) _ui.onChangeSelf(id);
 }
 
 void FakeClient::notifyUI(std::string_view command, const Value& data) {
   uiCommands_.push_back({std::string(command), data});
   if (command == "ReplyToServer") _reply_list.push_back(data);
-  if (_ui.cb) _ui.cb(command, data);
+  LocalClient::notifyUI(command, data);
 }
 
 void FakeClient::notifyServer(std::string_view command, std::string_view text) {
@@ -96,11 +57,6 @@ void FakeClient::saveRecord(std::string_view text, std::string_view label) {
 
 void FakeClient::replyToServer(std::string_view command, std::string_view text) {
   hostCalls_.push_back(Value::list({"replyToServer", command, text}));
-}
-
-std::optional<int> FakeClient::selfId() const {
-  if (!_self) return std::nullopt;
-  return _self->getId();
 }
 
 void FakeClient::onRequest(NativeServerPlayer& /*player*/, std::string_view command,

@@ -20,6 +20,9 @@
 #include "framework/core/value.h"
 #include "framework/host/client_host.h"
 #include "framework/host/fake_server_host.h"
+#include "framework/host/host_list.h"
+#include "framework/host/local/local_client.h"
+#include "framework/host/packet_router.h"
 #include "framework/host/server_host.h"
 
 namespace qd {
@@ -27,80 +30,40 @@ namespace qd {
 class FakeClient;
 class PlayerBase;
 
-// A host list that owns its items; at() hands out pointers into it, as a
-// host list does from its const accessor.
+// The owning host list under the name the tests know.
 template <typename T>
-class FakeQList final : public HostList<T> {
- public:
-  FakeQList() = default;
-  explicit FakeQList(std::vector<T> items) : items_(std::move(items)) {}
-
-  int length() const override { return static_cast<int>(items_.size()); }
-  T* at(int i) const override {
-    QD_CHECK(i >= 0 && i < length());
-    return &items_[static_cast<size_t>(i)];
-  }
-  const std::vector<T>& items() const { return items_; }
-
- private:
-  mutable std::vector<T> items_;
-};
+using FakeQList = ValueHostList<T>;
 
 // A native player as the client sees it: stored fields, no host behind.
-class FakePlayer final : public NativeClientPlayer {
+// Its total game time stays 0: a fake host keeps no time. A test that
+// follows the time derives a player that adds it up (FakeClient's player
+// factory).
+class FakePlayer : public LocalClientPlayer {
  public:
-  FakePlayer(int id, std::string screenName, std::string avatar)
-      : id_(id), screenName_(std::move(screenName)), avatar_(std::move(avatar)) {}
-  FakePlayer(const FakePlayer&) = delete;
-  FakePlayer& operator=(const FakePlayer&) = delete;
+  using LocalClientPlayer::LocalClientPlayer;
 
-  int getId() const override { return id_; }
-  std::string getScreenName() const override { return screenName_; }
-  std::string getAvatar() const override { return avatar_; }
-  PlayerState getState() const override { return state_; }
+  int64_t getTotalGameTime() const override { return 0; }
+  void addTotalGameTime(int64_t /*seconds*/) override {}
   bool died() const { return died_; }
-  int64_t getTotalGameTime() const override { return totalGameTime_; }
-  void addTotalGameTime(int64_t seconds) override { totalGameTime_ += seconds; }
-  // [total, win, run]; empty until set.
-  const HostList<int>& getGameData() const override { return gameData_; }
-
-  void setId(int id) override { id_ = id; }
-  void setScreenName(std::string name) override { screenName_ = std::move(name); }
-  void setAvatar(std::string avatar) override { avatar_ = std::move(avatar); }
-  void setState(PlayerState state) override { state_ = state; }
   void setDied(bool flag) { died_ = flag; }
-  void setGameData(int total, int win, int run) override {
-    gameData_ = FakeQList<int>({total, win, run});
-  }
 
   // The in-process client that receives this seat's packets; null for a
   // seat that nobody watches. Non-owning.
   FakeClient* _fake_router = nullptr;
 
  private:
-  int id_;
-  std::string screenName_;
-  std::string avatar_;
-  PlayerState state_ = Player_Online;
   bool died_ = false;
-  int64_t totalGameTime_ = 0;
-  FakeQList<int> gameData_;
 };
 
-// The harness's end of the client's UI: scripted front-end reactions, which
-// run inside the client's call as a real front-end's do.
-struct FakeUI {
-  // Inside notifyUI, after the command was recorded.
-  std::function<void(std::string_view command, const Value& data)> cb;
-  // Inside changeSelf, after the own player changed.
-  std::function<void(int id)> onChangeSelf;
-};
+// The harness's end of the client's UI; `cb` runs after the command was
+// recorded.
+using FakeUI = ClientUi;
 
 // The native client of one in-process client. Server players route to it
 // (it is their router): requests always, notifications only from its own
 // player's connection; it answers their polls from its prepared replies,
 // to which the front-end's "ReplyToServer" adds.
-class FakeClient final : public NativeClient, public PacketRouter {
+class FakeClient final : public LocalClient, public PacketRouter {
  public:
   struct Packet {
     std::string command;
@@ -111,23 +74,21 @@ class FakeClient final : public NativeClient, public PacketRouter {
     std::string command;
     Value data;
   };
+  // Makes the players of addPlayer; plain FakePlayers when empty.
+  using PlayerFactory =
+      std::function<std::unique_ptr<FakePlayer>(int id, std::string name, std::string avatar)>;
 
   // The own player, kept among the players.
-  explicit FakeClient(int selfId, std::string screenName = {}, std::string avatar = {});
-  ~FakeClient() override;
+  explicit FakeClient(int selfId, std::string screenName = {}, std::string avatar = {},
+                      PlayerFactory makePlayer = {});
   FakeClient(const FakeClient&) = delete;
   FakeClient& operator=(const FakeClient&) = delete;
 
   // ---- NativeClient ----
   // A player of a known id is reset in place (name, avatar, time 0, online,
-  // no game data), so that what points at it stays valid.
+  // not died), so that what points at it stays valid.
   FakePlayer& addPlayer(int id, std::string name, std::string avatar) override;
-  // Forgets the player; the own player too, and then the client has none.
-  void removePlayer(int id) override;
-  FakePlayer* getSelf() const override { return _self; }
-  // Keeps the current own player when no player has that id; then runs the
-  // scripted reaction.
-  void changeSelf(int id) override;
+  FakePlayer* getSelf() const override { return static_cast<FakePlayer*>(self_); }
   // Records the command, queues a "ReplyToServer" value as the next reply,
   // then runs the scripted reaction.
   void notifyUI(std::string_view command, const Value& data) override;
@@ -139,7 +100,7 @@ class FakeClient final : public NativeClient, public PacketRouter {
   void replyToServer(std::string_view command, std::string_view text) override;
 
   // ---- PacketRouter ----
-  std::optional<int> selfId() const override;
+  std::optional<int> selfId() const override { return LocalClient::selfId(); }
   void onRequest(NativeServerPlayer& player, std::string_view command,
                  std::string_view data) override;
   void onNotify(NativeServerPlayer& player, std::string_view command,
@@ -160,14 +121,12 @@ class FakeClient final : public NativeClient, public PacketRouter {
   std::optional<int64_t> serverLag() const { return serverLag_; }
   const std::vector<FinishedGameData>& savedGames() const { return savedGames_; }
 
-  // By id; a player whose id changed (setId) is filed under its new id at
-  // the next add, remove or self switch.
-  std::map<int, std::unique_ptr<FakePlayer>> players;
-  // The client's own player, one of `players`, or null.
-  FakePlayer* _self = nullptr;
+  // By id; every one a FakePlayer. A player whose id changed (setId) is
+  // filed under its new id at the next add, remove or self switch.
+  std::map<int, std::unique_ptr<LocalClientPlayer>>& players = players_;
   // Prepared replies, oldest first.
   std::deque<Value> _reply_list;
-  FakeUI _ui;
+  FakeUI& _ui = ui_;
 
  private:
   std::vector<Packet> packets_;
@@ -175,9 +134,6 @@ class FakeClient final : public NativeClient, public PacketRouter {
   std::vector<Value> hostCalls_;
   std::optional<int64_t> serverLag_;
   std::vector<FinishedGameData> savedGames_;
-  std::vector<std::unique_ptr<FakePlayer>> displaced_;
-
-  void rekeyPlayers();
 };
 
 // The client's packet entry: the native client, the command, the data text

@@ -1,4 +1,4 @@
-// CardIdAudit: proves that no connection of a room on the fake host is sent
+// CardIdAudit: proves that no in-process connection of a room is sent
 // a card id that its view may not see. It decodes every packet to every
 // connection, collects the real card ids in it (the cards written with their
 // tags, the sub-cards of virtual cards, and the id lists of the commands
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/core/value.h"
-#include "framework/host/fake_server_host.h"
+#include "framework/host/packet_router.h"
 #include "framework/server/server_player_base.h"
 
 namespace qd {
@@ -27,8 +27,8 @@ class CardIdAudit final : public PacketAudit {
   // Picks the bare card ids out of one command's payload.
   using IdFields = std::function<void(const Value& payload, std::vector<int>& ids)>;
 
-  // Audits every packet of the fake host while it lives; the room must
-  // outlive it.
+  // Audits every notification to an in-process connection while it lives;
+  // the room must outlive it.
   explicit CardIdAudit(Room& room);
   ~CardIdAudit() override;
 

@@ -8,6 +8,7 @@
 #include "framework/client/client_base.h"
 #include "framework/client/client_entry.h"
 #include "framework/core/codec.h"
+#include "framework/core/current_room.h"
 #include "framework/host/host_services.h"
 
 namespace qd {
@@ -69,7 +70,7 @@ std::string recordFileName(std::string_view label) {
 
 ClientRecorder::ClientRecorder(int selfId, std::string screenName, LineSink sink)
     : client_(selfId, std::move(screenName)), sink_(std::move(sink)) {
-  client_._ui.cb = [this](std::string_view command, const Value& data) {
+  client_.ui().cb = [this](std::string_view command, const Value& data) {
     if (command != "GameLog" || !data.isText()) return;
     ++lines_;
     if (sink_) sink_(stripMarkup(data.asText()));
@@ -77,10 +78,7 @@ ClientRecorder::ClientRecorder(int selfId, std::string screenName, LineSink sink
   CreateClient(client_);
 }
 
-ClientRecorder::~ClientRecorder() {
-  client_.clientHolder().replaced.clear();
-  client_.clientHolder().current.reset();
-}
+ClientRecorder::~ClientRecorder() = default;
 
 void ClientRecorder::onRequest(NativeServerPlayer&, std::string_view command,
                                std::string_view data) {
@@ -109,9 +107,6 @@ void ClientRecorder::deliver(std::string_view command, std::string_view data, bo
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  // What the client shows has been handed on; the records would only grow.
-  client_.clearUiCommands();
-  client_._reply_list.clear();
   if (failure) {
     ++failures_;
     hostServices().qWarning(fmt::format("The local client failed on {}: {}", command, *failure));

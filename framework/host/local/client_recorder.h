@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "framework/core/value.h"
-#include "framework/host/fake_server_host.h"
-#include "framework/test_kit/fake_client.h"
+#include "framework/host/local/local_client.h"
+#include "framework/host/packet_router.h"
 
 namespace qd {
 
@@ -61,12 +61,12 @@ class ClientRecorder final : public PacketRouter {
   void setSeesAllCards(bool flag) { seesAllCards_ = flag; }
   int lines() const { return lines_; }
   int failures() const { return failures_; }
-  FakeClient& native() { return client_; }
+  LocalClient& native() { return client_; }
 
  private:
   void deliver(std::string_view command, std::string_view data, bool isRequest);
 
-  FakeClient client_;
+  LocalClient client_;
   LineSink sink_;
   int lines_ = 0;
   int failures_ = 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/host/fake_server_host.h"
+#include "framework/host/host_list.h"
 #include "framework/host/local/local_server_player.h"
 #include "framework/host/local/local_store.h"
 #include "framework/host/local/virtual_clock.h"
@@ -76,8 +76,8 @@ class LocalRoom final : public NativeRoom {
   LocalStore& globalStore_;
   std::string settings_;
   int timeout_;
-  FakeHostList<NativeServerPlayer, LocalServerPlayer> players_;
-  FakeHostList<NativeServerPlayer, LocalServerPlayer> observers_;
+  PointerHostList<NativeServerPlayer, LocalServerPlayer> players_;
+  PointerHostList<NativeServerPlayer, LocalServerPlayer> observers_;
   std::optional<VirtualClock::TimerId> requestTimer_;
   std::function<void()> onGameOver_;
   bool over_ = false;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/host/fake_server_host.h"
+#include "framework/host/packet_router.h"
 #include "framework/host/local/local_store.h"
 #include "framework/host/server_host.h"
 

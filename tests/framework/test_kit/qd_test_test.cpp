@@ -23,6 +23,7 @@
 #include "ovra/core/card_types.h"
 #include "ovra/init.h"
 #include "packages/builtin_packages.h"
+#include "tests/framework/test_kit/counting_player.h"
 
 namespace qd {
 namespace {
@@ -101,6 +102,25 @@ TEST(SelfTestKit, NotificationsReachOnlyTheClientWhoseOwnPlayerIsTheTarget) {
             (Texts{"AskOne/request", "ToTwo/notify", "ToOneNow/notify", "StillAsked/request"}));
   // The server side keeps its own record of everything.
   EXPECT_EQ(p1.notifiedCommands(), (Texts{"ToOne", "ToOneNow", "Lost"}));
+}
+
+// A fake host keeps no game time; a client made with a player factory gets
+// its players from it, its own player included.
+TEST(SelfTestKit, FakePlayersKeepNoGameTimeAndTheFactoryMakesEveryPlayer) {
+  FakeClient plain(1);
+  plain.getSelf()->addTotalGameTime(30);
+  plain.addPlayer(2, "p2", "a").addTotalGameTime(5);
+  EXPECT_EQ(plain.getSelf()->getTotalGameTime(), 0);
+  EXPECT_EQ(plain.players.at(2)->getTotalGameTime(), 0);
+
+  FakeClient counting(1, "me", "a", testing::countingPlayers());
+  counting.getSelf()->addTotalGameTime(30);
+  counting.addPlayer(2, "p2", "a").addTotalGameTime(5);
+  EXPECT_EQ(counting.getSelf()->getTotalGameTime(), 30);
+  EXPECT_EQ(counting.players.at(2)->getTotalGameTime(), 5);
+  // Seated again: the time starts from 0.
+  counting.addPlayer(2, "p2", "a");
+  EXPECT_EQ(counting.players.at(2)->getTotalGameTime(), 0);
 }
 
 TEST(SelfTestKit, ClientRunsWithoutTheServerRoomAsClientSelfAndBothComeBackAfterAThrow) {

@@ -15,6 +15,7 @@
 #include "framework/core/current_room.h"
 #include "framework/test_kit/fake_client.h"
 #include "ovra/client/client.h"
+#include "tests/framework/test_kit/counting_player.h"
 #include "tests/ovra/core/card_world.h"
 
 namespace qd::testing {
@@ -63,7 +64,8 @@ struct ClientFixture {
   }
 
   CardWorld world;
-  FakeClient native{1, "me", "avatar"};
+  // Its players add up game time, as a real host's do.
+  FakeClient native{1, "me", "avatar", countingPlayers()};
 };
 
 }  // namespace qd::testing

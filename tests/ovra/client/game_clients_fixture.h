@@ -17,6 +17,7 @@
 #include "framework/test_kit/fake_client.h"
 #include "ovra/client/client.h"
 #include "ovra/client/client_util.h"
+#include "tests/framework/test_kit/counting_player.h"
 #include "tests/ovra/client/client_moves_fixture.h"
 #include "tests/ovra/core/card_world.h"
 
@@ -30,7 +31,8 @@ struct GameClients {
   }
 
   FakeClient& add(int selfId, std::string name = "me") {
-    natives.push_back(std::make_unique<FakeClient>(selfId, std::move(name), "avatar"));
+    natives.push_back(
+        std::make_unique<FakeClient>(selfId, std::move(name), "avatar", countingPlayers()));
     CreateClient(*natives.back());
     return *natives.back();
   }

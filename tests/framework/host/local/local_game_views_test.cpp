@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/host/fake_server_host.h"
 #include "framework/host/local/client_recorder.h"
 #include "framework/host/local/local_game_host.h"
 #include "ovra/server/card_id_audit.h"
