@@ -2,9 +2,9 @@
 // their stores and lookups.
 #include "framework/host/fake_server_host.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace qd {
 

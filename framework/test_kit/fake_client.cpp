@@ -31,8 +31,8 @@ FakeClient::FakeClient(int selfId, std::string screenName, std::string avatar,
                   fakePlayers(std::move(makePlayer))) {}
 
 FakePlayer& FakeClient::addPlayer(int id, std::string name, std::string avatar) {
-  auto& player = static_cast<FakePlayer&>(
-      LocalClient::addPlayer(id, std::move(name), std::move(avatar)));
+  auto& player =
+      static_cast<FakePlayer&>(LocalClient::addPlayer(id, std::move(name), std::move(avatar)));
   player.setDied(false);
   return player;
 }

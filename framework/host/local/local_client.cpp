@@ -40,9 +40,9 @@ LocalClientPlayer& LocalClient::addPlayer(int id, std::string name, std::string 
   rekeyPlayers();
   auto it = players_.find(id);
   if (it == players_.end()) {
-    auto player = makePlayer_ ? makePlayer_(id, std::move(name), std::move(avatar))
-                              : std::make_unique<LocalClientPlayer>(id, std::move(name),
-                                                                    std::move(avatar));
+    auto player = makePlayer_
+                      ? makePlayer_(id, std::move(name), std::move(avatar))
+                      : std::make_unique<LocalClientPlayer>(id, std::move(name), std::move(avatar));
     return *players_.emplace(id, std::move(player)).first->second;
   }
   LocalClientPlayer& player = *it->second;

@@ -67,8 +67,8 @@ struct ClientUi {
 class LocalClient : public NativeClient {
  public:
   // Makes the players of addPlayer; plain LocalClientPlayers when empty.
-  using PlayerFactory = std::function<std::unique_ptr<LocalClientPlayer>(
-      int id, std::string name, std::string avatar)>;
+  using PlayerFactory = std::function<std::unique_ptr<LocalClientPlayer>(int id, std::string name,
+                                                                         std::string avatar)>;
 
   // The own player, kept among the players.
   explicit LocalClient(int selfId, std::string screenName = {}, std::string avatar = {},

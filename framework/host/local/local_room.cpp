@@ -1,9 +1,9 @@
 // The local host's room and room thread.
 #include "framework/host/local/local_room.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "framework/core/error.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/host/packet_router.h"
 #include "framework/host/local/local_store.h"
+#include "framework/host/packet_router.h"
 #include "framework/host/server_host.h"
 
 namespace qd {

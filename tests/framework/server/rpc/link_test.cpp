@@ -408,8 +408,8 @@ TEST(RpcProxies, ARobotIsAddedAndRemovedThroughTheLink) {
   for (const Case& c : {Case{"answered", false}, Case{"refused", true}}) {
     SCOPED_TRACE(c.name);
     LinkFixture f;
-    const Value record = Value::map({{"id", 8}, {"players", Value::list({playerRecord(11, 1)})},
-                                     {"ownerId", 1}});
+    const Value record =
+        Value::map({{"id", 8}, {"players", Value::list({playerRecord(11, 1)})}, {"ownerId", 1}});
     RoomProxy room(record, f.link);
     const int64_t id = f.nextId();
     f.transport.input = {answer(id, toJson(Value::bytes(encodeCbor(playerRecord(31, -4))))),
