@@ -396,7 +396,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // "LoseSkill" [id, name] for every skill gained or no longer held, logs
   // of the visible ones with sendlog; then every living hand refiltered
   // once, then per change in order its timing point (unless no_trigger)
-  // and the skeleton's hook.
+  // and the skeleton's hook. A loss of a held skill is a change, and clears
+  // the skill's own invalidations, even when another source still gives it.
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
   using RoomActions::handleAddLoseSkills;
