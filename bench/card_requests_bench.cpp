@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/reply_text.h"
 #include "framework/server/ai_base.h"
 #include "framework/server/request.h"
 #include "framework/test_kit/qd_test.h"
@@ -61,7 +62,7 @@ class UseRobot : public qd::AI {
         h.update("CardItem", id, "click", qd::ReqActiveSkill::selectedData(true));
         if (h.feasible()) return h.doOKButton();
       }
-      return qd::Value("__cancel");
+      return qd::Value(qd::kCancelReply);
     });
   }
 };

@@ -6,13 +6,15 @@
 
 #include <algorithm>
 
+#include "framework/core/reply_text.h"
+
 namespace qd {
 
 namespace {
 constexpr std::string_view kEmptyCborMap = "\xa0";
 constexpr std::string_view kQueryDone = "query_done";
-constexpr std::string_view kNotReady = "__notready";
-constexpr std::string_view kCancel = "__cancel";
+constexpr std::string_view kNotReady = kNotReadyReply;
+constexpr std::string_view kCancel = kCancelReply;
 }  // namespace
 
 // ---- FakeStore ----

@@ -7,6 +7,7 @@
 
 #include "framework/core/codec.h"
 #include "framework/core/current_room.h"
+#include "framework/core/reply_text.h"
 #include "framework/core/debug_log.h"
 #include "framework/host/host_services.h"
 #include "framework/server/server_player_base.h"
@@ -24,7 +25,7 @@ bool AI::hasHandler(std::string_view cmd) const { return handlers_.find(cmd) != 
 Value AI::makeReply() {
   SelfGuard self(player);
   const int64_t start = hostServices().GetMicroSecond();
-  Value reply("__cancel");
+  Value reply(kCancelReply);
   auto it = handlers_.find(command);
   if (it != handlers_.end()) {
     Value answer = it->second(*this, data);

@@ -13,6 +13,7 @@
 #include "framework/core/coroutine.h"
 #include "framework/core/error.h"
 #include "framework/core/pcall.h"
+#include "framework/core/reply_text.h"
 #include "framework/host/host_services.h"
 #include "framework/server/ai_base.h"
 #include "framework/server/game_logic.h"
@@ -24,8 +25,6 @@ namespace qd {
 
 namespace {
 
-constexpr std::string_view kNotReady = "__notready";
-constexpr std::string_view kCancel = "__cancel";
 constexpr std::string_view kFailedInRace = "__failed_in_race";
 // Seconds of waiting after which a connection is kicked.
 constexpr int64_t kTimeWasteKick = 70;
@@ -35,6 +34,14 @@ constexpr double kAiFloorMs = 800;
 int64_t nowSeconds() { return hostServices().GetMicroSecond() / 1'000'000; }
 
 bool isText(const Value& v, std::string_view text) { return v.isText() && v.asText() == text; }
+
+// The connection's reply, or none while it has not come: the one place
+// where the host's "no reply yet" text is read.
+std::optional<std::string> takeReply(NativeServerPlayer& connection) {
+  std::string reply = connection.waitForReply(0);
+  if (reply == kNotReadyReply) return std::nullopt;
+  return reply;
+}
 
 bool views(const ServerPlayerBase& seat, const NativeServerPlayer* connection) {
   return std::find(seat._observers.begin(), seat._observers.end(), connection) !=
@@ -54,8 +61,8 @@ const TriggerEventClass& AfterRequestAsk() {
 }
 
 bool isCancelReply(std::string_view reply) {
-  static const std::string encoded = encodeCbor(Value(std::string(kCancel)));
-  return reply == kCancel || reply == encoded;
+  static const std::string encoded = encodeCbor(Value(std::string(kCancelReply)));
+  return reply == kCancelReply || reply == encoded;
 }
 
 Request::Request(std::span<ServerPlayerBase* const> seats, std::string cmd,
@@ -148,8 +155,9 @@ void Request::testBreakpoints(ServerPlayerBase& seat) {
 Request::Poll Request::humanReply(ServerPlayerBase& seat, NativeServerPlayer& connection) {
   // Moved away to answer for another seat: this seat's packet is not shown.
   if (!views(seat, &connection)) return {};
-  std::string reply = connection.waitForReply(0);
-  if (reply == kNotReady) return {};
+  std::optional<std::string> taken = takeReply(connection);
+  if (!taken) return {};
+  const std::string& reply = *taken;
   connection.setThinking(false);
   // An empty reply is a cancel; it must not count as using a luck card.
   const bool cancel = reply.empty() || isCancelReply(reply);
@@ -176,14 +184,14 @@ Request::Poll Request::humanReply(ServerPlayerBase& seat, NativeServerPlayer& co
     pending->second.pop_front();
     if (ServerPlayerBase* nextSeat = room->findSeat(next)) _sendPacket(*nextSeat);
   }
-  if (cancel) return {.ready = true, .reply = Value(std::string(kCancel))};
+  if (cancel) return {.ready = true, .reply = Value(std::string(kCancelReply))};
   std::optional<Value> decoded = decodeCbor(reply);
   if (!decoded) {
     hostServices().qWarning(
         fmt::format("Undecodable reply to {} from seat {}: taken as no answer", command, seat.id));
     return {.ready = true, .noAnswer = true, .reply = Value()};
   }
-  if (isText(*decoded, "")) *decoded = Value(std::string(kCancel));
+  if (isText(*decoded, "")) *decoded = Value(std::string(kCancelReply));
   return {.ready = true, .reply = std::move(*decoded)};
 }
 
@@ -195,13 +203,13 @@ Request::Poll Request::aiReply(ServerPlayerBase& seat) {
   ai.data = it == data.end() ? Value() : it->second;
   std::optional<Value> reply = Pcall([&ai] { return ai.makeReply(); });
   if (!reply) return {};
-  if (isText(*reply, kNotReady)) return {};
-  if (isText(*reply, "")) *reply = Value(std::string(kCancel));
+  if (isText(*reply, kNotReadyReply)) return {};
+  if (isText(*reply, "")) *reply = Value(std::string(kCancelReply));
   return {.ready = true, .fromAi = true, .reply = std::move(*reply)};
 }
 
 void Request::validate(ServerPlayerBase& seat, Poll& poll) const {
-  if (!poll.ready || poll.noAnswer || isText(poll.reply, kCancel)) return;
+  if (!poll.ready || poll.noAnswer || isText(poll.reply, kCancelReply)) return;
   auto it = validators_.find(seat.id);
   if (it == validators_.end() || !it->second) return;
   const Validator& check = it->second;
@@ -213,7 +221,7 @@ void Request::validate(ServerPlayerBase& seat, Poll& poll) const {
   hostServices().qWarning(
       fmt::format("Invalid reply to {} from seat {}: {}", command, seat.id, *reason));
   if (poll.fromAi) ++room->rejected_ai_replies;
-  poll.reply = Value(std::string(kCancel));
+  poll.reply = Value(std::string(kCancelReply));
 }
 
 Request::Poll Request::checkReply(ServerPlayerBase& seat, bool useAi) {
@@ -290,7 +298,7 @@ void Request::ask() {
         waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
         changed = true;
         if (poll.noAnswer) continue;
-        const bool positive = accept_cancel || !isText(poll.reply, kCancel);
+        const bool positive = accept_cancel || !isText(poll.reply, kCancelReply);
         result.insert_or_assign(p->id, std::move(poll.reply));
         if (!positive) continue;
         p->_timewaste_count = 0;
@@ -337,7 +345,7 @@ void Request::finish() {
     } else if (isText(it->second, kFailedInRace)) {
       p->doNotify("CancelRequest", Value(std::string()));
       it->second = fallback(p->id);
-    } else if (isText(it->second, kCancel)) {
+    } else if (isText(it->second, kCancelReply)) {
       it->second = accept_cancel ? Value(std::string()) : fallback(p->id);
     }
   }

@@ -27,6 +27,7 @@ class GameEvent;
 struct MoveCardsData;
 class NativeServerPlayer;
 class ServerPlayer;
+struct UseReply;
 
 // How a bot joining during the game is prepared (Room::addNpc).
 struct AddNpcParams {
@@ -395,7 +396,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // "LoseSkill" [id, name] for every skill gained or no longer held, logs
   // of the visible ones with sendlog; then every living hand refiltered
   // once, then per change in order its timing point (unless no_trigger)
-  // and the skeleton's hook.
+  // and the skeleton's hook. A loss of a held skill is a change, and clears
+  // the skill's own invalidations, even when another source still gives it.
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
   using RoomActions::handleAddLoseSkills;
@@ -493,7 +495,12 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // the player cannot answer with; a use for the caller to make; or a text
   // (empty: ask again; else a skill name to disable in the next ask).
   // Without params a card made by a view-as skill is used at once.
+  // A reply that does not decode to a use is nothing.
   ViewAsUseResult handleUseCardReply(Player& player, const Value& reply,
+                                     const HandleUseCardParams* params);
+  // The same from the use a request's check decoded: the reply is not read
+  // again.
+  ViewAsUseResult handleUseCardReply(Player& player, const UseReply& reply,
                                      const HandleUseCardParams* params);
   // The card request being asked now: the handler being replayed, else the
   // request this room is waiting on.
@@ -561,6 +568,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // A "PlayCard" reply carried out (room_ask_use.cpp): a view-as card is
   // used at once; a plain card comes back as the use to make.
   std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) override;
+  // The same from the use the play phase's check decoded.
+  virtual std::optional<CardUseData> handleUseCardReply(Player& player, const UseReply& reply);
   // ---- the game clock (room_clock.cpp) ----
   // Marks the enclosing phase and turn ended; nothing outside a turn.
   void endTurn() override;

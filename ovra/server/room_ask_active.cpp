@@ -23,6 +23,7 @@
 #include "ovra/core/skill_type/active_skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/room.h"
+#include "ovra/server/use_replies.h"
 
 namespace qd {
 namespace {
@@ -139,15 +140,16 @@ bool cardMatches(int id, std::string_view pattern) {
 }
 
 // The check of a reply to "AskForUseActiveSkill": it uses the asked skill
-// and passes the replay through a fresh handler of the request.
-Request::Validator activeReplyCheck(AbstractRoom& room, Player& player, Value payload,
-                                    std::string skillName) {
-  return [&room, &player, payload = std::move(payload),
-          name = std::move(skillName)](const Value& reply) -> std::optional<std::string> {
-    const Value& used = reply.isMap() ? reply.get("card").get("skill") : Value();
-    if (!used.isText() || used.asText() != name) return "the reply uses another skill";
-    return replayRefusal(room, player, kAskActive, payload, reply);
-  };
+// and passes the replay through a fresh handler of the request; the use it
+// decoded is kept in `checked`.
+Request::Validator activeReplyCheck(UseReplies& checked, AbstractRoom& room, Player& player,
+                                    Value payload, std::string skillName) {
+  return checked.validator(
+      player.id, [&room, &player, payload = std::move(payload),
+                  name = std::move(skillName)](const UseReply& use) -> std::optional<std::string> {
+        if (use.skill != name) return "the reply uses another skill";
+        return replayUseRefusal(room, player, kAskActive, payload, use);
+      });
 }
 
 }  // namespace
@@ -174,21 +176,22 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
   // test it, and is given back however they end.
   ResponseReasonScope reasonScope(*this, reason);
   Value result;
+  UseReplies checked;
   {
     Request request(*seat, std::string(kAskActive));
     request.focus_text = reason.value_or(params.skill_name);
     request.setData(*seat, payload);
-    request.setValidator(*seat, activeReplyCheck(*this, player, payload, params.skill_name));
+    request.setValidator(*seat,
+                         activeReplyCheck(checked, *this, player, payload, params.skill_name));
     result = request.getResult(*seat);
   }
-  if (!result.isMap()) return std::nullopt;
+  const UseReply* reply = result.isMap() ? checked.accepted(player.id) : nullptr;
+  if (!reply) return std::nullopt;
 
   // The reply passed the replay, so its lists are the handler's own.
   SkillUseData spec{.from = &player};
-  for (int64_t id : intList(result.get("card").get("subcards")).value_or(std::vector<int64_t>{}))
-    spec.cards.push_back(static_cast<int>(id));
-  const std::vector<int64_t> targetIds =
-      intList(result.get("targets")).value_or(std::vector<int64_t>{});
+  for (int64_t id : reply->subcards) spec.cards.push_back(static_cast<int>(id));
+  const std::vector<int64_t>& targetIds = reply->targets;
   for (int64_t id : targetIds)
     if (Player* p = getPlayerById(id)) spec.tos.push_back(p);
   if (!params.no_indicate) doIndicate(player.id, targetIds);
@@ -196,7 +199,7 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
   // Only a skill with a widget keeps a widget value.
   std::optional<WidgetValueScope> widgetScope;
   if (skill->interaction) {
-    spec.interaction_data = result.get("interaction_data");
+    spec.interaction_data = reply->interaction;
     widgetScope.emplace(*this, params.skill_name);
     widgetScope->set(spec.interaction_data);
   }
@@ -415,6 +418,7 @@ PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCards
                                                  {"pattern", params.pattern},
                                                  {"expand_pile", params.expand_pile},
                                                  {"visible_pile", params.visible_pile}})});
+  UseReplies checked;
   Request request(seats, std::string(kAskActive));
   request.focus_text = params.skill_name;
   std::vector<ServerPlayerBase*> everybody;
@@ -426,7 +430,7 @@ PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCards
     if (!seat) continue;
     request.setData(*seat, payload);
     request.setDefaultReply(*seat, idValues(*out.find(p)));
-    request.setValidator(*seat, activeReplyCheck(*this, *p, payload, skill));
+    request.setValidator(*seat, activeReplyCheck(checked, *this, *p, payload, skill));
   }
   for (Player* p : asked) {
     ServerPlayerBase* seat = toSeat(p);
@@ -434,10 +438,14 @@ PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCards
     const Value result = request.getResult(*seat);
     // An answer (its card's sub-cards, which passed the replay), the
     // default reply's ids, or nothing for the empty text.
-    const Value& ids = result.isMap() ? result.get("card").get("subcards") : result;
     std::vector<int>& chosen = out[p];
     chosen.clear();
-    for (int64_t id : intList(ids).value_or(std::vector<int64_t>{}))
+    if (result.isMap()) {
+      if (const UseReply* reply = checked.accepted(p->id))
+        for (int64_t id : reply->subcards) chosen.push_back(static_cast<int>(id));
+      continue;
+    }
+    for (int64_t id : intList(result).value_or(std::vector<int64_t>{}))
       chosen.push_back(static_cast<int>(id));
   }
   return out;

@@ -23,6 +23,7 @@
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/reply_loop_guard.h"
 #include "ovra/server/room.h"
+#include "ovra/server/use_replies.h"
 
 namespace qd {
 
@@ -47,7 +48,6 @@ namespace {
 
 constexpr std::string_view kUseCard = "AskForUseCard";
 constexpr std::string_view kResponseCard = "AskForResponseCard";
-constexpr size_t kMaxReplyIds = 256;
 
 // Sets the room's response pattern (and reason) and gives the earlier ones
 // back when the scope ends.
@@ -74,16 +74,6 @@ class PatternScope {
 std::optional<std::string> textOrNone(const std::string& text) {
   if (text.empty()) return std::nullopt;
   return text;
-}
-
-// The integers of a list, at most kMaxReplyIds of them; anything else in it
-// is skipped.
-std::vector<int64_t> idsOf(const Value& list) {
-  std::vector<int64_t> out;
-  if (!list.isList() || list.size() > kMaxReplyIds) return out;
-  for (const Value& v : list.asList())
-    if (v.isInt()) out.push_back(v.asInt());
-  return out;
 }
 
 Value textList(std::span<const std::string> texts) {
@@ -168,19 +158,22 @@ std::shared_ptr<Card> cardHandle(const Room& room, int id) {
 
 ViewAsUseResult Room::handleUseCardReply(Player& player, const Value& reply,
                                          const HandleUseCardParams* params) {
-  if (!reply.isMap()) return {};
+  std::variant<UseReply, ReplayRefusal> decoded = decodeUseReply(reply);
+  if (auto* use = std::get_if<UseReply>(&decoded)) return handleUseCardReply(player, *use, params);
+  return {};
+}
+
+ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
+                                         const HandleUseCardParams* params) {
   const Engine& engine = rulesetEngine();
   std::vector<std::shared_ptr<Card>> subCards;
-  if (const Value& objs = reply.get("card_objs"); objs.isList() && objs.size() <= kMaxReplyIds)
-    for (const Value& obj : objs.asList())
-      if (auto card =
-              obj.isObject() ? std::dynamic_pointer_cast<Card>(obj.objectHandle()) : nullptr)
-        subCards.push_back(std::move(card));
+  for (const std::shared_ptr<Card>& card : reply.cardObjs)
+    if (card) subCards.push_back(card);
   std::vector<Player*> tos;
-  for (int64_t id : idsOf(reply.get("targets")))
+  for (int64_t id : reply.targets)
     if (Player* p = getPlayerById(id)) tos.push_back(p);
   const Value extra = params && params->extra_data.isMap() ? params->extra_data : Value::map();
-  const Value& interaction = reply.get("interaction_data");
+  const Value& interaction = reply.interaction;
 
   // The use of a skill: the reply's targets, else the skill's fixed ones
   // in action order.
@@ -256,15 +249,12 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const Value& reply,
     return made;
   };
 
-  const Value& card = reply.get("card");
-  if (card.isMap()) {
-    const Value& name = card.get("skill");
-    if (!name.isText()) return {};
-    auto it = engine.skills.find(name.asText());
+  if (reply.skill) {
+    auto it = engine.skills.find(*reply.skill);
     if (it == engine.skills.end()) return {};
     const Skill& skill = *it->second;
     std::vector<int> ids;
-    for (int64_t id : idsOf(card.get("subcards"))) ids.push_back(static_cast<int>(id));
+    for (int64_t id : reply.subcards) ids.push_back(static_cast<int>(id));
     // Held by the player, or the special use of the one card it names.
     bool offered = player.hasSkill(skill);
     if (!offered && ids.size() == 1)
@@ -281,13 +271,14 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const Value& reply,
       return runViewAs(*viewAs, std::move(ids), true);
     return {};
   }
-  if (!card.isInt() || card.asInt() < 1 || card.asInt() > static_cast<int64_t>(engine.cards.size()))
+  if (!reply.cardId || *reply.cardId < 1 ||
+      *reply.cardId > static_cast<int64_t>(engine.cards.size()))
     return {};
-  const int id = static_cast<int>(card.asInt());
+  const int id = static_cast<int>(*reply.cardId);
   const std::vector<int> handly = player.getHandlyIds(true);
   if (std::find(handly.begin(), handly.end(), id) == handly.end()) return {};
-  if (const Value& special = reply.get("special_skill"); special.isText()) {
-    auto it = engine.skills.find(special.asText());
+  if (reply.special) {
+    auto it = engine.skills.find(*reply.special);
     const Skill* skill = it == engine.skills.end() ? nullptr : it->second;
     // Only a special use the card offers, or a skill the player holds.
     const Card* printed = engine.getCardById(id);
@@ -313,6 +304,12 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const Value& reply,
 }
 
 std::optional<CardUseData> Room::handleUseCardReply(Player& player, const Value& reply) {
+  std::variant<UseReply, ReplayRefusal> decoded = decodeUseReply(reply);
+  if (auto* use = std::get_if<UseReply>(&decoded)) return handleUseCardReply(player, *use);
+  return std::nullopt;
+}
+
+std::optional<CardUseData> Room::handleUseCardReply(Player& player, const UseReply& reply) {
   ViewAsUseResult outcome = handleUseCardReply(player, reply, nullptr);
   if (auto* use = std::get_if<CardUseData>(&outcome)) return std::move(*use);
   return std::nullopt;
@@ -359,6 +356,7 @@ RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardPara
           Value::list({params.skill_name.empty() ? Value() : Value(params.skill_name), pattern,
                        params.prompt, params.cancelable, extra, textList(disabled)});
       Value result;
+      UseReplies checked;
       {
         PatternScope patternScope(*this, pattern, std::nullopt);
         if (response) ask->isResponse = true;
@@ -368,19 +366,22 @@ RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardPara
         request.focus_text = params.skill_name;
         if (std::optional<int> seconds = bannerTimeout(*this, player)) request.timeout = *seconds;
         request.setData(*seat, payload);
-        request.setValidator(*seat, [this, &player, command, payload,
-                                     reason = textOrNone(params.skill_name)](const Value& reply) {
-          PatternScope replayScope(*this, currentResponsePattern, reason);
-          return replayRefusal(*this, player, command, payload, reply);
-        });
+        request.setValidator(
+            *seat, checked.validator(player.id, [this, &player, command, payload,
+                                                 reason = textOrNone(params.skill_name)](
+                                                    const UseReply& use) {
+              PatternScope replayScope(*this, currentResponsePattern, reason);
+              return replayUseRefusal(*this, player, command, payload, use);
+            }));
         result = request.getResult(*seat);
         ask->afterRequest = true;
         ask->overtimes = overtimePlayers(*this, request);
         trigger(HandleAskForPlayCard(), &player, recordValue(ask), {.refresh_only = true});
       }
-      if (!result.isMap()) break;
+      const UseReply* reply = result.isMap() ? checked.accepted(player.id) : nullptr;
+      if (!reply) break;
       const int64_t eventsBefore = logic->current_event_id();
-      ViewAsUseResult outcome = handleUseCardReply(player, result, &handling);
+      ViewAsUseResult outcome = handleUseCardReply(player, *reply, &handling);
       if (auto* use = std::get_if<CardUseData>(&outcome)) {
         answer = makeRecord<CardUseRecord>(logic->recordPool(), std::move(*use));
         break;
@@ -459,6 +460,7 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
     trigger(HandleAskForPlayCard(), nullptr, recordValue(handle), {.refresh_only = true});
     Player* winner = nullptr;
     Value result;
+    UseReplies checked;
     {
       AskedCardScope asked(*this, false, effectKeys);
       Request request(seats, std::string(kUseCard), 1);
@@ -468,10 +470,12 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
         Player* p = asPlayer(seat);
         request.setData(*seat, payload);
         request.setValidator(
-            *seat, [this, p, payload, reason = textOrNone(params.skill_name)](const Value& reply) {
+            *seat, checked.validator(p->id, [this, p, payload, reason = textOrNone(
+                                                                   params.skill_name)](
+                                                const UseReply& use) {
               PatternScope replayScope(*this, currentResponsePattern, reason);
-              return replayRefusal(*this, *p, kUseCard, payload, reply);
-            });
+              return replayUseRefusal(*this, *p, kUseCard, payload, use);
+            }));
       }
       request.ask();
       if (!request.winners.empty()) {
@@ -483,10 +487,11 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
     }
     trigger(HandleAskForPlayCard(), nullptr, recordValue(handle), {.refresh_only = true});
     outcome = {};
-    if (!winner || !result.isMap()) break;
+    const UseReply* reply = winner && result.isMap() ? checked.accepted(winner->id) : nullptr;
+    if (!reply) break;
     const int64_t eventsBefore = logic->current_event_id();
     // The pattern stays set while the winner's reply is handled.
-    outcome = handleUseCardReply(*winner, result, &handling);
+    outcome = handleUseCardReply(*winner, *reply, &handling);
     auto* text = std::get_if<std::string>(&outcome);
     if (!text) break;
     if (!text->empty() && std::find(disabled.begin(), disabled.end(), *text) == disabled.end())

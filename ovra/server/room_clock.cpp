@@ -19,6 +19,7 @@
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
+#include "ovra/server/use_replies.h"
 
 namespace qd {
 namespace {
@@ -421,19 +422,22 @@ void Room::playPhase(PhaseData& phase) {
     trigger(StartPlayCard(), &p, Value::ref(&start), {.refresh_only = true});
 
     Value reply;
+    UseReplies checked;
     {
       Request request(*seat, "PlayCard");
       request.timeout = start.timeout;
       request.focus_text = "PlayCard";
-      request.setValidator(*seat, [this, &p](const Value& r) {
-        return replayRefusal(*this, p, "PlayCard", Value(), r);
-      });
+      request.setValidator(*seat, checked.validator(p.id, [this, &p](const UseReply& use) {
+        return replayUseRefusal(*this, p, "PlayCard", Value(), use);
+      }));
       reply = request.getResult(*seat);
     }
     if (isEndReply(reply)) break;
 
     const int64_t eventsBefore = logic->current_event_id();
-    std::optional<CardUseData> use = handleUseCardReply(p, reply);
+    const UseReply* decoded = reply.isMap() ? checked.accepted(p.id) : nullptr;
+    std::optional<CardUseData> use;
+    if (decoded) use = handleUseCardReply(p, *decoded);
     if (use) useCard(*use);
     if (logic->current_event_id() != eventsBefore) {
       idle = 0;

@@ -64,9 +64,10 @@ void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skil
       const std::string_view name = std::string_view(entry).substr(1);
       Skill* skill = engineSkill(name);
       if (!skill || !player.hasSkill(*skill, kHeldAnyway)) continue;
+      // Only what the player no longer holds at all is told and logged; the
+      // loss of the named holding is recorded and its own invalidations are
+      // cleared even when another source still gives the skill.
       for (const Skill* s : player.loseSkill(name, sourceName)) tell("LoseSkill", "#LoseSkill", *s);
-      // Still held another way (another source): nothing was lost.
-      if (player.hasSkill(*skill, kHeldAnyway)) continue;
       changes.push_back({skill, true});
       validateSkill(player, name, name, "");
       for (std::string_view suffix : MarkEnum::TempMarkSuffix)

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "framework/core/reply_text.h"
 #include "framework/host/host_services.h"
 
 namespace qd {
@@ -34,7 +35,7 @@ void LocalServerPlayer::doRequest(std::string_view command, std::string_view dat
 }
 
 std::string LocalServerPlayer::waitForReply(int /*timeout*/) {
-  if (kind_ != Kind::Scripted) return "__cancel";
+  if (kind_ != Kind::Scripted) return std::string(kCancelReply);
   if (!script_.empty() && script_.front().command == command_) {
     std::string reply = std::move(script_.front().reply);
     script_.pop_front();
@@ -57,7 +58,7 @@ std::string LocalServerPlayer::waitForReply(int /*timeout*/) {
   // As a trustee the request's next poll takes the computer player's reply.
   state_ = Player_Trust;
   if (wake_) wake_();
-  return "__notready";
+  return std::string(kNotReadyReply);
 }
 
 void LocalServerPlayer::doNotify(std::string_view command, std::string_view data) {

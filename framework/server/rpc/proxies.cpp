@@ -9,6 +9,7 @@
 
 #include "framework/core/codec.h"
 #include "framework/core/error.h"
+#include "framework/core/reply_text.h"
 #include "framework/host/host_services.h"
 
 namespace qd::rpc {
@@ -195,8 +196,8 @@ void PlayerProxy::doRequest(std::string_view command, std::string_view data, int
 
 std::string PlayerProxy::waitForReply(int timeout) {
   const std::optional<Value> answer = call("waitForReply", {Value(timeout)});
-  if (!answer) return "__cancel";
-  return answer->isText() ? answer->asText() : "__notready";
+  if (!answer) return std::string(kCancelReply);
+  return answer->isText() ? answer->asText() : std::string(kNotReadyReply);
 }
 
 bool PlayerProxy::thinking() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/current_room.h"
+#include "framework/core/reply_text.h"
 #include "framework/core/room_base.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
@@ -118,81 +119,35 @@ std::optional<std::string> chooseDecidedName(ReqActiveSkill& handler, const Valu
 
 ReplayResult refuse(std::string reason) { return ReplayRefusal{std::move(reason)}; }
 
-// A reply that names a use: a skill's (cards, widget value, second-choice
-// cards) or a card's, with targets and a special use.
-struct ReadUse {
-  std::optional<std::string> skill;
-  std::optional<int64_t> cardId;
-  std::vector<int64_t> subcards;
-  std::vector<int64_t> targets;
-  Value value;
-  std::optional<std::string> special;
-  Value objs;
-};
-
-// The use a reply map names, or why it cannot name one.
-std::variant<ReadUse, std::string> readUse(const Value& reply) {
-  if (!reply.isMap()) return std::string("the reply is not a map");
-  ReadUse use;
-  const Value& card = reply.get("card");
-  if (card.isInt()) {
-    use.cardId = card.asInt();
-  } else if (card.isMap()) {
-    if (!card.get("skill").isText()) return std::string("the reply's card names no skill");
-    use.skill = card.get("skill").asText();
-    std::optional<std::vector<int64_t>> subcards = readIds(card.get("subcards"));
-    if (!subcards) return std::string("the reply's subcards are not a list of card ids");
-    use.subcards = std::move(*subcards);
-  } else {
-    return std::string("the reply's card is neither a card id nor a skill use");
-  }
-  if (!reply.get("targets").isNil()) {
-    std::optional<std::vector<int64_t>> targets = readIds(reply.get("targets"));
-    if (!targets) return std::string("the reply's targets are not a list of player ids");
-    use.targets = std::move(*targets);
-  }
-  const Value& special = reply.get("special_skill");
-  if (!special.isNil()) {
-    if (!special.isText()) return std::string("the reply's special_skill is not a name");
-    use.special = special.asText();
-  }
-  use.objs = reply.get("card_objs");
-  if (!use.objs.isNil() && (!use.objs.isList() || use.objs.size() > kMaxReplyIds))
-    return std::string("the reply's card_objs are not a list of cards");
-  use.value = reply.get("interaction_data");
-  return use;
-}
-
 // Sets the widget's value of the skill in use (checked against its spec),
 // then clicks the cards; a step-by-step widget takes its value after them.
 std::optional<std::string> chooseSkillCards(AbstractRoom& room, ReqActiveSkill& handler,
-                                            const ReadUse& use) {
+                                            const UseReply& use) {
   const Value spec = room.skill_request_states[handler.skillName()].interaction_spec;
   const bool decided = spec.get("type") == Value("ToBeDecided");
-  if (!use.value.isNil()) {
+  if (!use.interaction.isNil()) {
     if (spec.isNil()) return "the skill has no widget";
-    if (!decided && !UI::acceptsValue(spec, use.value))
-      return "the widget cannot give " + use.value.toDebugString();
-    if (!decided) handler.update("Interaction", "1", "click", use.value);
+    if (!decided && !UI::acceptsValue(spec, use.interaction))
+      return "the widget cannot give " + use.interaction.toDebugString();
+    if (!decided) handler.update("Interaction", "1", "click", use.interaction);
   }
   for (int64_t id : use.subcards)
     if (std::optional<std::string> refusal = clickSelected(handler, "CardItem", id)) return refusal;
-  if (!use.value.isNil() && decided) return chooseDecidedName(handler, use.value);
+  if (!use.interaction.isNil() && decided) return chooseDecidedName(handler, use.interaction);
   return std::nullopt;
 }
 
 // Opens the second choice with OK when needed and clicks each offered card
 // the reply names, matched by face among those not chosen yet.
 std::optional<std::string> chooseSecondCards(AbstractRoom& room, ReqActiveSkill& handler,
-                                             const ReadUse& use) {
-  if (!use.objs.isList() || use.objs.asList().empty()) return std::nullopt;
+                                             const UseReply& use) {
+  if (use.cardObjs.empty()) return std::nullopt;
   if (!handler.inSubSelection()) {
     if (!handler.feasible()) return "the first choice is not complete";
     handler.doOKButton();
   }
   if (!handler.inSubSelection()) return "the skill offers no second choice";
-  for (const Value& obj : use.objs.asList()) {
-    const Card* wanted = dynamic_cast<const Card*>(obj.isObject() ? obj.asObject() : nullptr);
+  for (const std::shared_ptr<Card>& wanted : use.cardObjs) {
     if (!wanted) return "a second-choice card is not a card";
     std::optional<int> match;
     for (const auto& offered : handler.subCards()) {
@@ -212,26 +167,25 @@ std::optional<std::string> chooseSecondCards(AbstractRoom& room, ReqActiveSkill&
 
 // Clicks the targets, presses OK and checks that the handler's reply is the
 // one replayed.
-std::variant<Value, std::string> finishUse(ReqActiveSkill& handler, const ReadUse& use,
-                                           const Value& reply) {
+std::variant<Value, std::string> finishUse(ReqActiveSkill& handler, const UseReply& use) {
   for (int64_t id : use.targets)
     if (std::optional<std::string> refusal = clickSelected(handler, "Photo", id)) return *refusal;
   if (!handler.feasible()) return std::string("the choice is not complete");
   Value built = handler.doOKButton();
   if (!built.isMap()) return std::string("OK made no reply");
-  const Value& card = reply.get("card");
-  if (card.isMap() ? built.get("card").get("subcards") != card.get("subcards")
-                   : built.get("card") != card)
+  const Value& builtCard = built.get("card");
+  if (use.skill ? readIds(builtCard.get("subcards")) != use.subcards
+                : builtCard != Value(*use.cardId))
     return std::string("the cards chosen are not the reply's");
   if (readIds(built.get("targets")).value_or(std::vector<int64_t>{}) != use.targets)
     return std::string("the targets are not the reply's");
-  if (!use.value.isNil() && built.get("interaction_data") != use.value)
+  if (!use.interaction.isNil() && built.get("interaction_data") != use.interaction)
     return std::string("the widget's value is not the reply's");
-  if (built.get("special_skill") != reply.get("special_skill"))
+  const Value& builtSpecial = built.get("special_skill");
+  if (use.special ? builtSpecial != Value(*use.special) : !builtSpecial.isNil())
     return std::string("a special use other than the reply's");
-  const size_t wantedObjs = use.objs.isList() ? use.objs.size() : 0;
   const Value& builtObjs = built.get("card_objs");
-  if ((builtObjs.isList() ? builtObjs.size() : 0) != wantedObjs)
+  if ((builtObjs.isList() ? builtObjs.size() : 0) != use.cardObjs.size())
     return std::string("the second-choice cards are not the reply's");
   return built;
 }
@@ -256,14 +210,10 @@ ReplayResult runReplay(AbstractRoom& room, std::unique_ptr<ReqActiveSkill> made,
 }
 
 ReplayResult replayActiveSkill(AbstractRoom& room, Player& player, const Value& payload,
-                               const Value& reply) {
-  if (reply == Value("__cancel")) return Value("__cancel");
+                               const UseReply& use) {
   if (!payload.isList() || payload.size() < 1 || !payload.at(0).isText())
     return refuse("the request names no skill");
   const std::string& asked = payload.at(0).asText();
-  std::variant<ReadUse, std::string> read = readUse(reply);
-  if (auto* reason = std::get_if<std::string>(&read)) return refuse(std::move(*reason));
-  const ReadUse& use = std::get<ReadUse>(read);
   if (!use.skill) return refuse("the reply's card is not a skill use");
   if (*use.skill != asked) return refuse("the reply uses another skill than " + asked);
 
@@ -273,15 +223,14 @@ ReplayResult replayActiveSkill(AbstractRoom& room, Player& player, const Value& 
                    [&](ReqActiveSkill& handler) -> std::variant<Value, std::string> {
                      if (auto refusal = chooseSkillCards(room, handler, use)) return *refusal;
                      if (auto refusal = chooseSecondCards(room, handler, use)) return *refusal;
-                     return finishUse(handler, use, reply);
+                     return finishUse(handler, use);
                    });
 }
 
 // The clicks of a reply to a card request: a skill button with its widget
 // value and cards, or a card (with its special use), then the targets.
 std::variant<Value, std::string> clickCardUse(AbstractRoom& room, ReqResponseCard& handler,
-                                              bool playPhase, const ReadUse& use,
-                                              const Value& reply) {
+                                              bool playPhase, const UseReply& use) {
   if (use.skill && !use.special) {
     if (auto refusal = clickSelected(handler, "SkillButton", 0, *use.skill)) return *refusal;
     if (handler.skillName() != *use.skill) return std::string("the skill was not pressed");
@@ -303,20 +252,11 @@ std::variant<Value, std::string> clickCardUse(AbstractRoom& room, ReqResponseCar
     if (!use.special && !handler.skillName().empty())
       return std::string("the card is answered through a special use");
   }
-  return finishUse(handler, use, reply);
+  return finishUse(handler, use);
 }
 
 ReplayResult replayCardRequest(AbstractRoom& room, Player& player, std::string_view command,
-                               const Value& payload, const Value& reply) {
-  if (reply == Value("__cancel") || reply == Value("")) return reply;
-  if (command == "AskForSkillInvoke") {
-    if (reply.isText()) return Value("1");
-    return refuse("the reply to a question is not a text");
-  }
-  std::variant<ReadUse, std::string> read = readUse(reply);
-  if (auto* reason = std::get_if<std::string>(&read)) return refuse(std::move(*reason));
-  const ReadUse& use = std::get<ReadUse>(read);
-
+                               const Value& payload, const UseReply& use) {
   const bool playPhase = command == "PlayCard";
   std::optional<std::string> pattern;
   if (!playPhase && payload.isList() && payload.size() > 1 && payload.at(1).isText())
@@ -331,19 +271,84 @@ ReplayResult replayCardRequest(AbstractRoom& room, Player& player, std::string_v
     made = std::make_unique<ReqPlayCard>(room, player, payload);
   ReqResponseCard& handler = *made;
   return runReplay(room, std::move(made), [&](ReqActiveSkill&) {
-    return clickCardUse(room, handler, playPhase, use, reply);
+    return clickCardUse(room, handler, playPhase, use);
   });
+}
+
+bool isUseCommand(std::string_view command) {
+  return command == "AskForUseActiveSkill" || command == "AskForResponseCard" ||
+         command == "AskForUseCard" || command == "PlayCard";
+}
+
+ReplayResult replayUse(AbstractRoom& room, Player& player, std::string_view command,
+                       const Value& payload, const UseReply& use) {
+  if (command == "AskForUseActiveSkill") return replayActiveSkill(room, player, payload, use);
+  return replayCardRequest(room, player, command, payload, use);
 }
 
 }  // namespace
 
+std::variant<UseReply, ReplayRefusal> decodeUseReply(const Value& reply) {
+  if (!reply.isMap()) return ReplayRefusal{"the reply is not a map"};
+  UseReply use;
+  const Value& card = reply.get("card");
+  if (card.isInt()) {
+    use.cardId = card.asInt();
+  } else if (card.isMap()) {
+    if (!card.get("skill").isText()) return ReplayRefusal{"the reply's card names no skill"};
+    use.skill = card.get("skill").asText();
+    std::optional<std::vector<int64_t>> subcards = readIds(card.get("subcards"));
+    if (!subcards) return ReplayRefusal{"the reply's subcards are not a list of card ids"};
+    use.subcards = std::move(*subcards);
+  } else {
+    return ReplayRefusal{"the reply's card is neither a card id nor a skill use"};
+  }
+  if (!reply.get("targets").isNil()) {
+    std::optional<std::vector<int64_t>> targets = readIds(reply.get("targets"));
+    if (!targets) return ReplayRefusal{"the reply's targets are not a list of player ids"};
+    use.targets = std::move(*targets);
+  }
+  const Value& special = reply.get("special_skill");
+  if (!special.isNil()) {
+    if (!special.isText()) return ReplayRefusal{"the reply's special_skill is not a name"};
+    use.special = special.asText();
+  }
+  const Value& objs = reply.get("card_objs");
+  if (!objs.isNil() && (!objs.isList() || objs.size() > kMaxReplyIds))
+    return ReplayRefusal{"the reply's card_objs are not a list of cards"};
+  if (objs.isList()) {
+    use.cardObjs.reserve(objs.size());
+    for (const Value& obj : objs.asList())
+      use.cardObjs.push_back(obj.isObject() ? std::dynamic_pointer_cast<Card>(obj.objectHandle())
+                                            : nullptr);
+  }
+  use.interaction = reply.get("interaction_data");
+  return use;
+}
+
+std::optional<std::string> replayUseRefusal(AbstractRoom& room, Player& player,
+                                            std::string_view command, const Value& payload,
+                                            const UseReply& use) {
+  if (!isUseCommand(command)) return fmt::format("no replay for {}", command);
+  ReplayResult result = replayUse(room, player, command, payload, use);
+  if (auto* refusal = std::get_if<ReplayRefusal>(&result)) return std::move(refusal->reason);
+  return std::nullopt;
+}
+
 ReplayResult replayReply(AbstractRoom& room, Player& player, std::string_view command,
                          const Value& payload, const Value& reply) {
-  if (command == "AskForUseActiveSkill") return replayActiveSkill(room, player, payload, reply);
-  if (command == "AskForResponseCard" || command == "AskForUseCard" || command == "PlayCard" ||
-      command == "AskForSkillInvoke")
-    return replayCardRequest(room, player, command, payload, reply);
-  return refuse(fmt::format("no replay for {}", command));
+  if (command == "AskForSkillInvoke") {
+    if (reply == Value(kCancelReply) || reply == Value("")) return reply;
+    if (reply.isText()) return Value("1");
+    return refuse("the reply to a question is not a text");
+  }
+  if (!isUseCommand(command)) return refuse(fmt::format("no replay for {}", command));
+  // A cancel names no use, nor does the empty reply to a card request.
+  if (reply == Value(kCancelReply) || (command != "AskForUseActiveSkill" && reply == Value("")))
+    return reply;
+  std::variant<UseReply, ReplayRefusal> decoded = decodeUseReply(reply);
+  if (auto* refusal = std::get_if<ReplayRefusal>(&decoded)) return std::move(*refusal);
+  return replayUse(room, player, command, payload, std::get<UseReply>(decoded));
 }
 
 std::optional<std::string> replayRefusal(AbstractRoom& room, Player& player,

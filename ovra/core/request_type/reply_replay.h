@@ -4,11 +4,14 @@
 // handler, pressing OK, builds the same reply.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "framework/core/current_room.h"
 #include "framework/core/value.h"
@@ -16,6 +19,7 @@
 
 namespace qd {
 
+class Card;
 class Player;
 class UiSink;
 
@@ -53,6 +57,35 @@ struct ReplayRefusal {
 // The handler's own reply (the normalised form of the one replayed: ids as
 // integers, keys in the handler's order; "__cancel" as it is), or a refusal.
 using ReplayResult = std::variant<Value, ReplayRefusal>;
+
+// A reply that names a use, decoded once from its wire form: a skill's use
+// (the reply's card a map naming the skill and its subcards) or a card's
+// (the card an id), with targets, the widget's value, a special use and the
+// cards of a second choice. The validator of a use request decodes it; the
+// asking method acts on the record it kept, never on the reply again.
+struct UseReply {
+  // Exactly one of the two is set.
+  std::optional<std::string> skill;
+  std::optional<int64_t> cardId;
+  std::vector<int64_t> subcards;
+  std::vector<int64_t> targets;
+  // The widget's value; nil when the reply sets none.
+  Value interaction;
+  std::optional<std::string> special;
+  // The second-choice objects in order; null for one that is not a card.
+  std::vector<std::shared_ptr<Card>> cardObjs;
+};
+
+// The use a reply names, or why it names none. Bounded: a list of more than
+// a few hundred ids or cards is refused before anything is read of it.
+std::variant<UseReply, ReplayRefusal> decodeUseReply(const Value& reply);
+
+// Replays a decoded use of `player` to the use request `command`
+// ("AskForUseActiveSkill", "AskForResponseCard", "AskForUseCard" or
+// "PlayCard") as replayReply does; the refusal reason, or none.
+std::optional<std::string> replayUseRefusal(AbstractRoom& room, Player& player,
+                                            std::string_view command, const Value& payload,
+                                            const UseReply& use);
 
 // Replays `reply` of `player` to the request `command` with the payload the
 // player was sent. What the client sets around its handler (Self, the

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/core/error.h"
+#include "framework/core/reply_text.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
@@ -609,7 +610,7 @@ Value ReqActiveSkill::doCancelButton() {
     setup(true, Value());
     return Value();
   }
-  return deliver("__cancel");
+  return deliver(kCancelReply);
 }
 
 void ReqActiveSkill::selectCard(int id, const Value& data) {

@@ -1,6 +1,8 @@
 // The skill-invocation request handler.
 #include "ovra/core/request_type/req_invoke.h"
 
+#include "framework/core/reply_text.h"
+
 namespace qd {
 
 ReqInvoke::ReqInvoke(AbstractRoom& room, Player& player, const Value&)
@@ -20,7 +22,7 @@ Value ReqInvoke::deliver(Value reply) const {
 }
 
 Value ReqInvoke::doOKButton() { return deliver("1"); }
-Value ReqInvoke::doCancelButton() { return deliver("__cancel"); }
+Value ReqInvoke::doCancelButton() { return deliver(kCancelReply); }
 
 bool ReqInvoke::update(std::string_view elemType, const Value& id, std::string_view, const Value&) {
   if (elemType != "Button") return false;

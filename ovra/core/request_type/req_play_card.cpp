@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/core/reply_text.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
@@ -152,7 +153,7 @@ Value ReqPlayCard::doCancelButton() {
     selectSkill(skillName(), selectedData(false));
     return Value();
   }
-  return deliver("__cancel");
+  return deliver(kCancelReply);
 }
 
 Value ReqPlayCard::doEndButton() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/core/reply_text.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
@@ -256,7 +257,7 @@ Value ReqResponseCard::doCancelButton() {
     sendNow();
     return Value();
   }
-  return deliver("__cancel");
+  return deliver(kCancelReply);
 }
 
 bool ReqResponseCard::update(std::string_view elemType, const Value& id, std::string_view action,

@@ -14,6 +14,7 @@
 #include "framework/server/game_logic.h"
 #include "ovra/core/card_use_records.h"
 #include "ovra/core/events/gameflow.h"
+#include "ovra/core/request_type/reply_replay.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/events/card_move_fixture.h"
@@ -26,9 +27,10 @@ namespace qd::testing {
 class ClockRoom : public Room {
  public:
   using Room::Room;
-  std::function<std::optional<CardUseData>(Player&, const Value&)> onReply;
+  std::function<std::optional<CardUseData>(Player&, const UseReply&)> onReply;
   int repliesHandled = 0;
-  std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) override {
+  using Room::handleUseCardReply;
+  std::optional<CardUseData> handleUseCardReply(Player& player, const UseReply& reply) override {
     ++repliesHandled;
     return onReply ? onReply(player, reply) : std::nullopt;
   }

@@ -188,12 +188,12 @@ TEST_F(PlayPhase, AUseGoesOnUntilTheEmptyReplyAndRefusalsDoNotStopTheGame) {
     arrange(room);
     fileHooks(room);
     auto& clock = dynamic_cast<ClockRoom&>(room);
-    clock.onReply = [&](Player& p, const Value& reply) -> std::optional<CardUseData> {
+    clock.onReply = [&](Player& p, const UseReply& reply) -> std::optional<CardUseData> {
       CardUseData use{.from = &p};
       // The engine owns the real card.
-      use.card = std::shared_ptr<Card>(
-          std::shared_ptr<Card>(), engine.getCardById(static_cast<int>(reply.get("card").asInt())));
-      use.tos = {room.getPlayerById(reply.get("targets").at(0).asInt())};
+      use.card = std::shared_ptr<Card>(std::shared_ptr<Card>(),
+                                       engine.getCardById(static_cast<int>(*reply.cardId)));
+      use.tos = {room.getPlayerById(reply.targets.at(0))};
       return use;
     };
     room.setBanner("RoundCount", 996);

@@ -527,6 +527,48 @@ TEST_F(SkillGainLoss, WithoutTimingPointsTheHookLearnsWhetherTheGameIsStarting) 
   EXPECT_EQ(trace, (Names{"onAcquire ska at start", "onAcquire skb", "onLose ska"}));
 }
 
+// A loss of a held skill is recorded (timing point and hook) and clears the
+// invalidations the skill set on itself, whatever other holdings remain;
+// only a skill no longer held at all is told and logged.
+TEST_F(SkillGainLoss, ALossOfAHoldingFiresAndClearsButOnlyAnEndedOneIsTold) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> sources;  // "" holds skc in its own right
+    const Skill* lossSource;
+    bool heldAfter;
+    Names told;
+    Names trace;
+    Value invalidAfter;  // skc's plain invalidation list
+  };
+  const Names lost{"lose skc", "onLose skc"};
+  const Case kCases[] = {
+      {"held through one source", {""}, nullptr, false, {"1:skc"}, lost,
+       Value::list({Value("skb")})},
+      {"held through two sources", {"", "ska"}, &skill("ska"), true, {}, lost,
+       Value::list({Value("skb")})},
+      {"not held", {}, nullptr, false, {}, {}, Value::list({Value("skc"), Value("skb")})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    trace.clear();
+    QdTest t(options(2));
+    playChanges(t, [&](Room& room, Player& user) {
+      for (const char* source : c.sources) user.addSkill("skc", source);
+      room.invalidateSkill(user, "skc", "skc", "");
+      room.invalidateSkill(user, "skc", "skb", "");
+      room.invalidateSkill(user, "skc", "skc", "-turn");
+      room.handleAddLoseSkills(user, "-skc", {.source_skill = c.lossSource});
+      EXPECT_EQ(user.hasSkill("skc", {.ignoreNullified = true}), c.heldAfter);
+      EXPECT_EQ(user.getMark("InvalidSkills").get("skc"), c.invalidAfter);
+      EXPECT_EQ(user.getMark("InvalidSkills-turn").get("skc").isNil(), !c.sources.empty());
+    });
+    EXPECT_EQ(trace, c.trace);
+    EXPECT_EQ(notified(t.connection(2), "LoseSkill"), c.told);
+    EXPECT_EQ(logsOf(t.connection(2), "#LoseSkill").size(), c.told.size());
+  }
+}
+
+// The holding left after a sourced loss is lost and told by a later loss.
 TEST_F(SkillGainLoss, ASourcedLossTakesOnlyThatSourcesHolding) {
   QdTest t(options(2));
   playChanges(t, [&](Room& room, Player& user) {
@@ -538,7 +580,7 @@ TEST_F(SkillGainLoss, ASourcedLossTakesOnlyThatSourcesHolding) {
     room.handleAddLoseSkills(user, "-skc", {});
     EXPECT_FALSE(user.hasSkill("skc"));
   });
-  EXPECT_EQ(trace, (Names{"lose skc", "onLose skc"}));
+  EXPECT_EQ(trace, (Names{"lose skc", "onLose skc", "lose skc", "onLose skc"}));
   EXPECT_EQ(notified(t.connection(2), "LoseSkill"), Names{"1:skc"});
 }
 
