@@ -118,7 +118,10 @@ class Client : public AbstractRoom, public ClientBase {
   // ---- cards this client may not see ----
 
   // Places one moved card: a real id leaves its stated source, else a -1
-  // does (else the source's first entry); a real id still listed elsewhere
+  // does (else the source's first entry); a -1 leaving makes every id the
+  // source names -1 first, since any of them may be the card that left (so
+  // the client never names a card where it may no longer be); a real id
+  // still listed elsewhere
   // becomes -1 there; then the id (or -1) goes to the target, where a real
   // id is recorded. False, with nothing changed, when the source has no
   // entry to give up.
