@@ -118,15 +118,22 @@ int kindOf(const Card& card) {
   }
 }
 
-// The player's screen name when its native player gives one, else its seat.
+}  // namespace
+
 std::string playerLabel(const Player& player) {
   std::string name;
   if (const auto* client = dynamic_cast<const ClientPlayerBase*>(&player))
     guardedCall([&] { name = client->native().getScreenName(); });
   if (!name.empty()) return name;
+  for (std::string_view field : {"screenName", "screen_name"}) {
+    const Value named = player.property(field);
+    if (named.isText() && !named.asText().empty()) return named.asText();
+  }
   if (player.seat > 0) return "第 " + std::to_string(player.seat) + " 位玩家";
   return "玩家";
 }
+
+namespace {
 
 Value baseEntry(const Engine& engine, const Card& card, int id) {
   int suit = static_cast<int>(card.suit);

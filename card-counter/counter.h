@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,11 @@ Value current(std::optional<std::string_view> detailKey = std::nullopt);
 // keeps the distributions to that row; without it every row has them.
 Value snapshot(Client* room, const Engine& engine, const Player* viewer,
                std::optional<std::string_view> detailKey = std::nullopt);
+
+// How the counter names a player: the native player's screen name, else
+// the record's "screenName" or "screen_name" field (the first non-empty
+// text), else "第 <seat> 位玩家", else "玩家" for a player without a seat.
+std::string playerLabel(const Player& player);
 
 // Records cards the viewer was shown face up, in display order; with edge
 // "top" or "bottom" and the draw pile's public length, also where they lie
