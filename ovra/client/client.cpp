@@ -439,6 +439,17 @@ void Client::runHooks(std::vector<ClientHooks::After> ClientHooks::*list, const 
   for (size_t i = 0; i < (h->*list).size(); ++i) (h->*list)[i](*this, data);
 }
 
+std::shared_ptr<void>& Client::addonSlot(std::string_view name) {
+  auto it = addonSlots_.find(name);
+  if (it == addonSlots_.end()) it = addonSlots_.emplace(std::string(name), nullptr).first;
+  return it->second;
+}
+
+const std::shared_ptr<void>* Client::findAddonSlot(std::string_view name) const {
+  auto it = addonSlots_.find(name);
+  return it == addonSlots_.end() ? nullptr : &it->second;
+}
+
 void Client::showEveryHand() {
   auto* self = dynamic_cast<Player*>(Self());
   if (!self) return;
