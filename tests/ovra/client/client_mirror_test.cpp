@@ -312,6 +312,21 @@ TEST(ClientMirror, ABuddyGainsSightOfAHandAtTheSameCount) {
   EXPECT_TRUE(f.player(1).buddy_list.empty());
 }
 
+TEST(ClientMirror, ASwitchToAnotherSeatNamesThatSeatsHand) {
+  // The connection answers for seat 3 now: its hand came as -1 entries,
+  // and the hand the server sends after the switch is what Self may use.
+  MirrorClient f;
+  f.send("SetPlayerHandCards", Value::list({3, ids(hidden(2))}));
+  f.send("ChangeSelf", 3);
+  f.send("SetPlayerHandCards", Value::list({3, ids({5, 9})}));
+  EXPECT_EQ(f.hand(3), (Cards{5, 9}));
+  const auto* self = asCardGamePlayer(ClientSelf());
+  ASSERT_EQ(self, &f.player(3));
+  EXPECT_TRUE(self->cardVisible(5));
+  EXPECT_TRUE(self->cardVisible(9));
+  EXPECT_NO_THROW(f.c().checkCardPlaces());
+}
+
 TEST(ClientMirror, CurrentPlayerSelfVirtualEquipmentAndHistories) {
   MirrorClient f;
   Client& c = f.c();
