@@ -498,7 +498,8 @@ bool takesFromTop(const MoveCardsData& move) {
 
 }  // namespace
 
-std::optional<MoveBaseline> beforeMoves(CardClient& /*room*/, std::span<const MoveCardsData> moves) {
+std::optional<MoveBaseline> beforeMoves(CardClient& /*room*/,
+                                        std::span<const MoveCardsData> moves) {
   const Player* viewer = viewerOf(Self());
   if (!viewer) return std::nullopt;
   bool touches = false;

@@ -1,7 +1,7 @@
 // ClientHooks: the lists of functions that the card game's client runs
 // inside its methods, so that an add-on can follow the game on this client
-// without replacing a method; they see the client as a CardClient. Each client class has one set, shared by every
-// client object made from it.
+// without replacing a method; they see the client as a CardClient. Each
+// client class has one set, shared by every client object made from it.
 #pragma once
 
 #include <functional>
