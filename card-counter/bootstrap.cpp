@@ -9,11 +9,14 @@
 
 #include "card-counter/counter.h"
 #include "card-counter/counter_slot.h"
+#include "framework/client/client_base.h"
 #include "framework/core/current_room.h"
 #include "framework/core/engine_base.h"
 #include "framework/core/package_base.h"
 #include "framework/host/host_services.h"
-#include "ovra/client/client.h"
+#include "ovra/client/client_hooks.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/card_client.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/known_cards.h"
 #include "ovra/core/player.h"
@@ -48,20 +51,21 @@ std::optional<double> numberOf(const Value& v) {
   return d;
 }
 
-void captureGameCards(Client& c, const Value& ids) {
+void captureGameCards(CardClient& c, const Value& ids) {
   // The received pile names only the cards this view may see: the game's
   // cards are the set the game mode built for it.
   std::vector<int> pool = c.game_cards();
   for (const Value& v : ids.isList() ? ids.asList() : ValueList{})
-    if (v.isInt() && v.asInt() > 0 && c.isKnownCardId(static_cast<int>(v.asInt())))
+    if (v.isInt() && v.asInt() > 0 && c.cardRoom().isKnownCardId(static_cast<int>(v.asInt())))
       pool.push_back(static_cast<int>(v.asInt()));
   setCounterPool(c, std::move(pool));
   hostServices().qInfo(fmt::format("[CardCounter] selected pool captured: {} physical cards",
                                    findCounterSlot(c)->pool->size()));
 }
 
-void captureRestoredCards(Client& c, const Value& /*snapshot*/) {
-  std::vector<int> pool = c.game_cards();
+void captureRestoredCards(CardClient& client, const Value& /*snapshot*/) {
+  const AbstractRoom& c = client.cardRoom();
+  std::vector<int> pool = client.game_cards();
   const auto add = [&](std::span<const int> ids) {
     for (int id : ids)
       if (id != -1) pool.push_back(id);
@@ -75,19 +79,19 @@ void captureRestoredCards(Client& c, const Value& /*snapshot*/) {
     add(p->areaCards(PlayerCardArea::Judge));
     for (const auto& [name, ids] : p->special_cards()) add(ids);
   }
-  setCounterPool(c, std::move(pool));
+  setCounterPool(client, std::move(pool));
 }
 
 // After a reshuffle nothing is known of the draw pile.
-void forgetDrawPile(Client& c, const Value& /*ids*/) {
-  for (Player* p : c.cardPlayers()) {
+void forgetDrawPile(CardClient& c, const Value& /*ids*/) {
+  for (Player* p : c.cardRoom().cardPlayers()) {
     KnownCardTracker& tracker = p->knownCards();
     tracker.draw_pile_order.clear();
     tracker.draw_pile = {};
   }
 }
 
-void sendHapticCue(Client& c, const Value& message) {
+void sendHapticCue(CardClient& c, const Value& message) {
   if (!message.isMap() || !message.get("from").isNumeric()) return;
   const std::string type = message.get("type").textOr("");
   std::string_view kind;
@@ -117,7 +121,7 @@ std::string usedCardName(const Value& cards) {
   return card ? card->name : std::string();
 }
 
-void sendLogEvents(Client& c, const Value& message) {
+void sendLogEvents(CardClient& c, const Value& message) {
   if (!message.isMap()) return;
   const std::string type = message.get("type").textOr("");
   const Value& from = message.get("from");
@@ -141,20 +145,20 @@ void sendLogEvents(Client& c, const Value& message) {
     c.notifyUI("Qd.TovashCard", Value::map({{"player", from}, {"cardName", name}}));
 }
 
-void sendQuestEvent(Client& c, const Value& data) {
+void sendQuestEvent(CardClient& c, const Value& data) {
   if (!data.isList() || data.at(0).isNil() || data.at(1).textOr("") != "zhongao") return;
   c.notifyUI("Qd.TovashQuest", Value::list({data.at(0), "zhongao"}));
 }
 
-ClientHooks::AfterMoves followDrawPile(Client& c, std::span<const MoveCardsData> moves) {
+ClientHooks::AfterMoves followDrawPile(CardClient& c, std::span<const MoveCardsData> moves) {
   std::optional<MoveBaseline> before;
   if (!guardedCall([&] { before = beforeMoves(c, moves); }) || !before) return {};
-  return [b = std::move(*before)](Client& room, std::span<const MoveCardsData> applied) {
+  return [b = std::move(*before)](CardClient& room, std::span<const MoveCardsData> applied) {
     guardedCall([&] { afterMoves(room, applied, b); });
   };
 }
 
-void rememberRevealed(Client& c, const Value& data) {
+void rememberRevealed(CardClient& c, const Value& data) {
   guardedCall([&] { (void)rememberRevealedRequest(c, data); });
 }
 
@@ -190,7 +194,10 @@ bool installOn(const ClientClass* klass) {
   return true;
 }
 
-void bootstrap() { bootstrap(clientClass()); }
+void bootstrap() {
+  // The class the client entry falls back on: the card game's own.
+  if (const ClientClass* client = Qd().fallback_client_klass) bootstrap(*client);
+}
 
 void bootstrap(const ClientClass& client) {
   installOn(&client);

@@ -10,8 +10,10 @@
 #include <utility>
 
 #include "card-counter/counter_slot.h"
+#include "framework/client/client_base.h"
 #include "framework/core/current_room.h"
-#include "ovra/client/client.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/card_client.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/known_cards.h"
 #include "ovra/core/player.h"
@@ -47,8 +49,6 @@ std::optional<int> shownId(const Value& v) {
 }
 
 const Player* viewerOf(const PlayerBase* self) { return asCardGamePlayer(self); }
-
-Client* currentCardClient() { return dynamic_cast<Client*>(currentClient()); }
 
 void addOnce(std::vector<int>& list, int id) {
   if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
@@ -118,15 +118,22 @@ int kindOf(const Card& card) {
   }
 }
 
-// The player's screen name when its native player gives one, else its seat.
+}  // namespace
+
 std::string playerLabel(const Player& player) {
   std::string name;
   if (const auto* client = dynamic_cast<const ClientPlayerBase*>(&player))
     guardedCall([&] { name = client->native().getScreenName(); });
   if (!name.empty()) return name;
+  for (std::string_view field : {"screenName", "screen_name"}) {
+    const Value named = player.property(field);
+    if (named.isText() && !named.asText().empty()) return named.asText();
+  }
   if (player.seat > 0) return "第 " + std::to_string(player.seat) + " 位玩家";
   return "玩家";
 }
+
+namespace {
 
 Value baseEntry(const Engine& engine, const Card& card, int id) {
   int suit = static_cast<int>(card.suit);
@@ -163,7 +170,7 @@ Value pileEntry(const Engine& engine, const Card& card, int id, int position) {
 // The cards the viewer knows in other players' hands: the tracker's known
 // cards, those it sees, then the tracker's uncertain ones; each id once per
 // player.
-Value knownHands(const Client& room, const Engine& engine, const Player& viewer) {
+Value knownHands(const AbstractRoom& room, const Engine& engine, const Player& viewer) {
   const KnownCardTracker& tracker = viewer.knownCards();
   Value hands = Value::list();
   std::vector<int> listed;
@@ -204,10 +211,11 @@ Value edgeRun(const Engine& engine, It begin, It end) {
 
 }  // namespace
 
-Value snapshot(Client* room, const Engine& engine, const Player* viewer,
+Value snapshot(CardClient* client, const Engine& engine, const Player* viewer,
                std::optional<std::string_view> detailKey) {
-  if (!room || !viewer) return notReady(kWaitingForGame);
-  CounterSlot& slot = counterSlot(*room);
+  if (!client || !viewer) return notReady(kWaitingForGame);
+  const AbstractRoom* room = &client->cardRoom();
+  CounterSlot& slot = counterSlot(*client);
   CounterSlot::Catalog& catalog = slot.catalog;
   if (catalog.viewer != viewer || catalog.viewerId != viewer->id || catalog.pool != slot.pool)
     catalog = {.viewer = viewer, .viewerId = viewer->id, .pool = slot.pool, .extra = {}};
@@ -379,9 +387,10 @@ Value current(std::optional<std::string_view> detailKey) {
 // ---- shown cards ----
 
 bool remember(const Value& ids, const Value& edge, const Value& deckCount) {
-  Client* room = currentCardClient();
+  CardClient* client = currentCardClient();
   const Player* viewer = viewerOf(Self());
-  if (!room || !viewer) return false;
+  if (!client || !viewer) return false;
+  const AbstractRoom* room = &client->cardRoom();
   KnownCardTracker& tracker = viewer->knownCards();
 
   bool edgeValid = edge.isText() && (edge.asText() == "top" || edge.asText() == "bottom");
@@ -428,8 +437,9 @@ bool remember(const Value& ids, const Value& edge, const Value& deckCount) {
   return true;
 }
 
-bool rememberRevealedRequest(Client& room, const Value& data) {
-  if (static_cast<ClientBase*>(&room) != currentClient()) return false;
+bool rememberRevealedRequest(CardClient& client, const Value& data) {
+  if (&client != currentCardClient()) return false;
+  const AbstractRoom& room = client.cardRoom();
   if (data.at(0).textOr("") != "userealcard_skill" || data.at(1).textOr("") != "#guangu-use")
     return false;
   const Value& extra = data.at(3);
@@ -488,7 +498,8 @@ bool takesFromTop(const MoveCardsData& move) {
 
 }  // namespace
 
-std::optional<MoveBaseline> beforeMoves(Client& /*room*/, std::span<const MoveCardsData> moves) {
+std::optional<MoveBaseline> beforeMoves(CardClient& /*room*/,
+                                        std::span<const MoveCardsData> moves) {
   const Player* viewer = viewerOf(Self());
   if (!viewer) return std::nullopt;
   bool touches = false;
@@ -507,7 +518,9 @@ std::optional<MoveBaseline> beforeMoves(Client& /*room*/, std::span<const MoveCa
   return before;
 }
 
-void afterMoves(Client& room, std::span<const MoveCardsData> moves, const MoveBaseline& before) {
+void afterMoves(CardClient& client, std::span<const MoveCardsData> moves,
+                const MoveBaseline& before) {
+  const AbstractRoom& room = client.cardRoom();
   const Player* viewer = viewerOf(Self());
   if (!viewer || viewer != before.viewer) return;
   const size_t finalCount = room.draw_pile().size();

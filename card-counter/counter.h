@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,7 @@
 
 namespace qd {
 
-class Client;
+class CardClient;
 class Engine;
 class Player;
 struct MoveCardsData;
@@ -31,8 +32,13 @@ namespace counter {
 Value current(std::optional<std::string_view> detailKey = std::nullopt);
 // The snapshot for a client object and viewer. `detailKey` (a card name)
 // keeps the distributions to that row; without it every row has them.
-Value snapshot(Client* room, const Engine& engine, const Player* viewer,
+Value snapshot(CardClient* room, const Engine& engine, const Player* viewer,
                std::optional<std::string_view> detailKey = std::nullopt);
+
+// How the counter names a player: the native player's screen name, else
+// the record's "screenName" or "screen_name" field (the first non-empty
+// text), else "第 <seat> 位玩家", else "玩家" for a player without a seat.
+std::string playerLabel(const Player& player);
 
 // Records cards the viewer was shown face up, in display order; with edge
 // "top" or "bottom" and the draw pile's public length, also where they lie
@@ -40,7 +46,7 @@ Value snapshot(Client* room, const Engine& engine, const Player* viewer,
 bool remember(const Value& ids, const Value& edge, const Value& deckCount);
 // The one use-card request that shows draw-pile or hand cards as an
 // expanded pile ("guangu"): remembers them. False for any other request.
-bool rememberRevealedRequest(Client& room, const Value& data);
+bool rememberRevealedRequest(CardClient& room, const Value& data);
 
 // The viewer's draw-pile order before a batch, and which moved cards the
 // viewer knew, one entry per moved card in batch order.
@@ -51,10 +57,10 @@ struct MoveBaseline {
 };
 // Before the client applies a batch; none when the batch leaves the draw
 // pile alone or there is no viewer.
-std::optional<MoveBaseline> beforeMoves(Client& room, std::span<const MoveCardsData> moves);
+std::optional<MoveBaseline> beforeMoves(CardClient& room, std::span<const MoveCardsData> moves);
 // After the batch: writes the viewer's draw-pile order, which always has
 // the draw pile's length.
-void afterMoves(Client& room, std::span<const MoveCardsData> moves, const MoveBaseline& before);
+void afterMoves(CardClient& room, std::span<const MoveCardsData> moves, const MoveBaseline& before);
 
 }  // namespace counter
 }  // namespace qd

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "ovra/client/client.h"
+#include "ovra/core/card_client.h"
 
 namespace qd::counter {
 
@@ -12,19 +12,18 @@ namespace {
 constexpr std::string_view kSlotName = "card-counter";
 }  // namespace
 
-CounterSlot& counterSlot(Client& client) {
-  std::shared_ptr<void>& slot = client.addon_slots[std::string(kSlotName)];
+CounterSlot& counterSlot(CardClient& client) {
+  std::shared_ptr<void>& slot = client.addonSlot(kSlotName);
   if (!slot) slot = std::make_shared<CounterSlot>();
   return *static_cast<CounterSlot*>(slot.get());
 }
 
-const CounterSlot* findCounterSlot(const Client& client) {
-  auto it = client.addon_slots.find(kSlotName);
-  return it == client.addon_slots.end() ? nullptr
-                                        : static_cast<const CounterSlot*>(it->second.get());
+const CounterSlot* findCounterSlot(const CardClient& client) {
+  const std::shared_ptr<void>* slot = client.findAddonSlot(kSlotName);
+  return slot ? static_cast<const CounterSlot*>(slot->get()) : nullptr;
 }
 
-void setCounterPool(Client& client, std::vector<int> ids) {
+void setCounterPool(CardClient& client, std::vector<int> ids) {
   std::erase_if(ids, [](int id) { return id == 0 || id == -1; });
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

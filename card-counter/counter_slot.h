@@ -11,7 +11,7 @@
 
 namespace qd {
 
-class Client;
+class CardClient;
 class Player;
 
 namespace counter {
@@ -31,12 +31,12 @@ struct CounterSlot {
 };
 
 // The slot of the client object, made when missing.
-CounterSlot& counterSlot(Client& client);
+CounterSlot& counterSlot(CardClient& client);
 // The slot, or null when the counter never touched the object.
-const CounterSlot* findCounterSlot(const Client& client);
+const CounterSlot* findCounterSlot(const CardClient& client);
 // Replaces the counter pool by the set of the ids (order and repeats
 // dropped); ids below 1 other than printed cards' are left out.
-void setCounterPool(Client& client, std::vector<int> ids);
+void setCounterPool(CardClient& client, std::vector<int> ids);
 
 // Runs a counter step; its errors are dropped without a word, since a
 // failing count must never disturb the client. Control-flow exceptions

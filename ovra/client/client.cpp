@@ -239,7 +239,10 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
     if (!p || !d.at(1).isText()) return warn("SetPlayerPile", "no such player or pile");
     c.setPlayerCards(*p, CardArea::PlayerSpecial, d.at(1).asText(), d.at(2));
   });
-  // Sent when this view gains sight of a hand; the UI gets it as received.
+  // Sent when this view gains sight of a hand (a buddy, a switch to answer
+  // for another seat, game over) and when the hand's order is synced. The
+  // hand's cards reached this view as -1 entries, so the copy takes the
+  // ids here; the UI gets the command as received.
   on("SetPlayerHandCards", E::No, [](Client& c, Value& d) {
     Player* p = c.playerById(d.at(0).intOr(0));
     if (!p) return warn("SetPlayerHandCards", fmt::format("no player {}", d.at(0).intOr(0)));
@@ -437,6 +440,17 @@ void Client::runHooks(std::vector<ClientHooks::After> ClientHooks::*list, const 
   if (!h) return;
   // By index: a hook may add to the list that runs.
   for (size_t i = 0; i < (h->*list).size(); ++i) (h->*list)[i](*this, data);
+}
+
+std::shared_ptr<void>& Client::addonSlot(std::string_view name) {
+  auto it = addonSlots_.find(name);
+  if (it == addonSlots_.end()) it = addonSlots_.emplace(std::string(name), nullptr).first;
+  return it->second;
+}
+
+const std::shared_ptr<void>* Client::findAddonSlot(std::string_view name) const {
+  auto it = addonSlots_.find(name);
+  return it == addonSlots_.end() ? nullptr : &it->second;
 }
 
 void Client::showEveryHand() {

@@ -19,6 +19,7 @@
 #include "framework/ui_emu/request_handler.h"
 #include "ovra/client/client_hooks.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/card_client.h"
 #include "ovra/core/player.h"
 
 namespace qd {
@@ -47,7 +48,7 @@ class ClientPlayer final : public Player, public ClientPlayerBase {
   void sendDataToUI() override;
 };
 
-class Client : public AbstractRoom, public ClientBase {
+class Client : public AbstractRoom, public ClientBase, public CardClient {
  public:
   // Needs the ruleset engine.
   explicit Client(NativeClient& native);
@@ -79,9 +80,14 @@ class Client : public AbstractRoom, public ClientBase {
   ClientHooks* hooks() const { return klass() ? klass()->hooks.get() : nullptr; }
   // Runs one hook list of this object's class, in order.
   void runHooks(std::vector<ClientHooks::After> ClientHooks::*list, const Value& data);
-  // What an add-on keeps for this client object, by the add-on's name; it
-  // ends with the object.
-  std::map<std::string, std::shared_ptr<void>, std::less<>> addon_slots;
+  // What the add-ons see of this object, as a CardClient.
+  void notifyUI(std::string_view command, const Value& value) const override {
+    ClientBase::notifyUI(command, value);
+  }
+  AbstractRoom& cardRoom() override { return *this; }
+  const AbstractRoom& cardRoom() const override { return *this; }
+  std::shared_ptr<void>& addonSlot(std::string_view name) override;
+  const std::shared_ptr<void>* findAddonSlot(std::string_view name) const override;
 
   // ---- overrides of the base's steps ----
 
@@ -118,19 +124,19 @@ class Client : public AbstractRoom, public ClientBase {
   // ---- cards this client may not see ----
 
   // Places one moved card: a real id leaves its stated source, else a -1
-  // does (else the source's first entry); a real id still listed elsewhere
-  // becomes -1 there; then the id (or -1) goes to the target, where a real
-  // id is recorded. False, with nothing changed, when the source has no
-  // entry to give up.
+  // does (else the source's first entry); a -1 leaving makes every id the
+  // source names -1 first, since any of them may be the card that left (so
+  // the client never names a card where it may no longer be); a real id
+  // still listed elsewhere becomes -1 there; then the id (or -1) goes to
+  // the target, where a real id is recorded. False, with nothing changed,
+  // when the source has no entry to give up.
   bool applyClientMoveInfo(const MoveCardsData& data, const MoveInfo& info);
   // Puts a real id into a list the caller fills: where another list still
   // names it, that entry becomes -1.
   void claimId(int cardId, const std::vector<int>* into);
   // Forgets the place of every placed id that no list names any more.
   void unplaceUnlisted();
-  // The game's card set: what the game mode built for the draw pile, which
-  // the client places only as it sees the cards.
-  const std::vector<int>& game_cards() const { return gameCards_; }
+  const std::vector<int>& game_cards() const override { return gameCards_; }
 
   void prepareDrawPileCallback(const Value& data);
   void shuffleDrawPileCallback(const Value& data);
@@ -174,6 +180,7 @@ class Client : public AbstractRoom, public ClientBase {
   };
   Sink sink_;
   std::vector<int> gameCards_;
+  std::map<std::string, std::shared_ptr<void>, std::less<>> addonSlots_;
   // What each player sees of the cards of the batch in hand, one row per
   // player in `players` order (one cell per moved card), then Self's row
   // when Self holds no seat. Reused, so a batch allocates nothing for it

@@ -89,11 +89,20 @@ bool Client::applyClientMoveInfo(const MoveCardsData& data, const MoveInfo& info
   if (!target) return false;
   std::vector<int>* source = liveCardsByArea(info.fromArea, data.from, info.fromSpecialName);
   if (source) {
+    if (source->empty()) return false;
     auto own = x == -1 ? source->end() : std::find(source->begin(), source->end(), x);
+    if (x == -1) {
+      // A card this client may not name left: any card of the list may be
+      // the one, so no id the list names is sure to be there still.
+      for (int& id : *source) {
+        if (id == -1) continue;
+        setCardArea(id, CardArea::Unknown);
+        id = -1;
+      }
+    }
     if (own == source->end()) own = std::find(source->begin(), source->end(), -1);
     // No -1 to give up: the first entry leaves, and with it its place.
     if (own == source->end()) own = source->begin();
-    if (own == source->end()) return false;
     if (*own != -1 && *own != x) setCardArea(*own, CardArea::Unknown);
     source->erase(own);
   }

@@ -1,7 +1,7 @@
 // ClientHooks: the lists of functions that the card game's client runs
 // inside its methods, so that an add-on can follow the game on this client
-// without replacing a method. Each client class has one set, shared by every
-// client object made from it.
+// without replacing a method; they see the client as a CardClient. Each
+// client class has one set, shared by every client object made from it.
 #pragma once
 
 #include <functional>
@@ -12,18 +12,18 @@
 
 namespace qd {
 
-class Client;
+class CardClient;
 struct MoveCardsData;
 
 struct ClientHooks {
   // Runs after the method, with the data the method got.
-  using After = std::function<void(Client& client, const Value& data)>;
+  using After = std::function<void(CardClient& client, const Value& data)>;
   // Runs after a "MoveCards" batch was applied, with the batch's moves.
-  using AfterMoves = std::function<void(Client& client, std::span<const MoveCardsData> moves)>;
+  using AfterMoves = std::function<void(CardClient& client, std::span<const MoveCardsData> moves)>;
   // Runs before a batch is applied to the client's piles and trackers; what
   // it returns (possibly empty) runs after the batch was applied.
   using AroundMoves =
-      std::function<AfterMoves(Client& client, std::span<const MoveCardsData> moves)>;
+      std::function<AfterMoves(CardClient& client, std::span<const MoveCardsData> moves)>;
 
   // After each game-log message (the message), the client's own move and
   // reshuffle logs included.

@@ -255,6 +255,53 @@ TEST(CardCounter, SnapshotCountsWhatTheViewerKnows) {
   EXPECT_EQ(hands.at(1).get("uncertain"), Value(true));
 }
 
+// A seat record that may carry its name as a field of its own, as a player
+// class other than the client's may.
+class NamedRecord final : public Player, public ClientPlayerBase {
+ public:
+  NamedRecord(NativeClientPlayer& native, Value field, Value snakeField)
+      : ClientPlayerBase(native), field_(std::move(field)), snakeField_(std::move(snakeField)) {}
+  Value property(std::string_view key) const override {
+    if (key == "screenName") return field_;
+    if (key == "screen_name") return snakeField_;
+    return Player::property(key);
+  }
+  Value serialize() const override { return Player::serialize(); }
+
+ private:
+  Value field_, snakeField_;
+};
+
+TEST(CardCounter, PlayerLabelTakesTheFirstNameItFinds) {
+  struct Case {
+    const char* name;
+    std::string nativeName;
+    Value field, snakeField;
+    int seat;
+    std::string label;
+  };
+  const Case kCases[] = {
+      {"the native name first", "Zhou", "field", "snake", 2, "Zhou"},
+      {"then the record's field", "", "field", "snake", 2, "field"},
+      {"an empty field passes to the other", "", "", "snake", 2, "snake"},
+      {"a field that is no text passes", "", 7, Value{}, 2, "第 2 位玩家"},
+      {"then the seat", "", Value{}, Value{}, 3, "第 3 位玩家"},
+      {"no seat yet", "", Value{}, Value{}, 0, "玩家"},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.name);
+    FakePlayer native(5, k.nativeName, "a");
+    NamedRecord record(native, k.field, k.snakeField);
+    record.seat = k.seat;
+    EXPECT_EQ(counter::playerLabel(record), k.label);
+  }
+  // The client's own players: the name the room gave, else the seat.
+  CounterClient f;
+  dynamic_cast<ClientPlayer&>(f.player(3)).native().setScreenName("");
+  EXPECT_EQ(counter::playerLabel(f.player(2)), "p2");
+  EXPECT_EQ(counter::playerLabel(f.player(3)), "第 3 位玩家");
+}
+
 TEST(CardCounter, DrawPileEdgesStopAtTheFirstUnknown) {
   struct Case {
     Order order;

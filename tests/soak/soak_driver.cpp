@@ -239,9 +239,11 @@ std::string placeText(CardArea area, std::optional<int64_t> owner) {
                : fmt::format("area {}", static_cast<int>(area));
 }
 
-// Each real id of the client's list stands there on the server.
+// Each real id of the client's list stands there on the server (in the
+// named pile, for a private pile).
 std::string placed(const Room& room, const std::vector<int>& ids, CardArea area,
-                 std::optional<int64_t> owner, const std::string& who) {
+                   std::optional<int64_t> owner, const std::string& who,
+                   std::optional<std::string_view> pile = std::nullopt) {
   for (int id : ids) {
     if (id < 1) continue;
     const CardArea at = room.getCardArea(id);
@@ -249,17 +251,20 @@ std::string placed(const Room& room, const std::vector<int>& ids, CardArea area,
     if (at != area || by != owner)
       return fmt::format("{} places card {} in {}, the server in {}", who, id,
                          placeText(area, owner), placeText(at, by));
+    if (pile && room.getCardOwner(id)->getPileNameOfId(id) != pile)
+      return fmt::format("{} places card {} in pile {} of seat {}, the server elsewhere", who, id,
+                         *pile, *owner);
   }
   return {};
 }
 
 // Empty when the client's copy agrees with the server room: the counts of
-// every area, and each real id where its viewer sees (its own hand, the
-// equip and judge areas, the discard pile) stands there on the server.
-// `viewer` is a seat id, or an observer's, who has no hand; `who` names the
-// client in the message.
+// every list, and every id it names stands where it names it on the
+// server; a list may hold -1 for a card this client may not name, but the
+// viewer's own hand names every card. `viewer` is a seat id, or an
+// observer's, who has no hand; `who` names the client in the message.
 std::string compareCopy(const Room& room, const Client& client, int64_t viewer,
-                      const std::string& who) {
+                        const std::string& who) {
   auto count = [&](std::string_view what, size_t mine, size_t server) -> std::string {
     if (mine == server) return {};
     return fmt::format("{} counts {} {}, the server {}", who, mine, what, server);
@@ -269,25 +274,30 @@ std::string compareCopy(const Room& room, const Client& client, int64_t viewer,
   if (wrong.empty())
     wrong = count("in the discard pile", client.discard_pile().size(),
                   room.discard_pile().size());
+  if (wrong.empty())
+    wrong = placed(room, client.draw_pile(), CardArea::DrawPile, std::nullopt, who);
   if (!wrong.empty()) return wrong;
   for (const Player* server : room.cardPlayers()) {
     const Player* mine = client.playerById(server->id);
     if (!mine) return fmt::format("{} has no seat {}", who, server->id);
     for (PlayerCardArea area :
          {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge}) {
+      const std::vector<int>& ids = mine->areaCards(area);
       wrong = count(fmt::format("cards in area {} of seat {}", static_cast<int>(area), server->id),
-                    mine->areaCards(area).size(), server->areaCards(area).size());
+                    ids.size(), server->areaCards(area).size());
       if (!wrong.empty()) return wrong;
-      // Other seats' hands keep ids the client saw arrive there; a face-down
-      // move out of them travels as -1 and may leave such an id behind.
-      if (area == PlayerCardArea::Hand && server->id != viewer) continue;
-      wrong = placed(room, mine->areaCards(area), toCardArea(area), server->id, who);
+      wrong = placed(room, ids, toCardArea(area), server->id, who);
       if (!wrong.empty()) return wrong;
+      if (area == PlayerCardArea::Hand && server->id == viewer &&
+          std::find(ids.begin(), ids.end(), -1) != ids.end())
+        return fmt::format("{} cannot name a card of its own hand", who);
     }
     for (const auto& [name, ids] : server->special_cards()) {
       const std::vector<int>* pile = mine->findPile(name);
       wrong = count(fmt::format("cards in pile {} of seat {}", name, server->id),
                     pile ? pile->size() : 0, ids.size());
+      if (!wrong.empty()) return wrong;
+      if (pile) wrong = placed(room, *pile, CardArea::PlayerSpecial, server->id, who, name);
       if (!wrong.empty()) return wrong;
     }
   }
@@ -296,8 +306,7 @@ std::string compareCopy(const Room& room, const Client& client, int64_t viewer,
 
 // A client on each seat's connection, fed every packet that connection gets,
 // and compared with the server: the counts of every area, and each real id
-// it places where its seat sees (its own hand, the equip and judge areas,
-// the discard pile) where it stands on the server.
+// it names where it stands on the server.
 class Mirror {
  public:
   Mirror(Room& room, const SoakGame& game, Value settings)

@@ -31,8 +31,9 @@ enum class Check : uint32_t {
   CardIds = 1u << 4,     // no card id reaches a view that may not see it
   Snapshots = 1u << 5,   // snapshot encode, decode, encode gives the same bytes
   NoCriticals = 1u << 6, // nothing in the game logs at critical level
-  // A client on every seat's connection: its counts equal the server's, and
-  // each real id it places is really there.
+  // A client on every seat's connection: its counts equal the server's,
+  // each real id it names is really there, and it names every card of its
+  // own hand.
   Mirror = 1u << 7,
   // At a few event ends a seat reconnects; its client's copy after the
   // "Reconnect" summary equals its copy before. Needs Mirror.

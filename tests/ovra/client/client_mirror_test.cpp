@@ -3,6 +3,7 @@
 // which stand as -1 entries in piles and areas at the right counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,16 +200,46 @@ TEST(ClientMirror, PlacementOfCardsThisClientMayNotSee) {
        {-1, -1},
        {-1},
        {1}},
-      // A hand this client knows whole gives up its first card for a -1.
-      {"a -1 leaving a fully known hand",
+      // Any card of the hand may be the one that left face down: the hand
+      // names none of them any more.
+      {"a -1 leaving a hand of seen cards",
        {1, 2},
        {},
        {.cardId = -1, .fromArea = CardArea::PlayerHand},
        2,
        CardArea::DiscardPile,
-       {2},
+       {-1},
        {},
        {-1}},
+      {"a -1 leaving a hand of a seen card and a hidden one",
+       {-1, 1, -1},
+       {4},
+       {.cardId = -1, .fromArea = CardArea::PlayerHand},
+       2,
+       CardArea::DiscardPile,
+       {-1, -1},
+       {4},
+       {-1}},
+      // A card named as it leaves: the other names stay, the -1 too.
+      {"a seen card leaving a hand that also holds hidden ones",
+       {1, -1, 3},
+       {},
+       {.cardId = 3, .fromArea = CardArea::PlayerHand},
+       2,
+       CardArea::DiscardPile,
+       {1, -1},
+       {},
+       {3}},
+      // Into a hidden hand: the names of the receiving hand stay.
+      {"a -1 moving between hands",
+       {-1},
+       {5},
+       {.cardId = -1, .fromArea = CardArea::PlayerHand},
+       2,
+       CardArea::PlayerHand,
+       {},
+       {5, -1},
+       {}},
       {"a seen card leaving its hand",
        {1, 2},
        {},
@@ -226,10 +257,30 @@ TEST(ClientMirror, PlacementOfCardsThisClientMayNotSee) {
     f.send("SetPlayerHandCards", Value::list({2, ids(k.hand2)}));
     f.send("SetPlayerHandCards", Value::list({3, ids(k.hand3)}));
     MoveCardsData data{.from = &f.player(k.from), .toArea = k.toArea};
+    if (k.toArea == CardArea::PlayerHand) data.to = &f.player(3);
     ASSERT_TRUE(c.applyClientMoveInfo(data, k.move));
     EXPECT_EQ(f.hand(2), k.after2);
     EXPECT_EQ(f.hand(3), k.after3);
     EXPECT_EQ(c.discard_pile(), k.discard);
+    // A name that left the lists leaves the card's recorded place too.
+    for (int id : k.hand2) {
+      if (id > 0 && std::find(k.after2.begin(), k.after2.end(), id) == k.after2.end() &&
+          std::find(k.discard.begin(), k.discard.end(), id) == k.discard.end()) {
+        EXPECT_EQ(c.getCardArea(id), CardArea::Unknown) << id;
+      }
+    }
+    EXPECT_NO_THROW(c.checkCardPlaces());
+  }
+  // A private pile and the draw pile follow the same rule.
+  {
+    MirrorClient f;
+    Client& c = f.c();
+    f.send("SetPlayerPile", Value::list({2, "$hidden", ids({6, -1})}));
+    MoveCardsData data{.from = &f.player(2), .toArea = CardArea::DiscardPile};
+    ASSERT_TRUE(c.applyClientMoveInfo(
+        data, {.cardId = -1, .fromArea = CardArea::PlayerSpecial, .fromSpecialName = "$hidden"}));
+    EXPECT_EQ(f.player(2).getPile("$hidden"), (Cards{-1}));
+    EXPECT_EQ(c.getCardArea(6), CardArea::Unknown);
     EXPECT_NO_THROW(c.checkCardPlaces());
   }
   // A source with nothing to give up refuses the move.
@@ -259,6 +310,21 @@ TEST(ClientMirror, ABuddyGainsSightOfAHandAtTheSameCount) {
   EXPECT_NO_THROW(c.checkCardPlaces());
   f.send("RmBuddy", Value::list({1, 2}));
   EXPECT_TRUE(f.player(1).buddy_list.empty());
+}
+
+TEST(ClientMirror, ASwitchToAnotherSeatNamesThatSeatsHand) {
+  // The connection answers for seat 3 now: its hand came as -1 entries,
+  // and the hand the server sends after the switch is what Self may use.
+  MirrorClient f;
+  f.send("SetPlayerHandCards", Value::list({3, ids(hidden(2))}));
+  f.send("ChangeSelf", 3);
+  f.send("SetPlayerHandCards", Value::list({3, ids({5, 9})}));
+  EXPECT_EQ(f.hand(3), (Cards{5, 9}));
+  const auto* self = asCardGamePlayer(ClientSelf());
+  ASSERT_EQ(self, &f.player(3));
+  EXPECT_TRUE(self->cardVisible(5));
+  EXPECT_TRUE(self->cardVisible(9));
+  EXPECT_NO_THROW(f.c().checkCardPlaces());
 }
 
 TEST(ClientMirror, CurrentPlayerSelfVirtualEquipmentAndHistories) {

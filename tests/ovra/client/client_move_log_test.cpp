@@ -240,20 +240,19 @@ TEST(MoveLog, PlacementOfMaskedAndStaleIds) {
     Row move;
     Cards after2, after3, draw, discard;
   };
-  const Cards rest = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   // Card 1 named in a hand: its draw-pile entry is a card this client can
   // no longer name.
   const Cards stale = {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   const Case cases[] = {
-      // The pile names every card: a -1 drawn from it takes the top card's
-      // place, which is then no longer known.
+      // The pile names every card: the -1 drawn from it may be any of them
+      // (a draw states no position), so the pile names none any more.
       {"a -1 drawn from a pile holding known ids",
        {},
        {},
        {.ids = {-1}, .to = 2, .fromArea = kDraw, .toArea = kHand},
        {-1},
        {},
-       rest,
+       Cards(12, -1),
        {}},
       {"a visible move of a card a snapshot had as -1",
        {-1, -1},
