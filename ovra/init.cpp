@@ -96,6 +96,9 @@ void runSkillSelfTest(const EffectSkeleton&, const SkillSelfTest& test) {
 
 StartupOptions withRuleset(StartupOptions options) {
   installSkillSelfTestRunner(&runSkillSelfTest);
+  installSelfTestReplies([](Player& seat, std::vector<Value> replies) {
+    QdTest::setNextReplies(dynamic_cast<ServerPlayerBase&>(seat), std::move(replies));
+  });
   if (!options.makeEngine) options.makeEngine = [] { return std::make_unique<Engine>(); };
   if (!options.registerBoardGames)
     options.registerBoardGames = [](EngineBase& engine) {
