@@ -337,13 +337,7 @@ void RoleLogic::chooseGenerals() {
   }
 }
 
-LogicFactory roleLogicFactory() {
-  return [](RoomBase& room) -> std::unique_ptr<GameLogic> {
-    auto* cards = dynamic_cast<Room*>(&room);
-    QD_CHECK(cards != nullptr);
-    return std::make_unique<RoleLogic>(*cards);
-  };
-}
+LogicFactory roleLogicFactory() { return cardLogicFactory<RoleLogic>(); }
 
 std::unique_ptr<GameMode> createRoleMode(Engine& engine) {
   GameModeSpec spec{
