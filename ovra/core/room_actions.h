@@ -299,16 +299,13 @@ class RoomActions : public KillRewardActions {
 
   // The running game event, the innermost on the game loop's stack; null
   // outside the loop and in a simulation, which keeps no history.
-  virtual GameEvent* currentEvent() const { return nullptr; }
+  virtual GameEvent* currentEvent() const;
   // Up to n recorded events of the kind that pass `filter` (all when empty)
   // from the scope's event to its end, oldest first, as
   // GameLogic::getEventsOfScope gives them; empty without a history.
   virtual std::vector<GameEvent*> getEventsOfScope(const EventClass& kind, int n,
                                                    const GameEvent::Filter& filter,
-                                                   HistoryScope scope) const {
-    (void)kind, (void)n, (void)filter, (void)scope;
-    return {};
-  }
+                                                   HistoryScope scope) const;
 
   // The eight families of game actions follow, each run through its
   // executor with the action contract (ovra/server/events/).
