@@ -52,6 +52,7 @@ void registerSennovra(EngineBase& engine, const RoomClass* room_klass,
 
 StartupOptions withRuleset(StartupOptions options) {
   installSkillSelfTestRunner(&runSkillSelfTest);
+  installSelfTestReplies(&setSelfTestReplies);
   if (!options.makeEngine) options.makeEngine = [] { return std::make_unique<Engine>(); };
   if (!options.registerBoardGames)
     options.registerBoardGames = [](EngineBase& engine) {

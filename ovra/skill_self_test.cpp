@@ -2,6 +2,7 @@
 #include "ovra/skill_self_test.h"
 
 #include <memory>
+#include <utility>
 
 #include "framework/test_kit/qd_test.h"
 #include "ovra/server/room.h"
@@ -22,6 +23,10 @@ void runSkillSelfTest(const EffectSkeleton&, const SkillSelfTest& test) {
     room.setCurrent(players[0]);
     test(room, *players[0]);
   });
+}
+
+void setSelfTestReplies(Player& seat, std::vector<Value> replies) {
+  QdTest::setNextReplies(dynamic_cast<ServerPlayerBase&>(seat), std::move(replies));
 }
 
 }  // namespace qd

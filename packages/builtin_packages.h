@@ -1,7 +1,7 @@
 // The content folders compiled into the program, found by folder name.
 #pragma once
 
-#include "framework/core/package_base.h"
+#include "ovra/core/extension.h"
 
 namespace qd {
 

@@ -9,15 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/core/trigger_data.h"
-#include "framework/server/game_event.h"
-#include "framework/server/game_logic.h"
-#include "ovra/core/card_use_records.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/events/hp.h"
-#include "ovra/core/events/judge.h"
-#include "ovra/core/player.h"
-#include "ovra/core/skill_skeleton.h"
+#include "ovra/core/extension.h"
 #include "ovra/server/ai/smart_ai.h"
 #include "ovra/server/ai/strategies/registry.h"
 
@@ -107,7 +99,7 @@ inline int pickTargetCard(AIGameLogic& logic, const CardEffectData& effect, Card
   if (!effect.to) return 0;
   std::vector<int> cards = effect.to->getCardIds();
   if (cards.empty()) return 0;
-  auto* ai = dynamic_cast<SmartAI*>(&logic.advisor());
+  SmartAI* ai = logic.advisor().decisions();
   if (!ai) return cards.front();
   AIAskToChooseCardsParams params{.cards = std::move(cards),
                                   .skill_name = std::string(skillName),

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/core/engine_base.h"
+#include "ovra/core/extension.h"
 
 namespace qd {
 

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "card-counter/offline-generals/lusu.h"
-#include "framework/host/host_services.h"
-#include "ovra/core/engine.h"
+#include "ovra/core/extension.h"
 
 namespace qd::offline_generals {
 
@@ -28,7 +27,7 @@ bool loadOfflineGenerals(EngineBase& engine, Value& permission) {
     auto& mods = e.extension_names;
     if (std::find(mods.begin(), mods.end(), name) == mods.end()) mods.push_back(name);
     e.extensions.insert_or_assign(name, std::vector<std::string>{name});
-    if (auto* ruleset = dynamic_cast<Engine*>(&e)) ruleset->loadDisabled();
+    if (auto* ruleset = rulesetEngineOf(e)) ruleset->loadDisabled();
   });
   hostServices().qInfo("[OfflineGenerals] loaded local 九雷震鼓鲁肃");
   return true;

@@ -4,8 +4,7 @@
 
 #include <string_view>
 
-#include "framework/core/engine_base.h"
-#include "framework/core/value.h"
+#include "ovra/core/extension.h"
 
 namespace qd::offline_generals {
 

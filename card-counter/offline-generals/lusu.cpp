@@ -10,7 +10,7 @@
 #include "card-counter/offline-generals/i18n/tables.h"
 #include "card-counter/offline-generals/skills/init.h"
 #include "card-counter/offline-generals/skills/skill_units.h"
-#include "ovra/core/general.h"
+#include "ovra/core/extension.h"
 
 namespace qd::offline_generals {
 

@@ -5,8 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "framework/core/engine_base.h"
-#include "ovra/core/package.h"
+#include "ovra/core/extension.h"
 
 namespace qd::offline_generals {
 

@@ -11,7 +11,10 @@
 //      Weapon, Armor, DefensiveRide, OffensiveRide and Treasure.
 // Then the records content fills (the skill and effect specs, GameModeSpec
 // and the engine's interaction specs) and the readers and creators that
-// take them.
+// take them; last, what content calls and reads while a game runs: the
+// engine and its packages, the player, the room's actions and queries (the
+// event history and the game-event kinds among them), the table helpers,
+// the generators and the host's log.
 #pragma once
 
 // 1.
@@ -48,3 +51,26 @@
 #include "ovra/core/skill_creators.h"
 #include "ovra/core/skill_readers.h"
 #include "ovra/core/skill_skeleton.h"
+// What content calls and reads.
+#include "framework/core/error.h"
+#include "framework/core/settings_form.h"
+#include "framework/core/table_helpers.h"
+#include "framework/core/util.h"
+#include "framework/host/host_services.h"
+#include "framework/lib/rand.h"
+#include "framework/server/log_message.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/card_room.h"
+#include "ovra/core/card_use_records.h"
+#include "ovra/core/engine.h"
+#include "ovra/core/engine_room.h"
+#include "ovra/core/event_kinds.h"
+#include "ovra/core/exppattern.h"
+#include "ovra/core/general.h"
+#include "ovra/core/package.h"
+#include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/core/ruleset_registry.h"
+#include "ovra/core/skill_type/decided_widget.h"
+#include "ovra/core/skill_type/widget_specs.h"
+#include "ovra/core/typed_access.h"

@@ -140,4 +140,12 @@ void RoomActions::handleAddLoseSkills(Player& player, std::string_view skill_nam
   if (!names.empty()) handleAddLoseSkills(player, std::span<const std::string>(names), options);
 }
 
+GameEvent* RoomActions::currentEvent() const { return nullptr; }
+
+std::vector<GameEvent*> RoomActions::getEventsOfScope(const EventClass&, int,
+                                                      const GameEvent::Filter&,
+                                                      HistoryScope) const {
+  return {};
+}
+
 }  // namespace qd

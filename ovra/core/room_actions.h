@@ -295,6 +295,18 @@ class RoomActions : public KillRewardActions {
   virtual TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
                                 TriggerOptions options = {}) = 0;
 
+  // ---- the event history ----
+
+  // The running game event, the innermost on the game loop's stack; null
+  // outside the loop and in a simulation, which keeps no history.
+  virtual GameEvent* currentEvent() const;
+  // Up to n recorded events of the kind that pass `filter` (all when empty)
+  // from the scope's event to its end, oldest first, as
+  // GameLogic::getEventsOfScope gives them; empty without a history.
+  virtual std::vector<GameEvent*> getEventsOfScope(const EventClass& kind, int n,
+                                                   const GameEvent::Filter& filter,
+                                                   HistoryScope scope) const;
+
   // The eight families of game actions follow, each run through its
   // executor with the action contract (ovra/server/events/).
 

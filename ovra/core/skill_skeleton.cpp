@@ -160,10 +160,22 @@ SkillSelfTestRunner& selfTestRunner() {
   static SkillSelfTestRunner runner;
   return runner;
 }
+SelfTestReplies& selfTestReplies() {
+  static SelfTestReplies prepare;
+  return prepare;
+}
 }  // namespace
 
 void installSkillSelfTestRunner(SkillSelfTestRunner runner) {
   selfTestRunner() = std::move(runner);
+}
+
+void installSelfTestReplies(SelfTestReplies prepare) { selfTestReplies() = std::move(prepare); }
+
+void prepareSelfTestReplies(Player& seat, std::vector<Value> replies) {
+  const SelfTestReplies& prepare = selfTestReplies();
+  if (!prepare) throw Error("no self-test room to prepare replies in");
+  prepare(seat, std::move(replies));
 }
 
 // The body finds the skeleton by name in the engine that runs it: the

@@ -104,6 +104,12 @@ using SkillSelfTest = std::function<void(RoomActions& room, Player& self)>;
 // one, running a skill's self-test raises qd::Error.
 using SkillSelfTestRunner = std::function<void(const EffectSkeleton&, const SkillSelfTest&)>;
 void installSkillSelfTestRunner(SkillSelfTestRunner runner);
+// Prepares the replies a seat of the self-test room gives to its next
+// requests, in order; the runner's layer installs it with the runner.
+// Without one, preparing replies raises qd::Error.
+using SelfTestReplies = std::function<void(Player& seat, std::vector<Value> replies)>;
+void installSelfTestReplies(SelfTestReplies prepare);
+void prepareSelfTestReplies(Player& seat, std::vector<Value> replies);
 // Files the skeleton's self-tests in selfTests(), under the skill's name
 // (with " #" + position from the second on), each run by the installed
 // runner.

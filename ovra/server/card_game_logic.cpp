@@ -72,6 +72,12 @@ int64_t dealtNumber(const GameEvent& event) {
 
 }  // namespace
 
+Room& cardRoomOf(RoomBase& room) {
+  auto* cards = dynamic_cast<Room*>(&room);
+  QD_CHECK(cards != nullptr);
+  return *cards;
+}
+
 CardGameLogic::CardGameLogic(Room& room)
     : GameLogic(room), role_table(makeRoleTable()), room_(room) {
   // The phase, turn and round events bound the history scopes.

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/core/game_mode.h"
 #include "framework/core/history_scope.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
@@ -20,6 +22,7 @@ namespace qd {
 
 class Player;
 class Room;
+class RoomBase;
 class Skill;
 
 // The history queries over any logic of a card-game room; CardGameLogic's
@@ -30,6 +33,19 @@ std::vector<GameEvent*> actualDamageEvents(const GameLogic& logic, int n = 1,
                                            std::optional<int64_t> end_id = std::nullopt);
 std::vector<int> cardsNotMovedSince(const GameLogic& logic, std::span<const int> cards,
                                     std::optional<int64_t> end_id = std::nullopt);
+
+// The card game's room behind a room base; qd::Error for a room of
+// another board game.
+Room& cardRoomOf(RoomBase& room);
+
+// A game mode's logic factory: a new logic of class L (a CardGameLogic)
+// for the card game's room on every call.
+template <class L>
+LogicFactory cardLogicFactory() {
+  return [](RoomBase& room) -> std::unique_ptr<GameLogic> {
+    return std::make_unique<L>(cardRoomOf(room));
+  };
+}
 
 class CardGameLogic : public GameLogic {
  public:

@@ -516,6 +516,15 @@ TriggerResult Room::trigger(const TriggerEventClass& event, Player* target, Valu
   return logic->trigger(event, target, std::move(data), options);
 }
 
+GameEvent* Room::currentEvent() const { return logic ? logic->getCurrentEvent() : nullptr; }
+
+std::vector<GameEvent*> Room::getEventsOfScope(const EventClass& kind, int n,
+                                               const GameEvent::Filter& filter,
+                                               HistoryScope scope) const {
+  if (!logic) return {};
+  return logic->getEventsOfScope(kind, n, filter, scope);
+}
+
 
 std::vector<int> Room::getNCards(int num, std::string_view from) {
   QD_CHECK(from == "top" || from == "bottom");

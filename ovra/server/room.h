@@ -374,6 +374,11 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // Fires through the room's logic.
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
                         TriggerOptions options = {}) override;
+  // The room's logic's running event and history (none without a logic).
+  GameEvent* currentEvent() const override;
+  std::vector<GameEvent*> getEventsOfScope(const EventClass& kind, int n,
+                                           const GameEvent::Filter& filter,
+                                           HistoryScope scope) const override;
   std::vector<const Card*> getEquipCards(const Player& player) const override;
   void addQinggangTag(Player& target, AimRecord& aim) override;
   void lowerArmorNullified(Player& player, int count) override;

@@ -11,11 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/table_helpers.h"
-#include "framework/lib/rand.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/engine_room.h"
-#include "ovra/core/general.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/aux_rules.h"
 
 namespace qd::standard {

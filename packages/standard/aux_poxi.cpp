@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/table_helpers.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/exppattern.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/aux_rules.h"
 
 namespace qd::standard {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/core/value.h"
+#include "ovra/core/extension.h"
 
 namespace qd {
 class Engine;

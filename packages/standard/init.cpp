@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/settings_form.h"
-#include "framework/core/skill.h"
-#include "ovra/core/engine.h"
+#include "ovra/core/extension.h"
 #include "packages/builtin_packages.h"
 #include "packages/standard/aux_rules.h"
 #include "packages/standard/i18n/tables.h"

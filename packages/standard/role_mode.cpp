@@ -5,20 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "framework/core/error.h"
-#include "framework/core/player_base.h"
-#include "framework/core/room_base.h"
-#include "framework/core/seat_array.h"
-#include "framework/core/settings_form.h"
-#include "framework/host/host_services.h"
-#include "framework/server/log_message.h"
-#include "framework/server/server_player_base.h"
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/game_mode_creator.h"
-#include "ovra/core/general.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
+#include "ovra/core/extension.h"
 #include "ovra/core/setting_bounds.h"
 #include "ovra/server/room.h"
 
@@ -39,7 +26,7 @@ bool switchOn(const RoomBase& room, std::string_view key) {
   return v.isBool() && v.asBool();
 }
 bool switchOn(const PlayerBase& player, std::string_view key) {
-  const auto* p = dynamic_cast<const Player*>(&player);
+  const auto* p = playerOf(player);
   return p && p->room() && switchOn(*p->room(), key);
 }
 
@@ -89,7 +76,7 @@ std::vector<SurrenderCondition> roleSurrender(const GameMode& mode, int64_t play
                                               const PlayerBase& player) {
   if (player.role == "loyalist" || player.role == "civilian")
     return {{.text = player.role + " never surrender", .passed = false}};
-  const auto* self = dynamic_cast<const Player*>(&player);
+  const auto* self = playerOf(player);
   SeatArray<const PlayerBase*> living;
   if (self && self->room()) {
     for (const PlayerBase* p : self->room()->players())
@@ -350,13 +337,7 @@ void RoleLogic::chooseGenerals() {
   }
 }
 
-LogicFactory roleLogicFactory() {
-  return [](RoomBase& room) -> std::unique_ptr<GameLogic> {
-    auto* cards = dynamic_cast<Room*>(&room);
-    QD_CHECK(cards != nullptr);
-    return std::make_unique<RoleLogic>(*cards);
-  };
-}
+LogicFactory roleLogicFactory() { return cardLogicFactory<RoleLogic>(); }
 
 std::unique_ptr<GameMode> createRoleMode(Engine& engine) {
   GameModeSpec spec{

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/game_mode.h"
-#include "framework/server/game_logic.h"
+#include "ovra/core/extension.h"
 #include "ovra/server/card_game_logic.h"
 
 namespace qd {

@@ -1,7 +1,7 @@
 // The standard deck's metadata record: name, author and empty credit lists.
 #pragma once
 
-#include "framework/core/value.h"
+#include "ovra/core/extension.h"
 
 namespace qd::standard_cards {
 

@@ -2,7 +2,7 @@
 // images and audio live in this folder.
 #include "packages/test/pkg/init.h"
 
-#include "ovra/core/engine.h"
+#include "ovra/core/extension.h"
 #include "packages/builtin_packages.h"
 #include "packages/test/i18n/tables.h"
 

@@ -8,13 +8,7 @@
 #include <vector>
 
 #include "card-counter/offline-generals/skills/init.h"
-#include "framework/server/server_room_base.h"
-#include "ovra/core/engine.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
-#include "ovra/core/skill_skeleton.h"
-#include "ovra/server/events/registry.h"
 
 namespace qd::offline_generals::leitong {
 namespace {
@@ -104,10 +98,9 @@ bool thunderCan(const Skill& skill, TriggerCall& c) {
   const Value previous = previousRecord(c.room, c.player);
   const auto* recorded = recordOf<CardUseRecord>(previous.get("use"));
   if (!recorded || recorded->card.get() != d.card.get()) return false;
-  auto* server = dynamic_cast<ServerRoomBase*>(&c.room);
-  GameEvent* current = server && server->logic ? server->logic->getCurrentEvent() : nullptr;
-  GameEvent* useEvent = current ? current->findParent(executor::UseCard(), {.includeSelf = true})
-                                : nullptr;
+  GameEvent* current = c.room.currentEvent();
+  GameEvent* useEvent =
+      current ? current->findParent(executor::UseCard(), {.includeSelf = true}) : nullptr;
   return useEvent && recordOf<CardUseRecord>(useEvent->data()) == recorded;
 }
 void markThunder(const Skill&, TriggerCall& c) {

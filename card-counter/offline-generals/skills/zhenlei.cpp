@@ -8,11 +8,7 @@
 #include <string>
 
 #include "card-counter/offline-generals/skills/init.h"
-#include "ovra/core/engine.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
-#include "ovra/core/skill_skeleton.h"
 
 namespace qd::offline_generals::zhenlei {
 namespace {
@@ -101,7 +97,7 @@ void reset(const Skill&, TriggerCall& c) {
 // brings the owner to 1.
 void selfTest(RoomActions& room, Player& self) {
   room.handleAddLoseSkills(self, std::string(kZhenlei));
-  const auto* skill = dynamic_cast<const ActiveSkill*>(Qd().skills.at(std::string(kZhenlei)));
+  const auto* skill = skillAs<ActiveSkill>(Qd().skills.at(std::string(kZhenlei)));
   QD_CHECK(skill != nullptr);
   auto use = [&] {
     QD_CHECK(skill->canUse(self, nullptr, Value()));

@@ -23,6 +23,7 @@ namespace qd {
 
 class AIGameLogic;
 class GameLogic;
+class SmartAI;
 class TriggerEventClass;
 
 // A trigger skill's strategy: whether, at this timing and seat, the skill
@@ -49,6 +50,9 @@ class BenefitAdvisor {
   // The strategy registered for the trigger skill, or null (none are
   // registered today, so timing points change nothing).
   virtual const TriggerSkillAdvice* triggerAdvice(std::string_view skillName) const;
+  // The computer player whose decision operations (its card chooser) a
+  // simulated effect may ask; null for an advisor without them.
+  virtual SmartAI* decisions() { return nullptr; }
 };
 
 class AIGameLogic : public InertRoomActions {

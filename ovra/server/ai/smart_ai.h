@@ -144,6 +144,7 @@ class SmartAI : public BenefitAdvisor {
   double keepValue(const Player& owner, int cardId) const override;
   void onUse(AIGameLogic& logic, std::string_view cardSkill, CardUseData& use) override;
   void onEffect(AIGameLogic& logic, std::string_view cardSkill, CardEffectData& effect) override;
+  SmartAI* decisions() override { return this; }
 
  private:
   AiDashboard& dashboard_;

@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ovra/core/card_skeleton.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/events/hp.h"
+#include "ovra/core/extension.h"
 #include "packages/maneuvering/i18n/tables.h"
 #include "packages/maneuvering/pkg/skills/init.h"
 

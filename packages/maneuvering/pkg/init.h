@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ovra/core/package.h"
+#include "ovra/core/extension.h"
 
 namespace qd::maneuvering {
 

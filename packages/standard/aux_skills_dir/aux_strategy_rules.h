@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/table_helpers.h"
-#include "framework/lib/rand.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/aux_skills_dir/request_fields.h"
 #include "packages/strategy_helpers.h"
 

@@ -6,7 +6,7 @@
 // `min_num` and `num` cards, no players.
 #include <algorithm>
 
-#include "ovra/core/skill_type/button_skill.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/aux_skills_dir/aux_strategy_rules.h"
 
 namespace qd::standard::choose_cards_skill {
@@ -21,7 +21,7 @@ bool cardFilter(const Skill& skill, const Player& player, int id, std::span<cons
                 std::span<const int64_t>) {
   if (static_cast<int>(selected.size()) >= aux::intField(skill, "num")) return false;
   if (!aux::inOwnHandOrEquip(player, id)) {
-    const auto* button = dynamic_cast<const ButtonSkill*>(&skill);
+    const auto* button = skillAs<ButtonSkill>(skill);
     if (button == nullptr || !contains(button->getPile(&player), id)) return false;
   }
   if (!skill.extraField("include_equip").truthy() && aux::inEquipArea(player, id)) return false;

@@ -8,7 +8,7 @@
 // from the registered tips that `cardTipName` and `targetTipName` name.
 #include <algorithm>
 
-#include "ovra/core/skill_type/button_skill.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/aux_skills_dir/aux_strategy_rules.h"
 
 namespace qd::standard::ex__choose_skill {
@@ -19,7 +19,7 @@ bool cardFilter(const Skill& skill, const Player& player, int id, std::span<cons
                 std::span<const int64_t>) {
   if (static_cast<int>(selected.size()) >= aux::intField(skill, "max_c_num")) return false;
   if (!aux::inOwnHandOrEquip(player, id)) {
-    const auto* button = dynamic_cast<const ButtonSkill*>(&skill);
+    const auto* button = skillAs<ButtonSkill>(skill);
     if (button == nullptr) return false;
     const std::vector<int> pile = button->getPile(&player);
     if (std::find(pile.begin(), pile.end(), id) == pile.end()) return false;

@@ -9,17 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/game_mode.h"
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/card.h"
-#include "ovra/core/card_use_records.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/events/death.h"
-#include "ovra/core/events/misc.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
-#include "ovra/core/skill_type/typed_trigger_skill.h"
 
 namespace qd::standard::game_rule {
 

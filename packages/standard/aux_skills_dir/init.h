@@ -5,8 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "ovra/core/package.h"
-#include "ovra/core/skill_skeleton.h"
+#include "ovra/core/extension.h"
 
 namespace qd::standard {
 

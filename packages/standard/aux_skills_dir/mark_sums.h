@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "framework/core/player_base.h"
+#include "ovra/core/extension.h"
 
 namespace qd::standard {
 

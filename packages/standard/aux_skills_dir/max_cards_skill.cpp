@@ -1,9 +1,7 @@
 // The global hand-limit rule: a lord keeps one card fewer for each living
 // rebel chief, and the marks "AddMaxCards" and "MinusMaxCards" (with their
 // temporary variants) raise and lower anyone's limit.
-#include "ovra/core/abstract_room.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
 #include "packages/standard/aux_skills_dir/mark_sums.h"
 
 namespace qd::standard::max_cards_skill {

@@ -10,14 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/error.h"
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/card_room.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/exppattern.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
-#include "ovra/core/ruleset_registry.h"
 
 namespace qd::standard::aux {
 

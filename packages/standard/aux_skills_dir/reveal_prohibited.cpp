@@ -1,10 +1,7 @@
 // The global rule of barred reveals: while "RevealProhibited" (or a temporary
 // variant) lists the place of a hidden general ("m" main, "d" deputy), none
 // of that general's skills work for the player, held as own or fake skills.
-#include "ovra/core/engine.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/general.h"
-#include "ovra/core/player.h"
 #include "packages/standard/aux_skills_dir/mark_sums.h"
 
 namespace qd::standard::reveal_prohibited {

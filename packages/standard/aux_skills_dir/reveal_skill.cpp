@@ -3,12 +3,7 @@
 // that qualify, main first; the use reveals the chosen one.
 #include <string>
 
-#include "ovra/core/engine.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/general.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
-#include "ovra/core/skill_type/widget_specs.h"
 
 namespace qd::standard::reveal_skill {
 

@@ -2,9 +2,7 @@
 // is a spinner from the request's `min` to its `max`, starting at `min`, and
 // OK is always enabled. A request without whole-number bounds, or with `min`
 // above `max`, shows no spinner, so the request takes its default reply.
-#include "framework/host/host_services.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/skill_type/widget_specs.h"
 #include "packages/standard/aux_skills_dir/aux_strategy_rules.h"
 
 namespace qd::standard::spin_skill {

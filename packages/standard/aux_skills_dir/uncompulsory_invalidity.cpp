@@ -3,7 +3,6 @@
 // compulsory take no effect. Card, equipment, attached "&" and mode skills
 // are not his general skills and keep working.
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
 
 namespace qd::standard::uncompulsory_invalidity {
 

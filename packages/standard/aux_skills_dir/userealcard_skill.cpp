@@ -4,7 +4,7 @@
 // with the request's record as the use's extra data (the handler passes
 // it), which is where the asking room puts its use-time bypass and the
 // passive-card rule.
-#include "ovra/core/abstract_room.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/aux_skills_dir/request_fields.h"
 
 namespace qd::standard::userealcard_skill {

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/skill_type/decided_widget.h"
-#include "ovra/core/skill_type/widget_specs.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/aux_skills_dir/request_fields.h"
 
 namespace qd::standard::virtual_viewas {
@@ -81,7 +79,7 @@ std::shared_ptr<Card> viewAs(const Skill& skill, const Player& player, std::span
   Value name;
   if (oneName(skill)) {
     name = skill.extraField("all_choices").at(0);
-  } else if (const auto* button = dynamic_cast<const ButtonSkill*>(&skill)) {
+  } else if (const auto* button = skillAs<ButtonSkill>(skill)) {
     name = button->interactionData(player);
   }
   const Engine& engine = rulesetEngine();
@@ -109,7 +107,7 @@ Value interaction(const Skill& skill, const Player&) {
 // value; leaving the card step keeps the cards chosen in it.
 void updateInteraction(const Skill& skill, const Player& player, std::span<const int> cards,
                        std::span<const int64_t> targets, const Value&) {
-  const auto* button = dynamic_cast<const ButtonSkill*>(&skill);
+  const auto* button = skillAs<ButtonSkill>(skill);
   if (button == nullptr || oneName(skill)) return;
   decided::update(*button, player, cards, targets, {.optionNames = false, .recheckTargets = false});
   const Value spec = button->interactionSpec(player);
@@ -161,7 +159,7 @@ bool nameReady(const Skill& skill, const Player& player, std::span<const int> ca
 
 Value refreshInteraction(const Skill& skill, const Player& player, std::span<const int> cards,
                          std::span<const int64_t> targets, const Value&) {
-  const auto* button = dynamic_cast<const ButtonSkill*>(&skill);
+  const auto* button = skillAs<ButtonSkill>(skill);
   if (button == nullptr || oneName(skill)) return Value();
   const Value spec = button->interactionSpec(player);
   if (spec.get("type") != Value("ToBeDecided")) return Value();

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/engine_base.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/general.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/i18n/tables.h"
 #include "packages/standard/pkg/skills/skill_units.h"
 

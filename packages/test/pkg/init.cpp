@@ -2,9 +2,7 @@
 // "kivxusheng" and the two blank soldiers, all hidden from general choice.
 #include "packages/test/pkg/init.h"
 
-#include "framework/core/engine_base.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/general.h"
+#include "ovra/core/extension.h"
 #include "packages/test/i18n/tables.h"
 #include "packages/test/skills/skill_units.h"
 

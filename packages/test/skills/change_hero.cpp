@@ -2,7 +2,7 @@
 // once a target is chosen; a new general comes from the room's general pile.
 #include <fmt/format.h>
 
-#include "ovra/core/general.h"
+#include "ovra/core/extension.h"
 #include "packages/test/skills/debug_common.h"
 
 namespace qd::test::change_hero {

@@ -3,8 +3,7 @@
 // (the user by default), with an amount from 1 to 99.
 #include <fmt/format.h>
 
-#include "ovra/core/events/death.h"
-#include "ovra/core/events/hp.h"
+#include "ovra/core/extension.h"
 #include "packages/test/skills/debug_common.h"
 
 namespace qd::test::damage_maker {

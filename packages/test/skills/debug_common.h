@@ -9,13 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/engine.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
-#include "ovra/core/skill_type/button_skill.h"
-#include "ovra/core/skill_type/widget_specs.h"
 #include "packages/test/i18n/tables.h"
 
 namespace qd::test {
@@ -34,7 +28,7 @@ inline bool anyOther(const Skill&, const Player& player, const Player& to, std::
 // The widget's value of a button skill for the player, as a text ("" for
 // anything else).
 inline std::string chosenOption(const Skill& skill, const Player& player) {
-  const auto* button = dynamic_cast<const ButtonSkill*>(&skill);
+  const auto* button = skillAs<ButtonSkill>(skill);
   return button ? button->interactionData(player).textOr("") : std::string();
 }
 

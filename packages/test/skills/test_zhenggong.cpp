@@ -1,6 +1,6 @@
 // Going first: as round 1 starts, every holder gains an extra turn at the
 // front of the room's queue, so the last to trigger plays first.
-#include "ovra/core/events/gameflow.h"
+#include "ovra/core/extension.h"
 #include "packages/test/skills/debug_common.h"
 
 namespace qd::test::test_zhenggong {

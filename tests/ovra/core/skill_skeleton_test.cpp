@@ -380,6 +380,31 @@ TEST_F(SkeletonBuild, SelfTestsRunAsTheirSkillInARoomWithAFurtherSeat) {
   selfTests().clear();
 }
 
+// Prepared replies answer the self-test seat's requests in order, then the
+// request's default applies; outside a self-test room there is nobody to
+// prepare them for.
+TEST_F(SkeletonBuild, SelfTestRepliesAnswerTheSeatInOrder) {
+  selfTests().clear();
+  EffectSkeleton& s = skeleton({.name = "scripted"});
+  std::vector<bool> invoked;
+  s.addTest([&](RoomActions& r, Player& self) {
+    prepareSelfTestReplies(self, {Value("1"), Value("")});
+    for (int i = 0; i < 3; ++i)
+      invoked.push_back(r.askToSkillInvoke(self, {.skill_name = "scripted"}));
+  });
+  install();
+  withRuleset({});  // installs the runner and its replies
+  installSelfTestReplies({});
+  std::ostringstream report;
+  EXPECT_EQ(runSelfTests(selfTests().tests(), report).failed, 1) << "nobody prepares replies";
+  EXPECT_TRUE(invoked.empty());
+  withRuleset({});
+  const SelfTestSummary summary = runSelfTests(selfTests().tests(), report);
+  EXPECT_EQ(summary.passed, 1) << report.str();
+  EXPECT_EQ(invoked, (std::vector<bool>{true, false, false}));
+  selfTests().clear();
+}
+
 // ---- trigger creator, in a server room ----
 
 class SkeletonTrigger : public SkeletonTest {

@@ -1,7 +1,7 @@
 // Analeptic: once per turn a drink that the user's next slash adds to its
 // damage; in a rescue, one hp back for the dying user instead. Two global
 // effects carry the drink over to the slash and pour it away at turn end.
-#include "ovra/core/card_presets.h"
+#include "ovra/core/extension.h"
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
 #include "packages/strategy_helpers.h"
 

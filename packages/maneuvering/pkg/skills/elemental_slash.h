@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "ovra/core/skill_skeleton.h"
+#include "ovra/core/extension.h"
 
 namespace qd::maneuvering {
 

@@ -23,7 +23,7 @@ AskToDiscardParams rewritten(RoomActions& room, CardEffectData& effect, const Ca
                              AskToDiscardParams params) {
   const Value& entries = effect.extra_data.get("extra_effect");
   auto apply = [&](const Value& entry) {
-    if (const auto* rewrite = dynamic_cast<const FireAttackDiscardRewrite*>(entry.asObject()))
+    if (const auto* rewrite = objectAs<FireAttackDiscardRewrite>(entry))
       params = (*rewrite)(room, effect, shown, std::move(params));
   };
   if (entries.isList()) {

@@ -5,11 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/core/value.h"
-#include "ovra/core/ask_params.h"
-#include "ovra/core/card.h"
-#include "ovra/core/card_use_records.h"
-#include "ovra/core/room_actions.h"
+#include "ovra/core/extension.h"
 
 namespace qd::maneuvering {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "ovra/core/skill_skeleton.h"
+#include "ovra/core/extension.h"
 
 namespace qd::maneuvering {
 

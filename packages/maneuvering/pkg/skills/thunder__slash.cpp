@@ -1,5 +1,5 @@
 // Thunder slash: a slash whose damage is of thunder nature.
-#include "ovra/core/events/hp.h"
+#include "ovra/core/extension.h"
 #include "packages/maneuvering/pkg/skills/elemental_slash.h"
 #include "packages/strategy_helpers.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ovra/core/skill_type/widget_specs.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/pkg/skills/option_rules.h"
 
 namespace qd::standard::baihu {
@@ -39,7 +39,7 @@ bool oneCard(const Skill&, const Player&, int, std::span<const int> selected,
 std::shared_ptr<Card> viewAs(const Skill& skill, const Player& player, std::span<const int> cards,
                              std::span<const Card* const>) {
   if (cards.size() != 1) return nullptr;
-  const auto* button = dynamic_cast<const ButtonSkill*>(&skill);
+  const auto* button = skillAs<ButtonSkill>(skill);
   const Value name = button ? button->interactionData(player) : Value();
   if (!name.isText() || (name.asText() != "slash" && name.asText() != "jink")) return nullptr;
   std::shared_ptr<Card> card = rulesetEngine().cloneCard(name.asText(), std::nullopt, std::nullopt);

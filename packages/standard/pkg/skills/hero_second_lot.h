@@ -11,13 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/value.h"
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/exppattern.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
 
 namespace qd::standard {
 

@@ -1,8 +1,5 @@
 // Self-mastery: when the owner used or played no slash in this turn's play
 // phase (or had none), he may skip his discard phase.
-#include "framework/server/game_logic.h"
-#include "framework/server/server_room_base.h"
-#include "ovra/server/events/registry.h"
 #include "packages/standard/pkg/skills/hero_common.h"
 #include "packages/strategy_helpers.h"
 
@@ -11,11 +8,8 @@ namespace {
 
 // Whether the owner used or played a slash inside this turn's first play
 // phase. The turn's history index is searched, never the whole game.
-bool slashedInPlay(RoomActions& room, const Player& owner) {
-  auto* server = dynamic_cast<ServerRoomBase*>(&room);
-  if (!server || !server->logic) return false;
-  const GameLogic& logic = *server->logic;
-  const std::vector<GameEvent*> plays = logic.getEventsOfScope(
+bool slashedInPlay(const RoomActions& room, const Player& owner) {
+  const std::vector<GameEvent*> plays = room.getEventsOfScope(
       executor::Phase(), 1,
       [](GameEvent& e) {
         const PhaseData* phase = recordOf<PhaseData>(e.data());
@@ -26,8 +20,7 @@ bool slashedInPlay(RoomActions& room, const Player& owner) {
   const int64_t begin = plays.front()->id();
   const int64_t end = plays.front()->end_id() < 0 ? INT64_MAX : plays.front()->end_id();
   auto inside = [&](const GameEvent& e) { return e.id() > begin && e.id() < end; };
-  const bool used = !logic
-                         .getEventsOfScope(
+  const bool used = !room.getEventsOfScope(
                              executor::UseCard(), 1,
                              [&](GameEvent& e) {
                                const CardUseData* use = recordOf<CardUseRecord>(e.data());
@@ -37,8 +30,7 @@ bool slashedInPlay(RoomActions& room, const Player& owner) {
                              HistoryScope::Turn)
                          .empty();
   if (used) return true;
-  return !logic
-              .getEventsOfScope(
+  return !room.getEventsOfScope(
                   executor::RespondCard(), 1,
                   [&](GameEvent& e) {
                     const RespondCardData* response = recordOf<RespondCardRecord>(e.data());

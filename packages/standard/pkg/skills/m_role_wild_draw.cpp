@@ -1,6 +1,6 @@
 // The wild role's draw button: each use spends one token for 2 cards or,
 // when wounded, 1 hp; the button goes with the last token.
-#include "ovra/core/skill_type/widget_specs.h"
+#include "ovra/core/extension.h"
 #include "packages/standard/pkg/skills/option_rules.h"
 
 namespace qd::standard::m_role_wild_draw {

@@ -7,11 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/engine.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
 #include "packages/standard/i18n/tables.h"
 #include "packages/text_table.h"
 

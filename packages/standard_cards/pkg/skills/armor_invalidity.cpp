@@ -5,8 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "framework/server/server_room_base.h"
-#include "ovra/server/events/registry.h"
+#include "ovra/core/extension.h"
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
 
 namespace qd::standard_cards::armor_invalidity {
@@ -62,11 +61,12 @@ bool decides(GameEvent& event, const Player& player, Player*& source, bool& unre
 bool invalid(const Skill&, const Player* player, const Skill& skill) {
   if (!skill.armorEquip || !player) return false;
   if (player->getMark(MarkEnum::MarkArmorNullified).intOr(0) > 0) return true;
-  ServerRoomBase* server = currentRoomAs<ServerRoomBase>();
-  if (!server || !server->logic) return false;
+  AbstractRoom* room = player->room();
+  const RoomActions* actions = room ? room->actions() : nullptr;
+  if (!actions) return false;
   Player* source = nullptr;
   bool unrelated = false;
-  for (GameEvent* event = server->logic->getCurrentEvent(); event; event = event->parent())
+  for (GameEvent* event = actions->currentEvent(); event; event = event->parent())
     if (decides(*event, *player, source, unrelated)) break;
   if (unrelated || !source) return false;
   for (size_t i = 0; i < kInvalidTo.size(); ++i) {

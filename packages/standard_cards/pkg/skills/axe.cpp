@@ -2,7 +2,7 @@
 // (never a wielded axe) to make it take effect after all.
 #include <fmt/format.h>
 
-#include "framework/core/util.h"
+#include "ovra/core/extension.h"
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
 
 namespace qd::standard_cards::axe {

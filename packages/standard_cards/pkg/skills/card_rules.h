@@ -7,12 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "framework/core/value.h"
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/engine.h"
 #include "ovra/core/extension.h"
-#include "ovra/core/player.h"
-#include "ovra/core/room_actions.h"
 
 namespace qd::standard_cards {
 

@@ -1,8 +1,5 @@
 // Eight diagram: asked for a jink, the holder may judge first; a red judge
 // card answers as a jink without his hand being asked.
-#include "framework/server/server_player_base.h"
-#include "framework/test_kit/qd_test.h"
-#include "ovra/core/exppattern.h"
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
 #include "packages/strategy_helpers.h"
 
@@ -51,9 +48,7 @@ void judgesForJink(RoomActions& room, Player& self) {
   AbstractRoom* abstract = self.room();
   equipPrinted(room, self, "eight_diagram", Suit::Spade, 2);
   QD_CHECK(self.hasSkill("#eight_diagram_skill"));
-  auto* seat = dynamic_cast<ServerPlayerBase*>(&self);
-  QD_CHECK(seat != nullptr);
-  QdTest::setNextReplies(*seat, {Value("1"), Value("1")});
+  prepareSelfTestReplies(self, {Value("1"), Value("1")});
   const int red = abstract->printCard("jink", Suit::Heart, 3).id;
   const int black = abstract->printCard("jink", Suit::Club, 3).id;
   for (int top : {red, black}) {

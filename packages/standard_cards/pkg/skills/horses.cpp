@@ -3,7 +3,7 @@
 // nearer to its holder.
 #include <fmt/format.h>
 
-#include "framework/core/util.h"
+#include "ovra/core/extension.h"
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
 
 namespace qd::standard_cards {
@@ -44,7 +44,7 @@ void chituTest(RoomActions& room, Player& self) {
   QD_CHECK_EQ(self.distanceTo(*other), 1);
   const Skill* skill = Util::Name2SkillMapper("#chitu_skill");
   QD_CHECK(skill != nullptr);
-  const auto* distance = dynamic_cast<const DistanceSkill*>(skill);
+  const auto* distance = skillAs<DistanceSkill>(skill);
   QD_CHECK(distance != nullptr);
   QD_CHECK_EQ(distance->getCorrect(self, *other, nullptr), -1);
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "ovra/core/skill_skeleton.h"
+#include "ovra/core/extension.h"
 
 namespace qd::standard_cards {
 

@@ -4,8 +4,7 @@
 // the first of four points of that effect's end takes one entry off again,
 // and the end of the use whatever is left. The clean-up is hooked into the
 // room at the first aim, so it runs whoever holds the sword by then.
-#include "framework/server/server_room_base.h"
-#include "ovra/server/events/registry.h"
+#include "ovra/core/extension.h"
 #include "packages/standard_cards/pkg/skills/equip_rules.h"
 
 namespace qd::standard_cards::qinggang_sword {
@@ -32,11 +31,6 @@ bool aimUse(const Skill&, TriggerCall& c) {
 }
 
 // ---- the clean-up ----
-
-GameEvent* currentEvent() {
-  ServerRoomBase* server = currentRoomAs<ServerRoomBase>();
-  return server && server->logic ? server->logic->getCurrentEvent() : nullptr;
-}
 
 bool is(const GameEvent* event, const EventClass& kind) {
   return event && &event->event() == &kind;
@@ -79,7 +73,7 @@ bool tagHolds(const Value& extra, int64_t id) {
 // The card-effect event the point belongs to, when it is one whose entry
 // for P is still open.
 GameEvent* openEffect(const TriggerEventClass& point, TriggerCall& c) {
-  GameEvent* current = currentEvent();
+  GameEvent* current = c.room.currentEvent();
   GameEvent* effectEvent = nullptr;
   if (&point == &BeforeHpChanged()) {
     const auto& change = c.data<HpChangedData>();

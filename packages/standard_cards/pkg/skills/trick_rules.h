@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ovra/core/card_presets.h"
-#include "ovra/core/events/judge.h"
+#include "ovra/core/extension.h"
 #include "packages/standard_cards/pkg/skills/card_rules.h"
 
 namespace qd::standard_cards {
