@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,14 @@ class MoveNotifier {
   // equal sight share one encoding.
   void send(std::span<Player* const> players, std::span<const MoveCardsData> moves,
             int64_t eventId);
+  // Both, for cards moved without the executor (the initial deal): sight
+  // judged on the cards as they now lie, then "MoveCards" [moves, event id
+  // or 0].
+  void notify(std::span<Player* const> players, std::span<const MoveCardsData> moves,
+              std::optional<int64_t> eventId = std::nullopt) {
+    judgeSight(moves);
+    send(players, moves, eventId.value_or(0));
+  }
   // How many distinct payloads the last "MoveCards" was encoded as.
   int lastEncodings() const { return lastEncodings_; }
 

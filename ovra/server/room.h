@@ -278,14 +278,14 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void showVirtualCard(const Value& card, const Player* player = nullptr, Value footnote = {},
                        int64_t eventId = 0);
 
-  // ---- card moves (room_moves.cpp) ----
-  // Builds the batch (sealed destinations split off to the discard pile)
-  // and runs the move executor on it.
+  // ---- card moves: forwards to the move executor and the notifier ----
+  // runCardsMoves on this room: the batch (sealed destinations split off to
+  // the discard pile) and the move executor on it.
   std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override;
-  // "MoveCards" [moves, event id or 0] to the players (every seat, dead
-  // ones too, when empty). Under masking each view gets the entries it may
-  // not see as {cardId -1, fromArea, fromSpecialName}; views with equal
-  // sight share one encoding.
+  // The notifier's notify: "MoveCards" [moves, event id or 0] to the
+  // players (every seat, dead ones too, when empty). Under masking each
+  // view gets the entries it may not see as {cardId -1, fromArea,
+  // fromSpecialName}; views with equal sight share one encoding.
   void notifyMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
                        std::optional<int64_t> eventId = std::nullopt);
   // The sight judgement and "MoveCards" packets of this room's moves,
@@ -351,8 +351,6 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void runPindian(PindianData& data);
   void clearPindian(PindianData& data);
 
-  // How many distinct payloads the last "MoveCards" was encoded as.
-  int lastMoveCardsEncodings() const;
 
   // ---- seams of the bases ----
   const GameMode* findGameMode(std::string_view name) const override;

@@ -15,10 +15,7 @@ std::optional<bool> Room::moveCards(std::vector<CardsMoveInfo> args) {
 
 void Room::notifyMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
                            std::optional<int64_t> eventId) {
-  moveNotifier_.judgeSight(moves);
-  moveNotifier_.send(players, moves, eventId.value_or(0));
+  moveNotifier_.notify(players, moves, eventId);
 }
-
-int Room::lastMoveCardsEncodings() const { return moveNotifier_.lastEncodings(); }
 
 }  // namespace qd
