@@ -23,6 +23,7 @@
 
 namespace qd {
 
+class CardViewer;
 class Engine;
 class Player;
 struct DrawPile;
@@ -200,10 +201,10 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
 
   // {draw_pile, discard_pile, processing_area, void, printed_cards
   // ([name, suit, number] for -2, -3 …), card_marks (CBOR bytes of id to
-  // marks, only when some card has marks)}. Under a card mask, hidden ids
-  // are written -1 (lists keep their lengths) and card_marks holds only the
-  // ids written as they are.
-  Value serializeCardManager() const;
+  // marks, only when some card has marks)}, written for the viewer: ids it
+  // may not see are -1 (lists keep their lengths) and card_marks holds only
+  // the ids written as they are.
+  Value serializeCardManager(const CardViewer& viewer) const;
   // Reads the layer into a manager that has printed nothing yet: prints the
   // cards again (so they get the same ids), takes the four lists and
   // records them without owners (every earlier record is forgotten), then
