@@ -339,9 +339,6 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // ---- judgements (room_judge.cpp) ----
   void judge(const RecordRef<JudgeData>& data) override;
   void changeJudge(const RetrialParams& params) override;
-  // The judge executor's main step and its clean-up.
-  void runJudge(JudgeData& data);
-  void clearJudge(JudgeData& data, bool interrupted);
 
   // ---- pindians (room_pindian.cpp) ----
   void pindian(const RecordRef<PindianData>& data) override;
