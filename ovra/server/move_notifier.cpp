@@ -119,6 +119,10 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
   return out;
 }
 
+void notifyCardFootnote(ServerRoomBase& sender, int cardId, const Value& note) {
+  sender.doBroadcastNotify("SetCardFootnote", Value::list({Value::list({cardId}), note, false}));
+}
+
 MoveNotifier::MoveNotifier(const AbstractRoom& zones, ServerRoomBase& sender, VisibleTo visibleTo)
     : zones_(zones), sender_(sender), visibleTo_(std::move(visibleTo)) {}
 

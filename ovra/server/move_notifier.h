@@ -25,6 +25,10 @@ struct NotifyView;
 std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uint8_t> seen,
                              int64_t eventId);
 
+// "SetCardFootnote" [[id], note, false] to every seat: the note under a
+// card shown on the table (a judge or pindian card).
+void notifyCardFootnote(ServerRoomBase& sender, int cardId, const Value& note);
+
 // Owned by a room, whose card zones and broadcasts it is given; its buffers
 // are reused, so a move allocates nothing for sight once they have grown.
 class MoveNotifier {

@@ -344,9 +344,6 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void pindian(const RecordRef<PindianData>& data) override;
   void changePindianNumber(PindianData& data, Player& player, int number,
                            std::string_view skillName) override;
-  // The pindian executor's main step and its clean-up.
-  void runPindian(PindianData& data);
-  void clearPindian(PindianData& data);
 
 
   // ---- seams of the bases ----

@@ -5,6 +5,7 @@
 
 #include "framework/core/error.h"
 #include "framework/server/game_logic.h"
+#include "ovra/server/move_notifier.h"
 #include "ovra/server/room.h"
 
 namespace qd {
@@ -37,10 +38,6 @@ JudgeExecutor::JudgeExecutor(GameLogic& logic, const EventClass& klass)
       actions_(cardRoomOf(logic)),
       sender_(cardRoomOf(logic)) {}
 
-void JudgeExecutor::footnote(int id, const Value& note) {
-  sender_.doBroadcastNotify("SetCardFootnote", Value::list({Value::list({id}), note, false}));
-}
-
 Value JudgeExecutor::main() {
   JudgeData::Fields& f = record().live();
   const Value data = Value::ref(&record());
@@ -67,7 +64,7 @@ Value JudgeExecutor::main() {
 
   const Value note = Value::map({{"type", "##JudgeCard"}, {"arg", Value(f.reason)}});
   if (std::optional<int> id = f.card->getEffectiveId()) {
-    footnote(*id, note);
+    notifyCardFootnote(sender_, *id, note);
     if (zones_.getCardArea(*id) == CardArea::Processing)
       holdFilteredJudgeCard(actions_, zones_, f, *id);
   }
@@ -79,7 +76,7 @@ Value JudgeExecutor::main() {
   const std::optional<int> id = f.card->getEffectiveId();
   const bool inProcessing = id && zones_.getCardArea(*id) == CardArea::Processing;
   if (inProcessing) {
-    footnote(*id, note);
+    notifyCardFootnote(sender_, *id, note);
     actions_.delay(300);
   }
 

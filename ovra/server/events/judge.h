@@ -34,9 +34,6 @@ class JudgeExecutor final : public GameEvent {
   void clear() override;
 
  private:
-  // "SetCardFootnote" [[id], footnote, false] to every seat.
-  void footnote(int id, const Value& note);
-
   AbstractRoom& zones_;
   RoomActions& actions_;
   ServerRoomBase& sender_;
