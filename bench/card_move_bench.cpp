@@ -104,7 +104,7 @@ void runMoves(benchmark::State& state, Setup setup) {
       const uint64_t before = qd::bench::allocations();
       benchmark::DoNotOptimize(room.moveCards({move}));
       allocs += qd::bench::allocations() - before;
-      encodings += room.lastMoveCardsEncodings();
+      encodings += room.moveNotifier().lastEncodings();
       ++rounds;
       restore();
       if ((rounds & 255) == 0)

@@ -106,7 +106,7 @@ void writeText(std::string& out, std::string_view s) {
   out += fixed;
 }
 
-void writeCbor(const Value& v, std::string& out, int depth) {
+void writeCbor(const Value& v, std::string& out, int depth, const CborObjectWriter* writer) {
   if (depth > kMaxValueDepth) throw ValueDepthError();
   switch (v.kind()) {
     case ValueKind::Nil: out += '\xF6'; break;
@@ -127,7 +127,7 @@ void writeCbor(const Value& v, std::string& out, int depth) {
     case ValueKind::List: {
       const ValueList& l = v.asList();
       writeHead(out, 4, l.size());
-      for (const Value& e : l) writeCbor(e, out, depth + 1);
+      for (const Value& e : l) writeCbor(e, out, depth + 1, writer);
       break;
     }
     case ValueKind::Map: {
@@ -139,7 +139,7 @@ void writeCbor(const Value& v, std::string& out, int depth) {
         } else {
           writeText(out, k.asText());
         }
-        writeCbor(e, out, depth + 1);
+        writeCbor(e, out, depth + 1, writer);
       }
       break;
     }
@@ -150,7 +150,7 @@ void writeCbor(const Value& v, std::string& out, int depth) {
         out += '\xF6';
       } else {
         writeHead(out, 6, tag);
-        writeCbor(o->cborContent(), out, depth + 1);
+        writeCbor(writer ? writer->contentOf(*o) : o->cborContent(), out, depth + 1, writer);
       }
       break;
     }
@@ -159,7 +159,17 @@ void writeCbor(const Value& v, std::string& out, int depth) {
 
 }  // namespace
 
-void encodeCbor(const Value& value, std::string& out) { writeCbor(value, out, 0); }
+void encodeCbor(const Value& value, std::string& out) { writeCbor(value, out, 0, nullptr); }
+
+void encodeCbor(const Value& value, std::string& out, const CborObjectWriter& writer) {
+  writeCbor(value, out, 0, &writer);
+}
+
+std::string encodeCbor(const Value& value, const CborObjectWriter& writer) {
+  std::string out;
+  writeCbor(value, out, 0, &writer);
+  return out;
+}
 
 void appendCborHead(std::string& out, uint8_t major, uint64_t n) { writeHead(out, major, n); }
 
@@ -167,7 +177,7 @@ void appendCborText(std::string& out, std::string_view text) { writeText(out, te
 
 std::string encodeCbor(const Value& value) {
   std::string out;
-  writeCbor(value, out, 0);
+  writeCbor(value, out, 0, nullptr);
   return out;
 }
 

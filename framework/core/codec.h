@@ -57,6 +57,19 @@ std::optional<std::string> codePointsToBytes(std::string_view text);
 // (nil when they do not travel). Raises ValueDepthError past the depth limit.
 void encodeCbor(const Value& value, std::string& out);
 std::string encodeCbor(const Value& value);
+// Writes the tagged content of live objects for one recipient, in place of
+// each object's own (Object::cborContent): a payload whose objects read
+// differently per recipient is encoded with the recipient's writer.
+class CborObjectWriter {
+ public:
+  virtual Value contentOf(const Object& object) const = 0;
+
+ protected:
+  ~CborObjectWriter() = default;
+};
+// The same encoding, every object's content written by `writer`.
+void encodeCbor(const Value& value, std::string& out, const CborObjectWriter& writer);
+std::string encodeCbor(const Value& value, const CborObjectWriter& writer);
 // For writers that stream a payload without building it as a value: the
 // head of an item (major type 0 … 7 and its argument; an array or map head
 // is followed by its items), and a text string.

@@ -222,16 +222,21 @@ const GameMode* AbstractRoom::getGameMode() const {
 
 // ---- snapshot ----
 
-Value AbstractRoom::serialize() const {
-  Value out = RoomBase::serialize();
-  out.asMap().set("card_manager", serializeCardManager());
-  return out;
-}
+Value AbstractRoom::serialize() const { return serializeFor(CardViewer::everyone()); }
 
-Value AbstractRoom::serializeFor(const CardVisibility& visible,
-                                 std::optional<int64_t> viewer) const {
-  CardMaskGuard mask(visible, viewer);
-  return serialize();
+Value AbstractRoom::serializeFor(const CardViewer& viewer) const {
+  Value out = RoomBase::serialize();
+  ValueMap& layer = out.asMap();
+  if (!viewer.seesEverything()) {
+    // The base layer writes the banners and the players as everybody sees
+    // them; both are written again for this view.
+    layer.set("banners", Value::bytes(encodeCbor(Value(ValueMap(banners())), viewer)));
+    ValueMap players;
+    for (const PlayerBase* p : this->players()) players.set(p->id, asPlayer(p)->serializeFor(viewer));
+    layer.set("players", Value(std::move(players)));
+  }
+  layer.set("card_manager", serializeCardManager(viewer));
+  return out;
 }
 
 void AbstractRoom::deserialize(const Value& snapshot) {

@@ -163,14 +163,11 @@ class AbstractRoom : public CardManager {
 
   // ---- snapshot ----
 
-  // The base layer with "card_manager" added. The card mask in force
-  // applies to every layer.
+  // The base layer with "card_manager" added, as everybody sees it.
   Value serialize() const override;
-  // Written for one view: ids the predicate refuses are -1 in every layer,
-  // and what went to one seat alone appears only when `viewer` is that
-  // seat's player id (none: the public view).
-  Value serializeFor(const CardVisibility& visible,
-                     std::optional<int64_t> viewer = std::nullopt) const;
+  // Written for one view: ids it may not see are -1 in every layer, and
+  // what went to one seat alone appears only in that seat's view.
+  Value serializeFor(const CardViewer& viewer) const;
   // Reads the card-manager layer first, then the base layer (the players'
   // snapshots included), then records where every player's cards lie and
   // recomputes the living players. The room must be the current room (card

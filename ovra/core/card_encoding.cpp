@@ -1,4 +1,4 @@
-// Live-object encodings: the card's CBOR forms under the view mask, the tag
+// Live-object encodings: the card's CBOR forms for a viewer, the tag
 // decoders, and the card's log text, UI text and component description.
 #include "ovra/core/card_encoding.h"
 
@@ -17,12 +17,6 @@ namespace qd {
 
 namespace {
 
-const CardVisibility* gMask = nullptr;
-// The seat the mask's view sees from; none for the public view.
-std::optional<int64_t> gViewer;
-
-bool visibleInMask(int cardId) { return !gMask || (*gMask)(cardId); }
-
 // An integer of a peer's map within [lo, hi], or nullopt.
 std::optional<int> intIn(const Value& v, int64_t lo, int64_t hi) {
   if (!v.isInt() || v.asInt() < lo || v.asInt() > hi) return std::nullopt;
@@ -34,42 +28,33 @@ constexpr int64_t kIntMin = std::numeric_limits<int>::min();
 
 }  // namespace
 
-// ---- mask ----
+// ---- viewer ----
 
-CardMaskGuard::CardMaskGuard(CardVisibility visible, std::optional<int64_t> viewer)
-    : visible_(std::move(visible)), previous_(gMask), previousViewer_(gViewer) {
-  gMask = &visible_;
-  gViewer = viewer;
-}
-CardMaskGuard::~CardMaskGuard() {
-  gMask = previous_;
-  gViewer = previousViewer_;
+CardViewer::CardViewer(CardVisibility visible, std::optional<int64_t> seat)
+    : visible_(std::move(visible)), seat_(seat) {
+  QD_CHECK(visible_ != nullptr);
 }
 
-const CardVisibility* currentCardMask() { return gMask; }
+const CardViewer& CardViewer::everyone() {
+  static const CardViewer kEveryone;
+  return kEveryone;
+}
 
-bool maskShowsSecretsOf(int64_t playerId) { return !gMask || gViewer == playerId; }
+Value CardViewer::contentOf(const Object& object) const {
+  const uint64_t tag = object.cborTag();
+  if (tag != kCardCborTag && tag != kVirtualCardCborTag) return object.cborContent();
+  const auto& card = static_cast<const Card&>(object);
+  if (card.id != 0) return Value(maskId(card.id));
+  return virtualCardMap(card, *this);
+}
 
-int maskCardId(int cardId) { return visibleInMask(cardId) ? cardId : -1; }
-
-std::string encodeCborFor(const Value& value, const CardVisibility& visible) {
-  // The caller's predicate lives through the call: no copy needed.
-  struct Restore {
-    const CardVisibility* previous;
-    std::optional<int64_t> previousViewer;
-    ~Restore() {
-      gMask = previous;
-      gViewer = previousViewer;
-    }
-  } restore{gMask, gViewer};
-  gMask = &visible;
-  gViewer.reset();
-  return encodeCbor(value);
+std::string encodeCborFor(const Value& value, const CardViewer& viewer) {
+  return encodeCbor(value, viewer);
 }
 
 // ---- encoding ----
 
-Value virtualCardMap(const Card& card) {
+Value virtualCardMap(const Card& card, const CardViewer& viewer) {
   ValueMap m;
   m.reserve(9);
   m.set(2, Value(card.name));
@@ -78,7 +63,7 @@ Value virtualCardMap(const Card& card) {
   subs.reserve(card.subcards.size());
   bool hidden = false;
   for (int cid : card.subcards) {
-    bool seen = visibleInMask(cid);
+    const bool seen = viewer.sees(cid);
     hidden = hidden || !seen;
     subs.push_back(Value(seen ? cid : -1));
   }
@@ -106,10 +91,9 @@ Value virtualCardMap(const Card& card) {
   return Value(std::move(m));
 }
 
-Value Card::cborContent() const {
-  if (id != 0) return Value(visibleInMask(id) ? id : -1);
-  return virtualCardMap(*this);
-}
+// The plain encoder writes a card as it is; a payload that may hold a card
+// its recipient may not see is encoded with that recipient's viewer.
+Value Card::cborContent() const { return CardViewer::everyone().contentOf(*this); }
 
 // ---- decoding ----
 

@@ -1,7 +1,7 @@
 // The tagged CBOR forms of live objects (players 33001, cards 33002, virtual
-// cards 33003, skills 33004, generals 33005), the mask that writes a card a
-// view may not see as -1, and the decoders that turn tags back into the
-// receiving side's own objects.
+// cards 33003, skills 33004, generals 33005), the viewer for whom a payload
+// is written (a card it may not see as -1), and the decoders that turn tags
+// back into the receiving side's own objects.
 #pragma once
 
 #include <cstdint>
@@ -27,46 +27,46 @@ inline constexpr uint64_t kGeneralCborTag = 33005;
 // Whether the view a payload is encoded for may see the card of this id.
 using CardVisibility = std::function<bool(int cardId)>;
 
-// While it lives, cards are encoded for one view: a card with an id that
-// the view may not see is written as tag 33002 with -1, and a virtual card
-// writes -1 for each such sub-card and leaves out the face those sub-cards
-// gave it (the unknown suit and colour, no number). The view sees from the
-// seat of the player id `viewer`, or from none (the public view): what went
-// to one seat alone is written only for that seat's view. Without a guard
-// the unmasked form is written. Guards nest; the previous mask comes back.
-class CardMaskGuard {
+// For whom a payload is written: the card ids the view may see, and the
+// seat it sees from (none: the public view, to which what went to one seat
+// alone is never written). Every writer of what a view may not see takes
+// one, and there is no default: everyone() is the unmasked wire form, named
+// only where every card is meant to show (a host without masking, a
+// client's own copy of what it was told). As the writer of a CBOR
+// encoding, a card with an id the view may not see is written as tag 33002
+// with -1, and a virtual card writes -1 for each such sub-card and leaves
+// out the face those sub-cards gave it (the unknown suit and colour, no
+// number).
+class CardViewer final : public CborObjectWriter {
  public:
-  explicit CardMaskGuard(CardVisibility visible, std::optional<int64_t> viewer = std::nullopt);
-  ~CardMaskGuard();
-  CardMaskGuard(const CardMaskGuard&) = delete;
-  CardMaskGuard& operator=(const CardMaskGuard&) = delete;
+  // `visible` must be set: a viewer that sees everything is everyone().
+  CardViewer(CardVisibility visible, std::optional<int64_t> seat);
+  static const CardViewer& everyone();
+
+  bool sees(int cardId) const { return !visible_ || visible_(cardId); }
+  // Whether what only the seat of this player id may know may be written.
+  bool seesSecretsOf(int64_t playerId) const { return !visible_ || seat_ == playerId; }
+  bool seesEverything() const { return !visible_; }
+  // The id as this view may have it: itself, else -1. Writers of id lists
+  // use it so that lists keep their lengths.
+  int maskId(int cardId) const { return sees(cardId) ? cardId : -1; }
+
+  Value contentOf(const Object& object) const override;
 
  private:
-  // Held here, so that a temporary predicate outlives the encoding.
+  CardViewer() = default;
   CardVisibility visible_;
-  const CardVisibility* previous_;
-  std::optional<int64_t> previousViewer_;
+  std::optional<int64_t> seat_;
 };
 
-// The mask in force, or null.
-const CardVisibility* currentCardMask();
-// Whether what only the seat of this player id may know may be written:
-// always without a mask, else only when the mask's view is that seat.
-bool maskShowsSecretsOf(int64_t playerId);
-// The id as the mask in force lets it be written: itself when the view may
-// see it (or no mask is in force), else -1. Writers of id lists use it so
-// that lists keep their lengths.
-int maskCardId(int cardId);
+// The CBOR form of a value as the view may see it.
+std::string encodeCborFor(const Value& value, const CardViewer& viewer);
 
-// The CBOR form of a value as one view may see it (the public view: what
-// went to one seat alone is left out).
-std::string encodeCborFor(const Value& value, const CardVisibility& visible);
-
-// The content of tag 33003: an integer-keyed map with 2 name, 3 suit, 4
-// number, 5 colour, 6 sub-cards, 7 skill names, 8 extra data, 9 virtual id
-// (always written), 10 marks; the others are left out at their defaults
-// (NoSuit, 0, NoColor, empty). The mask in force applies.
-Value virtualCardMap(const Card& card);
+// The content of tag 33003 as the view may see it: an integer-keyed map
+// with 2 name, 3 suit, 4 number, 5 colour, 6 sub-cards, 7 skill names, 8
+// extra data, 9 virtual id (always written), 10 marks; the others are left
+// out at their defaults (NoSuit, 0, NoColor, empty).
+Value virtualCardMap(const Card& card, const CardViewer& viewer);
 
 struct LiveObjectDecoding {
   // The data comes from a client: a converted card's suit, number and

@@ -58,10 +58,10 @@ std::vector<int> idsOf(const Card& card) {
   return card.subcards;
 }
 
-Value maskedList(const std::vector<int>& ids) {
+Value maskedList(const std::vector<int>& ids, const CardViewer& viewer) {
   ValueList out;
   out.reserve(ids.size());
-  for (int id : ids) out.push_back(Value(maskCardId(id)));
+  for (int id : ids) out.push_back(Value(viewer.maskId(id)));
   return Value(std::move(out));
 }
 
@@ -600,12 +600,12 @@ void CardManager::checkCardPlaces(CardPlaceCheck check) const {
 
 // ---- snapshot layer ----
 
-Value CardManager::serializeCardManager() const {
+Value CardManager::serializeCardManager(const CardViewer& viewer) const {
   ValueMap layer;
-  layer.set("draw_pile", maskedList(drawPile_));
-  layer.set("discard_pile", maskedList(discardPile_));
-  layer.set("processing_area", maskedList(processingArea_));
-  layer.set("void", maskedList(void_));
+  layer.set("draw_pile", maskedList(drawPile_, viewer));
+  layer.set("discard_pile", maskedList(discardPile_, viewer));
+  layer.set("processing_area", maskedList(processingArea_, viewer));
+  layer.set("void", maskedList(void_, viewer));
   ValueList printed;
   for (int id = -2;; --id) {
     auto it = printed_cards.find(id);
@@ -617,8 +617,9 @@ Value CardManager::serializeCardManager() const {
   layer.set("printed_cards", Value(std::move(printed)));
   ValueMap marks;
   for (const auto& [id, cardMarks] : cardMarks_)
-    if (!cardMarks.empty() && maskCardId(id) == id) marks.set(id, Value(ValueMap(cardMarks)));
-  if (!marks.empty()) layer.set("card_marks", Value::bytes(encodeCbor(Value(std::move(marks)))));
+    if (!cardMarks.empty() && viewer.maskId(id) == id) marks.set(id, Value(ValueMap(cardMarks)));
+  if (!marks.empty())
+    layer.set("card_marks", Value::bytes(encodeCbor(Value(std::move(marks)), viewer)));
   return Value(std::move(layer));
 }
 

@@ -17,63 +17,16 @@
 #include "framework/core/seat_array.h"
 #include "framework/core/value.h"
 #include "ovra/core/card.h"
+#include "ovra/core/card_move.h"
 #include "ovra/core/card_room.h"
 #include "ovra/core/engine_room.h"
 
 namespace qd {
 
+class CardViewer;
 class Engine;
 class Player;
 struct DrawPile;
-
-// One card of a move: its id (-1 for a card the receiving view may not
-// see), the source area as the mover states it and the source private pile;
-// on the server also how the card looked before the move and the virtual
-// card it becomes (or goes on being) in an equipment or judge area.
-struct MoveInfo {
-  int cardId = 0;
-  CardArea fromArea = CardArea::Unknown;
-  std::optional<std::string> fromSpecialName{};
-  // A virtual copy of the card as it counted when the batch was built (its
-  // virtual equipment record, else its filtered face), with its marks.
-  std::shared_ptr<Card> beforeCard{};
-  std::shared_ptr<Card> virtualEquip{};
-};
-
-// One move record of a batch: where its cards go and how, and why.
-struct MoveCardsData {
-  std::vector<MoveInfo> moveInfo{};
-  Player* from = nullptr;
-  Player* to = nullptr;
-  CardArea toArea = CardArea::Unknown;
-  MoveReason moveReason = ReasonJustMove;
-  // Who performs the move; null for the rules.
-  Player* proposer = nullptr;
-  std::optional<std::string> skillName{};
-  // The target private pile, for the special area.
-  std::optional<std::string> specialName{};
-  // 1 the top (the default), -1 the bottom; anything else outside 1 … the
-  // pile's length + 1 counts as the top.
-  std::optional<int> drawPilePosition{};
-  // Who sees the cards as they move: everybody (true), nobody beyond the
-  // usual (false, and then the discard pile and processing area count as
-  // unseen too), or the usual rules (none).
-  std::optional<bool> moveVisible{};
-  // Cards put on a private pile are shown to everybody.
-  bool specialVisible = false;
-  // Ids of the players (and of whoever may see their hands) who see the
-  // cards; empty for nobody in particular.
-  std::vector<int64_t> visiblePlayers{};
-  // Card marks set on every moved card after the move: a text sets that
-  // mark to 1, a list is read as pairs of name and value; nil for none.
-  Value moveMark{};
-  // Free data of the caller and of skills; copy() leaves it out.
-  Value extra_data{};
-
-  // The move with its thirteen fields, extra_data left out. The cards'
-  // snapshots and the players are shared.
-  MoveCardsData copy() const;
-};
 
 // A card to print: its kind's name, suit and number.
 struct CardFace {
@@ -233,6 +186,9 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
   std::optional<std::string_view> getPileNameOfId(const PlayerBase& player,
                                                   int cardId) const override;
 
+  // The real or printed card of an id, filters ignored; null when unknown.
+  Card* realCard(int cardId) const;
+
   // ---- checks ----
 
   // Whether the id is a real card of the engine or a printed card here.
@@ -245,10 +201,10 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
 
   // {draw_pile, discard_pile, processing_area, void, printed_cards
   // ([name, suit, number] for -2, -3 …), card_marks (CBOR bytes of id to
-  // marks, only when some card has marks)}. Under a card mask, hidden ids
-  // are written -1 (lists keep their lengths) and card_marks holds only the
-  // ids written as they are.
-  Value serializeCardManager() const;
+  // marks, only when some card has marks)}, written for the viewer: ids it
+  // may not see are -1 (lists keep their lengths) and card_marks holds only
+  // the ids written as they are.
+  Value serializeCardManager(const CardViewer& viewer) const;
   // Reads the layer into a manager that has printed nothing yet: prints the
   // cards again (so they get the same ids), takes the four lists and
   // records them without owners (every earlier record is forgotten), then
@@ -289,8 +245,6 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
   void seatsChanged() override;
 
   const Engine& engine() const { return engine_; }
-  // The real or printed card of an id, filters ignored; null when unknown.
-  Card* realCard(int cardId) const;
   // The enabled card ids of this room, in id order.
   std::vector<int> enabledCardIds() const;
 

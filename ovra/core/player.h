@@ -26,6 +26,7 @@
 namespace qd {
 
 class AbstractRoom;
+class CardViewer;
 class KnownCardTracker;
 struct MoveCardsData;
 
@@ -585,9 +586,11 @@ class Player : public virtual PlayerBase {
   // owned skills' names), "player_cards" ({1: hand, 2: equip, 3: judge}),
   // "special_cards" (pile name to ids, empty piles included),
   // "buddy_list", "virtual_equips" (virtual cards) and
-  // "skill_branch_history". Ids the card mask in force hides are -1;
-  // marks that went to the owner alone are written only for its view.
-
+  // "skill_branch_history", written for the viewer: ids it may not see
+  // are -1; marks and properties that went to the owner alone are written
+  // only for the owner's view. Derived seats add their keys here.
+  virtual Value serializeFor(const CardViewer& viewer) const;
+  // The snapshot as everybody sees it.
   Value serialize() const override;
 
   // The player's snapshot read and checked: the base layer, the histories,
@@ -630,8 +633,6 @@ class Player : public virtual PlayerBase {
 
  protected:
   AbstractRoom* ownRoom() const { return room_; }
-  bool markInSnapshot(std::string_view name) const override;
-  bool propertyInSnapshot(std::string_view name) const override;
   bool writeProperty(std::string_view key, const Value& value, PropertyWrite write) override;
 
  private:

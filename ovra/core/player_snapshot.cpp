@@ -20,10 +20,10 @@ namespace {
   throw Error(fmt::format("malformed snapshot of player {}: {}", id, what));
 }
 
-Value maskedList(const std::vector<int>& ids) {
+Value maskedList(const std::vector<int>& ids, const CardViewer& viewer) {
   ValueList out;
   out.reserve(ids.size());
-  for (int id : ids) out.push_back(Value(maskCardId(id)));
+  for (int id : ids) out.push_back(Value(viewer.maskId(id)));
   return Value(std::move(out));
 }
 
@@ -100,23 +100,32 @@ MarkAudience Player::markAudience(std::string_view name) const {
   return ownerOnly(ownerOnlyMarks_, name) ? MarkAudience::Owner : MarkAudience::Everyone;
 }
 
-bool Player::markInSnapshot(std::string_view name) const {
-  return !ownerOnly(ownerOnlyMarks_, name) || maskShowsSecretsOf(id);
-}
-
 void Player::setPropertyAudience(std::string_view name, MarkAudience audience) {
   setAudience(ownerOnlyProperties_, name, audience);
 }
 
-bool Player::propertyInSnapshot(std::string_view name) const {
-  return !ownerOnly(ownerOnlyProperties_, name) || maskShowsSecretsOf(id);
-}
-
 // ---- snapshot ----
 
-Value Player::serialize() const {
+Value Player::serialize() const { return serializeFor(CardViewer::everyone()); }
+
+Value Player::serializeFor(const CardViewer& viewer) const {
   Value out = PlayerBase::serialize();
   ValueMap& layer = out.asMap();
+  if (!viewer.seesEverything()) {
+    // The base layer holds every property and mark as everybody may see
+    // them: this view loses what went to the owner alone, and the marks are
+    // written again for it.
+    if (!viewer.seesSecretsOf(id)) {
+      ValueMap& properties = layer.get("properties").asMap();
+      for (const std::string& name : ownerOnlyProperties_) properties.erase(name);
+    }
+    ValueMap marks;
+    marks.reserve(mark().size());
+    for (const auto& [key, value] : mark())
+      if (!key.isText() || !ownerOnly(ownerOnlyMarks_, key.asText()) || viewer.seesSecretsOf(id))
+        marks.set(key, value);
+    layer.set("mark", Value::bytes(encodeCbor(Value(std::move(marks)), viewer)));
+  }
   layer.set("card_history", historyValue(cardUsedHistory_));
   layer.set("skill_history", historyValue(skillUsedHistory_));
   ValueList skills;
@@ -125,9 +134,9 @@ Value Player::serialize() const {
   layer.set("skills", Value(std::move(skills)));
   layer.set(
       "player_cards",
-      Value::map({{1, maskedList(hand())}, {2, maskedList(equips())}, {3, maskedList(judges())}}));
+      Value::map({{1, maskedList(hand(), viewer)}, {2, maskedList(equips(), viewer)}, {3, maskedList(judges(), viewer)}}));
   ValueMap piles;
-  for (const auto& [name, ids] : specialCards_) piles.set(name, maskedList(ids));
+  for (const auto& [name, ids] : specialCards_) piles.set(name, maskedList(ids, viewer));
   layer.set("special_cards", Value(std::move(piles)));
   ValueList buddies;
   buddies.reserve(buddy_list.size());

@@ -449,8 +449,8 @@ Value Room::serialize(const NotifyView& view) const {
   Value out;
   if (hostOptions().mask_hidden_cards) {
     const Player* eyes = eyesOf(view);
-    out = serializeFor([this, &view](int id) { return visibleTo(view, id); },
-                       eyes ? std::optional<int64_t>(eyes->id) : std::nullopt);
+    out = serializeFor(CardViewer([this, &view](int id) { return visibleTo(view, id); },
+                                  eyes ? std::optional<int64_t>(eyes->id) : std::nullopt));
   } else {
     out = AbstractRoom::serialize();
   }

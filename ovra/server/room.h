@@ -20,6 +20,7 @@
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/server/move_notifier.h"
 
 namespace qd {
 
@@ -278,19 +279,19 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void showVirtualCard(const Value& card, const Player* player = nullptr, Value footnote = {},
                        int64_t eventId = 0);
 
-  // ---- card moves (room_moves.cpp) ----
-  // Builds the batch (sealed destinations split off to the discard pile)
-  // and runs the move executor on it.
+  // ---- card moves: forwards to the move executor and the notifier ----
+  // runCardsMoves on this room: the batch (sealed destinations split off to
+  // the discard pile) and the move executor on it.
   std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override;
-  // "MoveCards" [moves, event id or 0] to the players (every seat, dead
-  // ones too, when empty). Under masking each view gets the entries it may
-  // not see as {cardId -1, fromArea, fromSpecialName}; views with equal
-  // sight share one encoding.
+  // The notifier's notify: "MoveCards" [moves, event id or 0] to the
+  // players (every seat, dead ones too, when empty). Under masking each
+  // view gets the entries it may not see as {cardId -1, fromArea,
+  // fromSpecialName}; views with equal sight share one encoding.
   void notifyMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
                        std::optional<int64_t> eventId = std::nullopt);
-  // The move executor's main step on its batch; true, or a break when no
-  // card is left to move.
-  Value runCardsMove(GameEvent& event, CardsMoveBatch& batch);
+  // The sight judgement and "MoveCards" packets of this room's moves,
+  // which the move executor is given.
+  MoveNotifier& moveNotifier() { return moveNotifier_; }
   // The move operations (room_move_ops.cpp).
   using RoomActions::drawCards;
   std::vector<int> recastCard(std::span<const int> ids, Player& player,
@@ -339,20 +340,12 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // ---- judgements (room_judge.cpp) ----
   void judge(const RecordRef<JudgeData>& data) override;
   void changeJudge(const RetrialParams& params) override;
-  // The judge executor's main step and its clean-up.
-  void runJudge(JudgeData& data);
-  void clearJudge(JudgeData& data, bool interrupted);
 
   // ---- pindians (room_pindian.cpp) ----
   void pindian(const RecordRef<PindianData>& data) override;
   void changePindianNumber(PindianData& data, Player& player, int number,
                            std::string_view skillName) override;
-  // The pindian executor's main step and its clean-up.
-  void runPindian(PindianData& data);
-  void clearPindian(PindianData& data);
 
-  // How many distinct payloads the last "MoveCards" was encoded as.
-  int lastMoveCardsEncodings() const { return lastMoveCardsEncodings_; }
 
   // ---- seams of the bases ----
   const GameMode* findGameMode(std::string_view name) const override;
@@ -758,18 +751,10 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void notifyCardMark(int cardId, std::string_view mark, const Value& value);
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);
 
-  // What each view sees of the moved cards of one batch, judged after the
-  // batch is applied: views 2i and 2i + 1 are seat i's own and its outside
-  // observers'; a row holds one cell per moved card in batch order. Rows
-  // equal to an earlier one name that row as their key. Room-owned, so a
-  // move allocates nothing for it once the buffers have grown.
-  struct MoveSight {
-    size_t cards = 0;
-    std::vector<uint8_t> cells;
-    std::vector<uint16_t> rowKey;
-    std::span<const uint8_t> row(size_t view) const { return {cells.data() + view * cards, cards}; }
-  };
-  MoveSight moveSight_;
+  MoveNotifier moveNotifier_{*this, *this,
+                             [this](const NotifyView& view, int cardId) {
+                               return visibleTo(view, cardId);
+                             }};
   // The media paths of each card name, found on first use per gender: slot
   // 0 for male players, 1 for the others. The package folders do not change
   // during a game, so no use after the first tests a file.
@@ -784,15 +769,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   void drawPhase(PhaseData& phase);
   void playPhase(PhaseData& phase);
   void discardPhase(PhaseData& phase);
-  // The player's virtual card standing for the id, as a handle; null when
-  // none does.
-  static std::shared_ptr<Card> virtualRecordOf(const Player& player, int id);
-  int lastMoveCardsEncodings_ = 0;
   // Set at game over, once every hand is shown to every view.
   bool allCardsShown_ = false;
-  void judgeMoveSight(std::span<const MoveCardsData> moves);
-  void sendMoveCards(std::span<Player* const> players, std::span<const MoveCardsData> moves,
-                     int64_t eventId);
   // "prelight" [id, "prelight", skill name, "true" or else].
   void onPrelight(int64_t sender, std::span<const std::string> fields);
 };

@@ -16,6 +16,7 @@
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/setting_bounds.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/server/events/movecard.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"

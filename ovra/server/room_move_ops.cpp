@@ -9,6 +9,7 @@
 #include "framework/core/util.h"
 #include "framework/server/log_message.h"
 #include "ovra/core/engine.h"
+#include "ovra/server/events/movecard.h"
 #include "ovra/server/room.h"
 
 namespace qd {

@@ -14,8 +14,8 @@ ServerPlayer::ServerPlayer(NativeServerPlayer& player)
 
 ServerPlayer::~ServerPlayer() = default;
 
-Value ServerPlayer::serialize() const {
-  Value out = Player::serialize();
+Value ServerPlayer::serializeFor(const CardViewer& viewer) const {
+  Value out = Player::serializeFor(viewer);
   addSetupData(out);
   return out;
 }

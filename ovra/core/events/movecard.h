@@ -1,6 +1,6 @@
-// Timing points of card moves and draws, their families and records: one
-// move as a caller gives it, the batch that the move executor and both move
-// points share, and the record of a draw.
+// Timing points of card moves and draws, their families and records: the
+// batch that the move executor and both move points share, and the record
+// of a draw.
 #pragma once
 
 #include <cstdint>
@@ -15,41 +15,12 @@
 #include "framework/core/value.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_manager.h"
+#include "ovra/core/card_move.h"
 
 namespace qd {
 
 class Player;
 class TriggerEventClass;
-
-// One move as a caller hands it to moveCards; every field but ids may stay
-// unset. A card moves only while its current owner is `from` (null: only
-// cards without an owner).
-struct CardsMoveInfo {
-  std::vector<int> ids{};
-  Player* from = nullptr;
-  // Required when toArea is a player area.
-  Player* to = nullptr;
-  // One of the areas PlayerHand … Void.
-  CardArea toArea = CardArea::Unknown;
-  MoveReason moveReason = ReasonJustMove;
-  Player* proposer = nullptr;
-  std::optional<std::string> skillName{};
-  // true face up for everybody, false face down, unset the default rule.
-  std::optional<bool> moveVisible{};
-  // The private pile, required for PlayerSpecial; a name beginning "$" is
-  // hidden from everybody but its owner's side.
-  std::optional<std::string> specialName{};
-  bool specialVisible = false;
-  // Unset or 1 the top, -1 the bottom.
-  std::optional<int> drawPilePosition{};
-  // A mark name, or a list of names and values.
-  Value moveMark{};
-  // Ids of the players who see the cards of a face-down move.
-  std::vector<int64_t> visiblePlayers{};
-  // The virtual card the moved card becomes in an equipment or judge area.
-  std::shared_ptr<Card> virtualEquip{};
-  Value extra_data{};
-};
 
 struct CardsMoveBatchSpec {
   static constexpr std::string_view kRecordName = "CardsMoveBatch";

@@ -331,23 +331,18 @@ std::optional<bool> AIGameLogic::moveCards(std::vector<CardsMoveInfo> moves) {
   batch->moves.reserve(moves.size());
   for (CardsMoveInfo& spec : moves) {
     if (spec.ids.empty()) continue;
-    MoveCardsData move{.from = spec.from,
-                       .to = spec.to,
-                       .toArea = spec.toArea,
-                       .moveReason = spec.moveReason,
-                       .proposer = spec.proposer,
-                       .skillName = std::move(spec.skillName),
-                       .specialName = std::move(spec.specialName),
-                       .drawPilePosition = spec.drawPilePosition,
-                       .moveVisible = spec.moveVisible,
-                       .specialVisible = spec.specialVisible,
-                       .visiblePlayers = std::move(spec.visiblePlayers),
-                       .moveMark = std::move(spec.moveMark)};
-    move.moveInfo.reserve(spec.ids.size());
-    for (int id : spec.ids) {
+    // The spec becomes the move record: its ids turn into moveInfo. The
+    // simulation leaves the caller's virtual card and extra data out.
+    const std::vector<int> ids = std::move(spec.ids);
+    MoveCardsData move = std::move(spec);
+    move.ids.clear();
+    move.virtualEquip.reset();
+    move.extra_data = Value();
+    move.moveInfo.reserve(ids.size());
+    for (int id : ids) {
       MoveInfo info{.cardId = id, .fromArea = state().getCardArea(id)};
-      if (spec.from) {
-        if (auto pile = state().getPileNameOfId(*spec.from, id))
+      if (move.from) {
+        if (auto pile = state().getPileNameOfId(*move.from, id))
           info.fromSpecialName = std::string(*pile);
       }
       move.moveInfo.push_back(std::move(info));

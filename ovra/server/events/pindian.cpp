@@ -1,18 +1,45 @@
-// The pindian executor's text form and steps.
+// The pindian executor's text form and steps: the cards given in advance
+// or asked for, their display, the results and the clean-up.
 #include "ovra/server/events/pindian.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "framework/core/error.h"
 #include "framework/server/game_logic.h"
+#include "framework/server/request.h"
+#include "ovra/core/request_type/reply_replay.h"
+#include "ovra/server/move_notifier.h"
 #include "ovra/server/room.h"
 
 namespace qd {
+namespace {
+
+constexpr std::string_view kAskCommand = "AskForUseActiveSkill";
+
+Value cardArg(const Card* card) { return Value::ref(const_cast<Card*>(card)); }
+
+// The first sub-card of a reply's card; none when the reply has none.
+std::optional<int> firstSubcard(const Value& reply) {
+  const Value& id = reply.get("card").get("subcards").at(0);
+  if (!id.isInt() || id.asInt() < 1 || id.asInt() > INT32_MAX) return std::nullopt;
+  return static_cast<int>(id.asInt());
+}
+
+Room& cardRoomOf(GameLogic& logic) {
+  auto* room = dynamic_cast<Room*>(&logic.room());
+  QD_CHECK(room != nullptr);
+  return *room;
+}
+
+}  // namespace
 
 PindianExecutor::PindianExecutor(GameLogic& logic, const EventClass& klass)
-    : GameEvent(logic, klass), room_(dynamic_cast<Room*>(&logic.room())) {
-  QD_CHECK(room_ != nullptr);
-}
+    : GameEvent(logic, klass),
+      zones_(cardRoomOf(logic)),
+      actions_(cardRoomOf(logic)),
+      sender_(cardRoomOf(logic)) {}
 
 std::string PindianExecutor::toString() const {
   // data() fills itself on first asking; the text form only reads it.
@@ -29,10 +56,140 @@ std::string PindianExecutor::toString() const {
 }
 
 Value PindianExecutor::main() {
-  room_->runPindian(record());
+  PindianData& d = record();
+  const Value shared = Value::ref(&d);
+  for (Player* to : d.tos) d.results.try_emplace(to);
+  actions_.trigger(StartPindian(), d.from, shared);
+  if (!d.reason.empty())
+    actions_.sendLog({.type = "#StartPindianReason", .from = d.from->id, .arg = Value(d.reason)});
+
+  // Moves in the order collected: cards given in advance, then chosen ones,
+  // each id once.
+  std::vector<CardsMoveInfo> moves;
+  auto addMove = [&](int id, Player* from) {
+    for (const CardsMoveInfo& m : moves)
+      if (m.ids.front() == id) return;
+    moves.push_back({.ids = {id},
+                     .from = from,
+                     .toArea = CardArea::Processing,
+                     .moveReason = ReasonPindian,
+                     .skillName = d.reason,
+                     .moveVisible = true});
+  };
+  std::vector<Player*> asked;
+  auto collect = [&](Player& who, const Card*& card) {
+    if (card) {
+      card = makePindianCopy(d, *card);
+      std::optional<int> id = card->getEffectiveId();
+      if (id && zones_.getCardArea(*id) != CardArea::Processing) addMove(*id, zones_.getCardOwner(*id));
+    } else if (!who.getCardIds(PlayerCardArea::Hand).empty()) {
+      asked.push_back(&who);
+    } else {
+      throw Error(fmt::format("{} takes part in a pindian without a card", who.toString()));
+    }
+  };
+  collect(*d.from, d.fromCard);
+  for (Player* to : d.tos) collect(*to, d.results[to].toCard);
+
+  if (!asked.empty()) {
+    std::vector<ServerPlayerBase*> seats;
+    for (Player* p : asked) seats.push_back(sender_.toSeat(p));
+    Request request(seats, std::string(kAskCommand));
+    request.focus_text = "AskForPindian";
+    for (Player* p : asked) {
+      ServerPlayerBase& seat = *sender_.toSeat(p);
+      auto listed = d.expandCards.find(p);
+      const Value extra = listed != d.expandCards.end() ? listed->second
+                                                        : Value::map({{"num", 1},
+                                                                      {"min_num", 1},
+                                                                      {"include_equip", false},
+                                                                      {"pattern", "."},
+                                                                      {"reason", d.reason}});
+      const Value payload =
+          Value::list({"choose_cards_skill", "#askForPindian:::" + d.reason, false, extra});
+      const Value& given = extra.get("defaultReply");
+      const int fallback = given.isInt() ? static_cast<int>(given.asInt())
+                                         : p->getCardIds(PlayerCardArea::Hand).front();
+      request.setData(seat, payload);
+      request.setDefaultReply(
+          seat, Value::map({{"card", Value::map({{"subcards", Value::list({fallback})}})}}));
+      // A reply counts only when a fresh handler of the request builds it.
+      request.setValidator(seat, [this, p, payload](const Value& reply) {
+        return replayRefusal(zones_, *p, kAskCommand, payload, reply);
+      });
+    }
+    request.ask();
+    for (Player* p : asked) {
+      const Value& fallbackReply = request.default_reply[p->id];
+      std::optional<int> id = firstSubcard(request.getResult(*sender_.toSeat(p)));
+      if (!id || !zones_.realCard(*id)) id = firstSubcard(fallbackReply);
+      if (!id || !zones_.realCard(*id)) throw Error("a pindian card request gave no card");
+      const Card* card = makePindianCopy(d, *zones_.realCard(*id));
+      if (p == d.from) {
+        d.fromCard = card;
+      } else {
+        d.results[p].toCard = card;
+      }
+      addMove(*id, p);
+    }
+  }
+
+  actions_.trigger(PindianCardsDisplaying(), nullptr, shared);
+  if (!moves.empty()) (void)actions_.moveCards(std::move(moves));
+
+  actions_.sendLog({.type = "#ShowPindianCard", .from = d.from->id, .arg = cardArg(d.fromCard)});
+  for (Player* to : d.tos)
+    actions_.sendLog({.type = "#ShowPindianCard", .from = to->id, .arg = cardArg(d.results[to].toCard)});
+  auto footnote = [this](const Card* card, const Player& owner) {
+    std::optional<int> id = card ? card->getEffectiveId() : std::nullopt;
+    if (id)
+      notifyCardFootnote(sender_, *id, Value::map({{"type", "##PindianCard"}, {"from", owner.id}}));
+  };
+  footnote(d.fromCard, *d.from);
+  for (Player* to : d.tos) footnote(d.results[to].toCard, *to);
+
+  actions_.trigger(PindianCardsDisplayed(), nullptr, shared);
+
+  for (Player* to : d.tos) {
+    PindianResult& result = d.results[to];
+    if (!d.fromCard || !result.toCard) continue;
+    if (d.fromCard->number > result.toCard->number) {
+      result.winner = d.from;
+    } else if (d.fromCard->number < result.toCard->number) {
+      result.winner = to;
+    }
+    actions_.sendLog({.type = "#ShowPindianResult",
+             .from = d.from->id,
+             .to = {to->id},
+             .arg = Value(result.winner == d.from ? "pindianwin" : "pindiannotwin")});
+    auto single = makeRecord<SinglePindianData>(SinglePindianDataSpec{.from = d.from,
+                                                                      .to = to,
+                                                                      .fromCard = d.fromCard,
+                                                                      .toCard = result.toCard,
+                                                                      .reason = d.reason,
+                                                                      .winner = result.winner});
+    actions_.trigger(PindianResultConfirmed(), nullptr, recordValue(single));
+  }
+
+  if (actions_.trigger(PindianFinished(), d.from, shared).broken) logic().breakEvent();
   return {};
 }
 
-void PindianExecutor::clear() { room_->clearPindian(record()); }
+void PindianExecutor::clear() {
+  PindianData& d = record();
+  std::vector<int> ids;
+  auto add = [&](const Card* card) {
+    std::optional<int> id = card ? card->getEffectiveId() : std::nullopt;
+    if (id && zones_.getCardArea(*id) == CardArea::Processing &&
+        std::find(ids.begin(), ids.end(), *id) == ids.end())
+      ids.push_back(*id);
+  };
+  add(d.fromCard);
+  for (Player* to : d.tos) {
+    auto it = d.results.find(to);
+    if (it != d.results.end()) add(it->second.toCard);
+  }
+  if (!ids.empty()) actions_.moveCardTo(ids, CardArea::DiscardPile, nullptr, {.reason = ReasonPindian});
+}
 
 }  // namespace qd

@@ -303,7 +303,7 @@ TEST_F(RoomBase, SnapshotWrittenForAViewHidesIdsAndKeepsCounts) {
     return area != CardArea::DrawPile &&
            !(area == CardArea::PlayerHand && room->getCardOwnerId(id) == 2);
   };
-  const Value snapshot = room->serializeFor(visible);
+  const Value snapshot = room->serializeFor(CardViewer(visible, std::nullopt));
   const Value layer = snapshot.get("card_manager");
   EXPECT_EQ(layer.get("draw_pile"), Value(ValueList(room->draw_pile().size(), Value(-1))));
   EXPECT_EQ(snapshot.get("players").get(2).get("player_cards").get(1), Value::list({-1, -1}));

@@ -205,22 +205,21 @@ TEST_F(CardEncoding, MaskWritesUnseenCardsAsMinusOne) {
   auto markHolder = virtualCard("peach");
   markHolder->setMark("c", Value::ref(&real(2)));
 
-  {
-    CardMaskGuard guard([](int id) { return id != 2; });
-    EXPECT_EQ(virtualCardMap(*one), Value::map({{2, "slash"},
-                                                {3, 0},
-                                                {5, 0},
-                                                {6, Value::list({Value(-1)})},
-                                                {7, Value::list({Value("S")})},
-                                                {9, 0}}));
-    EXPECT_EQ(virtualCardMap(*two),
-              Value::map({{2, "slash"}, {5, 0}, {6, Value::list({Value(3), Value(-1)})}, {9, 0}}));
-  }
-  EXPECT_EQ(currentCardMask(), nullptr);
-  EXPECT_EQ(virtualCardMap(*one).get(3), Value(3));
+  const CardViewer viewer(seesAllBut2, std::nullopt);
+  EXPECT_EQ(virtualCardMap(*one, viewer), Value::map({{2, "slash"},
+                                                      {3, 0},
+                                                      {5, 0},
+                                                      {6, Value::list({Value(-1)})},
+                                                      {7, Value::list({Value("S")})},
+                                                      {9, 0}}));
+  EXPECT_EQ(virtualCardMap(*two, viewer),
+            Value::map({{2, "slash"}, {5, 0}, {6, Value::list({Value(3), Value(-1)})}, {9, 0}}));
+  // A viewer must say what it sees: seeing everything is everyone().
+  EXPECT_THROW(CardViewer(CardVisibility{}, std::nullopt), Error);
+  EXPECT_EQ(virtualCardMap(*one, CardViewer::everyone()).get(3), Value(3));
 
   Value payload = Value::list({Value::ref(&real(1)), Value::ref(&real(2)), Value(markHolder)});
-  std::string masked = encodeCborFor(payload, seesAllBut2);
+  std::string masked = encodeCborFor(payload, viewer);
   EXPECT_EQ(masked.substr(0, 9), std::string("\x83\xD9\x80\xEA\x01\xD9\x80\xEA\x20", 9));
   EXPECT_EQ(masked.find("\xD9\x80\xEA\x02"), std::string::npos);
 
@@ -232,7 +231,7 @@ TEST_F(CardEncoding, MaskWritesUnseenCardsAsMinusOne) {
   EXPECT_EQ(cardOf(back->at(2))->getMark("c"), Value(-1));
 
   // A converted card of an unseen card arrives with its face unknown.
-  std::optional<Value> hidden = room.decode(encodeCborFor(Value(one), seesAllBut2));
+  std::optional<Value> hidden = room.decode(encodeCborFor(Value(one), viewer));
   ASSERT_TRUE(hidden && cardOf(*hidden));
   EXPECT_EQ(cardOf(*hidden)->subcards, std::vector<int>{-1});
   EXPECT_EQ(cardOf(*hidden)->suit, Suit::Unknown);

@@ -149,7 +149,7 @@ TEST_F(PlayerSnapshot, RoundTripRestoresSkillsHistoriesMarksAndCards) {
 
 TEST_F(PlayerSnapshot, WrittenForAnotherViewCarriesNoHiddenIdAndNoOwnerMark) {
   inPlay();
-  const Value others = ring->serializeFor(viewOf(3), 3);
+  const Value others = ring->serializeFor(CardViewer(viewOf(3), 3));
   const Value record = others.get("players").get(2);
   EXPECT_EQ(record.get("player_cards").get(1), Value::list({-1, -1}));
   EXPECT_EQ(record.get("player_cards").get(2), Value::list({6, 8}));
@@ -204,13 +204,13 @@ TEST_F(PlayerSnapshot, WrittenForAnotherViewCarriesNoHiddenIdAndNoOwnerMark) {
 
   // B's own view sees its cards and its own mark; the public view sees
   // neither, and a mark shared again is written for everyone.
-  const Value own = ring->serializeFor(viewOf(2), 2).get("players").get(2);
+  const Value own = ring->serializeFor(CardViewer(viewOf(2), 2)).get("players").get(2);
   EXPECT_EQ(own.get("player_cards").get(1), Value::list({1, 2}));
   EXPECT_EQ(marksOf(own).get("__heg_general"), Value("guanyu"));
-  const Value open = ring->serializeFor(viewOf(0)).get("players").get(2);
+  const Value open = ring->serializeFor(CardViewer(viewOf(0), std::nullopt)).get("players").get(2);
   EXPECT_FALSE(marksOf(open).asMap().contains("__heg_general"));
   seat(2).setMarkAudience("__heg_general", MarkAudience::Everyone);
-  EXPECT_EQ(marksOf(ring->serializeFor(viewOf(3), 3).get("players").get(2)).get("__heg_general"),
+  EXPECT_EQ(marksOf(ring->serializeFor(CardViewer(viewOf(3), 3)).get("players").get(2)).get("__heg_general"),
             Value("guanyu"));
 }
 

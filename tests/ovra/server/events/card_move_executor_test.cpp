@@ -175,14 +175,18 @@ TEST_F(CardMoveExecutor, ADeadReceiversEquipmentIsPlacedButNotInstalled) {
   });
 }
 
+// The caller's record becomes the kept move, every field as given and its
+// cards in moveInfo, no longer in ids; the split carries none of them.
 TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
   QdTest t(options(2));
   std::vector<MoveCardsData> atBefore;
   MoveHook before("before", BeforeCardsMove(), [&](CardsMoveBatch& b) { atBefore = b.moves; });
+  int64_t bId = 0;
   play(t, [&](ScriptedSkillRoom& room) {
     hook(room, before);
     Player& a = *room.cardPlayers()[0];
     Player& b = *room.cardPlayers()[1];
+    bId = b.id;
     b.sealedSlots = {std::string(Player::WeaponSlot)};
     place(room, CardArea::PlayerHand, {6, 8}, &a);
     EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {6, 8},
@@ -191,14 +195,25 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
                                             .toArea = CardArea::PlayerEquip,
                                             .moveReason = ReasonGive,
                                             .proposer = &a,
-                                            .skillName = "gift"}}),
+                                            .skillName = "gift",
+                                            .moveMark = Value("gifted"),
+                                            .visiblePlayers = {b.id},
+                                            .extra_data = Value::map({{"k", 1}})}}),
               true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{8});
     EXPECT_EQ(room.getCardArea(6), CardArea::DiscardPile);
   });
   ASSERT_EQ(atBefore.size(), 2u);
-  EXPECT_EQ(atBefore[0].moveInfo.size(), 1u);
-  EXPECT_EQ(atBefore[0].moveInfo[0].cardId, 8);
+  const MoveCardsData& kept = atBefore[0];
+  EXPECT_EQ(kept.moveInfo.size(), 1u);
+  EXPECT_EQ(kept.moveInfo[0].cardId, 8);
+  EXPECT_TRUE(kept.ids.empty());
+  EXPECT_EQ(kept.skillName, "gift");
+  EXPECT_EQ(kept.moveMark, Value("gifted"));
+  EXPECT_EQ(kept.visiblePlayers, std::vector<int64_t>{bId});
+  EXPECT_EQ(kept.extra_data.get("k"), Value(1));
+  EXPECT_TRUE(kept.copy().extra_data.isNil());
+  EXPECT_EQ(kept.copy().moveInfo.size(), 1u);
   const MoveCardsData& split = atBefore[1];
   ASSERT_EQ(split.moveInfo.size(), 1u);
   EXPECT_EQ(split.moveInfo[0].cardId, 6);
@@ -209,6 +224,9 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
   EXPECT_EQ(split.to, nullptr);
   EXPECT_EQ(split.proposer, nullptr);
   EXPECT_EQ(split.skillName, std::nullopt);
+  EXPECT_TRUE(split.moveMark.isNil());
+  EXPECT_TRUE(split.visiblePlayers.empty());
+  EXPECT_TRUE(split.extra_data.isNil());
 }
 
 TEST_F(CardMoveExecutor, AVirtualEquipmentMovedBetweenEquipAreasKeepsItsRecord) {
