@@ -331,7 +331,7 @@ std::optional<bool> AIGameLogic::moveCards(std::vector<CardsMoveInfo> moves) {
   batch->moves.reserve(moves.size());
   for (CardsMoveInfo& spec : moves) {
     if (spec.ids.empty()) continue;
-    // The spec becomes the move record: its ids turn into moveInfo. The
+    // The caller's record becomes the move: its ids turn into moveInfo. The
     // simulation leaves the caller's virtual card and extra data out.
     const std::vector<int> ids = std::move(spec.ids);
     MoveCardsData move = std::move(spec);
