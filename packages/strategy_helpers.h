@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "ovra/core/extension.h"
+#include "ovra/core/strategy.h"
 #include "ovra/server/ai/smart_ai.h"
-#include "ovra/server/ai/strategies/registry.h"
 
 namespace qd::strategy {
 

@@ -6,7 +6,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/server/ai/strategies/active.h"
+#include "ovra/core/strategy/active.h"
 #include "ovra/server/ai/strategy_book.h"
 
 namespace qd {

@@ -16,7 +16,7 @@
 #include "framework/core/move_reason.h"
 #include "ovra/core/card.h"
 #include "ovra/server/ai/ai_game_logic.h"
-#include "ovra/server/ai/strategy.h"
+#include "ovra/core/strategy/base.h"
 
 namespace qd {
 

@@ -12,6 +12,7 @@
 
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/server/ai/strategies/registry.h"
+#include "ovra/server/ai/strategies/selection_search.h"
 #include "ovra/server/ai/strategy_book.h"
 #include "tests/ovra/server/ai/fake_dashboard.h"
 #include "tests/packages/standard_cards/card_scene.h"
@@ -333,7 +334,7 @@ TEST_F(AiChoosers, CardSearchGivesEachOneCardSelectionOnce) {
     };
     ui.ok = [](const FakeDashboard& d) { return !d.selectedTargets.empty(); };
     ActiveStrategy active;
-    CardSelectionSearch search = active.searchCardSelections(ai);
+    CardSelectionSearch search = searchCardSelections(ai);
     std::vector<std::vector<int>> seen;
     while (auto sel = search.next()) seen.push_back(*sel);
     EXPECT_EQ(seen, (std::vector<std::vector<int>>{{3}, {1}, {2}}));
@@ -348,7 +349,7 @@ TEST_F(AiChoosers, SearchesGiveTheEmptySelectionFirstWhenAcceptable) {
     ui.cardEnabled = [](const FakeDashboard& d, int) { return d.selectedCards.size() < 2; };
     ui.ok = [](const FakeDashboard&) { return true; };
     ActiveStrategy active;
-    CardSelectionSearch cards = active.searchCardSelections(ai);
+    CardSelectionSearch cards = searchCardSelections(ai);
     std::vector<std::vector<int>> seen;
     while (auto sel = cards.next()) seen.push_back(*sel);
     EXPECT_EQ(seen, (std::vector<std::vector<int>>{{}, {1}, {1, 2}, {2}}))
@@ -360,7 +361,7 @@ TEST_F(AiChoosers, SearchesGiveTheEmptySelectionFirstWhenAcceptable) {
       return d.selectedTargets.empty();
     };
     ui.clicks.clear();
-    TargetSelectionSearch targets = active.searchTargetSelections(ai);
+    TargetSelectionSearch targets = searchTargetSelections(ai);
     std::vector<std::vector<int64_t>> picked;
     while (auto sel = targets.next()) picked.push_back(idsOf(*sel));
     EXPECT_EQ(picked,
