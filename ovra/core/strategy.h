@@ -1,4 +1,5 @@
 // What content needs to give its skills computer-player strategies: the
+// computer player and the benefit simulation as strategies see them, the
 // strategy kinds and their specs, the constructor of each kind ("new" +
 // the kind's key, copying a flat spec; a key left absent keeps the kind's
 // default) and the reuse marker. Content hands what it made to
@@ -10,6 +11,7 @@
 
 #include "ovra/core/strategy/active.h"
 #include "ovra/core/strategy/base.h"
+#include "ovra/core/strategy/smart_ai.h"
 #include "ovra/core/strategy/thin_kinds.h"
 
 namespace qd::ai {

@@ -51,7 +51,7 @@ void replyForSkill(Value& reply, const std::string& skill) {
 }  // namespace
 
 SmartSeatAI::SmartSeatAI(ServerPlayer& seat)
-    : TrustAI(seat), smart_(std::make_unique<SmartAI>(*this)) {
+    : TrustAI(seat), smart_(std::make_unique<DashboardAI>(*this)) {
   auto on = [this](std::string_view cmd, Value (SmartSeatAI::*answer)(const Value&)) {
     setHandler(cmd, [answer](AI& ai, const Value& data) {
       return (static_cast<SmartSeatAI&>(ai).*answer)(data);
@@ -68,7 +68,9 @@ SmartSeatAI::SmartSeatAI(ServerPlayer& seat)
   on("AskForChoice", &SmartSeatAI::answerChoice);
 }
 
-void SmartSeatAI::useBook(StrategyBook& book) { smart_ = std::make_unique<SmartAI>(*this, book); }
+void SmartSeatAI::useBook(StrategyBook& book) {
+  smart_ = std::make_unique<DashboardAI>(*this, book);
+}
 
 void SmartSeatAI::beginAnswer() { smart_->mem = {}; }
 

@@ -8,7 +8,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/server/ai/smart_ai.h"
+#include "ovra/server/ai/dashboard_ai.h"
 #include "ovra/server/ai/strategies/selection_search.h"
 #include "ovra/server/ai/strategy_book.h"
 

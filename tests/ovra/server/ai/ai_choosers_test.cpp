@@ -22,9 +22,9 @@ namespace {
 
 // Simulated moves and uses score what the test says; everything else is
 // the real simulation.
-class ScriptedAI : public SmartAI {
+class ScriptedAI : public DashboardAI {
  public:
-  using SmartAI::SmartAI;
+  using DashboardAI::DashboardAI;
   std::unique_ptr<AIGameLogic> makeSimulation() override;
 
   std::map<int, double> moveScore;
@@ -34,10 +34,11 @@ class ScriptedAI : public SmartAI {
   std::set<int> cardsUsed;
 };
 
-class ScriptedSim : public AIGameLogic {
+class ScriptedSim : public BenefitSimulation {
  public:
   explicit ScriptedSim(ScriptedAI& ai)
-      : AIGameLogic(ai.dashboard().room(), ai.dashboard().logic(), ai.player(), ai), ai_(ai) {}
+      : BenefitSimulation(ai.dashboard().room(), ai.dashboard().logic(), ai.player(), ai),
+        ai_(ai) {}
   std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override {
     for (const CardsMoveInfo& m : moves) {
       for (int id : m.ids) setBenefit(benefit() + ai_.moveScore[id]);
@@ -45,7 +46,7 @@ class ScriptedSim : public AIGameLogic {
     }
     return true;
   }
-  using AIGameLogic::useCard;
+  using BenefitSimulation::useCard;
   void useCard(CardUseData& use) override {
     const std::vector<int> cards = ai_.getSelectedCards();
     ai_.cardsUsed.insert(cards.begin(), cards.end());
@@ -240,7 +241,7 @@ TEST_F(AiChoosers, BenefitsComeFromAFreshSimulationOfTheLiveGame) {
       .addAI(ai::newCardSkillStrategy(
           {.on_effect = [&](CardSkillStrategy&, AIGameLogic&, CardEffectData&) { ++effects; }}));
   scene([&](ScriptedRoom& room, ScriptedAI&) {
-    SmartAI ai(ui, book);
+    DashboardAI ai(ui, book);
     auto hitEnemy = [&](AIGameLogic& logic) {
       (void)logic.damage(makeRecord<DamageData>(
           DamageDataSpec{.from = &seat(room, 1), .to = &seat(room, 2), .damage = 1}));
