@@ -28,7 +28,8 @@ constexpr int kSeats = 8;
 class DamagingAdvisor : public qd::BenefitAdvisor {
  public:
   double keepValue(const qd::Player&, int) const override { return 3; }
-  void onEffect(qd::AIGameLogic& logic, std::string_view, qd::CardEffectData& effect) override {
+  void onEffect(qd::BenefitSimulation& logic, std::string_view,
+                qd::CardEffectData& effect) override {
     if (!effect.to) return;
     (void)logic.damage(qd::makeRecord<qd::DamageData>(
         qd::DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
@@ -80,7 +81,7 @@ void simulated(benchmark::State& state, std::string_view cardName, bool onAll) {
     const uint64_t before = qd::bench::allocations();
     double total = 0;
     for (auto _ : state) {
-      qd::AIGameLogic sim(room, room.logic.get(), user, advisor);
+      qd::BenefitSimulation sim(room, room.logic.get(), user, advisor);
       qd::CardUseData use{.from = &user, .card = card};
       if (onAll) {
         for (qd::Player* p : room.cardPlayers())

@@ -108,7 +108,7 @@ void perOp(benchmark::State& state, uint64_t before) {
 
 void BM_LookupResolved(benchmark::State& state) {
   inRoom([&](qd::Room&, qd::testing::FakeDashboard& ui, Book& book) {
-    qd::SmartAI ai(ui, book.book);
+    qd::DashboardAI ai(ui, book.book);
     (void)ai.findStrategyOfSkill<qd::InvokeStrategy>("jizhi");
     const uint64_t before = qd::bench::allocations();
     for (auto _ : state)
@@ -120,7 +120,7 @@ BENCHMARK(BM_LookupResolved);
 
 void BM_SortTwentyCards(benchmark::State& state) {
   inRoom([&](qd::Room&, qd::testing::FakeDashboard& ui, Book& book) {
-    qd::SmartAI ai(ui, book.book);
+    qd::DashboardAI ai(ui, book.book);
     std::vector<int> hand;
     for (int id = 1; id <= 20; ++id) hand.push_back(id);
     const uint64_t before = qd::bench::allocations();
@@ -136,7 +136,7 @@ BENCHMARK(BM_SortTwentyCards);
 
 void BM_ChoosePlayersBySimulatedDamage(benchmark::State& state) {
   inRoom([&](qd::Room& room, qd::testing::FakeDashboard& ui, Book& book) {
-    qd::SmartAI ai(ui, book.book);
+    qd::DashboardAI ai(ui, book.book);
     std::vector<qd::Player*> others(room.cardPlayers().begin() + 1, room.cardPlayers().end());
     qd::Player* self = room.cardPlayers()[0];
     const uint64_t before = qd::bench::allocations();
@@ -161,7 +161,7 @@ BENCHMARK(BM_ChoosePlayersBySimulatedDamage);
 // at the first card drawn, after trying its 7 targets (the common case).
 void cardSkillSearch(benchmark::State& state, bool friendsOnly) {
   inRoom([&](qd::Room& room, qd::testing::FakeDashboard& ui, Book& book) {
-    qd::SmartAI ai(ui, book.book);
+    qd::DashboardAI ai(ui, book.book);
     ui.cards = cardsNamed("slash", 5);
     ui.cardEnabled = [](const qd::testing::FakeDashboard& d, int) {
       return d.selectedCards.empty();

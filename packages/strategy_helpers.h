@@ -10,8 +10,7 @@
 #include <utility>
 
 #include "ovra/core/extension.h"
-#include "ovra/server/ai/smart_ai.h"
-#include "ovra/server/ai/strategies/registry.h"
+#include "ovra/core/strategy.h"
 
 namespace qd::strategy {
 
@@ -79,11 +78,9 @@ inline double judgeBenefit(SmartAI& ai, Player& who, std::string_view reason,
 // outside the game loop or when none runs.
 template <class T>
 T* resolving(const SmartAI& ai) {
-  const GameLogic* logic = ai.dashboard().logic();
-  if (!logic) return nullptr;
-  for (GameEvent* event = logic->getCurrentEvent(); event; event = event->parent())
-    if (T* record = recordOf<T>(event->data())) return record;
-  return nullptr;
+  T* record = nullptr;
+  ai.visitRunningEvents([&](Value& data) { return (record = recordOf<T>(data)) != nullptr; });
+  return record;
 }
 
 // The hand and equipment cards of a player.
@@ -99,7 +96,7 @@ inline int pickTargetCard(AIGameLogic& logic, const CardEffectData& effect, Card
   if (!effect.to) return 0;
   std::vector<int> cards = effect.to->getCardIds();
   if (cards.empty()) return 0;
-  SmartAI* ai = logic.advisor().decisions();
+  SmartAI* ai = logic.decisions();
   if (!ai) return cards.front();
   AIAskToChooseCardsParams params{.cards = std::move(cards),
                                   .skill_name = std::string(skillName),

@@ -29,10 +29,10 @@ struct Scores {
   std::vector<std::string> damages;
 };
 
-class ScoredSim : public AIGameLogic {
+class ScoredSim : public BenefitSimulation {
  public:
-  ScoredSim(SmartAI& ai, Scores& scores)
-      : AIGameLogic(ai.dashboard().room(), ai.dashboard().logic(), ai.player(), ai),
+  ScoredSim(DashboardAI& ai, Scores& scores)
+      : BenefitSimulation(ai.dashboard().room(), ai.dashboard().logic(), ai.player(), ai),
         scores_(scores) {}
   // A discard scores what the scene says and nothing else, as a damage.
   std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override {
@@ -44,7 +44,7 @@ class ScoredSim : public AIGameLogic {
         discard = true;
       }
     if (discard) return true;
-    return AIGameLogic::moveCards(std::move(moves));
+    return BenefitSimulation::moveCards(std::move(moves));
   }
   std::optional<bool> damage(const RecordRef<DamageData>& d) override {
     scores_.damages.push_back(std::to_string(d->from ? d->from->id : 0) + ">" +
@@ -59,11 +59,11 @@ class ScoredSim : public AIGameLogic {
   Scores& scores_;
 };
 
-class ScoredAI : public SmartAI {
+class ScoredAI : public DashboardAI {
  public:
-  ScoredAI(AiDashboard& ui, Scores* scores) : SmartAI(ui), scores_(scores) {}
+  ScoredAI(AiDashboard& ui, Scores* scores) : DashboardAI(ui), scores_(scores) {}
   std::unique_ptr<AIGameLogic> makeSimulation() override {
-    if (!scores_) return SmartAI::makeSimulation();
+    if (!scores_) return DashboardAI::makeSimulation();
     return std::make_unique<ScoredSim>(*this, *scores_);
   }
 
@@ -161,7 +161,7 @@ TEST_F(ContentStrategies, CardStrategiesCarryTheirValueTables) {
       {"supply_shortage_skill", 3.48, 7, 0.5},
   };
   FakeDashboard none;
-  SmartAI ai(none);
+  DashboardAI ai(none);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.skill);
     auto* s = ai.findStrategyOfSkill<CardSkillStrategy>(c.skill);
@@ -177,7 +177,7 @@ TEST_F(ContentStrategies, CardStrategiesCarryTheirValueTables) {
 
 TEST_F(ContentStrategies, SkillsWithoutStrategiesRegisterNone) {
   FakeDashboard none;
-  SmartAI ai(none);
+  DashboardAI ai(none);
   for (const char* skill : {"ganglie", "guicai", "jiuyuan", "kongcheng", "rende", "wushuang",
                             "qingguo", "qixi", "wusheng", "lijian", "liuli", "spear_skill&",
                             "#guding_blade_skill", "#vine_skill", "recast"}) {
@@ -258,7 +258,7 @@ TEST_F(ContentStrategies, CardEffectsAreSimulatedAsTabled) {
 TEST_F(ContentStrategies, RecoveriesAndEquipTargetsAreSimulatedAsTabled) {
   scene([&](StrategyRoom& room) {
     seatUi(room);
-    SmartAI ai(ui);
+    DashboardAI ai(ui);
     Player& self = seat(room, 1);
     Player& friendly = seat(room, 3);
     auto effectOn = [&](const char* card, Player& to) {
@@ -294,7 +294,7 @@ TEST_F(ContentStrategies, RecoveriesAndEquipTargetsAreSimulatedAsTabled) {
 
 TEST_F(ContentStrategies, ReuseMarkersShareBiyuesStrategy) {
   FakeDashboard none;
-  SmartAI ai(none);
+  DashboardAI ai(none);
   auto* biyue = ai.findStrategyOfSkill<InvokeStrategy>("biyue");
   ASSERT_NE(biyue, nullptr);
   EXPECT_EQ(ai.findStrategyOfSkill<InvokeStrategy>("jizhi"), biyue);
@@ -410,7 +410,7 @@ TEST_F(ContentStrategies, HujiaAsksForAFriendlyWeiJink) {
       std::vector<int> jinks;
       for (int i = 0; i < c.jinks; ++i) jinks.push_back(deckCard("jink", std::nullopt, i));
       give(room, seat(room, 1), jinks);
-      SmartAI ai(ui);
+      DashboardAI ai(ui);
       auto* hujia = ai.findStrategyOfSkill<InvokeStrategy>("hujia");
       ASSERT_NE(hujia, nullptr);
       EXPECT_EQ(hujia->think(ai), c.invokes);
@@ -421,7 +421,7 @@ TEST_F(ContentStrategies, HujiaAsksForAFriendlyWeiJink) {
 TEST_F(ContentStrategies, LuoyiWantsASlashOrADuelAtHand) {
   scene([&](StrategyRoom& room) {
     seatUi(room);
-    SmartAI ai(ui);
+    DashboardAI ai(ui);
     auto* luoyi = ai.findStrategyOfSkill<InvokeStrategy>("luoyi");
     ASSERT_NE(luoyi, nullptr);
     give(room, seat(room, 1), {deckCard("peach")});
@@ -438,7 +438,7 @@ TEST_F(ContentStrategies, ActiveStrategiesRefuseWithoutWhatTheyNeed) {
     seatUi(room);
     ui.cardEnabled = [](const FakeDashboard&, int) { return true; };
     ui.targetEnabled = [](const FakeDashboard&, const Player*) { return true; };
-    SmartAI ai(ui);
+    DashboardAI ai(ui);
     struct Case {
       const char* skill;
       std::vector<int> cards;
@@ -477,7 +477,7 @@ TEST_F(ContentStrategies, ActiveStrategiesOfferTheirSelections) {
     ui.targetEnabled = [](const FakeDashboard&, const Player*) { return true; };
     seat(room, 2).hp = 3;
     seat(room, 3).hp = 3;
-    SmartAI ai(ui);
+    DashboardAI ai(ui);
     auto think = [&](const char* skill) {
       return ai.findStrategyOfSkill<ActiveStrategy>(skill)->think(ai);
     };
@@ -539,7 +539,7 @@ TEST_F(ContentStrategies, ChooseCardsDefaults) {
     seatUi(room);
     const std::vector<int> hand = {deckCard("slash"), deckCard("jink"), deckCard("peach")};
     give(room, seat(room, 1), hand);
-    SmartAI ai(ui);
+    DashboardAI ai(ui);
     auto* active = ai.findStrategyOfSkill<ActiveStrategy>("choose_cards_skill");
     ASSERT_NE(active, nullptr);
     auto* fallback = ai.findStrategyOfSkill<CardsStrategy>("choose_cards_skill");
@@ -584,7 +584,7 @@ TEST_F(ContentStrategies, DiscardDefaultThrowsTheCheapestCards) {
     cardRequest(ui, hand, 2, 4);
     ui.requestData = request("discard_skill", false,
                              Value::map({{"num", 4}, {"min_num", 2}, {"skillName", "phase_discard"}}));
-    SmartAI ai(ui);
+    DashboardAI ai(ui);
     StrategyReply reply = ai.findStrategyOfSkill<ActiveStrategy>("discard_skill")->makeReply(ai);
     EXPECT_EQ(subcardsOf(reply.reply), (std::vector<int>{lightning, slash}));
     EXPECT_TRUE(reply.reply.get("targets").isList());
@@ -634,7 +634,7 @@ TEST_F(ContentStrategies, DistributionDefaultFitsTheRoomiestQuota) {
                               {"residued_list", Value::map({{std::to_string(a.id), quotaA},
                                                             {std::to_string(b.id), quotaB}})},
                               {"skillName", "yiji"}}));
-      SmartAI ai(ui);
+      DashboardAI ai(ui);
       return ai.findStrategyOfSkill<ActiveStrategy>("distribution_select_skill")->makeReply(ai);
     };
     StrategyReply reply = ask(0, 2);
@@ -649,7 +649,7 @@ TEST_F(ContentStrategies, SpinDefaultDrawsWithinTheBounds) {
   scene([&](StrategyRoom& room) {
     seatUi(room);
     ui.ok = [](const FakeDashboard&) { return true; };
-    SmartAI ai(ui);
+    DashboardAI ai(ui);
     auto* spin = ai.findStrategyOfSkill<ActiveStrategy>("spin_skill");
     ASSERT_NE(spin, nullptr);
     struct Case {
@@ -697,7 +697,7 @@ TEST_F(ContentStrategies, ChoosePlayersAsksTheAskingSkillFirst) {
                     {"min_num", 1},
                     {"pattern", ""},
                     {"skillName", "tuxi"}}));
-    SmartAI ai(ui);
+    DashboardAI ai(ui);
     auto* tuxi = ai.findStrategyOfSkill<ChoosePlayersStrategy>("tuxi");
     ASSERT_NE(tuxi, nullptr);
     // Taking an enemy's card is worth more than it costs of the draw.

@@ -18,7 +18,7 @@ namespace {
 
 class SimChangeHp final : public AIGameEvent {
  public:
-  SimChangeHp(AIGameLogic& logic, const RecordRef<HpChangedData>& data)
+  SimChangeHp(BenefitSimulation& logic, const RecordRef<HpChangedData>& data)
       : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.ChangeHp"; }
   bool exec() override {
@@ -37,7 +37,8 @@ class SimChangeHp final : public AIGameEvent {
 
 class SimDamage final : public AIGameEvent {
  public:
-  SimDamage(AIGameLogic& logic, const RecordRef<DamageData>& data) : AIGameEvent(logic), d_(data) {}
+  SimDamage(BenefitSimulation& logic, const RecordRef<DamageData>& data)
+      : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.Damage"; }
   bool exec() override {
     DamageData& d = *d_;
@@ -86,7 +87,8 @@ class SimDamage final : public AIGameEvent {
 
 class SimLoseHp final : public AIGameEvent {
  public:
-  SimLoseHp(AIGameLogic& logic, const RecordRef<HpLostData>& data) : AIGameEvent(logic), d_(data) {}
+  SimLoseHp(BenefitSimulation& logic, const RecordRef<HpLostData>& data)
+      : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.LoseHp"; }
   bool exec() override {
     HpLostData& d = *d_;
@@ -105,7 +107,7 @@ class SimLoseHp final : public AIGameEvent {
 
 class SimRecover final : public AIGameEvent {
  public:
-  SimRecover(AIGameLogic& logic, const RecordRef<RecoverData>& data)
+  SimRecover(BenefitSimulation& logic, const RecordRef<RecoverData>& data)
       : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.Recover"; }
   bool exec() override {
@@ -127,7 +129,7 @@ class SimRecover final : public AIGameEvent {
 
 class SimSkillEffect final : public AIGameEvent {
  public:
-  SimSkillEffect(AIGameLogic& logic, const RecordRef<SkillEffectData>& data)
+  SimSkillEffect(BenefitSimulation& logic, const RecordRef<SkillEffectData>& data)
       : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.SkillEffect"; }
   bool exec() override {
@@ -144,7 +146,7 @@ class SimSkillEffect final : public AIGameEvent {
 
 class SimMoveCards final : public AIGameEvent {
  public:
-  SimMoveCards(AIGameLogic& logic, const RecordRef<CardsMoveBatch>& data)
+  SimMoveCards(BenefitSimulation& logic, const RecordRef<CardsMoveBatch>& data)
       : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.MoveCards"; }
   bool exec() override {
@@ -161,7 +163,7 @@ class SimMoveCards final : public AIGameEvent {
 
 class SimUseCard final : public AIGameEvent {
  public:
-  SimUseCard(AIGameLogic& logic, const RecordRef<CardUseRecord>& data)
+  SimUseCard(BenefitSimulation& logic, const RecordRef<CardUseRecord>& data)
       : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.UseCard"; }
   bool exec() override {
@@ -203,7 +205,7 @@ class SimUseCard final : public AIGameEvent {
 
 class SimCardEffect final : public AIGameEvent {
  public:
-  SimCardEffect(AIGameLogic& logic, const RecordRef<CardEffectRecord>& data)
+  SimCardEffect(BenefitSimulation& logic, const RecordRef<CardEffectRecord>& data)
       : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.CardEffect"; }
   bool exec() override {
@@ -246,7 +248,8 @@ class SimCardEffect final : public AIGameEvent {
 
 class SimJudge final : public AIGameEvent {
  public:
-  SimJudge(AIGameLogic& logic, const RecordRef<JudgeData>& data) : AIGameEvent(logic), d_(data) {}
+  SimJudge(BenefitSimulation& logic, const RecordRef<JudgeData>& data)
+      : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.Judge"; }
   bool exec() override {
     JudgeData& d = *d_;
@@ -278,9 +281,10 @@ class SimJudge final : public AIGameEvent {
 
 // ---- the actions that run them ----
 
-std::optional<bool> AIGameLogic::changeHp(Player& player, int num, std::string_view reason,
-                                          std::string_view skillName, RecordRef<DamageData> damage,
-                                          RecordRef<HpLostData> hpLost) {
+std::optional<bool> BenefitSimulation::changeHp(Player& player, int num, std::string_view reason,
+                                                std::string_view skillName,
+                                                RecordRef<DamageData> damage,
+                                                RecordRef<HpLostData> hpLost) {
   auto data = makeRecord<HpChangedData>(HpChangedDataSpec{.who = &player,
                                                           .num = num,
                                                           .reason = std::string(reason),
@@ -291,14 +295,14 @@ std::optional<bool> AIGameLogic::changeHp(Player& player, int num, std::string_v
   return !event.getBenefit();
 }
 
-std::optional<bool> AIGameLogic::damage(const RecordRef<DamageData>& data) {
+std::optional<bool> BenefitSimulation::damage(const RecordRef<DamageData>& data) {
   if (!data) return false;
   SimDamage event(*this, data);
   return !event.getBenefit();
 }
 
-std::optional<bool> AIGameLogic::loseHp(Player& player, int num, std::string_view skillName,
-                                        Player* proposer) {
+std::optional<bool> BenefitSimulation::loseHp(Player& player, int num, std::string_view skillName,
+                                              Player* proposer) {
   auto data = makeRecord<HpLostData>(HpLostDataSpec{.who = &player,
                                                     .num = num,
                                                     .skillName = std::string(skillName),
@@ -307,15 +311,15 @@ std::optional<bool> AIGameLogic::loseHp(Player& player, int num, std::string_vie
   return !event.getBenefit();
 }
 
-std::optional<bool> AIGameLogic::recover(const RecordRef<RecoverData>& data) {
+std::optional<bool> BenefitSimulation::recover(const RecordRef<RecoverData>& data) {
   if (!data) return false;
   SimRecover event(*this, data);
   return !event.getBenefit();
 }
 
-RecordRef<SkillEffectData> AIGameLogic::useSkill(Player& player, const Skill& skill,
-                                                 const std::function<bool()>& effect,
-                                                 SkillUseData& data) {
+RecordRef<SkillEffectData> BenefitSimulation::useSkill(Player& player, const Skill& skill,
+                                                       const std::function<bool()>& effect,
+                                                       SkillUseData& data) {
   auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
       .who = &player, .skill = &skill, .skill_cb = effect, .skill_data = &data});
   SimSkillEffect event(*this, record);
@@ -323,7 +327,7 @@ RecordRef<SkillEffectData> AIGameLogic::useSkill(Player& player, const Skill& sk
   return record;
 }
 
-std::optional<bool> AIGameLogic::moveCards(std::vector<CardsMoveInfo> moves) {
+std::optional<bool> BenefitSimulation::moveCards(std::vector<CardsMoveInfo> moves) {
   if (std::all_of(moves.begin(), moves.end(),
                   [](const CardsMoveInfo& spec) { return spec.ids.empty(); }))
     return false;
@@ -353,8 +357,8 @@ std::optional<bool> AIGameLogic::moveCards(std::vector<CardsMoveInfo> moves) {
   return !event.getBenefit();
 }
 
-std::vector<int> AIGameLogic::recastCard(std::span<const int> ids, Player& player,
-                                         std::string_view skillName, const Value&) {
+std::vector<int> BenefitSimulation::recastCard(std::span<const int> ids, Player& player,
+                                               std::string_view skillName, const Value&) {
   (void)moveCards({CardsMoveInfo{.ids = std::vector<int>(ids.begin(), ids.end()),
                                  .from = &player,
                                  .toArea = CardArea::DiscardPile,
@@ -365,33 +369,33 @@ std::vector<int> AIGameLogic::recastCard(std::span<const int> ids, Player& playe
                    DrawCardsOptions{.skillName = std::string(skillName)});
 }
 
-bool AIGameLogic::useCard(const RecordRef<CardUseRecord>& use) {
+bool BenefitSimulation::useCard(const RecordRef<CardUseRecord>& use) {
   if (!use) return false;
   SimUseCard event(*this, use);
   return !event.getBenefit();
 }
 
-void AIGameLogic::useCard(CardUseData& use) {
+void BenefitSimulation::useCard(CardUseData& use) {
   auto record = makeRecord<CardUseRecord>(use);
   (void)useCard(record);
   use = *record;
 }
 
-void AIGameLogic::doCardEffect(const RecordRef<CardEffectRecord>& effect) {
+void BenefitSimulation::doCardEffect(const RecordRef<CardEffectRecord>& effect) {
   if (!effect) return;
   SimCardEffect event(*this, effect);
   (void)event.getBenefit();
 }
 
-void AIGameLogic::handleCardEffect(const TriggerEventClass& event,
-                                   const RecordRef<CardEffectRecord>& effect) {
+void BenefitSimulation::handleCardEffect(const TriggerEventClass& event,
+                                         const RecordRef<CardEffectRecord>& effect) {
   if (&event != &CardEffecting() || !effect || !effect->card) return;
   const CardSkill* skill = effect->skill ? effect->skill : effect->card->getSkill(effect->from);
   if (!skill) return;
   SkillUseData use{.from = effect->from};
   // One pointer captured, so the callback needs no heap of its own.
   struct Call {
-    AIGameLogic& logic;
+    BenefitSimulation& logic;
     const CardSkill& skill;
     CardEffectData& effect;
   } call{*this, *skill, *effect};
@@ -408,7 +412,7 @@ void AIGameLogic::handleCardEffect(const TriggerEventClass& event,
   (void)nested.getBenefit();
 }
 
-void AIGameLogic::judge(const RecordRef<JudgeData>& data) {
+void BenefitSimulation::judge(const RecordRef<JudgeData>& data) {
   if (!data) return;
   SimJudge event(*this, data);
   (void)event.getBenefit();

@@ -24,60 +24,61 @@ bool BenefitAdvisor::isEnemy(const Player& self, const Player& other) const {
   return !GameMode::defaultFriendEnemyJudge(kTwoCamps, self, other);
 }
 
-void BenefitAdvisor::onUse(AIGameLogic&, std::string_view, CardUseData&) {}
-void BenefitAdvisor::onEffect(AIGameLogic&, std::string_view, CardEffectData&) {}
+void BenefitAdvisor::onUse(BenefitSimulation&, std::string_view, CardUseData&) {}
+void BenefitAdvisor::onEffect(BenefitSimulation&, std::string_view, CardEffectData&) {}
 const TriggerSkillAdvice* BenefitAdvisor::triggerAdvice(std::string_view) const { return nullptr; }
 
-AIGameLogic::AIGameLogic(RoomActions& live, const GameLogic* liveLogic, Player& self,
-                         BenefitAdvisor& advisor, double benefit)
-    : InertRoomActions(live.state()),
+BenefitSimulation::BenefitSimulation(RoomActions& live, const GameLogic* liveLogic, Player& self,
+                                     BenefitAdvisor& advisor, double benefit)
+    : InertActions(live.state()),
       live_(live),
       liveLogic_(liveLogic),
       self_(self),
       advisor_(advisor),
       benefit_(benefit) {}
 
-double AIGameLogic::sided(const Player& who, double value) const {
+double BenefitSimulation::sided(const Player& who, double value) const {
   return advisor_.isEnemy(self_, who) ? -value : value;
 }
 
 // ---- reads of the live room ----
 
-Player* AIGameLogic::getCardOwner(int cardId) const { return live_.getCardOwner(cardId); }
-Player* AIGameLogic::getPlayerById(int64_t id) const { return live_.getPlayerById(id); }
+Player* BenefitSimulation::getCardOwner(int cardId) const { return live_.getCardOwner(cardId); }
+Player* BenefitSimulation::getPlayerById(int64_t id) const { return live_.getPlayerById(id); }
 
-std::vector<int> AIGameLogic::getSubcardsByRule(const Card& card, std::span<const CardArea>) const {
+std::vector<int> BenefitSimulation::getSubcardsByRule(const Card& card,
+                                                      std::span<const CardArea>) const {
   if (card.isVirtual()) return card.subcards;
   return {card.id};
 }
 
-std::vector<int> AIGameLogic::getNCards(int num, std::string_view) {
+std::vector<int> BenefitSimulation::getNCards(int num, std::string_view) {
   return std::vector<int>(static_cast<size_t>(std::max(num, 0)), 1);
 }
 
-void AIGameLogic::sortByAction(std::vector<Player*>& players, const Player* player) const {
+void BenefitSimulation::sortByAction(std::vector<Player*>& players, const Player* player) const {
   live_.sortByAction(players, player);
 }
-PlayerList AIGameLogic::getAlivePlayers(bool sortBySeat) const {
+PlayerList BenefitSimulation::getAlivePlayers(bool sortBySeat) const {
   return live_.getAlivePlayers(sortBySeat);
 }
-PlayerList AIGameLogic::getOtherPlayers(const Player& player, bool sortBySeat,
-                                        bool includeDead) const {
+PlayerList BenefitSimulation::getOtherPlayers(const Player& player, bool sortBySeat,
+                                              bool includeDead) const {
   return live_.getOtherPlayers(player, sortBySeat, includeDead);
 }
-Player* AIGameLogic::getLord() const { return live_.getLord(); }
-std::vector<const Card*> AIGameLogic::getEquipCards(const Player& player) const {
+Player* BenefitSimulation::getLord() const { return live_.getLord(); }
+std::vector<const Card*> BenefitSimulation::getEquipCards(const Player& player) const {
   return live_.getEquipCards(player);
 }
-bool AIGameLogic::hasRoomSkill(std::string_view skillName) const {
+bool BenefitSimulation::hasRoomSkill(std::string_view skillName) const {
   return live_.hasRoomSkill(skillName);
 }
 
-const Card* AIGameLogic::filterCard(int id, const Player*, bool) {
+const Card* BenefitSimulation::filterCard(int id, const Player*, bool) {
   return rulesetEngine().getCardById(id);
 }
 
-std::vector<Player*> AIGameLogic::deadPlayerFilter(std::span<Player* const> players) const {
+std::vector<Player*> BenefitSimulation::deadPlayerFilter(std::span<Player* const> players) const {
   std::vector<Player*> alive;
   for (Player* p : players)
     if (p && p->isAlive()) alive.push_back(p);
@@ -86,8 +87,8 @@ std::vector<Player*> AIGameLogic::deadPlayerFilter(std::span<Player* const> play
 
 // ---- timing points ----
 
-TriggerResult AIGameLogic::trigger(const TriggerEventClass& event, Player* target, Value data,
-                                   TriggerOptions) {
+TriggerResult BenefitSimulation::trigger(const TriggerEventClass& event, Player* target, Value data,
+                                         TriggerOptions) {
   if (!liveLogic_) return {};
   const std::span<const TriggerSkill* const> skills = liveLogic_->skill_table(event);
   if (skills.empty()) return {};
@@ -113,8 +114,8 @@ TriggerResult AIGameLogic::trigger(const TriggerEventClass& event, Player* targe
 
 // ---- the two scores ----
 
-void AIGameLogic::setPlayerProperty(const Player& player, std::string_view key,
-                                    const Value& value) {
+void BenefitSimulation::setPlayerProperty(const Player& player, std::string_view key,
+                                          const Value& value) {
   double change = 0;
   if (key == "hp") {
     change = static_cast<double>(value.asInt() - player.hp) * 200;
@@ -130,7 +131,7 @@ void AIGameLogic::setPlayerProperty(const Player& player, std::string_view key,
   benefit_ += sided(player, change);
 }
 
-void AIGameLogic::applyMoveInfo(const MoveCardsData& move, const MoveInfo& info) {
+void BenefitSimulation::applyMoveInfo(const MoveCardsData& move, const MoveInfo& info) {
   double worth = 100;
   if (move.from) {
     double part = 0;
@@ -177,7 +178,7 @@ void AIGameLogic::applyMoveInfo(const MoveCardsData& move, const MoveInfo& info)
   }
 }
 
-void AIGameLogic::drawCards(PlayerBase& player, int num, std::string_view skillName) {
+void BenefitSimulation::drawCards(PlayerBase& player, int num, std::string_view skillName) {
   if (Player* p = state().asPlayer(&player))
     (void)drawCards(*p, num, DrawCardsOptions{.skillName = std::string(skillName)});
 }

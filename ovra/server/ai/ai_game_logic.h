@@ -17,11 +17,12 @@
 #include "ovra/core/events/judge.h"
 #include "ovra/core/events/movecard.h"
 #include "ovra/core/events/skill.h"
+#include "ovra/core/strategy/smart_ai.h"
 #include "ovra/server/ai/inert_room_actions.h"
 
 namespace qd {
 
-class AIGameLogic;
+class BenefitSimulation;
 class GameLogic;
 class SmartAI;
 class TriggerEventClass;
@@ -31,7 +32,7 @@ class TriggerEventClass;
 class TriggerSkillAdvice {
  public:
   virtual ~TriggerSkillAdvice() = default;
-  virtual bool getCorrect(AIGameLogic& logic, const TriggerEventClass& event, Player* target,
+  virtual bool getCorrect(BenefitSimulation& logic, const TriggerEventClass& event, Player* target,
                           Player& seat, const Value& data) const = 0;
 };
 
@@ -45,8 +46,9 @@ class BenefitAdvisor {
   // How much `owner` wants to keep the card.
   virtual double keepValue(const Player& owner, int cardId) const = 0;
   // The card-skill strategy's hooks of the named card skill.
-  virtual void onUse(AIGameLogic& logic, std::string_view cardSkill, CardUseData& use);
-  virtual void onEffect(AIGameLogic& logic, std::string_view cardSkill, CardEffectData& effect);
+  virtual void onUse(BenefitSimulation& logic, std::string_view cardSkill, CardUseData& use);
+  virtual void onEffect(BenefitSimulation& logic, std::string_view cardSkill,
+                        CardEffectData& effect);
   // The strategy registered for the trigger skill, or null (none are
   // registered today, so timing points change nothing).
   virtual const TriggerSkillAdvice* triggerAdvice(std::string_view skillName) const;
@@ -55,20 +57,21 @@ class BenefitAdvisor {
   virtual SmartAI* decisions() { return nullptr; }
 };
 
-class AIGameLogic : public InertRoomActions {
+class BenefitSimulation : public InertActions<AIGameLogic> {
  public:
   // `live` is the room the simulation stands for and `liveLogic` its game
   // logic (for the hooked trigger skills; null: none); `self` is the
   // computer player's seat.
-  AIGameLogic(RoomActions& live, const GameLogic* liveLogic, Player& self, BenefitAdvisor& advisor,
-              double benefit = 0);
+  BenefitSimulation(RoomActions& live, const GameLogic* liveLogic, Player& self,
+                    BenefitAdvisor& advisor, double benefit = 0);
 
   // Code that reaches the room's logic lands here.
-  AIGameLogic& logic() { return *this; }
+  BenefitSimulation& logic() { return *this; }
   Player& player() const { return self_; }
   BenefitAdvisor& advisor() const { return advisor_; }
-  double benefit() const { return benefit_; }
-  void setBenefit(double benefit) { benefit_ = benefit; }
+  double benefit() const final { return benefit_; }
+  void setBenefit(double benefit) final { benefit_ = benefit; }
+  SmartAI* decisions() final { return advisor_.decisions(); }
 
   // The benefit of a change to `who` seen from the computer player: as it
   // is for a friend, negated for an enemy.
@@ -101,7 +104,7 @@ class AIGameLogic : public InertRoomActions {
                         TriggerOptions options = {}) override;
 
   // ---- scored actions: true when the simulated event ran to its end ----
-  void setPlayerProperty(const Player& player, std::string_view key, const Value& value);
+  void setPlayerProperty(const Player& player, std::string_view key, const Value& value) override;
   void applyMoveInfo(const MoveCardsData& move, const MoveInfo& info);
 
   std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
@@ -145,7 +148,7 @@ class AIGameEvent {
  public:
   static constexpr int kMaxDepth = 20;
 
-  explicit AIGameEvent(AIGameLogic& logic) : logic_(logic) {}
+  explicit AIGameEvent(BenefitSimulation& logic) : logic_(logic) {}
   virtual ~AIGameEvent() = default;
   // Its registered name: "AIGameEvent.Damage" …
   virtual std::string_view name() const = 0;
@@ -154,12 +157,12 @@ class AIGameEvent {
   // Whether the event stopped (run, refused, or beyond the limit).
   bool getBenefit();
 
-  AIGameLogic& room() const { return logic_; }
-  AIGameLogic& logic() const { return logic_; }
+  BenefitSimulation& room() const { return logic_; }
+  BenefitSimulation& logic() const { return logic_; }
   Player& player() const { return logic_.player(); }
 
  protected:
-  AIGameLogic& logic_;
+  BenefitSimulation& logic_;
 };
 
 // The current nesting of simulated events (0 when none runs).

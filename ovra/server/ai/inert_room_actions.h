@@ -19,9 +19,12 @@
 
 namespace qd {
 
-class InertRoomActions : public RoomActions {
+// Over `Base`, a room-actions interface, so that an interface that extends
+// the room actions can be implemented on it without a second RoomActions.
+template <class Base>
+class InertActions : public Base {
  public:
-  explicit InertRoomActions(const AbstractRoom& room) : room_(&room) {}
+  explicit InertActions(const AbstractRoom& room) : room_(&room) {}
 
   const AbstractRoom& state() const override {
     QD_CHECK(room_ != nullptr);
@@ -285,9 +288,11 @@ class InertRoomActions : public RoomActions {
 
  protected:
   // For stand-ins that read no room until one is given.
-  explicit InertRoomActions(const AbstractRoom* room) : room_(room) {}
+  explicit InertActions(const AbstractRoom* room) : room_(room) {}
   const AbstractRoom* room_;
   const Skill* currentCostSkill_ = nullptr;
 };
+
+using InertRoomActions = InertActions<RoomActions>;
 
 }  // namespace qd

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/server/ai_base.h"
-#include "ovra/server/ai/smart_ai.h"
+#include "ovra/server/ai/dashboard_ai.h"
 
 namespace qd {
 
@@ -126,7 +126,7 @@ class SmartSeatAI : public TrustAI {
 
   // Reads strategies from another book (tests, benchmarks).
   void useBook(StrategyBook& book);
-  SmartAI& smart() { return *smart_; }
+  DashboardAI& smart() { return *smart_; }
 
  protected:
   void beginAnswer() override;
@@ -141,7 +141,7 @@ class SmartSeatAI : public TrustAI {
   // Uses a card when the player is known and a friend.
   Value useForFriend(Player* target);
 
-  std::unique_ptr<SmartAI> smart_;
+  std::unique_ptr<DashboardAI> smart_;
 };
 
 }  // namespace qd

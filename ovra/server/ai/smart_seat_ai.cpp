@@ -16,8 +16,8 @@
 #include "ovra/core/request_type/req_active_skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/ai/seat_ai.h"
-#include "ovra/server/ai/strategies/active.h"
-#include "ovra/server/ai/strategies/thin_kinds.h"
+#include "ovra/core/strategy/active.h"
+#include "ovra/core/strategy/thin_kinds.h"
 #include "ovra/server/ai/strategy_book.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
@@ -51,7 +51,7 @@ void replyForSkill(Value& reply, const std::string& skill) {
 }  // namespace
 
 SmartSeatAI::SmartSeatAI(ServerPlayer& seat)
-    : TrustAI(seat), smart_(std::make_unique<SmartAI>(*this)) {
+    : TrustAI(seat), smart_(std::make_unique<DashboardAI>(*this)) {
   auto on = [this](std::string_view cmd, Value (SmartSeatAI::*answer)(const Value&)) {
     setHandler(cmd, [answer](AI& ai, const Value& data) {
       return (static_cast<SmartSeatAI&>(ai).*answer)(data);
@@ -68,7 +68,9 @@ SmartSeatAI::SmartSeatAI(ServerPlayer& seat)
   on("AskForChoice", &SmartSeatAI::answerChoice);
 }
 
-void SmartSeatAI::useBook(StrategyBook& book) { smart_ = std::make_unique<SmartAI>(*this, book); }
+void SmartSeatAI::useBook(StrategyBook& book) {
+  smart_ = std::make_unique<DashboardAI>(*this, book);
+}
 
 void SmartSeatAI::beginAnswer() { smart_->mem = {}; }
 

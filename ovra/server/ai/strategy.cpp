@@ -1,9 +1,8 @@
 // The strategy base and the warnings of a failed reuse.
-#include "ovra/server/ai/strategy.h"
-
 #include <fmt/format.h>
 
 #include "framework/host/host_services.h"
+#include "ovra/server/ai/strategy_book.h"
 
 namespace qd {
 

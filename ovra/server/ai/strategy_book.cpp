@@ -7,7 +7,7 @@
 
 #include "framework/core/engine_base.h"
 #include "ovra/core/skill_skeleton.h"
-#include "ovra/server/ai/smart_ai.h"
+#include "ovra/server/ai/dashboard_ai.h"
 #include "ovra/server/ai/strategies/registry.h"
 
 namespace qd {

@@ -13,11 +13,17 @@
 #include <variant>
 #include <vector>
 
-#include "ovra/server/ai/strategy.h"
+#include "ovra/core/strategy/base.h"
 
 namespace qd {
 
 class EffectSkeleton;
+class SmartAI;
+
+// The warnings of a failed reuse, at warning level.
+void warnReuseLoop(std::string_view reuseKey);
+void warnReuseNoKind();
+void warnReuseFailed(const StrategyKind& kind, std::string_view reuseKey);
 
 using StrategyEntry = std::variant<std::shared_ptr<AIStrategy>, AIReuseSpec>;
 
@@ -112,6 +118,9 @@ std::optional<Reusable<T>> StrategyBook::resolveField(const AIReuseSpec& marker,
   return field;
 }
 
+// Reads a field of `self` after resolving a marker in it (written back:
+// the value found, or empty when the borrowing failed). Null when the
+// field is empty.
 template <class S, class T>
 const T* resolveField(const SmartAI& ai, S& self, Reusable<T> S::*member, bool kindHasDefault) {
   Reusable<T>& field = self.*member;
@@ -123,6 +132,15 @@ const T* resolveField(const SmartAI& ai, S& self, Reusable<T> S::*member, bool k
     field = value ? *value : Reusable<T>{};
   }
   return field.value();
+}
+
+// Calls a hook field: nothing when the strategy was made without it.
+template <class R, class S>
+Outcome<R> callHook(SmartAI& ai, S& self,
+                    Reusable<std::function<Outcome<R>(S&, SmartAI&)>> S::*member) {
+  const auto* fn = resolveField(ai, self, member, /*kindHasDefault=*/false);
+  if (!fn) return {};
+  return (*fn)(self, ai);
 }
 
 }  // namespace qd

@@ -1,5 +1,5 @@
 // The active and card-skill strategies and the selection searches.
-#include "ovra/server/ai/strategies/active.h"
+#include "ovra/core/strategy/active.h"
 
 #include <algorithm>
 
@@ -8,7 +8,8 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/server/ai/smart_ai.h"
+#include "ovra/server/ai/dashboard_ai.h"
+#include "ovra/server/ai/strategies/selection_search.h"
 #include "ovra/server/ai/strategy_book.h"
 
 namespace qd {
@@ -133,11 +134,11 @@ Value ActiveStrategy::convertThinkResult(const std::optional<ActiveDecision>& de
   return reply;
 }
 
-CardSelectionSearch ActiveStrategy::searchCardSelections(SmartAI& ai) const {
+CardSelectionSearch searchCardSelections(SmartAI& ai) {
   return CardSelectionSearch(ai.dashboard());
 }
 
-TargetSelectionSearch ActiveStrategy::searchTargetSelections(SmartAI& ai) const {
+TargetSelectionSearch searchTargetSelections(SmartAI& ai) {
   return TargetSelectionSearch(ai.dashboard());
 }
 

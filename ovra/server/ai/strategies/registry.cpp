@@ -1,4 +1,5 @@
-// The registry's table of kinds and the reuse marker.
+// The registry's table of kinds, the kinds' constructors and the reuse
+// marker.
 #include "ovra/server/ai/strategies/registry.h"
 
 #include <array>
@@ -6,35 +7,9 @@
 namespace qd::ai {
 
 namespace {
-#define QD_ENTRY(Kind) \
-  RegistryEntry { #Kind, &Kind::klass(), "new" #Kind }
+#define QD_ENTRY(Kind) RegistryEntry{#Kind, &Kind::klass(), "new" #Kind},
 const std::array<RegistryEntry, 24>& entries() {
-  static const std::array<RegistryEntry, 24> kEntries{
-      QD_ENTRY(ActiveStrategy),
-      QD_ENTRY(CardSkillStrategy),
-      QD_ENTRY(DiscardStrategy),
-      QD_ENTRY(ChoosePlayersStrategy),
-      QD_ENTRY(CardsStrategy),
-      QD_ENTRY(ViewCardsStrategy),
-      QD_ENTRY(ViewCardsAndChoiceStrategy),
-      QD_ENTRY(ChooseCardsAndChoiceStrategy),
-      QD_ENTRY(ChooseCardsAndPlayersStrategy),
-      QD_ENTRY(YijiStrategy),
-      QD_ENTRY(ChooseGeneralStrategy),
-      QD_ENTRY(ChooseKingdomStrategy),
-      QD_ENTRY(ChooseCardStrategy),
-      QD_ENTRY(PoxiStrategy),
-      QD_ENTRY(ChooseCardsStrategy),
-      QD_ENTRY(ChoiceStrategy),
-      QD_ENTRY(ChoicesStrategy),
-      QD_ENTRY(JointChoiceStrategy),
-      QD_ENTRY(JointCardsStrategy),
-      QD_ENTRY(InvokeStrategy),
-      QD_ENTRY(ArrangeCardsStrategy),
-      QD_ENTRY(ExchangeStrategy),
-      QD_ENTRY(NumberStrategy),
-      QD_ENTRY(AGStrategy),
-  };
+  static const std::array<RegistryEntry, 24> kEntries{QD_CONTENT_STRATEGY_KINDS(QD_ENTRY)};
   return kEntries;
 }
 #undef QD_ENTRY
@@ -51,5 +26,10 @@ const StrategyKind* kindOf(std::string_view key) {
 AIReuseSpec reuse(std::string name, const StrategyKind* kind) {
   return AIReuseSpec{._reuse_key = std::move(name), ._reuse_type = kind};
 }
+
+#define QD_STRATEGY_CONSTRUCTOR(Kind) \
+  std::shared_ptr<AIStrategy> new##Kind(Kind::Spec spec) { return make<Kind>(std::move(spec)); }
+QD_CONTENT_STRATEGY_KINDS(QD_STRATEGY_CONSTRUCTOR)
+#undef QD_STRATEGY_CONSTRUCTOR
 
 }  // namespace qd::ai

@@ -1,7 +1,9 @@
-// The thin kinds' descriptors and conversions.
-#include "ovra/server/ai/strategies/thin_kinds.h"
+// The thin kinds' descriptors, conversions, thinks and hook callers.
+#include "ovra/core/strategy/thin_kinds.h"
 
 #include <memory>
+
+#include "ovra/server/ai/strategy_book.h"
 
 namespace qd {
 
@@ -50,6 +52,49 @@ QD_DEFINE_KIND(NumberStrategy, "AI.NumberStrategy")
 QD_DEFINE_KIND(AGStrategy, "AI.AGStrategy")
 QD_DEFINE_KIND(MoveBoardStrategy, "AI.MoveBoardStrategy")
 #undef QD_DEFINE_KIND
+
+template <class Derived, class Decision>
+Outcome<Decision> DecisionStrategy<Derived, Decision>::think(SmartAI& ai) {
+  const ThinkFn* fn = resolveField(ai, *this, &DecisionStrategy::thinkHook, true);
+  if (!fn) return {};
+  return (*fn)(static_cast<Derived&>(*this), ai);
+}
+
+#define QD_DECISION_THINK(Class, Decision) \
+  template Outcome<Decision> DecisionStrategy<Class, Decision>::think(SmartAI& ai);
+QD_DECISION_THINK(ViewCardsAndChoiceStrategy, std::string)
+QD_DECISION_THINK(ChooseGeneralStrategy, std::string)
+QD_DECISION_THINK(ChooseKingdomStrategy, std::string)
+QD_DECISION_THINK(ChooseCardStrategy, int)
+QD_DECISION_THINK(PoxiStrategy, std::vector<int>)
+QD_DECISION_THINK(ChooseCardsStrategy, std::vector<int>)
+QD_DECISION_THINK(ChoiceStrategy, std::string)
+QD_DECISION_THINK(ChoicesStrategy, std::vector<std::string>)
+QD_DECISION_THINK(JointChoiceStrategy, std::string)
+QD_DECISION_THINK(ArrangeCardsStrategy, CardPiles)
+QD_DECISION_THINK(AGStrategy, int)
+QD_DECISION_THINK(ExchangeStrategy, Value)
+QD_DECISION_THINK(ViewCardsStrategy, Value)
+#undef QD_DECISION_THINK
+
+#define QD_HOOK_CALLER(Class, Result, method, field) \
+  Outcome<Result> Class::method(SmartAI& ai) { return callHook(ai, *this, &Class::field); }
+QD_HOOK_CALLER(DiscardStrategy, std::vector<int>, chooseCards, chooseCardsHook)
+QD_HOOK_CALLER(CardsStrategy, std::vector<int>, chooseCards, chooseCardsHook)
+QD_HOOK_CALLER(JointCardsStrategy, std::vector<int>, chooseCards, chooseCardsHook)
+QD_HOOK_CALLER(ChoosePlayersStrategy, std::vector<int>, chooseCards, chooseCardsHook)
+QD_HOOK_CALLER(ChoosePlayersStrategy, std::vector<Player*>, choosePlayers, choosePlayersHook)
+QD_HOOK_CALLER(ChooseCardsAndPlayersStrategy, std::vector<int>, chooseCards, chooseCardsHook)
+QD_HOOK_CALLER(ChooseCardsAndPlayersStrategy, std::vector<Player*>, choosePlayers,
+               choosePlayersHook)
+QD_HOOK_CALLER(YijiStrategy, std::vector<int>, chooseCards, chooseCardsHook)
+QD_HOOK_CALLER(YijiStrategy, std::vector<Player*>, choosePlayers, choosePlayersHook)
+QD_HOOK_CALLER(ChooseCardsAndChoiceStrategy, std::vector<int>, chooseCards, chooseCardsHook)
+QD_HOOK_CALLER(ChooseCardsAndChoiceStrategy, std::string, chooseChoice, chooseChoiceHook)
+QD_HOOK_CALLER(NumberStrategy, int, chooseInteraction, chooseInteractionHook)
+QD_HOOK_CALLER(MoveBoardStrategy, int, chooseMoveFrom, chooseMoveFromHook)
+QD_HOOK_CALLER(MoveBoardStrategy, int, chooseMoveTo, chooseMoveToHook)
+#undef QD_HOOK_CALLER
 
 Value ViewCardsStrategy::convertThinkResult(const std::optional<Value>&) const { return "OK"; }
 

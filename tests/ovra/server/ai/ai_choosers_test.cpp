@@ -12,6 +12,7 @@
 
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/server/ai/strategies/registry.h"
+#include "ovra/server/ai/strategies/selection_search.h"
 #include "ovra/server/ai/strategy_book.h"
 #include "tests/ovra/server/ai/fake_dashboard.h"
 #include "tests/packages/standard_cards/card_scene.h"
@@ -21,9 +22,9 @@ namespace {
 
 // Simulated moves and uses score what the test says; everything else is
 // the real simulation.
-class ScriptedAI : public SmartAI {
+class ScriptedAI : public DashboardAI {
  public:
-  using SmartAI::SmartAI;
+  using DashboardAI::DashboardAI;
   std::unique_ptr<AIGameLogic> makeSimulation() override;
 
   std::map<int, double> moveScore;
@@ -33,10 +34,11 @@ class ScriptedAI : public SmartAI {
   std::set<int> cardsUsed;
 };
 
-class ScriptedSim : public AIGameLogic {
+class ScriptedSim : public BenefitSimulation {
  public:
   explicit ScriptedSim(ScriptedAI& ai)
-      : AIGameLogic(ai.dashboard().room(), ai.dashboard().logic(), ai.player(), ai), ai_(ai) {}
+      : BenefitSimulation(ai.dashboard().room(), ai.dashboard().logic(), ai.player(), ai),
+        ai_(ai) {}
   std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override {
     for (const CardsMoveInfo& m : moves) {
       for (int id : m.ids) setBenefit(benefit() + ai_.moveScore[id]);
@@ -44,7 +46,7 @@ class ScriptedSim : public AIGameLogic {
     }
     return true;
   }
-  using AIGameLogic::useCard;
+  using BenefitSimulation::useCard;
   void useCard(CardUseData& use) override {
     const std::vector<int> cards = ai_.getSelectedCards();
     ai_.cardsUsed.insert(cards.begin(), cards.end());
@@ -239,7 +241,7 @@ TEST_F(AiChoosers, BenefitsComeFromAFreshSimulationOfTheLiveGame) {
       .addAI(ai::newCardSkillStrategy(
           {.on_effect = [&](CardSkillStrategy&, AIGameLogic&, CardEffectData&) { ++effects; }}));
   scene([&](ScriptedRoom& room, ScriptedAI&) {
-    SmartAI ai(ui, book);
+    DashboardAI ai(ui, book);
     auto hitEnemy = [&](AIGameLogic& logic) {
       (void)logic.damage(makeRecord<DamageData>(
           DamageDataSpec{.from = &seat(room, 1), .to = &seat(room, 2), .damage = 1}));
@@ -333,7 +335,7 @@ TEST_F(AiChoosers, CardSearchGivesEachOneCardSelectionOnce) {
     };
     ui.ok = [](const FakeDashboard& d) { return !d.selectedTargets.empty(); };
     ActiveStrategy active;
-    CardSelectionSearch search = active.searchCardSelections(ai);
+    CardSelectionSearch search = searchCardSelections(ai);
     std::vector<std::vector<int>> seen;
     while (auto sel = search.next()) seen.push_back(*sel);
     EXPECT_EQ(seen, (std::vector<std::vector<int>>{{3}, {1}, {2}}));
@@ -348,7 +350,7 @@ TEST_F(AiChoosers, SearchesGiveTheEmptySelectionFirstWhenAcceptable) {
     ui.cardEnabled = [](const FakeDashboard& d, int) { return d.selectedCards.size() < 2; };
     ui.ok = [](const FakeDashboard&) { return true; };
     ActiveStrategy active;
-    CardSelectionSearch cards = active.searchCardSelections(ai);
+    CardSelectionSearch cards = searchCardSelections(ai);
     std::vector<std::vector<int>> seen;
     while (auto sel = cards.next()) seen.push_back(*sel);
     EXPECT_EQ(seen, (std::vector<std::vector<int>>{{}, {1}, {1, 2}, {2}}))
@@ -360,7 +362,7 @@ TEST_F(AiChoosers, SearchesGiveTheEmptySelectionFirstWhenAcceptable) {
       return d.selectedTargets.empty();
     };
     ui.clicks.clear();
-    TargetSelectionSearch targets = active.searchTargetSelections(ai);
+    TargetSelectionSearch targets = searchTargetSelections(ai);
     std::vector<std::vector<int64_t>> picked;
     while (auto sel = targets.next()) picked.push_back(idsOf(*sel));
     EXPECT_EQ(picked,

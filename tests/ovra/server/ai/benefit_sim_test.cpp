@@ -28,10 +28,11 @@ class FakeAdvisor : public BenefitAdvisor {
     auto it = keep.find(cardId);
     return it == keep.end() ? 0 : it->second;
   }
-  void onUse(AIGameLogic&, std::string_view cardSkill, CardUseData&) override {
+  void onUse(BenefitSimulation&, std::string_view cardSkill, CardUseData&) override {
     seen.push_back("use:" + std::string(cardSkill));
   }
-  void onEffect(AIGameLogic& logic, std::string_view cardSkill, CardEffectData& effect) override {
+  void onEffect(BenefitSimulation& logic, std::string_view cardSkill,
+                CardEffectData& effect) override {
     seen.push_back("effect:" + std::string(cardSkill));
     if (effectDamage && effect.to)
       (void)logic.damage(makeRecord<DamageData>(
@@ -51,12 +52,12 @@ class FakeAdvisor : public BenefitAdvisor {
 // (rebels) its enemies.
 class BenefitSim : public CardScene {
  protected:
-  void scene(int seats, const std::function<void(ScriptedRoom&, AIGameLogic&)>& body) {
+  void scene(int seats, const std::function<void(ScriptedRoom&, BenefitSimulation&)>& body) {
     QdTest t(options(seats));
     play(t, [&](ScriptedRoom& room) {
       const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
       for (int i = 1; i <= seats; ++i) seat(room, i).role = roles[(i - 1) % 4];
-      AIGameLogic sim(room, room.logic.get(), seat(room, 1), advisor);
+      BenefitSimulation sim(room, room.logic.get(), seat(room, 1), advisor);
       body(room, sim);
     });
   }
@@ -73,24 +74,24 @@ RecordRef<DamageData> damageOf(Player& to, int damageType = kNormalDamage) {
 TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
   struct Case {
     const char* what;
-    std::function<void(ScriptedRoom&, AIGameLogic&)> act;
+    std::function<void(ScriptedRoom&, BenefitSimulation&)> act;
     double benefit;
   };
   const Case kCases[] = {
       {"damage 1 to an enemy at 3 hp",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          seat(room, 2).hp = 3;
          EXPECT_EQ(sim.damage(damageOf(seat(room, 2))), true);
        },
        200},
       {"damage 1 to a friend at 3 hp",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          seat(room, 3).hp = 3;
          EXPECT_EQ(sim.damage(damageOf(seat(room, 3))), true);
        },
        -200},
       {"recovery of 2 for a friend at 3 of 4 hp is cut to 1",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          seat(room, 3).hp = 3;
          auto data = makeRecord<RecoverData>(RecoverDataSpec{.who = &seat(room, 3), .num = 2});
          EXPECT_EQ(sim.recover(data), true);
@@ -98,20 +99,21 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
        },
        200},
       {"recovery at full hp stops",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          auto data = makeRecord<RecoverData>(RecoverDataSpec{.who = &seat(room, 3), .num = 1});
          EXPECT_EQ(sim.recover(data), false);
        },
        0},
       {"a friend draws 2",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          EXPECT_EQ(sim.drawCards(seat(room, 3), 2), (std::vector<int>{1, 1}));
        },
        180},
       {"an enemy draws 2",
-       [](ScriptedRoom& room, AIGameLogic& sim) { (void)sim.drawCards(seat(room, 2), 2); }, -180},
+       [](ScriptedRoom& room, BenefitSimulation& sim) { (void)sim.drawCards(seat(room, 2), 2); },
+       -180},
       {"a friend discards a hand card of keep value 3.6",
-       [this](ScriptedRoom& room, AIGameLogic& sim) {
+       [this](ScriptedRoom& room, BenefitSimulation& sim) {
          const int id = room.draw_pile().front();
          give(room, seat(room, 3), {id});
          advisor.keep[id] = 3.6;
@@ -120,7 +122,7 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
        },
        -80},
       {"an enemy's equipment of keep value 4 into the own hand",
-       [this](ScriptedRoom& room, AIGameLogic& sim) {
+       [this](ScriptedRoom& room, BenefitSimulation& sim) {
          const int ids[] = {99};
          room.moveCardTo(ids, CardArea::PlayerEquip, &seat(room, 2));
          ASSERT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Equip), std::vector<int>{99});
@@ -129,7 +131,7 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
        },
        200},
       {"a friend recasts a hand card of keep value 2",
-       [this](ScriptedRoom& room, AIGameLogic& sim) {
+       [this](ScriptedRoom& room, BenefitSimulation& sim) {
          const int id = room.draw_pile().front();
          give(room, seat(room, 3), {id});
          advisor.keep[id] = 2;
@@ -138,34 +140,38 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
        },
        -40 + 90},
       {"chained true on an already chained enemy",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          seat(room, 2).chained = true;
          sim.setPlayerProperty(seat(room, 2), "chained", Value(true));
        },
        80},
       {"a friend turned face down",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          sim.setPlayerProperty(seat(room, 3), "faceup", Value(false));
        },
        -330},
       {"a face-up enemy turned face up",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          sim.setPlayerProperty(seat(room, 2), "faceup", Value(true));
        },
        0},
       {"an enemy's shield from 0 to 2",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          sim.setPlayerProperty(seat(room, 2), "shield", Value(int64_t{2}));
        },
        -300},
       {"loseHp of 0",
-       [](ScriptedRoom& room, AIGameLogic& sim) { EXPECT_EQ(sim.loseHp(seat(room, 2), 0), false); },
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
+         EXPECT_EQ(sim.loseHp(seat(room, 2), 0), false);
+       },
        0},
       {"loseHp of 1 for an enemy",
-       [](ScriptedRoom& room, AIGameLogic& sim) { EXPECT_EQ(sim.loseHp(seat(room, 2), 1), true); },
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
+         EXPECT_EQ(sim.loseHp(seat(room, 2), 1), true);
+       },
        200},
       {"a virtual damage changes no hp",
-       [](ScriptedRoom& room, AIGameLogic& sim) {
+       [](ScriptedRoom& room, BenefitSimulation& sim) {
          auto data = damageOf(seat(room, 2));
          data->isVirtualDMG = true;
          EXPECT_EQ(sim.damage(data), true);
@@ -175,7 +181,7 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     advisor.keep.clear();
-    scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+    scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
       c.act(room, sim);
       EXPECT_DOUBLE_EQ(sim.benefit(), c.benefit);
     });
@@ -183,7 +189,7 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
 }
 
 TEST_F(BenefitSim, QueriesReadTheLiveRoomAndUnmodelledActionsGiveNothing) {
-  scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+  scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
     const int id = room.draw_pile().front();
     give(room, seat(room, 2), {id});
     EXPECT_EQ(sim.getCardOwner(id), &seat(room, 2));
@@ -209,7 +215,7 @@ TEST_F(BenefitSim, QueriesReadTheLiveRoomAndUnmodelledActionsGiveNothing) {
 
 TEST_F(BenefitSim, UseFromTheHandCostsOnlyTheJitter) {
   for (int round = 0; round < 20; ++round) {
-    scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+    scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
       const int id = room.draw_pile().front();
       give(room, seat(room, 1), {id});
       advisor.keep[id] = 5;
@@ -222,7 +228,7 @@ TEST_F(BenefitSim, UseFromTheHandCostsOnlyTheJitter) {
 }
 
 TEST_F(BenefitSim, SlashUseRunsHooksAndItsEffect) {
-  scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+  scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
     advisor.effectDamage = true;
     seat(room, 2).hp = 3;
     CardUseData use{.from = &seat(room, 1), .card = slash()};
@@ -248,7 +254,7 @@ TEST_F(BenefitSim, NullifiedOrDeadTargetTakesNoEffect) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     advisor.seen.clear();
-    scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+    scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
       CardEffectData data{.from = &seat(room, 1), .card = slash(), .to = &seat(room, 2)};
       data.tos = {&seat(room, 2)};
       c.change(data);
@@ -280,7 +286,7 @@ TEST_F(BenefitSim, NatureDamageListsEveryOtherChainedPlayer) {
   });
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+    scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
       for (int id : c.chained) seat(room, id).chained = true;
       auto data = damageOf(seat(room, 2), c.damageType);
       EXPECT_EQ(sim.damage(data), true);
@@ -295,7 +301,7 @@ TEST_F(BenefitSim, NatureDamageListsEveryOtherChainedPlayer) {
 // Answers true at one seat and notes every seat it is asked at.
 class SeatAdvice : public TriggerSkillAdvice {
  public:
-  bool getCorrect(AIGameLogic&, const TriggerEventClass&, Player*, Player& seat,
+  bool getCorrect(BenefitSimulation&, const TriggerEventClass&, Player*, Player& seat,
                   const Value&) const override {
     asked.push_back(seat.id);
     return seat.id == stopAt;
@@ -325,7 +331,7 @@ TEST_F(BenefitSim, TimingPointsWalkTheSeatsFromTheCurrentPlayer) {
     SeatAdvice advice;
     advice.stopAt = c.stopAt;
     advisor.advice = {{"hooked_skill", &advice}};
-    scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+    scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
       room.logic->addTriggerSkill(&unadvised);
       room.logic->addTriggerSkill(&hooked);
       room.setCurrent(&seat(room, 3));
@@ -339,7 +345,7 @@ TEST_F(BenefitSim, TimingPointsWalkTheSeatsFromTheCurrentPlayer) {
 }
 
 TEST_F(BenefitSim, NestingStopsAtTwentyAndUnwindsOnErrors) {
-  scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+  scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
     const Skill& skill = *slash()->getSkill();
     int ran = 0;
     std::vector<bool> prevented;
@@ -380,7 +386,7 @@ TEST_F(BenefitSim, NestingStopsAtTwentyAndUnwindsOnErrors) {
 }
 
 TEST_F(BenefitSim, AWaitInsideASimulatedEventIsAnError) {
-  scene(2, [&](ScriptedRoom& room, AIGameLogic& sim) {
+  scene(2, [&](ScriptedRoom& room, BenefitSimulation& sim) {
     const Skill& skill = *slash()->getSkill();
     room._test_disable_delay = false;
     bool after = false;
@@ -411,7 +417,7 @@ TEST_F(BenefitSim, JudgementCardIsGivenElseTheTopElseIdOne) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    scene(4, [&](ScriptedRoom& room, AIGameLogic& sim) {
+    scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
       if (c.emptyPile) {
         const std::vector<int> pile = room.draw_pile();
         room.moveCardTo(pile, CardArea::DiscardPile);
@@ -470,7 +476,7 @@ TEST_F(BenefitSim, CardHooksLandInTheSimulationAndTheLiveGameStays) {
     const size_t packetsBefore = packets();
     const uint64_t requestsBefore = room.requestsSent();
 
-    AIGameLogic sim(room, room.logic.get(), seat(room, 1), advisor);
+    BenefitSimulation sim(room, room.logic.get(), seat(room, 1), advisor);
     auto card = slash();
     card->skill = &skill;
     CardUseData use{.from = &seat(room, 1), .card = card};

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ovra/core/player.h"
-#include "ovra/server/ai/smart_ai.h"
+#include "ovra/server/ai/dashboard_ai.h"
 
 namespace qd::testing {
 

@@ -47,7 +47,7 @@ class StrategyFixture : public ::testing::Test {
     return it == skels_.end() ? nullptr : it->second.get();
   }};
   FakeDashboard ui;
-  SmartAI ai{ui, book};
+  DashboardAI ai{ui, book};
 };
 
 using StrategyRegistry = StrategyFixture;

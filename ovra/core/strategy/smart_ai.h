@@ -1,8 +1,9 @@
-// SmartAI: what a computer player's strategies read and call. The emulated
-// request UI of the request being answered (AiDashboard, implemented by the
-// request answering), the lookup of a skill's strategy, and the decision
-// operations: scoring by simulation, card values and sorting, friend or
-// enemy, and greedy choices of cards and players.
+// The computer player as a strategy sees it: the emulated request UI of the
+// request being answered, the lookup of a skill's strategy and the
+// decision operations (scoring by simulation, card values and sorting,
+// friend or enemy, greedy choices of cards and players), and the benefit
+// simulation an option is acted out on. The computer player implements
+// both.
 #pragma once
 
 #include <functional>
@@ -15,13 +16,28 @@
 
 #include "framework/core/move_reason.h"
 #include "ovra/core/card.h"
-#include "ovra/server/ai/ai_game_logic.h"
-#include "ovra/server/ai/strategy.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/core/strategy/base.h"
 
 namespace qd {
 
 class GameLogic;
 class StrategyBook;
+
+// The benefit simulation: the room's actions acted out on a stand-in that
+// never changes the live game, with the running benefit seen from the
+// computer player's side.
+class AIGameLogic : public RoomActions {
+ public:
+  virtual double benefit() const = 0;
+  virtual void setBenefit(double benefit) = 0;
+  // Scores a change of the player's property; the player is not changed.
+  virtual void setPlayerProperty(const Player& player, std::string_view key,
+                                 const Value& value) = 0;
+  // The computer player whose decision operations (its card chooser) a
+  // simulated effect may ask; null when there is none.
+  virtual SmartAI* decisions() = 0;
+};
 
 // The emulated request UI as a strategy sees it, with the seat answering.
 // Enabled lists hold only items not selected yet, in the UI's listing
@@ -83,14 +99,11 @@ struct AIChoice {
   double benefit = 0;
 };
 
-class SmartAI : public BenefitAdvisor {
+class SmartAI {
  public:
-  // The book defaults to the process-wide one.
-  explicit SmartAI(AiDashboard& dashboard);
-  SmartAI(AiDashboard& dashboard, StrategyBook& book);
+  virtual ~SmartAI() = default;
 
   AiDashboard& dashboard() const { return dashboard_; }
-  StrategyBook& book() const { return book_; }
   Player& player() const { return dashboard_.player(); }
   const Value& data() const { return dashboard_.data(); }
 
@@ -110,45 +123,46 @@ class SmartAI : public BenefitAdvisor {
   std::map<std::string, Value, std::less<>> mem;
 
   // ---- strategies ----
+  // The book the strategies are looked up in.
+  virtual StrategyBook& book() const = 0;
   // The strategy of exactly `kind` that answers for the skill, or null.
-  AIStrategy* findStrategyOfSkill(const StrategyKind& kind, std::string_view skillName) const;
+  virtual AIStrategy* findStrategyOfSkill(const StrategyKind& kind,
+                                          std::string_view skillName) const = 0;
   template <class S>
   S* findStrategyOfSkill(std::string_view skillName) const {
     return dynamic_cast<S*>(findStrategyOfSkill(S::klass(), skillName));
   }
 
   // ---- decision operations ----
-  // A fresh simulation from the live game, benefit 0. Virtual so that a
-  // test can script what simulated actions are worth.
-  virtual std::unique_ptr<AIGameLogic> makeSimulation();
+  // A fresh simulation from the live game, benefit 0.
+  virtual std::unique_ptr<AIGameLogic> makeSimulation() = 0;
   // The benefit of what `fn` does on a fresh simulation.
-  double getBenefitOfEvents(const std::function<void(AIGameLogic&)>& fn);
+  virtual double getBenefitOfEvents(const std::function<void(AIGameLogic&)>& fn) = 0;
   // The keep value of the card's card-skill strategy; 0 without one.
-  double getCardValue(int cardId) const;
-  double getCardValue(const Card& card) const;
+  virtual double getCardValue(int cardId) const = 0;
+  virtual double getCardValue(const Card& card) const = 0;
   // Sorts in place by "keep_value" (also "use_value", "use_priority" of the
   // card strategies), ascending unless `reverse`; equal values keep their
   // order. Each value is computed once. Other keys leave the list as it is.
-  void sortCards(std::vector<int>& ids, std::string_view key = "keep_value",
-                 bool reverse = false) const;
+  virtual void sortCards(std::vector<int>& ids, std::string_view key = "keep_value",
+                         bool reverse = false) const = 0;
   // Greedy: `max` picks, each the candidate whose simulated move scores
   // best (the earliest of equal ones), whatever the benefits.
-  AIChoice<int> askToChooseCards(AIAskToChooseCardsParams& params);
+  virtual AIChoice<int> askToChooseCards(AIAskToChooseCardsParams& params) = 0;
   // Best first (equal benefits in candidate order); stops at a negative
   // benefit past min_num, or after max_num.
-  AIChoice<Player*> askToChoosePlayers(AIAskToChoosePlayersParams& params);
-  bool isFriend(const Player& other) const;
+  virtual AIChoice<Player*> askToChoosePlayers(AIAskToChoosePlayersParams& params) = 0;
+  virtual bool isFriend(const Player& other) const = 0;
   bool isEnemy(const Player& other) const { return !isFriend(other); }
+  // Calls `visit` with the data of each running event, the innermost
+  // first, until it gives true; none outside the game loop.
+  virtual void visitRunningEvents(const std::function<bool(Value& data)>& visit) const = 0;
 
-  // ---- the simulation's advisor ----
-  double keepValue(const Player& owner, int cardId) const override;
-  void onUse(AIGameLogic& logic, std::string_view cardSkill, CardUseData& use) override;
-  void onEffect(AIGameLogic& logic, std::string_view cardSkill, CardEffectData& effect) override;
-  SmartAI* decisions() override { return this; }
+ protected:
+  explicit SmartAI(AiDashboard& dashboard) : dashboard_(dashboard) {}
 
  private:
   AiDashboard& dashboard_;
-  StrategyBook& book_;
 };
 
 }  // namespace qd

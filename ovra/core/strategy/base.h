@@ -1,7 +1,8 @@
-// The base of the computer players' strategies: kind descriptors, the reuse
-// marker that borrows another skill's strategy or field, fields that may
-// hold such a marker until the first lookup resolves it, and the reply a
-// strategy's decision becomes.
+// The base of the computer players' strategies as content makes them: kind
+// descriptors, the reuse marker that borrows another skill's strategy or
+// field, fields that may hold such a marker until the first lookup
+// resolves it, and the reply a strategy's decision becomes. The lookup
+// that resolves markers belongs to the computer player.
 #pragma once
 
 #include <concepts>
@@ -108,26 +109,6 @@ class AIStrategy {
   // The skeleton the strategy was registered on.
   std::string skill_name;
 };
-
-// The warnings of a failed reuse, at warning level.
-void warnReuseLoop(std::string_view reuseKey);
-void warnReuseNoKind();
-void warnReuseFailed(const StrategyKind& kind, std::string_view reuseKey);
-
-// Reads a field of `self` after resolving a marker in it (written back:
-// the value found, or empty when the borrowing failed). Null when the
-// field is empty.
-template <class S, class T>
-const T* resolveField(const SmartAI& ai, S& self, Reusable<T> S::*member, bool kindHasDefault);
-
-// Calls a hook field: nothing when the strategy was made without it.
-template <class R, class S>
-Outcome<R> callHook(SmartAI& ai, S& self,
-                    Reusable<std::function<Outcome<R>(S&, SmartAI&)>> S::*member) {
-  const auto* fn = resolveField(ai, self, member, /*kindHasDefault=*/false);
-  if (!fn) return {};
-  return (*fn)(self, ai);
-}
 
 // Kind descriptor boilerplate of a strategy class.
 #define QD_STRATEGY_KIND(Class)       \

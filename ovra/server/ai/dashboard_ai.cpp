@@ -1,47 +1,51 @@
 // The decision operations of a computer player.
-#include "ovra/server/ai/smart_ai.h"
+#include "ovra/server/ai/dashboard_ai.h"
 
 #include <algorithm>
 
+#include "framework/server/game_event.h"
+#include "framework/server/game_logic.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/server/ai/strategies/active.h"
+#include "ovra/core/strategy/active.h"
 #include "ovra/server/ai/strategy_book.h"
 
 namespace qd {
 
-SmartAI::SmartAI(AiDashboard& dashboard) : SmartAI(dashboard, strategyBook()) {}
+DashboardAI::DashboardAI(AiDashboard& dashboard) : DashboardAI(dashboard, strategyBook()) {}
 
-SmartAI::SmartAI(AiDashboard& dashboard, StrategyBook& book) : dashboard_(dashboard), book_(book) {}
+DashboardAI::DashboardAI(AiDashboard& dashboard, StrategyBook& book)
+    : SmartAI(dashboard), book_(book) {}
 
-AIStrategy* SmartAI::findStrategyOfSkill(const StrategyKind& kind,
-                                         std::string_view skillName) const {
+AIStrategy* DashboardAI::findStrategyOfSkill(const StrategyKind& kind,
+                                             std::string_view skillName) const {
   return book_.findStrategyOfSkill(kind, skillName, *this);
 }
 
-std::unique_ptr<AIGameLogic> SmartAI::makeSimulation() {
-  return std::make_unique<AIGameLogic>(dashboard_.room(), dashboard_.logic(), player(), *this, 0);
+std::unique_ptr<AIGameLogic> DashboardAI::makeSimulation() {
+  return std::make_unique<BenefitSimulation>(dashboard().room(), dashboard().logic(), player(),
+                                             *this, 0);
 }
 
-double SmartAI::getBenefitOfEvents(const std::function<void(AIGameLogic&)>& fn) {
+double DashboardAI::getBenefitOfEvents(const std::function<void(AIGameLogic&)>& fn) {
   std::unique_ptr<AIGameLogic> sim = makeSimulation();
   fn(*sim);
   return sim->benefit();
 }
 
-double SmartAI::getCardValue(const Card& card) const {
+double DashboardAI::getCardValue(const Card& card) const {
   if (!card.skill) return 0;
   auto* strategy = findStrategyOfSkill<CardSkillStrategy>(card.skill->name);
   return strategy ? strategy->keepValue(*this) : 0;
 }
 
-double SmartAI::getCardValue(int cardId) const {
+double DashboardAI::getCardValue(int cardId) const {
   const Card* card = rulesetEngine().getCardById(cardId);
   return card ? getCardValue(*card) : 0;
 }
 
-void SmartAI::sortCards(std::vector<int>& ids, std::string_view key, bool reverse) const {
+void DashboardAI::sortCards(std::vector<int>& ids, std::string_view key, bool reverse) const {
   auto valueOf = [&](int id) -> double {
     if (key == "keep_value") return getCardValue(id);
     const Card* card = rulesetEngine().getCardById(id);
@@ -60,7 +64,7 @@ void SmartAI::sortCards(std::vector<int>& ids, std::string_view key, bool revers
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].second;
 }
 
-AIChoice<int> SmartAI::askToChooseCards(AIAskToChooseCardsParams& params) {
+AIChoice<int> DashboardAI::askToChooseCards(AIAskToChooseCardsParams& params) {
   AIChooseCardsMove& data = params.data;
   if (!data.min) data.min = 1;
   if (!data.max) data.max = data.min;
@@ -90,7 +94,7 @@ AIChoice<int> SmartAI::askToChooseCards(AIAskToChooseCardsParams& params) {
   return out;
 }
 
-AIChoice<Player*> SmartAI::askToChoosePlayers(AIAskToChoosePlayersParams& params) {
+AIChoice<Player*> DashboardAI::askToChoosePlayers(AIAskToChoosePlayersParams& params) {
   if (params.cancelable) {
     params.min_num = 0;
   } else if (!params.min_num) {
@@ -98,7 +102,7 @@ AIChoice<Player*> SmartAI::askToChoosePlayers(AIAskToChoosePlayersParams& params
   }
   if (!params.max_num) params.max_num = params.min_num;
   const std::vector<Player*> candidates =
-      params.targets ? *params.targets : dashboard_.getEnabledTargets();
+      params.targets ? *params.targets : dashboard().getEnabledTargets();
   std::vector<std::pair<double, Player*>> scored;
   scored.reserve(candidates.size());
   for (Player* p : candidates)
@@ -121,20 +125,28 @@ AIChoice<Player*> SmartAI::askToChoosePlayers(AIAskToChoosePlayersParams& params
   return out;
 }
 
-bool SmartAI::isFriend(const Player& other) const {
+bool DashboardAI::isFriend(const Player& other) const {
   return !BenefitAdvisor::isEnemy(player(), other);
 }
 
-double SmartAI::keepValue(const Player&, int cardId) const { return getCardValue(cardId); }
+double DashboardAI::keepValue(const Player&, int cardId) const { return getCardValue(cardId); }
 
-void SmartAI::onUse(AIGameLogic& logic, std::string_view cardSkill, CardUseData& use) {
+void DashboardAI::onUse(BenefitSimulation& logic, std::string_view cardSkill, CardUseData& use) {
   if (auto* strategy = findStrategyOfSkill<CardSkillStrategy>(cardSkill))
     strategy->onUse(*this, logic, use);
 }
 
-void SmartAI::onEffect(AIGameLogic& logic, std::string_view cardSkill, CardEffectData& effect) {
+void DashboardAI::onEffect(BenefitSimulation& logic, std::string_view cardSkill,
+                           CardEffectData& effect) {
   if (auto* strategy = findStrategyOfSkill<CardSkillStrategy>(cardSkill))
     strategy->onEffect(*this, logic, effect);
+}
+
+void DashboardAI::visitRunningEvents(const std::function<bool(Value& data)>& visit) const {
+  const GameLogic* logic = dashboard().logic();
+  if (!logic) return;
+  for (GameEvent* event = logic->getCurrentEvent(); event; event = event->parent())
+    if (visit(event->data())) return;
 }
 
 }  // namespace qd

@@ -1,16 +1,15 @@
 // The two kinds that drive the emulated card-and-target UI: the active
-// strategy (active skills, auxiliary requests, skill buttons) with its
-// depth-first searches over card and target selections, and the card-skill
-// strategy, which picks a card and its targets by simulated benefit.
+// strategy (active skills, auxiliary requests, skill buttons) and the
+// card-skill strategy, which picks a card and its targets by simulated
+// benefit.
 #pragma once
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "ovra/server/ai/strategy.h"
+#include "ovra/core/strategy/base.h"
 
 namespace qd {
 
@@ -19,32 +18,6 @@ class AiDashboard;
 class Player;
 struct CardEffectData;
 struct CardUseData;
-
-// Walks the card selections depth first: the empty one first when the UI
-// is acceptable with nothing selected (OK enabled, or a target
-// selectable), then, on each path, the first acceptable selection; every
-// set of cards (known by its sorted ids joined by "+") is tried once. Once
-// over it has clicked every card unselected.
-class CardSelectionSearch {
- public:
-  explicit CardSelectionSearch(AiDashboard& ui) : ui_(ui) {}
-  std::optional<std::vector<int>> next();
-
- private:
-  AiDashboard& ui_;
-  std::set<std::string> tried_;
-};
-
-// The same over the enabled targets; acceptable only when OK is enabled.
-class TargetSelectionSearch {
- public:
-  explicit TargetSelectionSearch(AiDashboard& ui) : ui_(ui) {}
-  std::optional<std::vector<Player*>> next();
-
- private:
-  AiDashboard& ui_;
-  std::set<std::string> tried_;
-};
 
 // Up to three elements: the cards to use, the targets, the value of the
 // skill's interaction (nil when none).
@@ -70,9 +43,6 @@ class ActiveStrategy : public AIStrategy {
   // {card = {skill, subcards}, targets = ids, interaction_data}; nil for no
   // decision, and an empty decision still names the skill.
   Value convertThinkResult(const std::optional<ActiveDecision>& decision) const;
-
-  CardSelectionSearch searchCardSelections(SmartAI& ai) const;
-  TargetSelectionSearch searchTargetSelections(SmartAI& ai) const;
 
   // Read through a marker (0 by default).
   double useValue(const SmartAI& ai);

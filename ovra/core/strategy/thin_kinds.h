@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ovra/server/ai/strategy.h"
-#include "ovra/server/ai/strategy_book.h"
+#include "ovra/core/strategy/base.h"
 
 namespace qd {
 
@@ -38,11 +37,8 @@ class DecisionStrategy : public AIStrategy {
   };
   void apply(Spec spec) { thinkHook = std::move(spec.think); }
 
-  Outcome<Decision> think(SmartAI& ai) {
-    const ThinkFn* fn = resolveField(ai, *this, &DecisionStrategy::thinkHook, true);
-    if (!fn) return {};
-    return (*fn)(static_cast<Derived&>(*this), ai);
-  }
+  // Defined by the computer player, for each decision kind.
+  Outcome<Decision> think(SmartAI& ai);
   // The decision unchanged; nil when absent.
   virtual Value convertThinkResult(const std::optional<Decision>& decision) const {
     return decision ? strategyValueOf(*decision) : Value();
@@ -55,12 +51,12 @@ class DecisionStrategy : public AIStrategy {
   Reusable<ThinkFn> thinkHook;
 };
 
-// A hook field and the operation calling it; nothing when the strategy
-// was made without the hook.
+// A hook field and the operation calling it (defined by the computer
+// player); nothing when the strategy was made without the hook.
 #define QD_STRATEGY_HOOK(Result, method, field)                      \
   using field##Fn = std::function<Outcome<Result>(Self&, SmartAI&)>; \
   Reusable<field##Fn> field{};                                       \
-  Outcome<Result> method(SmartAI& ai) { return callHook(ai, *this, &Self::field); }
+  Outcome<Result> method(SmartAI& ai);
 
 // ---- decision kinds ----
 

@@ -1,0 +1,51 @@
+// The computer player's decision operations on the emulated request UI
+// (AiDashboard, implemented by the request answering), with the strategy
+// book it looks strategies up in; it is also the advisor of the benefit
+// simulations it makes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "ovra/core/strategy/smart_ai.h"
+#include "ovra/server/ai/ai_game_logic.h"
+
+namespace qd {
+
+class DashboardAI : public SmartAI, public BenefitAdvisor {
+ public:
+  // The book defaults to the process-wide one.
+  explicit DashboardAI(AiDashboard& dashboard);
+  DashboardAI(AiDashboard& dashboard, StrategyBook& book);
+
+  StrategyBook& book() const final { return book_; }
+  using SmartAI::findStrategyOfSkill;
+  AIStrategy* findStrategyOfSkill(const StrategyKind& kind, std::string_view skillName) const final;
+
+  // Virtual so that a test can script what simulated actions are worth.
+  std::unique_ptr<AIGameLogic> makeSimulation() override;
+  double getBenefitOfEvents(const std::function<void(AIGameLogic&)>& fn) final;
+  double getCardValue(int cardId) const final;
+  double getCardValue(const Card& card) const final;
+  void sortCards(std::vector<int>& ids, std::string_view key = "keep_value",
+                 bool reverse = false) const final;
+  AIChoice<int> askToChooseCards(AIAskToChooseCardsParams& params) final;
+  AIChoice<Player*> askToChoosePlayers(AIAskToChoosePlayersParams& params) final;
+  bool isFriend(const Player& other) const final;
+  using SmartAI::isEnemy;
+  void visitRunningEvents(const std::function<bool(Value& data)>& visit) const final;
+
+  // ---- the simulation's advisor ----
+  double keepValue(const Player& owner, int cardId) const override;
+  void onUse(BenefitSimulation& logic, std::string_view cardSkill, CardUseData& use) override;
+  void onEffect(BenefitSimulation& logic, std::string_view cardSkill,
+                CardEffectData& effect) override;
+  SmartAI* decisions() override { return this; }
+
+ private:
+  StrategyBook& book_;
+};
+
+}  // namespace qd
