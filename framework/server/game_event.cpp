@@ -148,7 +148,29 @@ std::string renderLogMessage(const LogMessage& log, EventRoom& room) {
 
 GameEvent::GameEvent(GameLogic& logic, const EventClass& klass) : logic_(&logic), event_(&klass) {}
 
-GameEvent::~GameEvent() = default;
+GameEvent::~GameEvent() {
+  // The block is the arena's, freed with it.
+  if (steps_) steps_->~ExtraSteps();
+}
+
+namespace {
+const std::vector<GameEvent::StepFunc> kNoSteps;
+}  // namespace
+
+const std::vector<GameEvent::StepFunc>& GameEvent::extra_clear() const {
+  return steps_ ? steps_->clear : kNoSteps;
+}
+
+const std::vector<GameEvent::StepFunc>& GameEvent::extra_exit() const {
+  return steps_ ? steps_->exit : kNoSteps;
+}
+
+GameEvent::ExtraSteps& GameEvent::extraSteps() {
+  if (!steps_) {
+    steps_ = new (logic_->arena_.allocate(sizeof(ExtraSteps), alignof(ExtraSteps))) ExtraSteps();
+  }
+  return *steps_;
+}
 
 const EventClass& GameEvent::klass() {
   static const EventClass k("GameEvent", nullptr, &makeEventOf<GameEvent>);
@@ -197,13 +219,14 @@ void GameEvent::exit() {
   if (event_->exit_func) event_->exit_func(*this);
 }
 
-void GameEvent::addCleaner(StepFunc f) { extra_clear_.push_back(std::move(f)); }
+void GameEvent::addCleaner(StepFunc f) { extraSteps().clear.push_back(std::move(f)); }
 
-void GameEvent::addExitFunc(StepFunc f) { extra_exit_.push_back(std::move(f)); }
+void GameEvent::addExitFunc(StepFunc f) { extraSteps().exit.push_back(std::move(f)); }
 
 void GameEvent::prependExitFunc(StepFunc f) {
+  std::vector<StepFunc>& steps = extraSteps().exit;
   ++exitPrepends_;
-  extra_exit_.insert(extra_exit_.begin(), std::move(f));
+  steps.insert(steps.begin(), std::move(f));
 }
 
 GameEvent* GameEvent::findParent(const EventClass& eventType, ParentSearch how) const {
@@ -302,9 +325,12 @@ struct StepOut {
 void GameEvent::runExitSteps() {
   Pcall([this] { exit(); });
   // By position: an exit step may add further ones, which run too.
-  for (size_t i = 0; i < extra_exit_.size(); ++i) {
-    if (!extra_exit_[i]) continue;
-    StepOut step(extra_exit_, i, &exitPrepends_);
+  if (!steps_) return;
+  // The list stays where it is: steps_ is set once, in the arena.
+  std::vector<StepFunc>& steps = steps_->exit;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (!steps[i]) continue;
+    StepOut step(steps, i, &exitPrepends_);
     Pcall(step.f, *this);
   }
 }
@@ -334,10 +360,13 @@ const EventClass& ClearEvent::klass() {
 Value ClearEvent::main() {
   GameEvent& e = *target_;
   Pcall([&e] { e.clear(); });
-  for (size_t i = 0; i < e.extra_clear_.size(); ++i) {
-    if (!e.extra_clear_[i]) continue;
-    StepOut step(e.extra_clear_, i, nullptr);
-    Pcall(step.f, e);
+  if (e.steps_) {
+    std::vector<StepFunc>& steps = e.steps_->clear;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      if (!steps[i]) continue;
+      StepOut step(steps, i, nullptr);
+      Pcall(step.f, e);
+    }
   }
   GameLogic& logic = e.logic();
   if (e.id_ == logic.current_event_id_) {

@@ -129,8 +129,8 @@ class GameEvent : public Object {
   // The event that was current when this one was started; null for the
   // root event and before exec.
   GameEvent* parent() const { return parent_; }
-  const std::vector<StepFunc>& extra_clear() const { return extra_clear_; }
-  const std::vector<StepFunc>& extra_exit() const { return extra_exit_; }
+  const std::vector<StepFunc>& extra_clear() const;
+  const std::vector<StepFunc>& extra_exit() const;
   // What main returned; nil when it did not return normally.
   const Value& exec_ret() const { return exec_ret_; }
   EventStatus status() const { return status_; }
@@ -194,6 +194,15 @@ class GameEvent : public Object {
   friend class GameLogic;
   friend class ClearEvent;
 
+  // The extra clean-up and exit steps. Most events have none, and every
+  // event stays in the history to the end of the game: they are kept apart,
+  // made in the logic's arena when the first step comes.
+  struct ExtraSteps {
+    std::vector<StepFunc> clear;
+    std::vector<StepFunc> exit;
+  };
+  ExtraSteps& extraSteps();
+
   void runExitSteps();
   // Fills data_ when no argument was given: an empty list, or for a
   // clean-up event the event it cleans.
@@ -206,8 +215,7 @@ class GameEvent : public Object {
   int64_t end_id_ = -1;
   Value data_{};
   Value exec_ret_{};
-  std::vector<StepFunc> extra_clear_;
-  std::vector<StepFunc> extra_exit_;
+  ExtraSteps* steps_ = nullptr;
   // Steps put before the others by prependExitFunc, so far: where a step
   // that was moved out to run goes back.
   uint32_t exitPrepends_ = 0;

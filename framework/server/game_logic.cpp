@@ -58,8 +58,10 @@ void installEventTrace() {
   (void)installed;
 }
 
-constexpr size_t kArenaBlock = 64 * 1024;
-constexpr size_t kMaxPooledBlocks = 64;
+// A block holds about 80 events. Small blocks leave little unused at the
+// end of the last one, which counts in every room in play.
+constexpr size_t kArenaBlock = 16 * 1024;
+constexpr size_t kMaxPooledBlocks = 256;
 
 // Free standard arena blocks, last in first out. One thread runs every room,
 // so nothing is locked.
