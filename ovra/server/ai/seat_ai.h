@@ -19,6 +19,7 @@
 namespace qd {
 
 class ReqActiveSkill;
+class ReqUseCard;
 class RequestHandler;
 class Room;
 class ServerPlayer;
@@ -45,8 +46,8 @@ class RequestAI : public AI, public AiDashboard {
   Value makeReply() override;
 
   // The handler being answered (null outside an answer, or for a command
-  // without one).
-  RequestHandler* handler() const { return handler_; }
+  // without one), its UI up to date.
+  RequestHandler* handler() const;
   // The skill whose cost is being paid in the room, else the skill whose
   // effect runs as the current event, else none.
   const Skill* currentSkill() const;
@@ -84,6 +85,20 @@ class RequestAI : public AI, public AiDashboard {
   // Skill, then cards, then targets; a picked real card stays selected.
   void unSelectAll() override;
 
+  // ---- the target search on the chosen players alone ----
+  // Whether the handler has a card chosen directly, so that a target click
+  // changes its chosen players and what the UI shows of them, nothing else.
+  bool targetsAlone() const;
+  // A click on the handler's chosen players alone; the photos, buttons and
+  // prompt are brought up to date before the next dashboard operation.
+  void clickTargetAlone(Player& target, bool selected);
+  // The chosen players, and the players the photos would enable after the
+  // last click, in the photos' order; neither updates the UI.
+  std::vector<Player*> chosenTargets() const;
+  std::vector<Player*> addableTargets() const;
+  // Whether OK would be enabled; does not update the UI.
+  bool targetsAloneFeasible() const;
+
  protected:
   // Runs first in every answer.
   virtual void beginAnswer() {}
@@ -99,11 +114,21 @@ class RequestAI : public AI, public AiDashboard {
 
  private:
   // The handler when it is of the active-skill family; else warns.
+  // shownFamily() first brings its UI up to date, for the operations that
+  // read or click its items.
   ReqActiveSkill* family() const;
+  ReqActiveSkill* shownFamily() const;
+  void showHiddenTargets() const;
+  // The handler of a card chosen directly, or null.
+  ReqUseCard* directUse() const;
+  std::vector<Player*> playersOf(const std::vector<int64_t>& ids) const;
 
   ServerPlayer* seat_;
   Room* room_;
   RequestHandler* handler_ = nullptr;
+  // The handler whose chosen players were clicked alone since its UI last
+  // showed them; family() brings it up to date.
+  mutable ReqUseCard* targetsHidden_ = nullptr;
 };
 
 class TrustAI : public RequestAI {

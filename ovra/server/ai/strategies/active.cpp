@@ -9,6 +9,7 @@
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/ai/dashboard_ai.h"
+#include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/ai/strategies/selection_search.h"
 #include "ovra/server/ai/strategy_book.h"
 
@@ -16,66 +17,74 @@ namespace qd {
 
 namespace {
 
-// The two searches differ only in what they click and when a state counts.
+// The searches differ only in what they click and when a state counts.
 struct CardItems {
   using Item = int;
-  static std::vector<int> selected(AiDashboard& ui) { return ui.getSelectedCards(); }
-  static std::vector<int> enabled(AiDashboard& ui) { return ui.getEnabledCards(); }
-  static void click(AiDashboard& ui, int id, bool on) { ui.selectCard(id, on); }
+  AiDashboard& ui;
+  std::vector<int> selected() const { return ui.getSelectedCards(); }
+  std::vector<int> enabled() const { return ui.getEnabledCards(); }
+  void click(int id, bool on) const { ui.selectCard(id, on); }
   static int64_t idOf(int id) { return id; }
-  static bool acceptable(AiDashboard& ui) {
-    return ui.okButtonEnabled() || !ui.getEnabledTargets().empty();
-  }
+  bool acceptable() const { return ui.okButtonEnabled() || !ui.getEnabledTargets().empty(); }
 };
 struct TargetItems {
   using Item = Player*;
-  static std::vector<Player*> selected(AiDashboard& ui) { return ui.getSelectedTargets(); }
-  static std::vector<Player*> enabled(AiDashboard& ui) { return ui.getEnabledTargets(); }
-  static void click(AiDashboard& ui, Player* p, bool on) { ui.selectTarget(*p, on); }
+  AiDashboard& ui;
+  std::vector<Player*> selected() const { return ui.getSelectedTargets(); }
+  std::vector<Player*> enabled() const { return ui.getEnabledTargets(); }
+  void click(Player* p, bool on) const { ui.selectTarget(*p, on); }
   static int64_t idOf(const Player* p) { return p->id; }
-  static bool acceptable(AiDashboard& ui) { return ui.okButtonEnabled(); }
+  bool acceptable() const { return ui.okButtonEnabled(); }
+};
+// The targets of a card chosen directly, clicked on the handler's chosen
+// players alone: the same states in the same order as TargetItems, without
+// updating a photo, button or prompt at every click (the dashboard brings
+// them up to date before its next operation).
+struct TargetsAlone {
+  using Item = Player*;
+  RequestAI& ui;
+  std::vector<Player*> selected() const { return ui.chosenTargets(); }
+  std::vector<Player*> enabled() const { return ui.addableTargets(); }
+  void click(Player* p, bool on) const { ui.clickTargetAlone(*p, on); }
+  static int64_t idOf(const Player* p) { return p->id; }
+  bool acceptable() const { return ui.targetsAloneFeasible(); }
 };
 
+// The selections tried, each known by its sorted ids.
+using TriedSet = std::set<std::vector<int64_t>>;
+
 template <class Items>
-std::string keyOf(const std::vector<typename Items::Item>& items) {
+std::vector<int64_t> keyOf(const std::vector<typename Items::Item>& items) {
   std::vector<int64_t> ids;
   ids.reserve(items.size());
   for (const auto& item : items) ids.push_back(Items::idOf(item));
   std::sort(ids.begin(), ids.end());
-  std::string key;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (i) key += '+';
-    key += std::to_string(ids[i]);
-  }
-  return key;
+  return ids;
 }
 
 // One step from the UI's current state: extend the selection depth first,
 // give the first acceptable state, else backtrack by unselecting the last
 // card of the selection the step began with.
 template <class Items>
-std::optional<std::vector<typename Items::Item>> searchStep(AiDashboard& ui,
-                                                            std::set<std::string>& tried) {
+std::optional<std::vector<typename Items::Item>> searchStep(Items& items, TriedSet& tried) {
   using Item = typename Items::Item;
-  const std::vector<Item> selection = Items::selected(ui);
-  if (selection.empty() && !tried.contains("") && Items::acceptable(ui)) {
-    tried.insert("");
+  const std::vector<Item> selection = items.selected();
+  if (selection.empty() && !tried.contains(std::vector<int64_t>{}) && items.acceptable()) {
+    tried.insert(std::vector<int64_t>{});
     return std::vector<Item>{};
   }
-  for (const Item& item : Items::enabled(ui)) {
+  for (const Item& item : items.enabled()) {
     std::vector<Item> extended = selection;
     extended.push_back(item);
-    std::string key = keyOf<Items>(extended);
-    if (tried.contains(key)) continue;
-    tried.insert(std::move(key));
-    Items::click(ui, item, true);
-    if (Items::acceptable(ui)) return Items::selected(ui);
-    if (auto found = searchStep<Items>(ui, tried)) return found;
-    Items::click(ui, item, false);
+    if (!tried.insert(keyOf<Items>(extended)).second) continue;
+    items.click(item, true);
+    if (items.acceptable()) return items.selected();
+    if (auto found = searchStep(items, tried)) return found;
+    items.click(item, false);
   }
   if (selection.empty()) return std::nullopt;
-  Items::click(ui, selection.back(), false);
-  return searchStep<Items>(ui, tried);
+  items.click(selection.back(), false);
+  return searchStep(items, tried);
 }
 
 ValueList idList(const std::vector<Player*>& players) {
@@ -88,11 +97,17 @@ ValueList idList(const std::vector<Player*>& players) {
 }  // namespace
 
 std::optional<std::vector<int>> CardSelectionSearch::next() {
-  return searchStep<CardItems>(ui_, tried_);
+  CardItems items{ui_};
+  return searchStep(items, tried_);
 }
 
 std::optional<std::vector<Player*>> TargetSelectionSearch::next() {
-  return searchStep<TargetItems>(ui_, tried_);
+  if (auto* seat = dynamic_cast<RequestAI*>(&ui_); seat && seat->targetsAlone()) {
+    TargetsAlone items{*seat};
+    return searchStep(items, tried_);
+  }
+  TargetItems items{ui_};
+  return searchStep(items, tried_);
 }
 
 // ---- active strategy ----
