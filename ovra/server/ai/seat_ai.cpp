@@ -287,39 +287,7 @@ ReqUseCard* RequestAI::directUse() const {
   return h && h->targetsAlone() ? h : nullptr;
 }
 
-std::vector<Player*> RequestAI::playersOf(const std::vector<int64_t>& ids) const {
-  std::vector<Player*> out;
-  out.reserve(ids.size());
-  for (int64_t id : ids)
-    if (Player* p = room_->getPlayerById(id)) out.push_back(p);
-  return out;
-}
-
-bool RequestAI::targetsAlone() const { return directUse() != nullptr; }
-
-void RequestAI::clickTargetAlone(Player& target, bool selected) {
-  if (ReqUseCard* h = directUse()) {
-    h->clickTargetAlone(target.id, selected);
-    targetsHidden_ = h;
-  }
-}
-
-std::vector<Player*> RequestAI::chosenTargets() const {
-  ReqUseCard* h = directUse();
-  return h ? playersOf(h->selectedTargets()) : std::vector<Player*>{};
-}
-
-std::vector<Player*> RequestAI::addableTargets() const {
-  // While the photos show the chosen players, they are read as they are.
-  if (!targetsHidden_) return getEnabledTargets();
-  ReqUseCard* h = directUse();
-  return h ? playersOf(h->addableTargets()) : std::vector<Player*>{};
-}
-
-bool RequestAI::targetsAloneFeasible() const {
-  ReqUseCard* h = directUse();
-  return h && h->feasible();
-}
+Player* RequestAI::playerById(int64_t id) const { return room_->getPlayerById(id); }
 
 Value RequestAI::useFirstCard() {
   const std::vector<int> cards = getEnabledCards();

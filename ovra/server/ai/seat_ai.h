@@ -86,18 +86,16 @@ class RequestAI : public AI, public AiDashboard {
   void unSelectAll() override;
 
   // ---- the target search on the chosen players alone ----
-  // Whether the handler has a card chosen directly, so that a target click
-  // changes its chosen players and what the UI shows of them, nothing else.
-  bool targetsAlone() const;
-  // A click on the handler's chosen players alone; the photos, buttons and
-  // prompt are brought up to date before the next dashboard operation.
-  void clickTargetAlone(Player& target, bool selected);
-  // The chosen players, and the players the photos would enable after the
-  // last click, in the photos' order; neither updates the UI.
-  std::vector<Player*> chosenTargets() const;
-  std::vector<Player*> addableTargets() const;
-  // Whether OK would be enabled; does not update the UI.
-  bool targetsAloneFeasible() const;
+  // The handler when a card is chosen directly on it (a target click then
+  // changes its chosen players and what its photos, buttons and prompt
+  // show, nothing else), else null.
+  ReqUseCard* directUse() const;
+  // Notes clicks made on the handler's chosen players alone: its photos,
+  // buttons and prompt are brought up to date before the next dashboard
+  // operation that reads or clicks them.
+  void hideTargets(ReqUseCard& handler) { targetsHidden_ = &handler; }
+  bool targetsHidden() const { return targetsHidden_ != nullptr; }
+  Player* playerById(int64_t id) const;
 
  protected:
   // Runs first in every answer.
@@ -119,9 +117,6 @@ class RequestAI : public AI, public AiDashboard {
   ReqActiveSkill* family() const;
   ReqActiveSkill* shownFamily() const;
   void showHiddenTargets() const;
-  // The handler of a card chosen directly, or null.
-  ReqUseCard* directUse() const;
-  std::vector<Player*> playersOf(const std::vector<int64_t>& ids) const;
 
   ServerPlayer* seat_;
   Room* room_;

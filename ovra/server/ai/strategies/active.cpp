@@ -7,6 +7,7 @@
 #include "framework/lib/rand.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
+#include "ovra/core/request_type/req_use_card.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/ai/dashboard_ai.h"
 #include "ovra/server/ai/seat_ai.h"
@@ -39,15 +40,43 @@ struct TargetItems {
 // The targets of a card chosen directly, clicked on the handler's chosen
 // players alone: the same states in the same order as TargetItems, without
 // updating a photo, button or prompt at every click (the dashboard brings
-// them up to date before its next operation).
+// them up to date before its next operation that reads or clicks them).
 struct TargetsAlone {
   using Item = Player*;
   RequestAI& ui;
-  std::vector<Player*> selected() const { return ui.chosenTargets(); }
-  std::vector<Player*> enabled() const { return ui.addableTargets(); }
-  void click(Player* p, bool on) const { ui.clickTargetAlone(*p, on); }
+  ReqUseCard& handler;
+  // The photos' players, looked up once.
+  std::vector<std::pair<int64_t, Player*>> photos;
+
+  TargetsAlone(RequestAI& seat, ReqUseCard& h) : ui(seat), handler(h) {
+    for (const auto& photo : h.scene().getAllItems("Photo"))
+      if (photo->id().isInt()) photos.emplace_back(photo->id().asInt(), nullptr);
+    for (auto& [id, player] : photos) player = ui.playerById(id);
+  }
+  Player* playerOf(int64_t id) const {
+    for (const auto& [pid, player] : photos)
+      if (pid == id) return player;
+    return ui.playerById(id);
+  }
+  std::vector<Player*> playersOf(const std::vector<int64_t>& ids) const {
+    std::vector<Player*> out;
+    out.reserve(ids.size());
+    for (int64_t id : ids)
+      if (Player* p = playerOf(id)) out.push_back(p);
+    return out;
+  }
+  std::vector<Player*> selected() const { return playersOf(handler.selectedTargets()); }
+  // While the photos show the chosen players, their enabled ones are read
+  // as they are.
+  std::vector<Player*> enabled() const {
+    return ui.targetsHidden() ? playersOf(handler.addableTargets()) : ui.getEnabledTargets();
+  }
+  void click(Player* p, bool on) {
+    handler.clickTargetAlone(p->id, on);
+    ui.hideTargets(handler);
+  }
   static int64_t idOf(const Player* p) { return p->id; }
-  bool acceptable() const { return ui.targetsAloneFeasible(); }
+  bool acceptable() const { return handler.feasible(); }
 };
 
 // The selections tried, each known by its sorted ids.
@@ -102,10 +131,11 @@ std::optional<std::vector<int>> CardSelectionSearch::next() {
 }
 
 std::optional<std::vector<Player*>> TargetSelectionSearch::next() {
-  if (auto* seat = dynamic_cast<RequestAI*>(&ui_); seat && seat->targetsAlone()) {
-    TargetsAlone items{*seat};
-    return searchStep(items, tried_);
-  }
+  if (auto* seat = dynamic_cast<RequestAI*>(&ui_))
+    if (ReqUseCard* direct = seat->directUse()) {
+      TargetsAlone items(*seat, *direct);
+      return searchStep(items, tried_);
+    }
   TargetItems items{ui_};
   return searchStep(items, tried_);
 }
