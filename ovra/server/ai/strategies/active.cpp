@@ -82,11 +82,14 @@ struct TargetsAlone {
 // The selections tried, each known by its sorted ids.
 using TriedSet = std::set<std::vector<int64_t>>;
 
+// The key of the selection extended by `item`.
 template <class Items>
-std::vector<int64_t> keyOf(const std::vector<typename Items::Item>& items) {
+std::vector<int64_t> keyOf(const std::vector<typename Items::Item>& selection,
+                           const typename Items::Item& item) {
   std::vector<int64_t> ids;
-  ids.reserve(items.size());
-  for (const auto& item : items) ids.push_back(Items::idOf(item));
+  ids.reserve(selection.size() + 1);
+  for (const auto& chosen : selection) ids.push_back(Items::idOf(chosen));
+  ids.push_back(Items::idOf(item));
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -103,9 +106,7 @@ std::optional<std::vector<typename Items::Item>> searchStep(Items& items, TriedS
     return std::vector<Item>{};
   }
   for (const Item& item : items.enabled()) {
-    std::vector<Item> extended = selection;
-    extended.push_back(item);
-    if (!tried.insert(keyOf<Items>(extended)).second) continue;
+    if (!tried.insert(keyOf<Items>(selection, item)).second) continue;
     items.click(item, true);
     if (items.acceptable()) return items.selected();
     if (auto found = searchStep(items, tried)) return found;
