@@ -45,14 +45,27 @@ struct TargetsAlone {
   using Item = Player*;
   RequestAI& ui;
   ReqUseCard& handler;
-  // The photos' players, looked up once.
-  std::vector<std::pair<int64_t, Player*>> photos;
+  // The photos' players, looked up again only when the photos' ids change.
+  const TargetSelectionSearch::Photos& photos;
 
-  TargetsAlone(RequestAI& seat, ReqUseCard& h) : ui(seat), handler(h) {
+  static const TargetSelectionSearch::Photos& photosOf(RequestAI& ui, ReqUseCard& h,
+                                                       TargetSelectionSearch::Photos& kept) {
+    size_t n = 0;
+    bool same = true;
+    for (const auto& photo : h.scene().getAllItems("Photo")) {
+      if (!photo->id().isInt()) continue;
+      same = same && n < kept.size() && kept[n].first == photo->id().asInt();
+      ++n;
+    }
+    if (same && n == kept.size()) return kept;
+    kept.clear();
     for (const auto& photo : h.scene().getAllItems("Photo"))
-      if (photo->id().isInt()) photos.emplace_back(photo->id().asInt(), nullptr);
-    for (auto& [id, player] : photos) player = ui.playerById(id);
+      if (photo->id().isInt()) kept.emplace_back(photo->id().asInt(), nullptr);
+    for (auto& [id, player] : kept) player = ui.playerById(id);
+    return kept;
   }
+  TargetsAlone(RequestAI& seat, ReqUseCard& h, TargetSelectionSearch::Photos& kept)
+      : ui(seat), handler(h), photos(photosOf(seat, h, kept)) {}
   Player* playerOf(int64_t id) const {
     for (const auto& [pid, player] : photos)
       if (pid == id) return player;
@@ -134,7 +147,7 @@ std::optional<std::vector<int>> CardSelectionSearch::next() {
 std::optional<std::vector<Player*>> TargetSelectionSearch::next() {
   if (auto* seat = dynamic_cast<RequestAI*>(&ui_))
     if (ReqUseCard* direct = seat->directUse()) {
-      TargetsAlone items(*seat, *direct);
+      TargetsAlone items(*seat, *direct, photos_);
       return searchStep(items, tried_);
     }
   TargetItems items{ui_};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace qd {
@@ -37,9 +38,14 @@ class TargetSelectionSearch {
   explicit TargetSelectionSearch(AiDashboard& ui) : ui_(ui) {}
   std::optional<std::vector<Player*>> next();
 
+  // The seat's players by the ids of the handler's photos, looked up once
+  // for the search.
+  using Photos = std::vector<std::pair<int64_t, Player*>>;
+
  private:
   AiDashboard& ui_;
   std::set<std::vector<int64_t>> tried_;
+  Photos photos_;
 };
 
 // The searches over the asking computer player's UI.
