@@ -4,7 +4,9 @@
 // answering "PlayCard" with five slashes in hand and a slash strategy that
 // simulates every target: stopping at the first slash worth playing, and
 // running through all five when only friends are in range. Answers per
-// second are the items processed.
+// second are the items processed. (c) The target search over a duel, which
+// may aim at any of the seven others: clicking the handler's photos, against
+// clicking its chosen players alone.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -20,13 +22,16 @@
 #include "ovra/core/player.h"
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/skill_skeleton.h"
+#include "ovra/core/strategy/active.h"
 #include "ovra/init.h"
 #include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/ai/strategies/registry.h"
+#include "ovra/server/ai/strategies/selection_search.h"
 #include "ovra/server/ai/strategy_book.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
 #include "packages/builtin_packages.h"
+#include "tests/ovra/server/ai/fake_dashboard.h"
 
 namespace {
 
@@ -138,5 +143,51 @@ void BM_AiPlayCardAllFiveSlashes(benchmark::State& state) {
   aiPlayCard(state, friendlyNeighbours, false);
 }
 BENCHMARK(BM_AiPlayCardAllFiveSlashes);
+
+// Inside the seat's answer, with the duel selected, the whole search (eight
+// selections: none is acceptable without a target, then each seat alone).
+struct SearchingDuel : qd::CardSkillStrategy {
+  benchmark::State* state = nullptr;
+  int duel = 0;
+  bool alone = false;
+  qd::StrategyReply makeReply(qd::SmartAI& smart) override {
+    smart.selectCard(duel, true);
+    qd::testing::ForwardingDashboard forwarding(smart.dashboard());
+    qd::AiDashboard& ui = alone ? smart.dashboard() : forwarding;
+    int64_t found = 0;
+    for (auto _ : *state) {
+      qd::TargetSelectionSearch search(ui);
+      while (search.next()) ++found;
+    }
+    if (found != 7 * state->iterations()) state->SkipWithError("not one selection per seat");
+    return {qd::Value(), -2};
+  }
+};
+
+// Arg 0: the clicks on the photos; 1: on the chosen players alone.
+void BM_TargetSearch(benchmark::State& state) {
+  inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book& book) {
+    const int duel = cardsNamed("duel", 1)[0];
+    room.obtainCard(seat, std::vector<int>{duel});
+    auto searching = std::make_shared<SearchingDuel>();
+    searching->state = &state;
+    searching->duel = duel;
+    searching->alone = state.range(0) == 1;
+    book.skels["slash_skill"] = qd::CreateSkill(qd::SkillSpec{.name = "slash_skill"});
+    book.skels["duel_skill"] = qd::CreateSkill(qd::SkillSpec{.name = "duel_skill"});
+    book.skels["duel_skill"]->addAI(std::shared_ptr<qd::AIStrategy>(searching));
+    auto& ai = dynamic_cast<qd::SmartSeatAI&>(*seat.ai);
+    ai.useBook(book.book);
+    qd::AI& base = ai;
+    base.command = "PlayCard";
+    base.data = qd::Value();
+    const uint64_t before = qd::bench::allocations();
+    ai.makeReply();
+    state.counters["allocs/search"] =
+        benchmark::Counter(static_cast<double>(qd::bench::allocations() - before) /
+                           static_cast<double>(state.iterations()));
+  });
+}
+BENCHMARK(BM_TargetSearch)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -44,19 +44,33 @@ const KindInfo& kindInfo(std::string_view kind) {
 
 }  // namespace
 
-Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent), kind_(kind) {
+Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent) {
+  reset(kind, std::move(id));
+}
+
+void Item::reset(std::string_view kind, Value id) {
   const KindInfo& info = kindInfo(kind);
-  // Room for the data keys and one more (a card item's object).
+  kind_ = kind;
+  fields_.clear();
+  // Room for the data keys and one more (a card item's object). The keys
+  // are distinct: each is appended without a lookup.
   fields_.reserve(info.extraKeys.size() + 3);
-  fields_.set("enabled", info.startsEnabled);
+  fields_.append("enabled", info.startsEnabled);
   enabled_ = info.startsEnabled;
+  selected_ = false;
   id_ = id;
-  fields_.set("id", std::move(id));
+  fields_.append("id", std::move(id));
   for (std::string_view key : info.extraKeys) {
-    if (key == "selected") fields_.set(key, false);
-    if (key == "state") fields_.set(key, "normal");
-    if (key == "skills") fields_.set(key, Value::list());
+    if (key == "selected") fields_.append(key, false);
+    if (key == "state") fields_.append(key, "normal");
+    if (key == "skills") fields_.append(key, Value::list());
   }
+}
+
+void Item::release() {
+  fields_.clear();
+  id_ = Value();
+  enabled_ = selected_ = false;
 }
 
 Value Item::toData() const {

@@ -18,6 +18,11 @@ class Item {
   // "Photo", "SkillButton", "Button", "Interaction" and "SpecialSkills" with
   // its initial fields; another kind raises qd::Error.
   Item(Scene& parent, std::string_view kind, Value id);
+  // Makes this item what the constructor makes of the kind and id, in the
+  // same scene, keeping the room its fields had.
+  void reset(std::string_view kind, Value id);
+  // Drops every field (and what they hold) while the item waits for reuse.
+  void release();
 
   const std::string& kind() const { return kind_; }
   const Value& id() const { return id_; }

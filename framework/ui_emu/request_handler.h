@@ -60,6 +60,7 @@ class RequestHandler : public RequestHandlerBase {
 
  protected:
   void setScene(std::unique_ptr<Scene> scene) { scene_ = std::move(scene); }
+  std::unique_ptr<Scene> takeScene() { return std::move(scene_); }
   // The prompt a request starts with, kept without being recorded.
   void keepPrompt(std::string text) { prompt_ = std::move(text); }
 

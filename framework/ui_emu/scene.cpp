@@ -57,7 +57,24 @@ Item& Scene::addItem(std::unique_ptr<Item> item, Value uiData) {
 }
 
 Item& Scene::addItem(std::string_view kind, Value id, Value uiData) {
-  return addItem(std::make_unique<Item>(*this, kind, std::move(id)), std::move(uiData));
+  return addItem(makeItem(kind, std::move(id)), std::move(uiData));
+}
+
+std::unique_ptr<Item> Scene::makeItem(std::string_view kind, Value id) {
+  if (spare_.empty()) return std::make_unique<Item>(*this, kind, std::move(id));
+  std::unique_ptr<Item> item = std::move(spare_.back());
+  spare_.pop_back();
+  item->reset(kind, std::move(id));
+  return item;
+}
+
+void Scene::releaseItems() {
+  for (auto& [kind, map] : items_)
+    for (auto& item : map.items_) {
+      item->release();
+      spare_.push_back(std::move(item));
+    }
+  items_.clear();
 }
 
 void Scene::removeItem(std::string_view kind, const Value& id, Value uiData) {
@@ -65,10 +82,13 @@ void Scene::removeItem(std::string_view kind, const Value& id, Value uiData) {
     if (k != kind) continue;
     for (auto it = map.items_.begin(); it != map.items_.end(); ++it) {
       if ((*it)->id() != id) continue;
+      std::unique_ptr<Item> removed = std::move(*it);
       map.items_.erase(it);
       if (parent_->hasChange())
         appendRecord(parent_->change(), "_delete",
                      Value::map({{"type", std::string(kind)}, {"id", id}, {"ui_data", uiData}}));
+      removed->release();
+      spare_.push_back(std::move(removed));
       return;
     }
   }
@@ -108,7 +128,9 @@ void Scene::notifyUI() {
   parent_->sendToUI("UpdateRequestUI", Value(parent_->change()));
 }
 
-OKScene::OKScene(RequestHandler& parent) : Scene(parent, "Room") {
+OKScene::OKScene(RequestHandler& parent) : Scene(parent, "Room") { addButtons(); }
+
+void OKScene::addButtons() {
   addItem("Button", "OK");
   addItem("Button", "Cancel");
 }
@@ -116,6 +138,19 @@ OKScene::OKScene(RequestHandler& parent) : Scene(parent, "Room") {
 RoomScene::RoomScene(RequestHandler& parent, const ValueList& playerIds,
                      const ValueList& handCardIds, const std::vector<std::string>& skillNames)
     : OKScene(parent) {
+  addStanding(playerIds, handCardIds, skillNames);
+}
+
+void RoomScene::reset(RequestHandler& parent, const ValueList& playerIds,
+                      const ValueList& handCardIds, const std::vector<std::string>& skillNames) {
+  releaseItems();
+  setParent(parent);
+  addButtons();
+  addStanding(playerIds, handCardIds, skillNames);
+}
+
+void RoomScene::addStanding(const ValueList& playerIds, const ValueList& handCardIds,
+                            const std::vector<std::string>& skillNames) {
   for (const Value& id : playerIds) addItem("Photo", id);
   for (const Value& id : handCardIds) addItem("CardItem", id);
   for (const std::string& name : skillNames) addItem("SkillButton", name);

@@ -47,6 +47,8 @@ class Scene {
   Item& addItem(std::unique_ptr<Item> item, Value uiData = Value());
   // Makes an item of that kind and id and adds it.
   Item& addItem(std::string_view kind, Value id, Value uiData = Value());
+  // A new item of this scene, made of a removed one when there is one.
+  std::unique_ptr<Item> makeItem(std::string_view kind, Value id);
   // Removes the item when it exists, recorded under "_delete".
   void removeItem(std::string_view kind, const Value& id, Value uiData = Value());
   // The items of a kind; an empty map when the scene has none.
@@ -61,17 +63,27 @@ class Scene {
   void updateItem(Item& target, std::string_view key, const Value& value);
   // Sends the change set to the UI front-end (a client handler only).
   void notifyUI();
+  // Removes every item without a record, keeping them emptied for reuse.
+  void releaseItems();
+
+ protected:
+  void setParent(RequestHandler& parent) { parent_ = &parent; }
 
  private:
   RequestHandler* parent_;
   std::string sceneName_;
   std::vector<std::pair<std::string, ItemMap>> items_;
+  // Removed items, emptied, for makeItem to reuse.
+  std::vector<std::unique_ptr<Item>> spare_;
 };
 
 // The scene with the buttons OK and Cancel, both disabled.
 class OKScene : public Scene {
  public:
   explicit OKScene(RequestHandler& parent);
+
+ protected:
+  void addButtons();
 };
 
 // The room: the buttons, a photo per alive player, a card item per hand card
@@ -81,6 +93,10 @@ class RoomScene : public OKScene {
  public:
   RoomScene(RequestHandler& parent, const ValueList& playerIds, const ValueList& handCardIds,
             const std::vector<std::string>& skillNames);
+  // Makes this scene, for another handler, what the constructor makes of
+  // the lists, reusing its items.
+  void reset(RequestHandler& parent, const ValueList& playerIds, const ValueList& handCardIds,
+             const std::vector<std::string>& skillNames);
 
   void unselectOtherCards(const Value& id);
   void unselectAllCards() { unselectOtherCards(Value()); }
@@ -93,6 +109,8 @@ class RoomScene : public OKScene {
   void disableAllTargets();
 
  private:
+  void addStanding(const ValueList& playerIds, const ValueList& handCardIds,
+                   const std::vector<std::string>& skillNames);
   void unselectOthers(std::string_view kind, const Value& id);
 };
 

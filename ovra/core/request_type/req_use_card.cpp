@@ -107,29 +107,65 @@ void ReqUseCard::initiateTargets() {
   updateButtons();
 }
 
+template <class Shown>
+void ReqUseCard::changeDirectTargets(int64_t id, bool selected, Shown&& shown) {
+  std::vector<int64_t>& targets = targetsRef();
+  if (selected) {
+    if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
+    return;
+  }
+  const std::vector<int64_t> previous = std::move(targets);
+  targets.clear();
+  for (int64_t pid : previous) {
+    const Player* p = gameRoom().playerById(pid);
+    const bool stays = pid != id && p && directTargetValid(*p, targets);
+    if (stays) targets.push_back(pid);
+    shown(pid, stays);
+  }
+}
+
 void ReqUseCard::selectTarget(int64_t id, const Value& data) {
   if (hasSkill()) {
     ReqActiveSkill::selectTarget(id, data);
     return;
   }
   if (data.isMap()) scene().update("Photo", id, data.asMap());
-  if (selectedCardObject()) {
-    std::vector<int64_t>& targets = targetsRef();
-    if (data.get("selected").truthy()) {
-      if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
-    } else {
-      const std::vector<int64_t> previous = std::move(targets);
-      targets.clear();
-      for (int64_t pid : previous) {
-        const Player* p = gameRoom().playerById(pid);
-        const bool stays = pid != id && p && directTargetValid(*p, targets);
-        if (stays) targets.push_back(pid);
-        scene().update("Photo", pid, "selected", stays);
-      }
-    }
-  }
+  if (selectedCardObject())
+    changeDirectTargets(id, data.get("selected").truthy(), [&](int64_t pid, bool stays) {
+      scene().update("Photo", pid, "selected", stays);
+    });
   updateUnselectedTargets();
   updateButtons();
+}
+
+void ReqUseCard::clickTargetAlone(int64_t id, bool selected) {
+  if (targetsAlone()) changeDirectTargets(id, selected, [](int64_t, bool) {});
+}
+
+std::vector<int64_t> ReqUseCard::addableTargets() {
+  std::vector<int64_t> out;
+  const std::vector<int64_t>& chosen = selectedTargets();
+  for (const auto& photo : scene().getAllItems("Photo")) {
+    if (!photo->id().isInt()) continue;
+    const int64_t id = photo->id().asInt();
+    if (std::find(chosen.begin(), chosen.end(), id) == chosen.end() && targetValidity(id))
+      out.push_back(id);
+  }
+  return out;
+}
+
+void ReqUseCard::showTargets() {
+  const std::vector<int64_t>& chosen = selectedTargets();
+  std::vector<std::pair<Value, bool>> photos;
+  for (const auto& photo : scene().getAllItems("Photo")) {
+    const Value& id = photo->id();
+    photos.emplace_back(
+        id, id.isInt() && std::find(chosen.begin(), chosen.end(), id.asInt()) != chosen.end());
+  }
+  for (const auto& [id, selected] : photos) scene().update("Photo", id, "selected", selected);
+  updateUnselectedTargets();
+  updateButtons();
+  updatePrompt();
 }
 
 void ReqUseCard::selectSkill(const std::string& name, const Value& data) {

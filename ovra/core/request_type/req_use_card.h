@@ -30,6 +30,23 @@ class ReqUseCard : public ReqResponseCard {
   std::string_view handlerClassName() const override { return kClassName; }
   bool isResponseRequest() const override { return false; }
 
+  // ---- the targets alone, for the computer player's search ----
+  // A card chosen directly: a click on a photo then changes the chosen
+  // players and what the photos, buttons and prompt show, and nothing
+  // else (no chosen card, widget or second choice follows the targets), so
+  // the clicks can be made on the chosen players alone.
+  bool targetsAlone() const { return !hasSkill() && selectedCardObject(); }
+  // Changes the chosen players as a click on the photo of `id` does,
+  // touching no scene item.
+  void clickTargetAlone(int64_t id, bool selected);
+  // The players not chosen whose photos the last update would enable now,
+  // in the photos' order: the card's target filter beside the chosen ones.
+  // Reads the photos' list and changes no item.
+  std::vector<int64_t> addableTargets();
+  // After clicks made alone: the photos, the buttons and the prompt show
+  // the chosen players as the last click would have left them.
+  void showTargets();
+
  protected:
   // A use, not a response.
   bool responding() const override { return false; }
@@ -38,6 +55,13 @@ class ReqUseCard : public ReqResponseCard {
   bool directTargetValid(const Player& to, std::span<const int64_t> chosen);
   // Drops every chosen player and refreshes the players.
   void dropTargets();
+
+ private:
+  // The chosen players after a click on `id` for a card chosen directly:
+  // added, or dropped with each other one kept that is still valid beside
+  // those kept before it; `shown(pid, stays)` sees each previous one.
+  template <class Shown>
+  void changeDirectTargets(int64_t id, bool selected, Shown&& shown);
 };
 
 }  // namespace qd

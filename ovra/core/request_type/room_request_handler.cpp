@@ -9,10 +9,34 @@
 
 namespace qd {
 
+namespace {
+
+// Room scenes left by finished handlers, emptied: every robot answer and
+// every replayed reply makes a handler, and a reset scene keeps its items'
+// storage. Empty scenes hold nothing of a game; a few cover the handlers
+// alive at once (an answer and the replay of a reply).
+constexpr size_t kSpareScenes = 4;
+
+std::vector<std::unique_ptr<RoomScene>>& spareScenes() {
+  static std::vector<std::unique_ptr<RoomScene>> spare;
+  return spare;
+}
+
+}  // namespace
+
 RoomRequestHandler::RoomRequestHandler(AbstractRoom& room, Player& player)
     : RequestHandler(room, player, room.isServerRoom() ? nullptr : room.uiSink),
       gameRoom_(&room),
       gamePlayer_(&player) {}
+
+RoomRequestHandler::~RoomRequestHandler() {
+  std::unique_ptr<Scene> scene = takeScene();
+  auto* room = dynamic_cast<RoomScene*>(scene.get());
+  if (!room || spareScenes().size() >= kSpareScenes) return;
+  room->releaseItems();
+  scene.release();
+  spareScenes().emplace_back(room);
+}
 
 std::unique_ptr<Item> RoomRequestHandler::makeCardItem(int id) {
   if (Player* owner = gameRoom_->getCardOwner(id)) {
@@ -27,11 +51,11 @@ std::unique_ptr<Item> RoomRequestHandler::makeCardItem(int id) {
   } else {
     gameRoom_->filtered_cards.erase(id);
   }
-  return std::make_unique<Item>(scene(), "CardItem", id);
+  return scene().makeItem("CardItem", id);
 }
 
 std::unique_ptr<Item> RoomRequestHandler::makeCardItem(Card& card) {
-  auto item = std::make_unique<Item>(scene(), "CardItem", gameRoom_->getVirtCardId(card));
+  std::unique_ptr<Item> item = scene().makeItem("CardItem", gameRoom_->getVirtCardId(card));
   item->setData(ValueMap{{"card", Value::ref(&card)}});
   return item;
 }
@@ -45,7 +69,14 @@ RoomScene& RoomRequestHandler::makeRoomScene() {
   for (Skill* skill : gamePlayer_->getAllSkills())
     if (dynamic_cast<ActiveSkill*>(skill) || dynamic_cast<ViewAsSkill*>(skill))
       skills.push_back(skill->name);
-  auto scene = std::make_unique<RoomScene>(*this, photos, hand, skills);
+  std::unique_ptr<RoomScene> scene;
+  if (std::vector<std::unique_ptr<RoomScene>>& spare = spareScenes(); !spare.empty()) {
+    scene = std::move(spare.back());
+    spare.pop_back();
+    scene->reset(*this, photos, hand, skills);
+  } else {
+    scene = std::make_unique<RoomScene>(*this, photos, hand, skills);
+  }
   RoomScene& made = *scene;
   setScene(std::move(scene));
   return made;

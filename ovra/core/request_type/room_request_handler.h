@@ -15,6 +15,8 @@ class Player;
 class RoomRequestHandler : public RequestHandler {
  public:
   RoomRequestHandler(AbstractRoom& room, Player& player);
+  // Leaves its room scene for the next handler to reuse.
+  ~RoomRequestHandler() override;
 
   AbstractRoom& gameRoom() const { return *gameRoom_; }
   Player& gamePlayer() const { return *gamePlayer_; }
@@ -29,6 +31,7 @@ class RoomRequestHandler : public RequestHandler {
   // Makes the handler's scene a room scene: a photo for every alive player in
   // the room's order, a card item for every hand card of the answering
   // player and a skill button for each of its active and view-as skills.
+  // The scene is one a finished handler left, reset, when there is one.
   RoomScene& makeRoomScene();
 
  private:

@@ -18,6 +18,7 @@
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/request_type/req_invoke.h"
 #include "ovra/core/request_type/req_play_card.h"
+#include "ovra/core/request_type/req_use_card.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
@@ -98,8 +99,12 @@ Value RequestAI::makeReply() {
   CurrentRequestHandlerScope current(*room_, std::move(made));
   struct Drop {
     RequestHandler*& handler;
-    ~Drop() { handler = nullptr; }
-  } drop{handler_};
+    ReqUseCard*& hidden;
+    ~Drop() {
+      handler = nullptr;
+      hidden = nullptr;
+    }
+  } drop{handler_, targetsHidden_};
   // Without a change set: nothing of the answer is recorded for a UI.
   built.setup();
   handler_ = dynamic_cast<RequestHandler*>(&built);
@@ -117,7 +122,21 @@ const Skill* RequestAI::currentSkill() const {
   return it == engine->skills.end() ? nullptr : it->second;
 }
 
-std::string RequestAI::getPrompt() const { return handler_ ? handler_->prompt() : std::string(); }
+RequestHandler* RequestAI::handler() const {
+  showHiddenTargets();
+  return handler_;
+}
+
+std::string RequestAI::getPrompt() const { return handler() ? handler_->prompt() : std::string(); }
+
+void RequestAI::showHiddenTargets() const {
+  if (ReqUseCard* hidden = std::exchange(targetsHidden_, nullptr)) hidden->showTargets();
+}
+
+ReqActiveSkill* RequestAI::shownFamily() const {
+  showHiddenTargets();
+  return family();
+}
 
 ReqActiveSkill* RequestAI::family() const {
   if (auto* h = dynamic_cast<ReqActiveSkill*>(handler_)) return h;
@@ -136,7 +155,7 @@ ReqActiveSkill* RequestAI::family() const {
 
 std::vector<int> RequestAI::getEnabledCards() const {
   std::vector<int> out;
-  ReqActiveSkill* h = family();
+  ReqActiveSkill* h = shownFamily();
   if (!h) return out;
   for (const auto& card : h->scene().getAllItems("CardItem"))
     if (card->enabled() && !card->selected() && card->id().isInt())
@@ -153,7 +172,7 @@ std::vector<int> RequestAI::getEnabledCards(std::string_view pattern) const {
 
 std::vector<Player*> RequestAI::getEnabledTargets() const {
   std::vector<Player*> out;
-  ReqActiveSkill* h = family();
+  ReqActiveSkill* h = shownFamily();
   if (!h) return out;
   for (const auto& photo : h->scene().getAllItems("Photo"))
     if (photo->enabled() && !photo->selected() && photo->id().isInt())
@@ -165,7 +184,7 @@ bool RequestAI::hasEnabledTarget() const { return !getEnabledTargets().empty(); 
 
 std::vector<std::string> RequestAI::getEnabledSkills() const {
   std::vector<std::string> out;
-  ReqActiveSkill* h = family();
+  ReqActiveSkill* h = shownFamily();
   if (!h) return out;
   for (const auto& button : h->scene().getAllItems("SkillButton"))
     if (button->enabled() && !button->selected() && button->id().isText())
@@ -212,17 +231,17 @@ std::optional<std::string> RequestAI::getSelectedSkill() const {
 }
 
 void RequestAI::selectCard(int id, bool selected) {
-  if (ReqActiveSkill* h = family())
+  if (ReqActiveSkill* h = shownFamily())
     h->update("CardItem", Value(int64_t{id}), "click", ReqActiveSkill::selectedData(selected));
 }
 
 void RequestAI::selectTarget(Player& target, bool selected) {
-  if (ReqActiveSkill* h = family())
+  if (ReqActiveSkill* h = shownFamily())
     h->update("Photo", Value(target.id), "click", ReqActiveSkill::selectedData(selected));
 }
 
 void RequestAI::selectSkill(std::string_view name, bool selected) {
-  ReqActiveSkill* h = family();
+  ReqActiveSkill* h = shownFamily();
   if (!h || !h->scene().item("SkillButton", Value(std::string(name)))) return;
   h->update("SkillButton", Value(std::string(name)), "click",
             ReqActiveSkill::selectedData(selected));
@@ -239,7 +258,7 @@ bool RequestAI::isDeadend() const {
 }
 
 Value RequestAI::doOKButton() {
-  ReqActiveSkill* h = family();
+  ReqActiveSkill* h = shownFamily();
   if (!h) return {};
   if (!h->feasible()) return Value("");
   return h->doOKButton();
@@ -262,6 +281,13 @@ void RequestAI::unSelectAll() {
   unSelectAllCards();
   unSelectAllTargets();
 }
+
+ReqUseCard* RequestAI::directUse() const {
+  auto* h = dynamic_cast<ReqUseCard*>(handler_);
+  return h && h->targetsAlone() ? h : nullptr;
+}
+
+Player* RequestAI::playerById(int64_t id) const { return room_->getPlayerById(id); }
 
 Value RequestAI::useFirstCard() {
   const std::vector<int> cards = getEnabledCards();

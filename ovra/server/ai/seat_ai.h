@@ -19,6 +19,7 @@
 namespace qd {
 
 class ReqActiveSkill;
+class ReqUseCard;
 class RequestHandler;
 class Room;
 class ServerPlayer;
@@ -45,8 +46,8 @@ class RequestAI : public AI, public AiDashboard {
   Value makeReply() override;
 
   // The handler being answered (null outside an answer, or for a command
-  // without one).
-  RequestHandler* handler() const { return handler_; }
+  // without one), its UI up to date.
+  RequestHandler* handler() const;
   // The skill whose cost is being paid in the room, else the skill whose
   // effect runs as the current event, else none.
   const Skill* currentSkill() const;
@@ -84,6 +85,18 @@ class RequestAI : public AI, public AiDashboard {
   // Skill, then cards, then targets; a picked real card stays selected.
   void unSelectAll() override;
 
+  // ---- the target search on the chosen players alone ----
+  // The handler when a card is chosen directly on it (a target click then
+  // changes its chosen players and what its photos, buttons and prompt
+  // show, nothing else), else null.
+  ReqUseCard* directUse() const;
+  // Notes clicks made on the handler's chosen players alone: its photos,
+  // buttons and prompt are brought up to date before the next dashboard
+  // operation that reads or clicks them.
+  void hideTargets(ReqUseCard& handler) { targetsHidden_ = &handler; }
+  bool targetsHidden() const { return targetsHidden_ != nullptr; }
+  Player* playerById(int64_t id) const;
+
  protected:
   // Runs first in every answer.
   virtual void beginAnswer() {}
@@ -99,11 +112,18 @@ class RequestAI : public AI, public AiDashboard {
 
  private:
   // The handler when it is of the active-skill family; else warns.
+  // shownFamily() first brings its UI up to date, for the operations that
+  // read or click its items.
   ReqActiveSkill* family() const;
+  ReqActiveSkill* shownFamily() const;
+  void showHiddenTargets() const;
 
   ServerPlayer* seat_;
   Room* room_;
   RequestHandler* handler_ = nullptr;
+  // The handler whose chosen players were clicked alone since its UI last
+  // showed them; family() brings it up to date.
+  mutable ReqUseCard* targetsHidden_ = nullptr;
 };
 
 class TrustAI : public RequestAI {

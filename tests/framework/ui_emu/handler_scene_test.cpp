@@ -139,6 +139,48 @@ TEST(HandlerScene, TargetStatesFollowEnabledPhotos) {
   EXPECT_FALSE(h.scene().item("Photo", 2)->selected());
 }
 
+// A room scene reset for another handler is the scene its lists make anew:
+// the same items in the same order with their first fields, nothing left of
+// the fields, extra items and removed items of its last use, and changes
+// recorded into the new handler's set.
+TEST(HandlerScene, AResetRoomSceneIsTheSceneItsListsMake) {
+  TestRoom room({"lord", "rebel", "rebel"});
+  ShowingHandler used(room, room.at(0), nullptr);
+  used.startChange();
+  used.setup();
+  used.scene().update("Photo", 2, ValueMap{{"selected", true}, {"extra", 1}});
+  used.scene().update("CardItem", 11, ValueMap{{"enabled", true}, {"card", 7}});
+  used.scene().addItem("SpecialSkills", "1");
+  used.scene().removeItem("CardItem", 12);
+  RoomScene& reused = used.room_scene();
+
+  ShowingHandler next(room, room.at(1), nullptr);
+  const ValueList photos{3, 1};
+  const ValueList hand{12, 13, 14};
+  const std::vector<std::string> skills;
+  reused.reset(next, photos, hand, skills);
+  RoomScene fresh(next, photos, hand, skills);
+
+  auto shown = [](const Scene& scene) {
+    std::string out;
+    for (const char* kind : {"Button", "Photo", "CardItem", "SkillButton", "SpecialSkills"}) {
+      out += std::string(kind) + ":";
+      for (const auto& item : scene.getAllItems(kind))
+        out += " " + item->toData().toDebugString() + item->get("extra").toDebugString() +
+               (item->enabled() ? "e" : "-") + (item->selected() ? "s" : "-");
+      out += "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(shown(reused), shown(fresh));
+  EXPECT_EQ(&reused.parent(), &next);
+  const size_t usedRecords = used.change().get("CardItem").size();
+  next.startChange();
+  reused.update("CardItem", 13, "selected", true);
+  EXPECT_EQ(next.change().get("CardItem").size(), 1u);
+  EXPECT_EQ(used.change().get("CardItem").size(), usedRecords);
+}
+
 class ClientRoom : public TestRoom {
  public:
   explicit ClientRoom(UiSink* sink) : TestRoom({"lord", "rebel"}) {

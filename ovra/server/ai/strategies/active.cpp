@@ -7,8 +7,10 @@
 #include "framework/lib/rand.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
+#include "ovra/core/request_type/req_use_card.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/ai/dashboard_ai.h"
+#include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/ai/strategies/selection_search.h"
 #include "ovra/server/ai/strategy_book.h"
 
@@ -16,66 +18,116 @@ namespace qd {
 
 namespace {
 
-// The two searches differ only in what they click and when a state counts.
+// The searches differ only in what they click and when a state counts.
 struct CardItems {
   using Item = int;
-  static std::vector<int> selected(AiDashboard& ui) { return ui.getSelectedCards(); }
-  static std::vector<int> enabled(AiDashboard& ui) { return ui.getEnabledCards(); }
-  static void click(AiDashboard& ui, int id, bool on) { ui.selectCard(id, on); }
+  AiDashboard& ui;
+  std::vector<int> selected() const { return ui.getSelectedCards(); }
+  std::vector<int> enabled() const { return ui.getEnabledCards(); }
+  void click(int id, bool on) const { ui.selectCard(id, on); }
   static int64_t idOf(int id) { return id; }
-  static bool acceptable(AiDashboard& ui) {
-    return ui.okButtonEnabled() || !ui.getEnabledTargets().empty();
-  }
+  bool acceptable() const { return ui.okButtonEnabled() || !ui.getEnabledTargets().empty(); }
 };
 struct TargetItems {
   using Item = Player*;
-  static std::vector<Player*> selected(AiDashboard& ui) { return ui.getSelectedTargets(); }
-  static std::vector<Player*> enabled(AiDashboard& ui) { return ui.getEnabledTargets(); }
-  static void click(AiDashboard& ui, Player* p, bool on) { ui.selectTarget(*p, on); }
+  AiDashboard& ui;
+  std::vector<Player*> selected() const { return ui.getSelectedTargets(); }
+  std::vector<Player*> enabled() const { return ui.getEnabledTargets(); }
+  void click(Player* p, bool on) const { ui.selectTarget(*p, on); }
   static int64_t idOf(const Player* p) { return p->id; }
-  static bool acceptable(AiDashboard& ui) { return ui.okButtonEnabled(); }
+  bool acceptable() const { return ui.okButtonEnabled(); }
+};
+// The targets of a card chosen directly, clicked on the handler's chosen
+// players alone: the same states in the same order as TargetItems, without
+// updating a photo, button or prompt at every click (the dashboard brings
+// them up to date before its next operation that reads or clicks them).
+struct TargetsAlone {
+  using Item = Player*;
+  RequestAI& ui;
+  ReqUseCard& handler;
+  // The photos' players, looked up again only when the photos' ids change.
+  const TargetSelectionSearch::Photos& photos;
+
+  static const TargetSelectionSearch::Photos& photosOf(RequestAI& ui, ReqUseCard& h,
+                                                       TargetSelectionSearch::Photos& kept) {
+    size_t n = 0;
+    bool same = true;
+    for (const auto& photo : h.scene().getAllItems("Photo")) {
+      if (!photo->id().isInt()) continue;
+      same = same && n < kept.size() && kept[n].first == photo->id().asInt();
+      ++n;
+    }
+    if (same && n == kept.size()) return kept;
+    kept.clear();
+    for (const auto& photo : h.scene().getAllItems("Photo"))
+      if (photo->id().isInt()) kept.emplace_back(photo->id().asInt(), nullptr);
+    for (auto& [id, player] : kept) player = ui.playerById(id);
+    return kept;
+  }
+  TargetsAlone(RequestAI& seat, ReqUseCard& h, TargetSelectionSearch::Photos& kept)
+      : ui(seat), handler(h), photos(photosOf(seat, h, kept)) {}
+  Player* playerOf(int64_t id) const {
+    for (const auto& [pid, player] : photos)
+      if (pid == id) return player;
+    return ui.playerById(id);
+  }
+  std::vector<Player*> playersOf(const std::vector<int64_t>& ids) const {
+    std::vector<Player*> out;
+    out.reserve(ids.size());
+    for (int64_t id : ids)
+      if (Player* p = playerOf(id)) out.push_back(p);
+    return out;
+  }
+  std::vector<Player*> selected() const { return playersOf(handler.selectedTargets()); }
+  // While the photos show the chosen players, their enabled ones are read
+  // as they are.
+  std::vector<Player*> enabled() const {
+    return ui.targetsHidden() ? playersOf(handler.addableTargets()) : ui.getEnabledTargets();
+  }
+  void click(Player* p, bool on) {
+    handler.clickTargetAlone(p->id, on);
+    ui.hideTargets(handler);
+  }
+  static int64_t idOf(const Player* p) { return p->id; }
+  bool acceptable() const { return handler.feasible(); }
 };
 
+// The selections tried, each known by its sorted ids.
+using TriedSet = std::set<std::vector<int64_t>>;
+
+// The key of the selection extended by `item`.
 template <class Items>
-std::string keyOf(const std::vector<typename Items::Item>& items) {
+std::vector<int64_t> keyOf(const std::vector<typename Items::Item>& selection,
+                           const typename Items::Item& item) {
   std::vector<int64_t> ids;
-  ids.reserve(items.size());
-  for (const auto& item : items) ids.push_back(Items::idOf(item));
+  ids.reserve(selection.size() + 1);
+  for (const auto& chosen : selection) ids.push_back(Items::idOf(chosen));
+  ids.push_back(Items::idOf(item));
   std::sort(ids.begin(), ids.end());
-  std::string key;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (i) key += '+';
-    key += std::to_string(ids[i]);
-  }
-  return key;
+  return ids;
 }
 
 // One step from the UI's current state: extend the selection depth first,
 // give the first acceptable state, else backtrack by unselecting the last
 // card of the selection the step began with.
 template <class Items>
-std::optional<std::vector<typename Items::Item>> searchStep(AiDashboard& ui,
-                                                            std::set<std::string>& tried) {
+std::optional<std::vector<typename Items::Item>> searchStep(Items& items, TriedSet& tried) {
   using Item = typename Items::Item;
-  const std::vector<Item> selection = Items::selected(ui);
-  if (selection.empty() && !tried.contains("") && Items::acceptable(ui)) {
-    tried.insert("");
+  const std::vector<Item> selection = items.selected();
+  if (selection.empty() && !tried.contains(std::vector<int64_t>{}) && items.acceptable()) {
+    tried.insert(std::vector<int64_t>{});
     return std::vector<Item>{};
   }
-  for (const Item& item : Items::enabled(ui)) {
-    std::vector<Item> extended = selection;
-    extended.push_back(item);
-    std::string key = keyOf<Items>(extended);
-    if (tried.contains(key)) continue;
-    tried.insert(std::move(key));
-    Items::click(ui, item, true);
-    if (Items::acceptable(ui)) return Items::selected(ui);
-    if (auto found = searchStep<Items>(ui, tried)) return found;
-    Items::click(ui, item, false);
+  for (const Item& item : items.enabled()) {
+    if (!tried.insert(keyOf<Items>(selection, item)).second) continue;
+    items.click(item, true);
+    if (items.acceptable()) return items.selected();
+    if (auto found = searchStep(items, tried)) return found;
+    items.click(item, false);
   }
   if (selection.empty()) return std::nullopt;
-  Items::click(ui, selection.back(), false);
-  return searchStep<Items>(ui, tried);
+  items.click(selection.back(), false);
+  return searchStep(items, tried);
 }
 
 ValueList idList(const std::vector<Player*>& players) {
@@ -88,11 +140,18 @@ ValueList idList(const std::vector<Player*>& players) {
 }  // namespace
 
 std::optional<std::vector<int>> CardSelectionSearch::next() {
-  return searchStep<CardItems>(ui_, tried_);
+  CardItems items{ui_};
+  return searchStep(items, tried_);
 }
 
 std::optional<std::vector<Player*>> TargetSelectionSearch::next() {
-  return searchStep<TargetItems>(ui_, tried_);
+  if (auto* seat = dynamic_cast<RequestAI*>(&ui_))
+    if (ReqUseCard* direct = seat->directUse()) {
+      TargetsAlone items(*seat, *direct, photos_);
+      return searchStep(items, tried_);
+    }
+  TargetItems items{ui_};
+  return searchStep(items, tried_);
 }
 
 // ---- active strategy ----

@@ -2,9 +2,10 @@
 // emulated request UI that the active strategies walk.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
-#include <string>
+#include <utility>
 #include <vector>
 
 namespace qd {
@@ -16,7 +17,7 @@ class SmartAI;
 // Walks the card selections depth first: the empty one first when the UI
 // is acceptable with nothing selected (OK enabled, or a target
 // selectable), then, on each path, the first acceptable selection; every
-// set of cards (known by its sorted ids joined by "+") is tried once. Once
+// set of cards (known by its sorted ids) is tried once. Once
 // over it has clicked every card unselected.
 class CardSelectionSearch {
  public:
@@ -25,18 +26,26 @@ class CardSelectionSearch {
 
  private:
   AiDashboard& ui_;
-  std::set<std::string> tried_;
+  std::set<std::vector<int64_t>> tried_;
 };
 
 // The same over the enabled targets; acceptable only when OK is enabled.
+// For a card chosen directly on a seat's dashboard the clicks are made on
+// the handler's chosen players alone, with the same states in the same
+// order.
 class TargetSelectionSearch {
  public:
   explicit TargetSelectionSearch(AiDashboard& ui) : ui_(ui) {}
   std::optional<std::vector<Player*>> next();
 
+  // The seat's players by the ids of the handler's photos, looked up once
+  // for the search.
+  using Photos = std::vector<std::pair<int64_t, Player*>>;
+
  private:
   AiDashboard& ui_;
-  std::set<std::string> tried_;
+  std::set<std::vector<int64_t>> tried_;
+  Photos photos_;
 };
 
 // The searches over the asking computer player's UI.

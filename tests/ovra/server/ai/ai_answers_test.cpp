@@ -21,11 +21,13 @@
 #include "ovra/server/ai/seat_ai.h"
 #include "ovra/core/strategy/active.h"
 #include "ovra/server/ai/strategies/registry.h"
+#include "ovra/server/ai/strategies/selection_search.h"
 #include "ovra/core/strategy/thin_kinds.h"
 #include "ovra/server/ai/strategy_book.h"
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
+#include "tests/ovra/server/ai/fake_dashboard.h"
 #include "tests/packages/builtin_fixture.h"
 
 namespace qd::testing {
@@ -620,6 +622,74 @@ TEST_F(AiAnswers, ACardWithoutATargetChoiceIsSimulatedOnceOnItsFixedTargets) {
     std::sort(simulated.begin(), simulated.end());
     EXPECT_EQ(simulated, c.targets);
     EXPECT_EQ(reply.get("targets").toDebugString(), Value::list().toDebugString());
+  }
+}
+
+// Both ways of clicking the targets walk the same selections in the same
+// order, and leave the screen the same after each of them and at the end:
+// a card of one target with a times limit, one within distance, one aimed
+// at anyone, and one whose second target depends on the first.
+TEST_F(AiAnswers, TargetsClickedAloneWalkTheSelectionsOfTheScreen) {
+  struct Case {
+    const char* card;
+    int reach;  // seats 2 … reach get a weapon, so that collateral has a choice
+  };
+  const Case kCases[] = {{"slash", 0}, {"snatch", 0}, {"duel", 0}, {"collateral", 4}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.card);
+    skels_.clear();
+    QdTest t(options(5));
+    play(t, {"lord", "loyalist", "rebel", "rebel", "renegade"}, [&](Room& room) {
+      const int id = cardsNamed(c.card, 1)[0];
+      give(room, seat(room, 1), {id});
+      // Something to snatch.
+      const std::vector<int> peaches = cardsNamed("peach", 4);
+      for (int who = 2; who <= 5; ++who) give(room, seat(room, who), {peaches[who - 2]});
+      const std::vector<int> weapons = cardsNamed("crossbow", 2);
+      for (int who = 2; who <= c.reach && who - 2 < static_cast<int>(weapons.size()); ++who) {
+        const int ids[] = {weapons[static_cast<size_t>(who - 2)]};
+        room.moveCardTo(ids, CardArea::PlayerEquip, &seat(room, who));
+      }
+      // What the screen shows after each selection, and at the end.
+      using Walk = std::vector<std::string>;
+      auto walk = [&](SmartAI& smart, AiDashboard& ui) {
+        auto& seatUi = dynamic_cast<RequestAI&>(smart.dashboard());
+        auto shown = [&] {
+          std::string line;
+          for (Player* p : seatUi.getEnabledTargets()) line += std::to_string(p->id) + ",";
+          return line + (seatUi.okButtonEnabled() ? " ok " : " no ") + seatUi.getPrompt();
+        };
+        Walk seen;
+        smart.selectCard(id, true);
+        TargetSelectionSearch search(ui);
+        while (auto sel = search.next()) {
+          std::string line;
+          for (Player* p : *sel) line += std::to_string(p->id) + " ";
+          seen.push_back(line + "| " + shown());
+        }
+        seen.push_back("end | " + shown());
+        smart.unSelectAll();
+        return seen;
+      };
+      struct Walking : CardSkillStrategy {
+        std::function<void(SmartAI&)> body;
+        StrategyReply makeReply(SmartAI& smart) override {
+          body(smart);
+          return {Value(), -2};
+        }
+      };
+      auto walking = std::make_shared<Walking>();
+      Walk alone, clicked;
+      walking->body = [&](SmartAI& smart) {
+        alone = walk(smart, smart.dashboard());
+        ForwardingDashboard forwarding(smart.dashboard());
+        clicked = walk(smart, forwarding);
+      };
+      skill(std::string(c.card) + "_skill").addAI(std::shared_ptr<AIStrategy>(walking));
+      answer(room, 1, "PlayCard", Value());
+      EXPECT_GT(alone.size(), 2u);
+      EXPECT_EQ(alone, clicked);
+    });
   }
 }
 

@@ -1,6 +1,6 @@
 // A scripted emulated request UI for strategy tests: cards and targets in a
 // fixed listing order, enabled by rules over the current selection, with a
-// log of every click.
+// log of every click; and a seat's dashboard behind a forwarding object.
 #pragma once
 
 #include <algorithm>
@@ -80,6 +80,30 @@ class FakeDashboard : public AiDashboard {
   std::vector<int> selectedCards;
   std::vector<Player*> selectedTargets;
   std::vector<std::string> clicks;
+};
+
+// A seat's dashboard seen through another object: the target search then
+// clicks through the handler's photos, where on the seat itself it clicks
+// a directly chosen card's targets on the chosen players alone.
+class ForwardingDashboard : public AiDashboard {
+ public:
+  explicit ForwardingDashboard(AiDashboard& ui) : ui_(ui) {}
+  Player& player() const override { return ui_.player(); }
+  const Value& data() const override { return ui_.data(); }
+  RoomActions& room() const override { return ui_.room(); }
+  const GameLogic* logic() const override { return ui_.logic(); }
+  std::vector<int> getEnabledCards() const override { return ui_.getEnabledCards(); }
+  std::vector<Player*> getEnabledTargets() const override { return ui_.getEnabledTargets(); }
+  std::vector<int> getSelectedCards() const override { return ui_.getSelectedCards(); }
+  std::vector<Player*> getSelectedTargets() const override { return ui_.getSelectedTargets(); }
+  std::shared_ptr<Card> getSelectedCard() const override { return ui_.getSelectedCard(); }
+  void selectCard(int id, bool selected) override { ui_.selectCard(id, selected); }
+  void selectTarget(Player& p, bool selected) override { ui_.selectTarget(p, selected); }
+  void unSelectAll() override { ui_.unSelectAll(); }
+  bool okButtonEnabled() const override { return ui_.okButtonEnabled(); }
+
+ private:
+  AiDashboard& ui_;
 };
 
 }  // namespace qd::testing
