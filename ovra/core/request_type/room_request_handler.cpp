@@ -10,7 +10,7 @@
 namespace qd {
 
 RoomRequestHandler::RoomRequestHandler(AbstractRoom& room, Player& player)
-    : RequestHandler(room, player, room.isServerRoom() ? nullptr : room.uiSink),
+    : RequestHandler(room.roomBase(), player, room.isServerRoom() ? nullptr : room.uiSink),
       gameRoom_(&room),
       gamePlayer_(&player) {}
 
