@@ -53,7 +53,7 @@ class CardRequestView {
 // The card-game layer of a room. It is built on the room's record (seats,
 // settings, banners, request handlers), which the server room and the
 // client each are through their framework base, and reaches it through
-// record(); the room that derives both joins their snapshot, seat and turn
+// roomBase(); the room that derives both joins their snapshot, seat and turn
 // steps.
 class AbstractRoom : public CardManager {
  public:
