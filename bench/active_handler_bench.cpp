@@ -60,7 +60,7 @@ struct Scene {
   }
 
   qd::testing::CardWorld world;
-  std::unique_ptr<qd::AbstractRoom> room = qd::testing::makeRoom(3);
+  std::unique_ptr<qd::testing::CardGameRoom> room = qd::testing::makeRoom(3);
   qd::RoomInstanceGuard guard{room.get()};
   DiscardTwo discard{"bench_discard"};
   Value payload = Value::list({"bench_discard", "", false, Value::map()});

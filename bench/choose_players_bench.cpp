@@ -45,7 +45,7 @@ struct Scene {
   }
 
   qd::testing::CardWorld world;
-  std::unique_ptr<qd::AbstractRoom> room = qd::testing::makeRoom(8);
+  std::unique_ptr<qd::testing::CardGameRoom> room = qd::testing::makeRoom(8);
   qd::RoomInstanceGuard guard{room.get()};
   ChooseFive choose{"bench_choose_five"};
   Value payload = Value::list({"bench_choose_five", "", false, Value::map()});

@@ -56,7 +56,7 @@ struct Scene {
   qd::ScopedHostServices hostScope{host};
   qd::Engine engine;
   std::unique_ptr<qd::Package> cards;
-  std::unique_ptr<qd::AbstractRoom> room;
+  std::unique_ptr<qd::testing::CardGameRoom> room;
   std::unique_ptr<qd::EffectSkeleton> skel = qd::standard::discard_skill::declare();
   const qd::ActiveSkill* discard = nullptr;
 };

@@ -61,7 +61,7 @@ struct Scene {
   }
 
   qd::testing::CardWorld world;
-  std::unique_ptr<qd::AbstractRoom> room = qd::testing::makeRoom(2);
+  std::unique_ptr<qd::testing::CardGameRoom> room = qd::testing::makeRoom(2);
   qd::CardSkill cardSkill{"bench_card_skill"};
   ViewsSlash viewed{"bench_viewed"};
   AnyTwo named{"bench_named"};

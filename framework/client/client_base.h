@@ -85,7 +85,7 @@ class ClientObserver final : public ObserverConnection {
   int64_t time_;
 };
 
-class ClientBase : public virtual RoomBase {
+class ClientBase : public RoomBase {
  public:
   // A command's handler, given the client object whose table holds it and
   // the decoded data, which it may edit before an echo sends it on.

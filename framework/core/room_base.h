@@ -169,7 +169,6 @@ class RoomBase {
   // Observers are not read here.
   virtual void deserialize(const Value& snapshot);
 
- protected:
   // The base layer read and checked, with each player's layer.
   struct SnapshotLayer {
     PlayerBase* current = nullptr;
@@ -181,19 +180,22 @@ class RoomBase {
   };
   // Reads and checks the base layer and the players' layers without
   // changing the room or its players; raises qd::Error on a malformed one.
+  // Public for the parts a game's room builds on this record, which read
+  // their own layers beside it.
   SnapshotLayer readRoomLayer(const Value& snapshot) const;
   // Applies what readRoomLayer gave; never raises.
   void applyRoomLayer(SnapshotLayer& layer);
 
-  // Called after a seat was added or the seats were reordered. A derived
-  // room keeps its typed view of the seats in step here (each layer of a
-  // joined room calls its bases' versions); raising refuses a new seat,
-  // which is then taken back.
-  virtual void seatsChanged();
-
+  // The tag table, for a part that adds its own decoders, and the count a
+  // tag decoder raises when it cannot resolve its id.
   CborTagTable& mutableCborTags() { return tags_; }
-  // Called by a tag decoder that cannot resolve its id.
   void noteUnresolvedTag() const { ++unresolvedTags_; }
+
+ protected:
+  // Called after a seat was added or the seats were reordered. A derived
+  // room keeps its typed views of the seats in step here, calling each
+  // part's version; raising refuses a new seat, which is then taken back.
+  virtual void seatsChanged();
 
  private:
   uint64_t serial_;

@@ -47,7 +47,8 @@ struct RoomClass {
 // The deleter of every owner of server rooms (the scheduler, the test
 // harness): closes the room's main coroutine, so that the game's frames
 // unwind while every member of the derived room is still alive, then
-// destroys the room. A derived room never closes the coroutine itself.
+// destroys the room. Elsewhere a derived room closes it only in its own
+// destructor, for a room no owner closed whose layers go before this base.
 struct RoomCloser {
   RoomCloser() = default;
   // Takes over a room made by std::make_unique.
@@ -85,7 +86,7 @@ class NativeObserver final : public ObserverConnection {
 //
 // Resume reasons are texts of the host, or none (std::nullopt): a plain
 // wake-up that every wait accepts.
-class ServerRoomBase : public virtual RoomBase, public EventRoom {
+class ServerRoomBase : public RoomBase, public EventRoom {
  public:
   // Handles a room message: the sender's player id and the message's fields
   // after the room id (sender id text, command, further fields).

@@ -87,7 +87,8 @@ void ClientPlayer::sendDataToUI() {
 
 // ---- Client ----
 
-Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
+Client::Client(NativeClient& native)
+    : ClientBase(native), AbstractRoom(static_cast<RoomBase&>(*this)), sink_(native) {
   uiSink = &sink_;
   const auto on = [this](std::string_view command, Echo echo, auto body) {
     addCallback(

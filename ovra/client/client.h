@@ -48,7 +48,7 @@ class ClientPlayer final : public Player, public ClientPlayerBase {
   void sendDataToUI() override;
 };
 
-class Client : public AbstractRoom, public ClientBase, public CardClient {
+class Client : public ClientBase, public AbstractRoom, public CardClient {
  public:
   // Needs the ruleset engine.
   explicit Client(NativeClient& native);
@@ -102,6 +102,7 @@ class Client : public AbstractRoom, public ClientBase, public CardClient {
 
   // The room with its card layer, plus `you`: Self's id.
   Value serialize() const override;
+  Player* getCurrent() const override { return AbstractRoom::getCurrent(); }
   // The room's reading, the game's card set, then the deserialize hooks.
   void deserialize(const Value& snapshot) override;
   // Self's buddies become every player.
@@ -165,6 +166,10 @@ class Client : public AbstractRoom, public ClientBase, public CardClient {
   void showCard(const Value& data);
   // "ShowVirtualCard" [card or cards, player id, footnote or nil, event id].
   void showVirtualCard(const Value& data);
+
+ protected:
+  // The card layer keeps its typed seats in step.
+  void seatsChanged() override { AbstractRoom::seatsChanged(); }
 
  private:
   // The request handlers' front-end: the native client's UI.

@@ -235,7 +235,7 @@ Value entitle(const Value& data, int seat, std::string_view winner) {
   ClientBase* client = currentClient();
   const AbstractRoom* room = dynamic_cast<const AbstractRoom*>(client);
   const Player* player =
-      room ? dynamic_cast<const Player*>(room->getPlayerBySeat(seat + 1)) : nullptr;
+      room ? dynamic_cast<const Player*>(room->roomBase().getPlayerBySeat(seat + 1)) : nullptr;
   if (!player) return emptyRow();
 
   SeatFacts s{};
@@ -247,15 +247,15 @@ Value entitle(const Value& data, int seat, std::string_view winner) {
   s.result = resultOf(player->id, winner);
   s.alive = !player->dead;
   s.role = player->role;
-  s.round = room->getBanner("RoundCount").intOr(0);
-  const Value mosts = room->getBanner("GameMosts");
+  s.round = room->roomBase().getBanner("RoundCount").intOr(0);
+  const Value mosts = room->roomBase().getBanner("GameMosts");
   for (size_t f = 0; f < kMostKeys.size(); ++f) {
     s.flags[f] = mosts.isMap() && listsSeat(mosts.get(kMostKeys[f]), seat + 1);
     s.flags[f + 4] = mosts.isMap() && listsSeat(mosts.get(kLeastKeys[f]), seat + 1);
   }
   int64_t sameRole = 0;
   int64_t sameRoleAlive = 0;
-  for (const PlayerBase* p : room->players()) {
+  for (const PlayerBase* p : room->roomBase().players()) {
     ++s.players;
     const auto* other = dynamic_cast<const Player*>(p);
     const bool otherAlive = other && !other->dead;

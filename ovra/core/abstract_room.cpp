@@ -70,7 +70,7 @@ Value skinValue(const SkinRecord& skin) {
   return Value(std::move(m));
 }
 
-AbstractRoom::AbstractRoom() {
+AbstractRoom::AbstractRoom(RoomBase& record) : CardManager(record), record_(record) {
   for (const auto& [kind, skills] : engine().global_status_skill) {
     std::vector<StatusSkill*>& list = statusSkills_[static_cast<size_t>(kind)];
     for (StatusSkill* s : skills)
@@ -79,12 +79,13 @@ AbstractRoom::AbstractRoom() {
   for (const auto& [command, handlerClass] : kCardRequestHandlers) {
     // A named copy: clang 14 cannot capture a structured binding.
     const auto className = handlerClass;
-    addRequestHandler(command, [className](RoomBase& room, PlayerBase& player, const Value& data) {
-      const RequestHandlerFactory* make = rulesetEngine().getRequestHandlerClass(className);
-      if (!make || !*make)
-        throw Error(fmt::format("request handler class {} is not registered", className));
-      return (*make)(room, player, data);
-    });
+    record_.addRequestHandler(
+        command, [className](RoomBase& room, PlayerBase& player, const Value& data) {
+          const RequestHandlerFactory* make = rulesetEngine().getRequestHandlerClass(className);
+          if (!make || !*make)
+            throw Error(fmt::format("request handler class {} is not registered", className));
+          return (*make)(room, player, data);
+        });
   }
 }
 
@@ -93,7 +94,7 @@ AbstractRoom::~AbstractRoom() = default;
 Player& AbstractRoom::addPlayer(std::unique_ptr<Player> player) {
   QD_CHECK(player != nullptr);
   Player& added = *player;
-  RoomBase::addPlayer(std::move(player));
+  record_.addPlayer(std::move(player));
   return added;
 }
 
@@ -103,7 +104,7 @@ void AbstractRoom::seatsChanged() {
   // A seat given up leaves the living players too.
   SeatArray<PlayerBase*> alive;
   for (PlayerBase* p : alivePlayers_) {
-    const auto seats = players();
+    const auto seats = record_.players();
     if (std::find(seats.begin(), seats.end(), p) != seats.end()) alive.push_back(p);
   }
   alivePlayers_ = alive;
@@ -118,7 +119,7 @@ void AbstractRoom::setAlivePlayers(std::span<PlayerBase* const> list) {
 
 void AbstractRoom::recomputeAlivePlayers() {
   alivePlayers_.clear();
-  for (PlayerBase* p : players())
+  for (PlayerBase* p : record_.players())
     if (asPlayer(p)->isAlive()) alivePlayers_.push_back(p);
 }
 
@@ -139,13 +140,13 @@ void AbstractRoom::addStatusSkill(StatusSkill* skill) {
 void AbstractRoom::addTriggerSkill(const TriggerSkill&) {}
 
 const CardRequestView* AbstractRoom::currentCardRequest() const {
-  return dynamic_cast<const CardRequestView*>(current_request_handler());
+  return dynamic_cast<const CardRequestView*>(record_.current_request_handler());
 }
 
 // ---- turn ----
 
 Player* AbstractRoom::getCurrent() const {
-  Player* p = asPlayer(current());
+  Player* p = asPlayer(record_.current());
   return p && p->phase != Phase::NotActive ? p : nullptr;
 }
 
@@ -208,13 +209,13 @@ Value AbstractRoom::getPlayerSkinsData(int64_t id, const Value& data) const {
 bool AbstractRoom::isGameMode(std::string_view mode) const {
   auto it = engine().main_mode_list.find(mode);
   if (it == engine().main_mode_list.end()) return false;
-  Value setting = getSettings("gameMode");
+  Value setting = record_.getSettings("gameMode");
   if (!setting.isText()) return false;
   return std::find(it->second.begin(), it->second.end(), setting.asText()) != it->second.end();
 }
 
 const GameMode* AbstractRoom::getGameMode() const {
-  Value setting = getSettings("gameMode");
+  Value setting = record_.getSettings("gameMode");
   if (!setting.isText()) return nullptr;
   auto it = engine().game_modes.find(setting.asText());
   return it == engine().game_modes.end() ? nullptr : it->second;
@@ -225,14 +226,15 @@ const GameMode* AbstractRoom::getGameMode() const {
 Value AbstractRoom::serialize() const { return serializeFor(CardViewer::everyone()); }
 
 Value AbstractRoom::serializeFor(const CardViewer& viewer) const {
-  Value out = RoomBase::serialize();
+  Value out = record_.RoomBase::serialize();
   ValueMap& layer = out.asMap();
   if (!viewer.seesEverything()) {
     // The base layer writes the banners and the players as everybody sees
     // them; both are written again for this view.
-    layer.set("banners", Value::bytes(encodeCbor(Value(ValueMap(banners())), viewer)));
+    layer.set("banners", Value::bytes(encodeCbor(Value(ValueMap(record_.banners())), viewer)));
     ValueMap players;
-    for (const PlayerBase* p : this->players()) players.set(p->id, asPlayer(p)->serializeFor(viewer));
+    for (const PlayerBase* p : record_.players())
+      players.set(p->id, asPlayer(p)->serializeFor(viewer));
     layer.set("players", Value(std::move(players)));
   }
   layer.set("card_manager", serializeCardManager(viewer));
@@ -247,7 +249,7 @@ void AbstractRoom::deserialize(const Value& snapshot) {
   // the room as it was.
   CardManagerLayer cards = stageCardManager(snapshot.get("card_manager"));
   StagedCardsGuard takeBack{*this};
-  SnapshotLayer room = readRoomLayer(snapshot);
+  RoomBase::SnapshotLayer room = record_.readRoomLayer(snapshot);
 
   // Where the players' cards lie, from the lists being read (a player the
   // snapshot leaves out keeps its own). A card in some pile or in an earlier
@@ -263,7 +265,7 @@ void AbstractRoom::deserialize(const Value& snapshot) {
     int64_t owner;
   };
   std::vector<Placement> placements;
-  for (PlayerBase* base : players()) {
+  for (PlayerBase* base : record_.players()) {
     Player* p = asPlayer(base);
     const Player::Layer* layer = nullptr;
     for (const auto& [player, read] : room.players)
@@ -289,7 +291,7 @@ void AbstractRoom::deserialize(const Value& snapshot) {
 
   takeBack.armed = false;
   applyCardManager(cards);
-  applyRoomLayer(room);
+  record_.applyRoomLayer(room);
   for (const Placement& at : placements) setCardArea(at.card, at.area, at.owner);
   recomputeAlivePlayers();
 }

@@ -50,13 +50,23 @@ class CardRequestView {
   virtual Value requestExtraData() const = 0;
 };
 
+// The card-game layer of a room. It is built on the room's record (seats,
+// settings, banners, request handlers), which the server room and the
+// client each are through their framework base, and reaches it through
+// roomBase(); the room that derives both joins their snapshot, seat and turn
+// steps.
 class AbstractRoom : public CardManager {
  public:
   // The card manager empty, no living players, the engine's global status
   // skills copied in by kind, no cost data, the five request handlers
-  // registered. Needs the ruleset engine.
-  AbstractRoom();
+  // registered in `record`, which must outlive this layer. Needs the
+  // ruleset engine.
+  explicit AbstractRoom(RoomBase& record);
   ~AbstractRoom() override;
+
+  // The room record this layer is built on.
+  RoomBase& roomBase() { return record_; }
+  const RoomBase& roomBase() const { return record_; }
 
   // Takes a new seat, as RoomBase::addPlayer does.
   Player& addPlayer(std::unique_ptr<Player> player);
@@ -131,9 +141,9 @@ class AbstractRoom : public CardManager {
   // ---- turn ----
 
   // The current player while its phase is not NotActive; null otherwise
-  // (so at the start of the game and of each round). current() is the field
-  // itself.
-  Player* getCurrent() const override;
+  // (so at the start of the game and of each round). The record's current()
+  // is the field itself; the room answers this for RoomBase::getCurrent.
+  Player* getCurrent() const;
 
   // ---- filters ----
 
@@ -163,8 +173,9 @@ class AbstractRoom : public CardManager {
 
   // ---- snapshot ----
 
-  // The base layer with "card_manager" added, as everybody sees it.
-  Value serialize() const override;
+  // The base layer with "card_manager" added, as everybody sees it; the
+  // room answers this for RoomBase::serialize.
+  Value serialize() const;
   // Written for one view: ids it may not see are -1 in every layer, and
   // what went to one seat alone appears only in that seat's view.
   Value serializeFor(const CardViewer& viewer) const;
@@ -173,12 +184,13 @@ class AbstractRoom : public CardManager {
   // recomputes the living players. The room must be the current room (card
   // tags resolve through it). Raises qd::Error on a malformed snapshot (a
   // card in two places among them); the room is then left partly read and
-  // is to be thrown away.
-  void deserialize(const Value& snapshot) override;
+  // is to be thrown away. The room answers this for RoomBase::deserialize.
+  void deserialize(const Value& snapshot);
 
  protected:
-  // Seats each card-game player in this room (Player::room()).
-  void seatsChanged() override;
+  // Seats each card-game player in this room (Player::room()); the room's
+  // seatsChanged calls it.
+  void seatsChanged();
 
   // Called on each filter that applied in filterCard; the server room plays
   // the filter's voice line and animation unless it is mute. A client does
@@ -186,6 +198,7 @@ class AbstractRoom : public CardManager {
   virtual void onFilterApplied(const FilterSkill& filter, const Player* player);
 
  private:
+  RoomBase& record_;
   SeatArray<PlayerBase*> alivePlayers_;
   std::array<std::vector<StatusSkill*>, 8> statusSkills_;
 };

@@ -104,8 +104,9 @@ class RoomCardCatalog : public CardCatalog {
 
 }  // namespace
 
-CardManager::CardManager() : engine_(rulesetEngine()) {
-  addLiveObjectDecoders(mutableCborTags(), {.onUnresolved = [this] { noteUnresolvedTag(); }});
+CardManager::CardManager(RoomBase& record) : record_(record), engine_(rulesetEngine()) {
+  addLiveObjectDecoders(record_.mutableCborTags(),
+                        {.onUnresolved = [this] { record_.noteUnresolvedTag(); }});
 }
 
 CardManager::~CardManager() = default;
@@ -335,7 +336,7 @@ std::vector<int> CardManager::enabledCardIds() const {
 
 DrawPile CardManager::buildDrawPile() const {
   const GameMode* mode = nullptr;
-  Value modeName = getSettings("gameMode");
+  Value modeName = record_.getSettings("gameMode");
   if (modeName.isText()) {
     auto it = engine_.game_modes.find(modeName.asText());
     if (it != engine_.game_modes.end()) mode = it->second;
@@ -434,7 +435,7 @@ const std::vector<int>& CardManager::changeCardArea(std::span<const int> cards, 
 
 std::vector<int> CardManager::prepareDeriveCards(std::span<const CardFace> cardDic,
                                                  std::string_view name) {
-  Value banner = getBanner(name);
+  Value banner = record_.getBanner(name);
   std::vector<int> ids;
   if (banner.isList()) {
     for (const Value& v : banner.asList())
@@ -452,7 +453,7 @@ std::vector<int> CardManager::prepareDeriveCards(std::span<const CardFace> cardD
     ids.push_back(id);
     list.push_back(Value(id));
   }
-  setBanner(name, Value(std::move(list)));
+  record_.setBanner(name, Value(std::move(list)));
   return ids;
 }
 
@@ -473,7 +474,7 @@ std::vector<int> CardManager::getUniversalCards(std::string_view guhuo_type, boo
   auto has = [&](char letter) { return guhuo_type.find(letter) != std::string_view::npos; };
   std::vector<int> out;
   std::vector<std::string_view> names;
-  Value banner = getBanner("universal_cards");
+  Value banner = record_.getBanner("universal_cards");
   if (!banner.isList()) return out;
   for (const Value& v : banner.asList()) {
     const Card* card = v.isInt() ? realCard(static_cast<int>(v.asInt())) : nullptr;
@@ -496,9 +497,9 @@ std::vector<int> CardManager::getUniversalCards(std::string_view guhuo_type, boo
 Player* CardManager::asPlayer(const PlayerBase* player) const {
   if (!player) return nullptr;
   // The seat list and its typed view are kept in step (seatsChanged): the
-  // plain pointers are compared, and only the hit pays the virtual-base
-  // adjustment that confirms it.
-  const auto seats = players();
+  // seat at the same position is tried first, then the typed list, and only
+  // a player seated elsewhere pays the dynamic cast.
+  const auto seats = record_.players();
   if (seats.size() == typedPlayers_.size())
     for (size_t i = 0; i < seats.size(); ++i)
       if (seats[i] == player && static_cast<const PlayerBase*>(typedPlayers_[i]) == player)
@@ -513,7 +514,7 @@ Player* CardManager::asPlayer(const PlayerBase* player) const {
 
 void CardManager::seatsChanged() {
   SeatArray<Player*> typed;
-  for (PlayerBase* base : players()) {
+  for (PlayerBase* base : record_.players()) {
     auto* p = dynamic_cast<Player*>(base);
     if (!p) throw Error(fmt::format("{} is not a card-game player", base->toString()));
     typed.push_back(p);
@@ -521,7 +522,7 @@ void CardManager::seatsChanged() {
   typedPlayers_ = typed;
 }
 
-Player* CardManager::playerById(int64_t id) const { return asPlayer(getPlayerById(id)); }
+Player* CardManager::playerById(int64_t id) const { return asPlayer(record_.getPlayerById(id)); }
 
 std::optional<std::string_view> CardManager::getPileNameOfId(const PlayerBase& player,
                                                              int cardId) const {
@@ -561,7 +562,7 @@ void CardManager::checkCardPlaces(CardPlaceCheck check) const {
   for (CardArea area :
        {CardArea::DrawPile, CardArea::DiscardPile, CardArea::Processing, CardArea::Void})
     visit(*commonPile(area), {area, std::nullopt, std::nullopt});
-  for (PlayerBase* base : players()) {
+  for (PlayerBase* base : record_.players()) {
     const Player* p = asPlayer(base);
     for (PlayerCardArea area : {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge})
       visit(p->areaCards(area), {toCardArea(area), p->id, std::nullopt});
@@ -685,7 +686,7 @@ CardManager::CardManagerLayer CardManager::stageCardManager(const Value& layer) 
   CardManagerLayer staged{std::move(drawPile), std::move(discardPile), std::move(processing),
                           std::move(voidPile), Value()};
   if (!markData.isNil()) {
-    staged.marks = decodeSnapshotData(markData.asText(), "card marks");
+    staged.marks = record_.decodeSnapshotData(markData.asText(), "card marks");
     if (!staged.marks.isMap()) malformed("card marks are not a map");
     for (const auto& [key, cardMarks] : staged.marks.asMap()) {
       if (!key.isInt() || key.asInt() < std::numeric_limits<int>::min() ||

@@ -48,12 +48,15 @@ struct CardPlaceCheck {
 // list, or one private pile of the owner), and the recorded area and owner
 // agree with it. A -1 in a list is a card this side cannot identify; it is
 // never recorded. The players' lists live in the players (Player); the
-// manager edits them in place.
-class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom {
+// manager edits them in place. It reads the seats, settings and banners of
+// the room record it is built on, and adds its card decoders to that
+// record's tag table.
+class CardManager : public EngineRoom, public CardRoom {
  public:
   // Empty piles and maps; the first printed card gets -2, the first
-  // virtual card 65536. Needs the ruleset engine.
-  CardManager();
+  // virtual card 65536. `record` must outlive the manager. Needs the
+  // ruleset engine.
+  explicit CardManager(RoomBase& record);
   ~CardManager() override;
 
   // ---- common piles ----
@@ -241,8 +244,8 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
 
  protected:
   // Keeps the typed seat list in step; a seat that is no card-game Player
-  // is refused.
-  void seatsChanged() override;
+  // is refused. The room's seatsChanged calls it.
+  void seatsChanged();
 
   const Engine& engine() const { return engine_; }
   // The enabled card ids of this room, in id order.
@@ -251,6 +254,7 @@ class CardManager : public virtual RoomBase, public EngineRoom, public CardRoom 
  private:
   // What the game mode builds for this room's enabled packages.
   DrawPile buildDrawPile() const;
+  RoomBase& record_;
   SeatArray<Player*> typedPlayers_;
 
   struct CardPlace {

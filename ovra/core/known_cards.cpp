@@ -254,7 +254,7 @@ void KnownCardTracker::setCardKnown(int cardId, const Player* owner, CardArea ar
 }
 
 void showCardsToAll(AbstractRoom& room, const Player& owner, std::span<const int> ids) {
-  for (PlayerBase* base : room.players())
+  for (PlayerBase* base : room.roomBase().players())
     for (int id : ids)
       room.asPlayer(base)->knownCards().setCardKnown(id, &owner, CardArea::PlayerHand);
 }

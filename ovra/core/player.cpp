@@ -209,7 +209,7 @@ bool Player::isEnemy(const Player& to) const { return !isFriend(to); }
 std::vector<Player*> Player::getFriends(bool include_self, bool include_dead) const {
   AbstractRoom& room = requireRoom(*this, "getFriends");
   std::vector<Player*> out;
-  for (PlayerBase* base : include_dead ? room.players() : room.alive_players()) {
+  for (PlayerBase* base : include_dead ? room.roomBase().players() : room.alive_players()) {
     Player* p = room.asPlayer(base);
     if (p == this && !include_self) continue;
     if (isFriend(*p)) out.push_back(p);
@@ -220,7 +220,7 @@ std::vector<Player*> Player::getFriends(bool include_self, bool include_dead) co
 std::vector<Player*> Player::getEnemies(bool include_dead) const {
   AbstractRoom& room = requireRoom(*this, "getEnemies");
   std::vector<Player*> out;
-  for (PlayerBase* base : include_dead ? room.players() : room.alive_players()) {
+  for (PlayerBase* base : include_dead ? room.roomBase().players() : room.alive_players()) {
     Player* p = room.asPlayer(base);
     if (isEnemy(*p)) out.push_back(p);
   }

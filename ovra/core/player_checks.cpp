@@ -34,7 +34,7 @@ std::optional<bool> firstVisibilityAnswer(const AbstractRoom& room, F&& ask) {
 }
 
 bool observerOnlySeesPublic(const AbstractRoom& room) {
-  return room.observing && !room.getSettings("enableObserverViewCard").truthy();
+  return room.observing && !room.roomBase().getSettings("enableObserverViewCard").truthy();
 }
 
 // Whether a card of the area is visible: `ownerSeen` for the hand and for
@@ -59,7 +59,8 @@ bool areaRule(CardArea area, bool ownerSeen, bool publicShown,
 
 bool buddyOf(const AbstractRoom& room, const Player* viewer, const Player* other) {
   if (!viewer || !other) return false;
-  if (room.observing && !room.replaying && !room.getSettings("enableObserverViewCard").truthy())
+  if (room.observing && !room.replaying &&
+      !room.roomBase().getSettings("enableObserverViewCard").truthy())
     return false;
   return other == viewer || std::find(viewer->buddy_list.begin(), viewer->buddy_list.end(),
                                       other->id) != viewer->buddy_list.end();

@@ -89,8 +89,8 @@ int Player::distanceTo(const Player& other, const DistanceQuery& query) const {
 
   // Leftward: the seats counted, less the rightward ones and the living
   // removed ones (a dead removed seat stays in when dead seats count).
-  const int counted =
-      static_cast<int>((query.ignore_dead ? room.players() : room.alive_players()).size());
+  const int counted = static_cast<int>(
+      (query.ignore_dead ? room.roomBase().players() : room.alive_players()).size());
   int livingRemoved = 0;
   for (PlayerBase* base : room.alive_players())
     if (room.asPlayer(base)->isRemoved()) ++livingRemoved;
@@ -238,7 +238,7 @@ Player* Player::getNextAlive(const SeatWalk& walk) const {
   }
   // A walk that passes every seat without finding a present one means a
   // ring that does not hold the room's living players.
-  const int seats = static_cast<int>(room.players().size());
+  const int seats = static_cast<int>(room.roomBase().players().size());
   Player* seat = self;
   for (int i = 0; i < walk.num; ++i) {
     seat = nextOf(seat);
@@ -253,7 +253,7 @@ Player* Player::getNextAlive(const SeatWalk& walk) const {
 Player* Player::getLastAlive(const SeatWalk& walk) const {
   AbstractRoom& room = requireRoom(ownRoom(), "getLastAlive");
   int present = 0;
-  for (PlayerBase* base : room.players())
+  for (PlayerBase* base : room.roomBase().players())
     if (room.asPlayer(base)->countsAsPresent(walk)) ++present;
   // From a seat that is not present, the first present seat ahead is one
   // step of the walk, so the walk takes one step more.

@@ -254,7 +254,7 @@ std::string Player::toLogString() const {
   };
   std::string text = generals(*this);
   if (const AbstractRoom* room = ownRoom()) {
-    for (PlayerBase* base : room->players()) {
+    for (PlayerBase* base : room->roomBase().players()) {
       const Player* other = room->asPlayer(base);
       if (other != this && generals(*other) == text)
         return engine.translate("seat#") + std::to_string(seat);

@@ -140,7 +140,7 @@ void MoveNotifier::judgeSight(std::span<const MoveCardsData> moves) {
   cells_.assign(views * n, 0);
   rowKey_.assign(views, 0);
   if (n == 0) return;
-  const bool observersAsSeat = zones_.getSettings("enableObserverViewCard").truthy();
+  const bool observersAsSeat = zones_.roomBase().getSettings("enableObserverViewCard").truthy();
   auto judge = [&](const Player* viewer, uint8_t* row) {
     size_t k = 0;
     for (const MoveCardsData& move : moves)

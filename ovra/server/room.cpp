@@ -18,7 +18,8 @@
 
 namespace qd {
 
-Room::Room(NativeRoom& native) : ServerRoomBase(native) {
+Room::Room(NativeRoom& native)
+    : ServerRoomBase(native), AbstractRoom(static_cast<RoomBase&>(*this)) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
   };
@@ -60,7 +61,10 @@ Room::Room(NativeRoom& native) : ServerRoomBase(native) {
               });
 }
 
-Room::~Room() = default;
+// A room that no owner closed (one on a test's stack) unwinds the game's
+// frames here, while the card layer, which goes before the server base, is
+// still alive.
+Room::~Room() { closeMainCoroutine(); }
 
 void Room::seatsChanged() {
   AbstractRoom::seatsChanged();

@@ -1,7 +1,7 @@
-// Room: the server's room of the card game, one record that is both the
-// card-game room (cards, players, status skills, snapshot) and the server
-// room (resume protocol, broadcasts, requests, game over), and the room
-// that carries out the game's actions for content.
+// Room: the server's room of the card game: the server room (its record,
+// resume protocol, broadcasts, requests, game over) with the card-game
+// layer built on that record (cards, players, status skills, snapshot), and
+// the room that carries out the game's actions for content.
 #pragma once
 
 #include <array>
@@ -59,7 +59,7 @@ struct SummonParams {
   bool send_log = true;
 };
 
-class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
+class Room : public ServerRoomBase, public AbstractRoom, public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
   // ServerPlayers.
@@ -173,6 +173,8 @@ class Room : public AbstractRoom, public ServerRoomBase, public RoomActions {
   // see are -1, what went to one seat alone only in that seat's view.
   using ServerRoomBase::serialize;
   Value serialize() const override { return AbstractRoom::serialize(); }
+  void deserialize(const Value& snapshot) override { AbstractRoom::deserialize(snapshot); }
+  Player* getCurrent() const override { return AbstractRoom::getCurrent(); }
   Value serialize(const NotifyView& view) const override;
 
   // ---- notifications: current player, generals, effects ----

@@ -27,7 +27,7 @@ bool switchOn(const RoomBase& room, std::string_view key) {
 }
 bool switchOn(const PlayerBase& player, std::string_view key) {
   const auto* p = playerOf(player);
-  return p && p->room() && switchOn(*p->room(), key);
+  return p && p->room() && switchOn(p->room()->roomBase(), key);
 }
 
 Winners playersOfRoles(const RoomBase& room, std::vector<std::string_view> roles) {
@@ -79,7 +79,7 @@ std::vector<SurrenderCondition> roleSurrender(const GameMode& mode, int64_t play
   const auto* self = playerOf(player);
   SeatArray<const PlayerBase*> living;
   if (self && self->room()) {
-    for (const PlayerBase* p : self->room()->players())
+    for (const PlayerBase* p : self->room()->roomBase().players())
       if (!p->property("dead").truthy() || restsNow(*p)) living.push_back(p);
   }
   bool alone = living.size() <= 2;
@@ -179,7 +179,7 @@ std::vector<std::string> roleRow(int seats) {
 }
 
 std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const> players) {
-  const RoomBase& state = room.state();
+  const RoomBase& state = room.state().roomBase();
   std::vector<std::string> row = roleRow(static_cast<int>(players.size()));
   if (auto rebel = std::find(row.begin(), row.end(), "rebel"); rebel != row.end()) {
     if (switchOn(state, "MakeCivilian"))
@@ -268,7 +268,7 @@ void RoleLogic::giveFakeSkill(Player& player, std::string_view name) {
 
 void RoleLogic::chooseGenerals() {
   RoomActions& room = cardRoom();
-  const RoomBase& state = room.state();
+  const RoomBase& state = room.state().roomBase();
   Player* lord = room.getLord();
   if (!lord) return room.gameOver(Winners{});
   cardRoom().setCurrent(lord);

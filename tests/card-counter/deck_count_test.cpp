@@ -19,6 +19,7 @@
 #include "ovra/client/client.h"
 #include "ovra/core/abstract_room.h"
 #include "tests/card-counter/counter_fixture.h"
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/packages/builtin_fixture.h"
 
 namespace qd::testing {
@@ -38,7 +39,7 @@ TEST_F(CardCounterDeck, StandardDeckAtGameStart) {
   const Value settings = Value::map({{"gameMode", "aaa_role_mode"}, {"disabledPack", disabled}});
 
   // The server's deck for such a room.
-  AbstractRoom server;
+  CardGameRoom server;
   server.settings = settings;
   server.disabled_packs = disabledNames;
   server.prepareDrawPile();

@@ -14,6 +14,7 @@
 #include "framework/core/error.h"
 #include "framework/server/rpc/link.h"
 #include "ovra/core/exppattern.h"
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/ovra/core/card_world.h"
 
 namespace qd::fuzz {
@@ -89,7 +90,7 @@ void serveLink(rpc::Framing framing, std::string_view bytes) {
 
 std::optional<Value> decodeWithTags(std::string_view bytes, const AbstractRoom& room) {
   CborDecodeOptions options;
-  options.tags = &room.cborTags();
+  options.tags = &room.roomBase().cborTags();
   return decodeCbor(bytes, options);
 }
 
@@ -158,7 +159,7 @@ void cardPattern(std::string_view bytes) {
 
 void roomSnapshot(std::string_view bytes) {
   (void)freshWorld();
-  std::unique_ptr<AbstractRoom> room = testing::makeRoom(3);
+  std::unique_ptr<testing::CardGameRoom> room = testing::makeRoom(3);
   RoomInstanceGuard current(room.get());
   std::optional<Value> snapshot = decodeWithTags(bytes, *room);
   if (!snapshot) return;
@@ -176,7 +177,7 @@ void roomSnapshot(std::string_view bytes) {
 
 void playerSnapshot(std::string_view bytes) {
   (void)freshWorld();
-  std::unique_ptr<AbstractRoom> room = testing::makeRoom(3);
+  std::unique_ptr<testing::CardGameRoom> room = testing::makeRoom(3);
   RoomInstanceGuard current(room.get());
   std::optional<Value> snapshot = decodeWithTags(bytes, *room);
   if (!snapshot) return;

@@ -25,7 +25,7 @@ namespace qd {
 ClientRequestScope::ClientRequestScope(AbstractRoom& room, Player& player,
                                        std::optional<std::string> pattern)
     : room_(room),
-      roomGuard_(&room),
+      roomGuard_(&room.roomBase()),
       self_(&player),
       states_(room.skill_request_states),
       pattern_(room.currentResponsePattern),
@@ -195,7 +195,7 @@ std::variant<Value, std::string> finishUse(ReqActiveSkill& handler, const UseRep
 template <typename Clicks>
 ReplayResult runReplay(AbstractRoom& room, std::unique_ptr<ReqActiveSkill> made, Clicks&& clicks) {
   ReqActiveSkill& handler = *made;
-  CurrentRequestHandlerScope current(room, std::move(made));
+  CurrentRequestHandlerScope current(room.roomBase(), std::move(made));
   std::variant<Value, std::string> outcome;
   std::optional<std::string> failure;
   try {

@@ -25,7 +25,7 @@ std::vector<std::unique_ptr<RoomScene>>& spareScenes() {
 }  // namespace
 
 RoomRequestHandler::RoomRequestHandler(AbstractRoom& room, Player& player)
-    : RequestHandler(room, player, room.isServerRoom() ? nullptr : room.uiSink),
+    : RequestHandler(room.roomBase(), player, room.isServerRoom() ? nullptr : room.uiSink),
       gameRoom_(&room),
       gamePlayer_(&player) {}
 

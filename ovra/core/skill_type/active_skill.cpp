@@ -12,7 +12,7 @@ namespace qd {
 SkillRequestUI* skillRequestUI(const Player& player) {
   const AbstractRoom* room = player.room();
   if (!room || room->isServerRoom()) return nullptr;
-  return dynamic_cast<SkillRequestUI*>(room->current_request_handler());
+  return dynamic_cast<SkillRequestUI*>(room->roomBase().current_request_handler());
 }
 
 bool ActiveSkill::canUse(const Player& player, const Card* card, const Value&) const {

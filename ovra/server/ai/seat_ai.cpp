@@ -63,9 +63,9 @@ constexpr std::string_view kDashboardMisuse =
 // and the payload; none for a command without one.
 std::unique_ptr<RequestHandlerBase> makeHandler(AbstractRoom& room, Player& player,
                                                 std::string_view command, const Value& data) {
-  const RequestHandlerFactory* make = room.requestHandlerFactory(command);
+  const RequestHandlerFactory* make = room.roomBase().requestHandlerFactory(command);
   if (!make || !*make) return nullptr;
-  return (*make)(room, player, data);
+  return (*make)(room.roomBase(), player, data);
 }
 
 }  // namespace

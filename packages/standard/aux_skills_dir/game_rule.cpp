@@ -107,7 +107,7 @@ bool gameOverJudge(const Skill&, TriggerCall& call) {
   if (skipped(call.room)) return false;
   const GameMode* mode = call.room.state().getGameMode();
   if (!mode) return false;
-  Winners winners = mode->getWinner(call.room.state(), *victim);
+  Winners winners = mode->getWinner(call.room.state().roomBase(), *victim);
   if (!winners.none()) call.room.gameOver(winners);
   return false;
 }

@@ -9,7 +9,7 @@ namespace {
 // Whoever the round's first player: each holder is asked.
 bool inRoundOne(const Skill& skill, TriggerCall& c) {
   if (!c.player.hasSkill(skill)) return false;
-  const Value count = c.room.state().getBanner("RoundCount");
+  const Value count = c.room.state().roomBase().getBanner("RoundCount");
   return count.isInt() && count.asInt() == 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/core/codec.h"
 #include "ovra/core/skill_type/status_skills.h"
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/ovra/core/room_fixture.h"
 
 namespace qd::testing {
@@ -57,7 +58,7 @@ class RoomBase : public RoomTest {
   }
 
   // The snapshot through its CBOR form into a fresh room of the same seats.
-  std::unique_ptr<AbstractRoom> readBack(const Value& snapshot) {
+  std::unique_ptr<CardGameRoom> readBack(const Value& snapshot) {
     return readSnapshotInto(makeRoom(3), snapshot);
   }
 };
@@ -156,7 +157,7 @@ class RenameFilter : public FilterSkill {
   FilterOnly only_;
 };
 
-class FilterRoom : public AbstractRoom {
+class FilterRoom : public CardGameRoom {
  public:
   std::vector<std::string> applied;
 
@@ -256,7 +257,7 @@ TEST_F(RoomBase, SnapshotRoundTripIntoAFreshRoomPlacesEveryCardOnce) {
   inPlay();
   room->checkCardPlaces({.everyCardPlaced = true});
   const Value snapshot = room->serialize();
-  std::unique_ptr<AbstractRoom> fresh = readBack(snapshot);
+  std::unique_ptr<CardGameRoom> fresh = readBack(snapshot);
   RoomInstanceGuard guard(fresh.get());
 
   // The printed cards have their ids and stand only where the snapshot says.
@@ -315,7 +316,7 @@ TEST_F(RoomBase, SnapshotWrittenForAViewHidesIdsAndKeepsCounts) {
   EXPECT_TRUE(marks.asMap().contains(-2));
   EXPECT_FALSE(marks.asMap().contains(2));
 
-  std::unique_ptr<AbstractRoom> fresh = readBack(snapshot);
+  std::unique_ptr<CardGameRoom> fresh = readBack(snapshot);
   RoomInstanceGuard guard(fresh.get());
   EXPECT_EQ(fresh->draw_pile().size(), room->draw_pile().size());
   EXPECT_EQ(player(*fresh, 2).getHandcardNum(), 2);

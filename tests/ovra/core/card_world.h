@@ -12,6 +12,7 @@
 #include "ovra/core/general.h"
 #include "ovra/core/package.h"
 #include "ovra/core/player.h"
+#include "tests/ovra/core/card_game_room.h"
 
 namespace qd::testing {
 
@@ -76,8 +77,8 @@ struct CardWorld {
 };
 
 // A room of `seats` players with ids 1, 2 … in seat order, all alive.
-inline std::unique_ptr<AbstractRoom> makeRoom(int seats) {
-  auto room = std::make_unique<AbstractRoom>();
+inline std::unique_ptr<CardGameRoom> makeRoom(int seats) {
+  auto room = std::make_unique<CardGameRoom>();
   for (int i = 1; i <= seats; ++i) {
     auto p = std::make_unique<Player>();
     p->id = i;

@@ -15,6 +15,7 @@
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/status_skills.h"
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/ovra/core/room_fixture.h"
 
 namespace qd::testing {
@@ -23,7 +24,7 @@ using Names = std::vector<std::string>;
 
 // A card-game room that may play the server's part: it says whether it is
 // the server's and records the trigger skills it would hook in its logic.
-class RulesRoom : public AbstractRoom {
+class RulesRoom : public CardGameRoom {
  public:
   bool isServerRoom() const override { return server; }
   void addTriggerSkill(const TriggerSkill& skill) override { hooked.push_back(skill.name); }

@@ -19,6 +19,7 @@
 #include "ovra/core/general.h"
 #include "ovra/core/package.h"
 #include "ovra/core/player.h"
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/ovra/core/card_world.h"
 
 namespace qd::testing {
@@ -75,7 +76,7 @@ class RoomTest : public ::testing::Test {
   CardWorld world_;
   MemoryHostServices& host = world_.host;
   Engine& engine = world_.engine;
-  std::unique_ptr<AbstractRoom> room = makeRoom(3);
+  std::unique_ptr<CardGameRoom> room = makeRoom(3);
   RoomInstanceGuard roomScope{room.get()};
 };
 

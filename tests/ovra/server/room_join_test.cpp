@@ -66,9 +66,9 @@ TEST_F(RoomJoin, OneSeatListSettingsBannersAndMarksUnderBothBases) {
       EXPECT_EQ(server.toSeat(base), seat);
     }
     // One settings map, one banner map.
-    EXPECT_EQ(&static_cast<RoomBase&>(cards).settings, &static_cast<RoomBase&>(server).settings);
+    EXPECT_EQ(&cards.roomBase().settings, &static_cast<RoomBase&>(server).settings);
     server.setBanner("@flag", Value(3));
-    EXPECT_EQ(cards.getBanner("@flag"), Value(3));
+    EXPECT_EQ(cards.roomBase().getBanner("@flag"), Value(3));
     // One mark table per seat.
     server.seat(1).setMark("m", Value(2));
     EXPECT_EQ(cards.cardPlayers()[1]->getMark("m"), Value(2));

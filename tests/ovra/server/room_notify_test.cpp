@@ -16,6 +16,7 @@
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/ovra/server/room_scene.h"
 
 namespace qd::testing {
@@ -587,7 +588,7 @@ TEST_F(ViewSnapshot, ReconnectAndObserveSendWhatTheViewKnows) {
               ids({observersSee ? 1 : -1}));
     EXPECT_EQ(watched.get("settings").get("isObserver"), Value(true));
     // A client reading the snapshot keeps the void as it was sent.
-    std::unique_ptr<AbstractRoom> client = readSnapshotInto(makeRoom(2), mine);
+    std::unique_ptr<CardGameRoom> client = readSnapshotInto(makeRoom(2), mine);
     EXPECT_EQ(client->void_pile(), (Ids{-1, 11, printed}));
   }
 }

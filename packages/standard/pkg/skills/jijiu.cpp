@@ -17,7 +17,7 @@ std::shared_ptr<Card> viewAs(const Skill&, const Player&, std::span<const int> c
 
 bool outsideOwnTurn(const Player& player) {
   const AbstractRoom* room = player.room();
-  return room && room->current() != static_cast<const PlayerBase*>(&player);
+  return room && room->roomBase().current() != static_cast<const PlayerBase*>(&player);
 }
 
 }  // namespace

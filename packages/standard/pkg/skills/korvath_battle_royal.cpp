@@ -15,7 +15,7 @@ constexpr std::string_view kName = "#KorvathBattleRoyal";
 constexpr std::string_view kResolving = "KorvathBattleRoyal-tmp";
 
 bool turnOwnerInBattle(const Skill&, TriggerCall& c) {
-  return c.target == &c.player && c.room.state().getBanner("@[:]KorvathBattleRoyal").truthy();
+  return c.target == &c.player && c.room.state().roomBase().getBanner("@[:]KorvathBattleRoyal").truthy();
 }
 
 // A turn owner who died during his turn holds nothing left to pay with: the

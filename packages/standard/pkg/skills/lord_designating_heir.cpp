@@ -15,7 +15,7 @@ constexpr std::string_view kName = "lord_designating_heir&";
 constexpr std::string_view kHeirMark = "@@heir_of_throne-noclear";
 
 int64_t roundCount(const RoomActions& room) {
-  const Value count = room.state().getBanner("RoundCount");
+  const Value count = room.state().roomBase().getBanner("RoundCount");
   return count.isInt() ? count.asInt() : 0;
 }
 
@@ -28,7 +28,7 @@ int64_t lordOf(const Player& player) {
 // At any idle moment of the first round, whoever it belongs to.
 bool mayDesignate(const Skill&, TriggerCall& c) {
   return c.player.hasSkill(kName) && c.player.role == "lord" && roundCount(c.room) == 1 &&
-         !c.room.state().getBanner("heir_designated").truthy();
+         !c.room.state().roomBase().getBanner("heir_designated").truthy();
 }
 
 bool chooseHeir(const Skill& skill, TriggerCall& c) {

@@ -11,6 +11,7 @@
 
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/core/skill_type/widget_specs.h"
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/ovra/core/skill_type/request_ui_double.h"
 #include "tests/ovra/core/skill_type/skill_fixture.h"
 
@@ -54,7 +55,7 @@ class SlashOnlySkill : public CardSkill {
   }
 };
 
-class ServerLikeRoom : public AbstractRoom {
+class ServerLikeRoom : public CardGameRoom {
  public:
   bool isServerRoom() const override { return true; }
 };

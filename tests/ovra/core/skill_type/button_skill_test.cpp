@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/ovra/core/skill_type/skill_fixture.h"
 
 namespace qd::testing {
@@ -70,7 +71,7 @@ TEST_F(SkillBaseButtons, CountsDecideFeasibilityAndTheCardFilter) {
   EXPECT_TRUE(widget.feasible(p, {}, {}));
   {
     // The value chosen in one room is not another room's.
-    std::unique_ptr<AbstractRoom> other = makeRoom(2);
+    std::unique_ptr<CardGameRoom> other = makeRoom(2);
     RoomInstanceGuard inOther(other.get());
     EXPECT_FALSE(widget.feasible(p, {}, {}));
   }

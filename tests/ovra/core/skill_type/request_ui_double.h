@@ -35,7 +35,7 @@ class RecordingRequestUI : public RequestHandlerBase, public SkillRequestUI {
 inline RecordingRequestUI& installRequestUI(AbstractRoom& room, std::string className) {
   auto ui = std::make_unique<RecordingRequestUI>(std::move(className));
   RecordingRequestUI& ref = *ui;
-  room.setCurrentRequestHandler(std::move(ui));
+  room.roomBase().setCurrentRequestHandler(std::move(ui));
   return ref;
 }
 

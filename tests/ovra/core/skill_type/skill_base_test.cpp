@@ -9,6 +9,7 @@
 #include "framework/core/current_room.h"
 #include "framework/core/error.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "tests/ovra/core/card_game_room.h"
 #include "tests/ovra/core/skill_type/skill_fixture.h"
 
 namespace qd::testing {
@@ -203,7 +204,7 @@ TEST_F(SkillBase, SwitchDescriptionFollowsTheStateWhenTranslated) {
 
 TEST_F(SkillBase, CostDataBelongsToTheCurrentRoom) {
   Skill& s = skill("zhiheng");
-  std::unique_ptr<AbstractRoom> other = makeRoom(2);
+  std::unique_ptr<CardGameRoom> other = makeRoom(2);
   s.setExtraData(Value::map({{"num", 2}}));
 
   s.setCostData(Value::map({{"cards", Value::list({Value(1)})}}));
