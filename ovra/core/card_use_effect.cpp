@@ -251,7 +251,7 @@ void RoomActions::doCardUseEffect(const RecordRef<CardUseRecord>& useRef) {
   AimRecords records;
   if (!use.tos.empty() && !aim(*this, useRef, records)) return;
   std::vector<int> ids = processingIds(*this, *use.card);
-  trigger(BeforeCardUseEffect(), use.from, recordValue(useRef));
+  flow().trigger(BeforeCardUseEffect(), use.from, recordValue(useRef));
 
   const Card& card = *use.card;
   if (card.type == CardType::TypeEquip) return placeEquipment(*this, use, records, std::move(ids));
@@ -261,7 +261,7 @@ void RoomActions::doCardUseEffect(const RecordRef<CardUseRecord>& useRef) {
   if (!skill) return;
   if (use.toCard) {
     auto effect = makeRecord<CardEffectRecord>(effectOfUse(useRef));
-    doCardEffect(effect);
+    uses().doCardEffect(effect);
     addResponded(use, *effect);
     return;
   }

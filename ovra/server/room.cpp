@@ -18,7 +18,18 @@
 
 namespace qd {
 
-Room::Room(NativeRoom& native) : ServerRoomBase(native) {
+Room::Room(NativeRoom& native)
+    : ServerRoomBase(native),
+      RoomActions(RoomActionParts{.state = this,
+                                  .queries = *this,
+                                  .flow = *this,
+                                  .moves = *this,
+                                  .hp = *this,
+                                  .uses = *this,
+                                  .asks = *this,
+                                  .board = *this,
+                                  .seats = *this,
+                                  .media = *this}) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
   };

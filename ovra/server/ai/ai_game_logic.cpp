@@ -30,7 +30,16 @@ const TriggerSkillAdvice* BenefitAdvisor::triggerAdvice(std::string_view) const 
 
 BenefitSimulation::BenefitSimulation(RoomActions& live, const GameLogic* liveLogic, Player& self,
                                      BenefitAdvisor& advisor, double benefit)
-    : InertActions(live.state()),
+    : AIGameLogic(RoomActionParts{.state = &live.state(),
+                                  .queries = *this,
+                                  .flow = *this,
+                                  .moves = *this,
+                                  .hp = *this,
+                                  .uses = *this,
+                                  .asks = *this,
+                                  .board = *this,
+                                  .seats = *this,
+                                  .media = *this}),
       live_(live),
       liveLogic_(liveLogic),
       self_(self),

@@ -120,7 +120,7 @@ bool buryVictim(const Skill&, TriggerCall& call) {
   if (call.room.getTag("SkipNormalDeathProcess").truthy() || d.who->rest > 0) return false;
   if (d.extra_data.isMap() && d.extra_data.get("skip_reward_punish").truthy()) return false;
   if (const GameMode* mode = call.room.state().getGameMode())
-    mode->deathRewardAndPunish(call.room, *d.who, d.killer);
+    mode->deathRewardAndPunish(call.room.moves(), *d.who, d.killer);
   return false;
 }
 
