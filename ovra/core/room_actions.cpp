@@ -31,13 +31,13 @@ void RoomActions::moveCardTo(std::span<const int> ids, CardArea toArea, Player* 
   else
     target = nullptr;
   // Groups by current owner, in the order of their first cards.
-  std::vector<CardsMoveInfo> moves;
+  std::vector<CardsMoveInfo> batch;
   for (int id : ids) {
     Player* owner = queries().getCardOwner(id);
-    auto group = std::find_if(moves.begin(), moves.end(),
+    auto group = std::find_if(batch.begin(), batch.end(),
                               [owner](const CardsMoveInfo& m) { return m.from == owner; });
-    if (group == moves.end()) {
-      moves.push_back(CardsMoveInfo{.from = owner,
+    if (group == batch.end()) {
+      batch.push_back(CardsMoveInfo{.from = owner,
                                     .to = target,
                                     .toArea = toArea,
                                     .moveReason = options.reason,
@@ -47,11 +47,11 @@ void RoomActions::moveCardTo(std::span<const int> ids, CardArea toArea, Player* 
                                     .specialName = options.specialName,
                                     .moveMark = options.moveMark,
                                     .visiblePlayers = options.visiblePlayers});
-      group = moves.end() - 1;
+      group = batch.end() - 1;
     }
     group->ids.push_back(id);
   }
-  (void)moves().moveCards(std::move(moves));
+  (void)moves().moveCards(std::move(batch));
 }
 
 void AskActions::fillAG(Player& player, const Value& id_list, const Value& disable_ids) {
