@@ -59,9 +59,9 @@ Value PindianExecutor::main() {
   PindianData& d = record();
   const Value shared = Value::ref(&d);
   for (Player* to : d.tos) d.results.try_emplace(to);
-  actions_.trigger(StartPindian(), d.from, shared);
+  actions_.flow().trigger(StartPindian(), d.from, shared);
   if (!d.reason.empty())
-    actions_.sendLog({.type = "#StartPindianReason", .from = d.from->id, .arg = Value(d.reason)});
+    actions_.media().sendLog({.type = "#StartPindianReason", .from = d.from->id, .arg = Value(d.reason)});
 
   // Moves in the order collected: cards given in advance, then chosen ones,
   // each id once.
@@ -134,12 +134,12 @@ Value PindianExecutor::main() {
     }
   }
 
-  actions_.trigger(PindianCardsDisplaying(), nullptr, shared);
-  if (!moves.empty()) (void)actions_.moveCards(std::move(moves));
+  actions_.flow().trigger(PindianCardsDisplaying(), nullptr, shared);
+  if (!moves.empty()) (void)actions_.moves().moveCards(std::move(moves));
 
-  actions_.sendLog({.type = "#ShowPindianCard", .from = d.from->id, .arg = cardArg(d.fromCard)});
+  actions_.media().sendLog({.type = "#ShowPindianCard", .from = d.from->id, .arg = cardArg(d.fromCard)});
   for (Player* to : d.tos)
-    actions_.sendLog({.type = "#ShowPindianCard", .from = to->id, .arg = cardArg(d.results[to].toCard)});
+    actions_.media().sendLog({.type = "#ShowPindianCard", .from = to->id, .arg = cardArg(d.results[to].toCard)});
   auto footnote = [this](const Card* card, const Player& owner) {
     std::optional<int> id = card ? card->getEffectiveId() : std::nullopt;
     if (id)
@@ -148,7 +148,7 @@ Value PindianExecutor::main() {
   footnote(d.fromCard, *d.from);
   for (Player* to : d.tos) footnote(d.results[to].toCard, *to);
 
-  actions_.trigger(PindianCardsDisplayed(), nullptr, shared);
+  actions_.flow().trigger(PindianCardsDisplayed(), nullptr, shared);
 
   for (Player* to : d.tos) {
     PindianResult& result = d.results[to];
@@ -158,7 +158,7 @@ Value PindianExecutor::main() {
     } else if (d.fromCard->number < result.toCard->number) {
       result.winner = to;
     }
-    actions_.sendLog({.type = "#ShowPindianResult",
+    actions_.media().sendLog({.type = "#ShowPindianResult",
              .from = d.from->id,
              .to = {to->id},
              .arg = Value(result.winner == d.from ? "pindianwin" : "pindiannotwin")});
@@ -168,10 +168,10 @@ Value PindianExecutor::main() {
                                                                       .toCard = result.toCard,
                                                                       .reason = d.reason,
                                                                       .winner = result.winner});
-    actions_.trigger(PindianResultConfirmed(), nullptr, recordValue(single));
+    actions_.flow().trigger(PindianResultConfirmed(), nullptr, recordValue(single));
   }
 
-  if (actions_.trigger(PindianFinished(), d.from, shared).broken) logic().breakEvent();
+  if (actions_.flow().trigger(PindianFinished(), d.from, shared).broken) logic().breakEvent();
   return {};
 }
 

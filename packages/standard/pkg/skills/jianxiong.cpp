@@ -16,7 +16,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
 bool onUse(const Skill&, TriggerCall& c) {
   const Card& card = *c.data<DamageData>().card;
   const CardArea processing[] = {CardArea::Processing};
-  const std::vector<int> ids = c.room.getSubcardsByRule(card, processing);
+  const std::vector<int> ids = c.room.queries().getSubcardsByRule(card, processing);
   if (ids.empty()) return false;
   c.room.obtainCard(
       c.player, ids,
