@@ -34,13 +34,13 @@ class RoomQueries {
   virtual Player* getLord() const = 0;
   // The running game event, the innermost on the game loop's stack; null
   // outside the loop and in a simulation, which keeps no history.
-  virtual GameEvent* currentEvent() const;
+  virtual GameEvent* currentEvent() const = 0;
   // Up to n recorded events of the kind that pass `filter` (all when empty)
   // from the scope's event to its end, oldest first, as
   // GameLogic::getEventsOfScope gives them; empty without a history.
   virtual std::vector<GameEvent*> getEventsOfScope(const EventClass& kind, int n,
                                                    const GameEvent::Filter& filter,
-                                                   HistoryScope scope) const;
+                                                   HistoryScope scope) const = 0;
   // The card as the room's filters make it for the player, told to every
   // view that sees the card.
   virtual const Card* filterCard(int id, const Player* player, bool judgeEvent = false) = 0;

@@ -11,6 +11,7 @@
 #include "framework/server/game_logic.h"
 #include "framework/server/simulation_depth.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/actions/parts_of.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 
@@ -30,16 +31,7 @@ const TriggerSkillAdvice* BenefitAdvisor::triggerAdvice(std::string_view) const 
 
 BenefitSimulation::BenefitSimulation(RoomActions& live, const GameLogic* liveLogic, Player& self,
                                      BenefitAdvisor& advisor, double benefit)
-    : AIGameLogic(RoomActionParts{.state = &live.state(),
-                                  .queries = *this,
-                                  .flow = *this,
-                                  .moves = *this,
-                                  .hp = *this,
-                                  .uses = *this,
-                                  .asks = *this,
-                                  .board = *this,
-                                  .seats = *this,
-                                  .media = *this}),
+    : AIGameLogic(partsOf(&live.state(), *this)),
       live_(live),
       liveLogic_(liveLogic),
       self_(self),

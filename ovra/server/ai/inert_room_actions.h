@@ -15,6 +15,7 @@
 
 #include "framework/core/error.h"
 #include "framework/server/request.h"
+#include "ovra/core/actions/parts_of.h"
 #include "ovra/core/room_actions.h"
 
 namespace qd {
@@ -335,20 +336,15 @@ class InertRoomActions : public InertQueries,
                          public RoomActions {
  public:
   explicit InertRoomActions(const AbstractRoom* room = nullptr)
-      : RoomActions(RoomActionParts{.state = room,
-                                    .queries = *this,
-                                    .flow = *this,
-                                    .moves = *this,
-                                    .hp = *this,
-                                    .uses = *this,
-                                    .asks = *this,
-                                    .board = *this,
-                                    .seats = *this,
-                                    .media = *this}) {}
+      : RoomActions(partsOf(room, *this)), room_(room) {}
   // Both the handle and the moves name drawCards: the handle's draw with
   // options, the moves' kill-reward draw.
   using InertMoves::drawCards;
   using RoomActions::drawCards;
+
+ protected:
+  // The room read, for stand-ins that answer from it.
+  const AbstractRoom* room_;
 };
 
 }  // namespace qd

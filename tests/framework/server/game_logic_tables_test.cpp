@@ -107,7 +107,7 @@ TEST(GameLogicTables, SkillOnSeveralTimingPoints) {
   EXPECT_EQ(priorities(g.logic, timingA()), (std::vector<double>{2}));
   EXPECT_EQ(priorities(g.logic, timingB()), (std::vector<double>{1, 0}));
   EXPECT_EQ(hooked(g.logic, timingA()), (Trace{"both"}));
-  g.logic.flow().trigger(timingB(), nullptr);
+  g.logic.trigger(timingB(), nullptr);
   EXPECT_EQ(g.trace, (Trace{"rival@1", "both@1"}));
 }
 
@@ -115,8 +115,8 @@ TEST(GameLogicTables, TriggerIdsCountFromOne) {
   TriggerGame g;
   EXPECT_EQ(g.logic.current_trigger_event_id(), 0);
   g.hook("a", {.owner = 1});
-  TriggerResult first = g.logic.flow().trigger(timingA(), g.seat(2), Value(7));
-  TriggerResult unhooked = g.logic.flow().trigger(timingB(), g.seat(3));
+  TriggerResult first = g.logic.trigger(timingA(), g.seat(2), Value(7));
+  TriggerResult unhooked = g.logic.trigger(timingB(), g.seat(3));
   EXPECT_EQ(first.event->id(), 1);
   EXPECT_EQ(first.event->target(), g.seat(2));
   EXPECT_EQ(first.event->data().asInt(), 7);

@@ -283,7 +283,7 @@ TEST(GameOver, GeneratorWrappersMakeTheirDrawsInOrderOnTheRoomsOwnGenerator) {
   RecordingRoom fresh(f.makeRoom(2), f);
   fresh.randomseed(room._rand_seed);
   for (int i = 0; i < 3; ++i) {
-    const int64_t drawn = fresh.flow().random(1, 1000);
+    const int64_t drawn = fresh.random(1, 1000);
     EXPECT_EQ(drawn, same.random(1, 1000));
   }
 }

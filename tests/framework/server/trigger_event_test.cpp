@@ -33,7 +33,7 @@ bool always(TriggerEvent&, PlayerBase*, PlayerBase&) { return true; }
 TEST(TriggerDispatch, EmptyHookListRunsNothing) {
   TriggerGame g;
   ScriptSkill& other = g.hook("other", {.event = &timingB(), .owner = 1, .can_refresh = always});
-  TriggerResult fired = g.logic.flow().trigger(timingA(), g.seat(1));
+  TriggerResult fired = g.logic.trigger(timingA(), g.seat(1));
   EXPECT_FALSE(fired.broken);
   ASSERT_TRUE(fired.event.has_value());
   EXPECT_EQ(fired.event->id(), 1);
@@ -42,10 +42,10 @@ TEST(TriggerDispatch, EmptyHookListRunsNothing) {
   EXPECT_TRUE(g.trace.empty());
 
   // TriggerEvent itself is no timing point: true alone, and no id is taken.
-  TriggerResult none = g.logic.flow().trigger(TriggerEvent::klass(), g.seat(1));
+  TriggerResult none = g.logic.trigger(TriggerEvent::klass(), g.seat(1));
   EXPECT_TRUE(none.broken);
   EXPECT_FALSE(none.event.has_value());
-  EXPECT_EQ(g.logic.flow().trigger(timingB(), g.seat(1)).event->id(), 2);
+  EXPECT_EQ(g.logic.trigger(timingB(), g.seat(1)).event->id(), 2);
 }
 
 // Early refresh steps for every seat from the current player, the effects,
@@ -60,7 +60,7 @@ TEST(TriggerDispatch, RefreshPassesVisitEverySeatFromTheCurrentPlayer) {
   ScriptSkill& late = g.hook("late", {.can_refresh = always, .late_refresh = true});
   ScriptSkill& stop = g.hook("stop", {.owner = 4, .effect = always});
   g.hook("after", {.owner = 1});
-  TriggerResult fired = g.logic.flow().trigger(timingA(), nullptr);
+  TriggerResult fired = g.logic.trigger(timingA(), nullptr);
   EXPECT_TRUE(fired.broken);
   EXPECT_EQ(fired.event->break_reason(), "stop");
   EXPECT_EQ(g.trace, (Trace{"early refresh@3", "early refresh@1", "early refresh@2", "stop@4",
@@ -89,7 +89,7 @@ TEST(TriggerDispatch, KilledCurrentEventMakesTheFiringRefreshOnly) {
                        self.shutdown();
                        return Value();
                      },
-                 .clear = [&](ScriptEvent&) { inKilled = g.logic.flow().trigger(timingA(), nullptr); }});
+                 .clear = [&](ScriptEvent&) { inKilled = g.logic.trigger(timingA(), nullptr); }});
   g.play([&](TestLogic&) { killed.exec(); });
   ASSERT_TRUE(inKilled.has_value());
   EXPECT_FALSE(inKilled->broken);
@@ -101,7 +101,7 @@ TEST(TriggerDispatch, KilledCurrentEventMakesTheFiringRefreshOnly) {
   EXPECT_EQ(g.trace, expected);
 
   g.trace.clear();
-  TriggerResult asked = g.logic.flow().trigger(timingA(), nullptr, {}, {.refresh_only = true});
+  TriggerResult asked = g.logic.trigger(timingA(), nullptr, {}, {.refresh_only = true});
   EXPECT_FALSE(asked.broken);
   EXPECT_EQ(g.trace, refreshes);
 }
@@ -180,7 +180,7 @@ TEST(TriggerDispatch, OrderRoundTheTable) {
       g.hook(s.name, {.priority = s.priority, .origin = s.origin, .owner = s.owner});
     }
     g.room.chooser.replies.assign(c.replies.begin(), c.replies.end());
-    EXPECT_FALSE(g.logic.flow().trigger(timingA(), g.seat(c.current)).broken);
+    EXPECT_FALSE(g.logic.trigger(timingA(), g.seat(c.current)).broken);
     EXPECT_EQ(g.trace, c.acts);
     EXPECT_EQ(g.room.chooser.asks, c.asks);
   }
@@ -201,7 +201,7 @@ TEST(TriggerDispatch, OwnSkillBackAfterTheOwnStageWaits) {
          again = true;
          return false;
        }});
-  g.logic.flow().trigger(timingA(), nullptr);
+  g.logic.trigger(timingA(), nullptr);
   EXPECT_EQ(g.trace, (Trace{"C@1", "P@1"}));
 }
 
@@ -216,7 +216,7 @@ TEST(TriggerDispatch, TriggerableTimesLabelsCountDown) {
                }});
   g.hook("B", {.owner = 1});
   g.room.chooser.replies = {"#skill_muti_trigger:::A:3", "#skill_muti_trigger:::A:2", "A"};
-  g.logic.flow().trigger(timingA(), nullptr);
+  g.logic.trigger(timingA(), nullptr);
   EXPECT_EQ(g.trace, (Trace{"A@1", "A@1", "A@1", "B@1"}));
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
   const std::string ask = " | trigger | #choose-trigger";
@@ -228,7 +228,7 @@ TEST(TriggerDispatch, LimitsOfZeroOrLessNeverAct) {
   TriggerGame g;
   g.hook("zero", {.owner = 1, .times = 0});
   g.hook("negative", {.owner = 1, .times = -2});
-  g.logic.flow().trigger(timingA(), nullptr);
+  g.logic.trigger(timingA(), nullptr);
   EXPECT_TRUE(g.trace.empty());
 }
 
@@ -261,7 +261,7 @@ TEST(TriggerDispatch, DeclinedCostBarsTheSeatAtThatPriority) {
                  return false;
                }});
   g.room.chooser.replies = {"#skill_muti_trigger:::A:2"};
-  TriggerResult fired = g.logic.flow().trigger(timingA(), g.seat(1));
+  TriggerResult fired = g.logic.trigger(timingA(), g.seat(1));
   EXPECT_EQ(g.trace, (Trace{"A declined@1", "C@1", "A@2", "A@2", "B@1"}));
   EXPECT_EQ(g.room.chooser.asks,
             (Trace{"1: #skill_muti_trigger:::A:2,C | trigger | #choose-trigger"}));
@@ -317,7 +317,7 @@ TEST(TriggerDispatch, BreakRules) {
                  .can_refresh = [](TriggerEvent&, PlayerBase*,
                                    PlayerBase& seat) { return seat.id == 1; },
                  .late_refresh = true});
-    TriggerResult fired = g.logic.flow().trigger(timingStoppable(), nullptr, Value::map());
+    TriggerResult fired = g.logic.trigger(timingStoppable(), nullptr, Value::map());
     EXPECT_EQ(g.trace, c.acts);
     EXPECT_EQ(gBreakChecks, c.checks);
     const bool ended = c.effectEnds || c.stopAfter > 0;
@@ -346,10 +346,10 @@ TEST(TriggerDispatch, SkillsHookedWhileTheFiringRuns) {
             }
             return false;
           }});
-  g.logic.flow().trigger(timingA(), nullptr);
+  g.logic.trigger(timingA(), nullptr);
   EXPECT_EQ(g.trace, (Trace{"first@1", "same@2", "lower@1"}));
   g.trace.clear();
-  g.logic.flow().trigger(timingA(), nullptr);
+  g.logic.trigger(timingA(), nullptr);
   EXPECT_EQ(g.trace, (Trace{"higher@1", "first@1", "same@2", "lower@1"}));
 }
 
@@ -373,7 +373,7 @@ TEST(TriggerDispatch, ChosenLabelResolvesAmongTheOfferedSkills) {
   engine.addSkill(&replacement);
   ASSERT_EQ(engine.skills.at("dup"), &replacement);
   g.room.chooser.replies = {"dup"};
-  g.logic.flow().trigger(timingA(), nullptr);
+  g.logic.trigger(timingA(), nullptr);
   EXPECT_EQ(acted, (Trace{"hooked", "other"}));
   EXPECT_EQ(g.room.chooser.asks, (Trace{"1: dup,other | trigger | #choose-trigger"}));
 }

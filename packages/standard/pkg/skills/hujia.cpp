@@ -52,7 +52,7 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
     const Card* card = rulesetEngine().getCardById(id);
     if (card && card->trueName == "jink") ++jinks;
   }
-  for (Player* p : ai.dashboard().room().getOtherPlayers(self)) {
+  for (Player* p : ai.dashboard().room().queries().getOtherPlayers(self)) {
     if (p->kingdom != "wei" || !ai.isFriend(*p)) continue;
     if (p->hasSkill("#eight_diagram_skill") || jinks <= 1) return true;
   }

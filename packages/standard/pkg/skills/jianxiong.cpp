@@ -29,7 +29,7 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
   const DamageData* damage = strategy::resolving<DamageData>(ai);
   if (!damage || !damage->card || !damage->to) return false;
   Player& to = *damage->to;
-  const std::vector<int> ids = ai.dashboard().room().getSubcardsByRule(*damage->card);
+  const std::vector<int> ids = ai.dashboard().room().queries().getSubcardsByRule(*damage->card);
   return ai.getBenefitOfEvents([&](AIGameLogic& logic) {
            logic.obtainCard(to, ids, {.visible = true,
                                       .reason = ReasonJustMove,
