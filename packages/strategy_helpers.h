@@ -46,13 +46,13 @@ inline void simulateDamage(AIGameLogic& logic, const CardEffectData& effect,
                            std::string_view skillName, int nature = static_cast<int>(kNormalDamage),
                            bool withCard = true) {
   if (!effect.to) return;
-  (void)logic.hp().damage(makeRecord<DamageData>(DamageDataSpec{
-      .from = effect.from,
-      .to = effect.to,
-      .damage = 1,
-      .card = withCard ? effect.card : nullptr,
-      .damageType = nature,
-      .skillName = std::string(skillName)}));
+  (void)logic.hp().damage(
+      makeRecord<DamageData>(DamageDataSpec{.from = effect.from,
+                                            .to = effect.to,
+                                            .damage = 1,
+                                            .card = withCard ? effect.card : nullptr,
+                                            .damageType = nature,
+                                            .skillName = std::string(skillName)}));
 }
 
 // One hp back for the effect's target by its user, with its card; only a

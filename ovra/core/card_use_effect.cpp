@@ -87,7 +87,8 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
       refreshRecord(*record, use, group, first);
       first = false;
 
-      room.flow().trigger(*stages[stage], atSource ? record->from : record->to, recordValue(record));
+      room.flow().trigger(*stages[stage], atSource ? record->from : record->to,
+                          recordValue(record));
       record->removeDeadTargets();
       use.from = record->from;
       use.card = record->card;

@@ -163,8 +163,8 @@ void announceName(RoomActions& room, const Card& card) {
   if (card.virt_id != 0) {
     room.media().sendCardVirtName({card.virt_id}, card.name, true);
   } else {
-    room.media().sendCardVirtName(card.isVirtual() ? card.subcards : std::vector<int>{card.id}, card.name,
-                          false);
+    room.media().sendCardVirtName(card.isVirtual() ? card.subcards : std::vector<int>{card.id},
+                                  card.name, false);
   }
 }
 

@@ -84,12 +84,12 @@ std::vector<int> RoomActions::drawCards(Player& player, int num, const DrawCards
   Player* drawer = data->who ? data->who : &player;
   std::vector<int> ids = queries().getNCards(data->num, data->fromPlace);
   (void)moves().moveCards({CardsMoveInfo{.ids = ids,
-                                 .to = drawer,
-                                 .toArea = CardArea::PlayerHand,
-                                 .moveReason = ReasonDraw,
-                                 .proposer = drawer,
-                                 .skillName = options.skillName,
-                                 .moveMark = options.moveMark}});
+                                         .to = drawer,
+                                         .toArea = CardArea::PlayerHand,
+                                         .moveReason = ReasonDraw,
+                                         .proposer = drawer,
+                                         .skillName = options.skillName,
+                                         .moveMark = options.moveMark}});
   return ids;
 }
 
@@ -98,11 +98,11 @@ void RoomActions::throwCard(std::span<const int> ids, Player* owner,
   for (int id : ids)
     if (queries().getCardOwner(id) != owner) throw Error("Attempt to throw card from false owner!");
   (void)moves().moveCards({CardsMoveInfo{.ids = std::vector<int>(ids.begin(), ids.end()),
-                                 .from = owner,
-                                 .toArea = CardArea::DiscardPile,
-                                 .moveReason = ReasonDiscard,
-                                 .proposer = options.thrower ? options.thrower : owner,
-                                 .skillName = options.skillName}});
+                                         .from = owner,
+                                         .toArea = CardArea::DiscardPile,
+                                         .moveReason = ReasonDiscard,
+                                         .proposer = options.thrower ? options.thrower : owner,
+                                         .skillName = options.skillName}});
 }
 
 std::vector<int> MoveActions::cancelMove(CardsMoveBatch& batch, std::optional<std::vector<int>> ids,

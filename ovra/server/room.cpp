@@ -19,9 +19,7 @@
 
 namespace qd {
 
-Room::Room(NativeRoom& native)
-    : ServerRoomBase(native),
-      RoomActions(partsOf(this, *this)) {
+Room::Room(NativeRoom& native) : ServerRoomBase(native), RoomActions(partsOf(this, *this)) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
   };

@@ -208,7 +208,8 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
   const size_t dealt = std::min(players.size(), row.size());
   for (size_t i = 0; i < dealt; ++i)
     if (row[i] == "lord") room.board().setPlayerProperty(*players[i], "role_shown", true);
-  for (size_t i = 0; i < dealt; ++i) room.board().setPlayerProperty(*players[i], "role", Value(row[i]));
+  for (size_t i = 0; i < dealt; ++i)
+    room.board().setPlayerProperty(*players[i], "role", Value(row[i]));
   return row;
 }
 
@@ -282,7 +283,8 @@ void RoleLogic::chooseGenerals() {
   const int64_t needed = static_cast<int64_t>(state.players().size()) * perSeat;
   const int64_t left = room.queries().generalPileCount();
   if (left < needed) {
-    room.media().sendLog({.type = "#NoEnoughGeneralDraw", .arg = left, .arg2 = needed, .toast = true});
+    room.media().sendLog(
+        {.type = "#NoEnoughGeneralDraw", .arg = left, .arg2 = needed, .toast = true});
     return room.flow().gameOver(Winners{});
   }
   const bool deputy = switchOn(state, "enableDeputy");
@@ -312,7 +314,7 @@ void RoleLogic::chooseGenerals() {
     cardRoom().setBanner("KorvathFourEmblems", banner);
     if (rulesetEngine().skills.contains(picked))
       room.board().handleAddLoseSkills(*lord, std::span<const std::string>(&picked, 1),
-                               {.sendlog = false, .no_trigger = true});
+                                       {.sendlog = false, .no_trigger = true});
     else
       hostServices().log(LogLevel::Critical, "Skill: " + picked + " doesn't exist!");
   }

@@ -73,10 +73,10 @@ bool strike(const Skill&, TriggerCall& c) {
   for (Player* p : chosen) {
     if (p->dead) continue;
     c.room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &c.player,
-                                                        .to = p,
-                                                        .damage = 1,
-                                                        .damageType = kThunderDamage,
-                                                        .skillName = std::string(kLeitong)}));
+                                                             .to = p,
+                                                             .damage = 1,
+                                                             .damageType = kThunderDamage,
+                                                             .skillName = std::string(kLeitong)}));
   }
   return false;
 }

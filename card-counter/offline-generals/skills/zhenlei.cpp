@@ -27,9 +27,9 @@ bool unused(const Player& p) { return p.usedSkillTimes(kZhenlei, HistoryScope::G
 void restore(RoomActions& room, Player& owner) {
   if (owner.hp >= 1) return;
   room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &owner,
-                                                       .num = 1 - owner.hp,
-                                                       .recoverBy = &owner,
-                                                       .skillName = std::string(kZhenlei)}));
+                                                            .num = 1 - owner.hp,
+                                                            .recoverBy = &owner,
+                                                            .skillName = std::string(kZhenlei)}));
 }
 
 // The cap raise of this round taken back, the shield cut down to the cap.
@@ -37,7 +37,7 @@ void releaseBonus(RoomActions& room, Player& owner) {
   const int64_t bonus = mark(owner, kBonus);
   if (bonus <= 0) return;
   room.board().setPlayerMark(owner, MarkEnum::MaxShieldChanged,
-                     mark(owner, MarkEnum::MaxShieldChanged) - bonus);
+                             mark(owner, MarkEnum::MaxShieldChanged) - bonus);
   room.board().setPlayerMark(owner, kBonus, 0);
   const int cap = owner.getMaxShield();
   if (owner.shield > cap) room.hp().changeShield(owner, cap - owner.shield);
@@ -67,7 +67,7 @@ void countUse(const Skill&, TriggerCall& c) {
   const int64_t old = mark(owner, kBonus);
   if (extra > old) {
     c.room.board().setPlayerMark(owner, MarkEnum::MaxShieldChanged,
-                         mark(owner, MarkEnum::MaxShieldChanged) + extra - old);
+                                 mark(owner, MarkEnum::MaxShieldChanged) + extra - old);
     c.room.board().setPlayerMark(owner, kBonus, extra);
   }
   c.room.hp().changeShield(owner, 1);
@@ -77,7 +77,9 @@ bool thunderTaken(const Skill& skill, TriggerCall& c) {
   const DamageData& d = c.data<DamageData>();
   return ownTarget(skill, c) && d.damageType == kThunderDamage && d.damage > 0;
 }
-void noteThunder(const Skill&, TriggerCall& c) { c.room.board().setPlayerMark(c.player, kThunder, 1); }
+void noteThunder(const Skill&, TriggerCall& c) {
+  c.room.board().setPlayerMark(c.player, kThunder, 1);
+}
 
 bool holds(const Skill& skill, TriggerCall& c) { return c.player.hasSkill(skill); }
 void moveRoundOn(const Skill&, TriggerCall& c) {

@@ -113,8 +113,7 @@ class AskActions {
                                                       AskToUseRealCardParams& params) = 0;
   virtual std::optional<CardUseData> askToUseVirtualCard(Player& player,
                                                          AskToUseVirtualCardParams& params) = 0;
-  virtual std::optional<CardUseData> askToPlayCard(Player& player,
-                                                   AskToPlayCardParams& params) = 0;
+  virtual std::optional<CardUseData> askToPlayCard(Player& player, AskToPlayCardParams& params) = 0;
   // The number chosen, or nothing when the player could cancel and did.
   virtual std::optional<int64_t> askToNumber(Player& player, AskToNumberParams& params) = 0;
 };

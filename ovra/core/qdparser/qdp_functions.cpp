@@ -101,10 +101,10 @@ const Card* judge(Player& player, std::string_view reason, std::string_view patt
 void retrial(const Card* card, Player& player, JudgeData& judge, std::string_view skill,
              bool exchange) {
   actionsOf(player).moves().changeJudge({.card = card,
-                                 .player = &player,
-                                 .data = &judge,
-                                 .skillName = std::string(skill),
-                                 .exchange = exchange});
+                                         .player = &player,
+                                         .data = &judge,
+                                         .skillName = std::string(skill),
+                                         .exchange = exchange});
 }
 
 bool hasSkill(const Player& player, std::string_view skill) { return player.hasSkill(skill); }
@@ -176,9 +176,9 @@ std::optional<RespondCardData> askRespondForCard(Player& player, std::string_vie
                                                  std::string_view prompt, bool,
                                                  std::string_view skill) {
   return actionsOf(player).asks().askToResponse(player, {.skill_name = std::string(skill),
-                                                  .pattern = std::string(pattern),
-                                                  .prompt = std::string(prompt),
-                                                  .cancelable = true});
+                                                         .pattern = std::string(pattern),
+                                                         .prompt = std::string(prompt),
+                                                         .cancelable = true});
 }
 
 std::shared_ptr<Card> cardOfCardSkill(std::string_view cardSkill) {

@@ -118,7 +118,8 @@ bool TypedTriggerSkill::doCost(TriggerCall& call) const {
     const uint64_t sentBefore = room.asks().requestsSent();
     paid = cost(call);
     const Skill& shown = main_skill ? *main_skill : static_cast<const Skill&>(*this);
-    if (paid && player.isFakeSkill(*this) && room.asks().requestsSent() == sentBefore && shown.visible)
+    if (paid && player.isFakeSkill(*this) && room.asks().requestsSent() == sentBefore &&
+        shown.visible)
       paid = room.asks().askToSkillInvoke(player, {.skill_name = name});
   }
   // Taken before the announcement: what its effects change is not read.

@@ -44,8 +44,12 @@ double BenefitSimulation::sided(const Player& who, double value) const {
 
 // ---- reads of the live room ----
 
-Player* BenefitSimulation::getCardOwner(int cardId) const { return live_.queries().getCardOwner(cardId); }
-Player* BenefitSimulation::getPlayerById(int64_t id) const { return live_.queries().getPlayerById(id); }
+Player* BenefitSimulation::getCardOwner(int cardId) const {
+  return live_.queries().getCardOwner(cardId);
+}
+Player* BenefitSimulation::getPlayerById(int64_t id) const {
+  return live_.queries().getPlayerById(id);
+}
 
 std::vector<int> BenefitSimulation::getSubcardsByRule(const Card& card,
                                                       std::span<const CardArea>) const {

@@ -94,8 +94,8 @@ Value JudgeExecutor::main() {
 
   if (inProcessing) {
     const auto emotion = [&](std::string_view name) {
-      actions_.media().doAnimate("Emotion",
-                         Value::map({{"player", *id}, {"emotion", name}, {"is_card", true}}));
+      actions_.media().doAnimate(
+          "Emotion", Value::map({{"player", *id}, {"emotion", name}, {"is_card", true}}));
     };
     if (contains(*f.results, "good")) {
       emotion("judgegood");

@@ -276,7 +276,8 @@ Value MoveCardsExecutor::main() {
         } else if (move.moveMark.isList()) {
           const ValueList& pairs = move.moveMark.asList();
           for (size_t i = 0; i + 1 < pairs.size(); i += 2)
-            if (pairs[i].isText()) actions_.board().setCardMark(*card, pairs[i].asText(), pairs[i + 1]);
+            if (pairs[i].isText())
+              actions_.board().setCardMark(*card, pairs[i].asText(), pairs[i + 1]);
         }
       }
       refilter.emplace_back(id, isPlayerArea(move.toArea) ? move.to : nullptr);

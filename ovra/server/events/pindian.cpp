@@ -61,7 +61,8 @@ Value PindianExecutor::main() {
   for (Player* to : d.tos) d.results.try_emplace(to);
   actions_.flow().trigger(StartPindian(), d.from, shared);
   if (!d.reason.empty())
-    actions_.media().sendLog({.type = "#StartPindianReason", .from = d.from->id, .arg = Value(d.reason)});
+    actions_.media().sendLog(
+        {.type = "#StartPindianReason", .from = d.from->id, .arg = Value(d.reason)});
 
   // Moves in the order collected: cards given in advance, then chosen ones,
   // each id once.
@@ -137,9 +138,11 @@ Value PindianExecutor::main() {
   actions_.flow().trigger(PindianCardsDisplaying(), nullptr, shared);
   if (!moves.empty()) (void)actions_.moves().moveCards(std::move(moves));
 
-  actions_.media().sendLog({.type = "#ShowPindianCard", .from = d.from->id, .arg = cardArg(d.fromCard)});
+  actions_.media().sendLog(
+      {.type = "#ShowPindianCard", .from = d.from->id, .arg = cardArg(d.fromCard)});
   for (Player* to : d.tos)
-    actions_.media().sendLog({.type = "#ShowPindianCard", .from = to->id, .arg = cardArg(d.results[to].toCard)});
+    actions_.media().sendLog(
+        {.type = "#ShowPindianCard", .from = to->id, .arg = cardArg(d.results[to].toCard)});
   auto footnote = [this](const Card* card, const Player& owner) {
     std::optional<int> id = card ? card->getEffectiveId() : std::nullopt;
     if (id)
@@ -158,10 +161,11 @@ Value PindianExecutor::main() {
     } else if (d.fromCard->number < result.toCard->number) {
       result.winner = to;
     }
-    actions_.media().sendLog({.type = "#ShowPindianResult",
-             .from = d.from->id,
-             .to = {to->id},
-             .arg = Value(result.winner == d.from ? "pindianwin" : "pindiannotwin")});
+    actions_.media().sendLog(
+        {.type = "#ShowPindianResult",
+         .from = d.from->id,
+         .to = {to->id},
+         .arg = Value(result.winner == d.from ? "pindianwin" : "pindiannotwin")});
     auto single = makeRecord<SinglePindianData>(SinglePindianDataSpec{.from = d.from,
                                                                       .to = to,
                                                                       .fromCard = d.fromCard,

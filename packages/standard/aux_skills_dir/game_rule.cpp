@@ -70,14 +70,14 @@ bool askForPeaches(const Skill&, TriggerCall& call) {
     }
     if (pattern.empty()) return false;
     const Value target = Value::list({dying->id});
-    RecordRef<CardUseRecord> use =
-        call.room.asks().askToUseCard(saver, {.skill_name = "peach",
-                                       .pattern = pattern,
-                                       .prompt = prompt,
-                                       .cancelable = true,
-                                       .extra_data = Value::map({{"analepticRecover", true},
-                                                                 {"must_targets", target},
-                                                                 {"fix_targets", target.copy()}})});
+    RecordRef<CardUseRecord> use = call.room.asks().askToUseCard(
+        saver, {.skill_name = "peach",
+                .pattern = pattern,
+                .prompt = prompt,
+                .cancelable = true,
+                .extra_data = Value::map({{"analepticRecover", true},
+                                          {"must_targets", target},
+                                          {"fix_targets", target.copy()}})});
     if (!use) return false;
     use->removeAllTargets();
     use->addTarget(*dying);
@@ -117,7 +117,8 @@ bool buryVictim(const Skill&, TriggerCall& call) {
   const DeathData& d = call.data<DeathData>();
   if (!d.who) return false;
   call.room.hp().bury(*d.who);
-  if (call.room.queries().getTag("SkipNormalDeathProcess").truthy() || d.who->rest > 0) return false;
+  if (call.room.queries().getTag("SkipNormalDeathProcess").truthy() || d.who->rest > 0)
+    return false;
   if (d.extra_data.isMap() && d.extra_data.get("skip_reward_punish").truthy()) return false;
   if (const GameMode* mode = call.room.state().getGameMode())
     mode->deathRewardAndPunish(call.room.moves(), *d.who, d.killer);

@@ -49,7 +49,8 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   std::vector<std::string> names;
   names.reserve(named.size());
   for (const Named& n : named) names.push_back(n.name);
-  const std::string picked = room.asks().askToChoice(*user, {.choices = names, .skill_name = "cheat"});
+  const std::string picked =
+      room.asks().askToChoice(*user, {.choices = names, .skill_name = "cheat"});
   auto it =
       std::find_if(named.begin(), named.end(), [&](const Named& n) { return n.name == picked; });
   if (it == named.end() || it->candidates.empty()) return;

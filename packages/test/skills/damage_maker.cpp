@@ -118,10 +118,10 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   std::vector<std::string> amounts;
   amounts.reserve(99);
   for (int i = 1; i <= 99; ++i) amounts.push_back(std::to_string(i));
-  const std::string picked =
-      room.asks().askToChoice(*user, {.choices = amounts,
-                               .skill_name = std::string(kName),
-                               .prompt = fmt::format("#damage_maker_choose_number:::{}", action)});
+  const std::string picked = room.asks().askToChoice(
+      *user, {.choices = amounts,
+              .skill_name = std::string(kName),
+              .prompt = fmt::format("#damage_maker_choose_number:::{}", action)});
   const auto at = std::find(amounts.begin(), amounts.end(), picked);
   const int amount = at == amounts.end() ? 1 : static_cast<int>(at - amounts.begin()) + 1;
 
@@ -144,10 +144,10 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
     room.seats().setPlayerRest(victim, amount);
   } else if (std::optional<int64_t> nature = natureOf(source, action)) {
     room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &source,
-                                                      .to = &victim,
-                                                      .damage = amount,
-                                                      .damageType = static_cast<int>(*nature),
-                                                      .skillName = std::string(kName)}));
+                                                           .to = &victim,
+                                                           .damage = amount,
+                                                           .damageType = static_cast<int>(*nature),
+                                                           .skillName = std::string(kName)}));
   }
 }
 

@@ -437,17 +437,18 @@ TEST_F(OfflineLusuZhenlei, ResetsAtTurnStartAfterARoundWithoutThunderTaken) {
     SCOPED_TRACE(c.what);
     playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
       auto roundStart = [&] {
-        room.flow().trigger(RoundStart(), nullptr, recordValue(makeRecord<RoundData>(RoundDataSpec{})));
+        room.flow().trigger(RoundStart(), nullptr,
+                            recordValue(makeRecord<RoundData>(RoundDataSpec{})));
       };
       auto turnStart = [&] {
         room.flow().trigger(TurnStart(), &a,
-                     recordValue(std::make_shared<TurnData>(&a, "game_rule")));
+                            recordValue(std::make_shared<TurnData>(&a, "game_rule")));
       };
       roundStart();  // round N
       useZhenlei(room, a);
       if (c.nature != 0)
-        room.hp().damage(
-            makeRecord<DamageData>(DamageDataSpec{.from = &b, .to = &a, .damageType = static_cast<int>(c.nature)}));
+        room.hp().damage(makeRecord<DamageData>(
+            DamageDataSpec{.from = &b, .to = &a, .damageType = static_cast<int>(c.nature)}));
       turnStart();  // still round N: the previous round had no thunder
       EXPECT_EQ(a.usedSkillTimes(kZhenlei, HistoryScope::Game), 0);
       useZhenlei(room, a);

@@ -351,7 +351,8 @@ TEST_F(SkeletonBuild, SelfTestsRunAsTheirSkillInARoomWithAFurtherSeat) {
   EffectSkeleton& s = skeleton({.name = "tested"});
   std::vector<std::string> seen;
   s.addTest([&](RoomActions& r, Player& self) {
-    seen.push_back(std::to_string(self.id) + " of " + std::to_string(r.queries().getAlivePlayers().size()));
+    seen.push_back(std::to_string(self.id) + " of " +
+                   std::to_string(r.queries().getAlivePlayers().size()));
   });
   s.addTest([](RoomActions&, Player&) { throw Error("the second fails"); });
   install();

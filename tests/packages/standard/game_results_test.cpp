@@ -202,7 +202,8 @@ TEST_F(GameResults, SummaryCountsTheWholeHistory) {
       const Phase only[] = {Phase::Finish};
       room.flow().playTurn(*p, "game_rule", only, {});
     }
-    (void)room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &a, .to = &b, .damage = 2}));
+    (void)room.hp().damage(
+        makeRecord<DamageData>(DamageDataSpec{.from = &a, .to = &b, .damage = 2}));
     (void)room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &c, .damage = 1}));
     (void)room.hp().recover(
         makeRecord<RecoverData>(RecoverDataSpec{.who = &b, .num = 1, .recoverBy = &c}));

@@ -206,7 +206,8 @@ TEST_F(DeathRule, RestingVictimIsBuriedWithoutJudgeOrReward) {
     Player& rebel = seat(room, 3);
     give(room, rebel, idsNot("peach", 2));
     rebel.rest = 2;
-    room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &rebel, .killer = &seat(room, 1)}));
+    room.hp().killPlayer(
+        makeRecord<DeathData>(DeathDataSpec{.who = &rebel, .killer = &seat(room, 1)}));
     EXPECT_TRUE(hand(rebel).empty());
     EXPECT_TRUE(hand(seat(room, 1)).empty());
   });

@@ -345,7 +345,8 @@ TEST_F(RoleOptions, XuanwuServesOnceAsAPeach) {
     lord.hp = 3;
     EXPECT_TRUE(skill.enabledAtPlay(lord));
     // The reply of the play phase uses the peach at once.
-    (void)room.uses().handleUseCardReply(lord, QdTest::ReplyUseSkill("xuanwu_emblem&", {}, {card[0]}));
+    (void)room.uses().handleUseCardReply(lord,
+                                         QdTest::ReplyUseSkill("xuanwu_emblem&", {}, {card[0]}));
     EXPECT_EQ(lord.hp, 4);
     EXPECT_TRUE(inDiscardPile(room, card[0]));
     EXPECT_FALSE(lord.hasSkill("xuanwu_emblem&", {.ignoreNullified = true}));
@@ -578,7 +579,8 @@ TEST_F(RoleOptionsHeir, HeirWhoDiesDuringTheSuccessionStopsIt) {
     heirSeen = &heir;
     room.addSkill("test_bane");
     heir.hp = 1;
-    (void)room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &seat(room, 3), .to = &lord}));
+    (void)room.hp().damage(
+        makeRecord<DamageData>(DamageDataSpec{.from = &seat(room, 3), .to = &lord}));
   });
   EXPECT_FALSE(sceneReturned_);
   ASSERT_NE(heirSeen, nullptr);

@@ -27,7 +27,8 @@ void judgePhase(ScriptedRoom& room, Player& holder) {
   const std::vector<int> ids = holder.getCardIds(PlayerCardArea::Judge);
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     const int id = *it;
-    if (room.getCardArea(id) != CardArea::PlayerJudge || room.queries().getCardOwner(id) != &holder) continue;
+    if (room.getCardArea(id) != CardArea::PlayerJudge || room.queries().getCardOwner(id) != &holder)
+      continue;
     std::shared_ptr<Card> card = ScriptedRoom::realCard(id);
     for (const std::shared_ptr<Card>& v : holder.virtual_equips())
       if (v->subcards == std::vector<int>{id}) card = v;

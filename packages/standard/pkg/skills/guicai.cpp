@@ -50,10 +50,10 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   const std::vector<int> ids = Card::getIdList(c.event.getCostData(skill).get("cards"));
   if (ids.empty()) return false;
   c.room.moves().changeJudge({.card = rulesetEngine().getCardById(ids.front()),
-                      .player = &c.player,
-                      .data = &c.data<JudgeData>(),
-                      .skillName = "guicai",
-                      .response = true});
+                              .player = &c.player,
+                              .data = &c.data<JudgeData>(),
+                              .skillName = "guicai",
+                              .response = true});
   return false;
 }
 

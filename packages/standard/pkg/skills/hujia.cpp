@@ -27,10 +27,10 @@ bool onUse(const Skill&, TriggerCall& c) {
     if (p->dead || p->kingdom != "wei") continue;
     std::optional<RespondCardData> response =
         c.room.asks().askToResponse(*p, {.skill_name = "jink",
-                                  .pattern = "jink",
-                                  .prompt = prompt,
-                                  .cancelable = true,
-                                  .extra_data = Value::map({{"hujia_ask", true}})});
+                                         .pattern = "jink",
+                                         .prompt = prompt,
+                                         .cancelable = true,
+                                         .extra_data = Value::map({{"hujia_ask", true}})});
     if (!response) continue;
     response->skipDrop = true;
     c.room.uses().responseCard(*response);

@@ -20,7 +20,8 @@ bool slashedInPlay(const RoomActions& room, const Player& owner) {
   const int64_t begin = plays.front()->id();
   const int64_t end = plays.front()->end_id() < 0 ? INT64_MAX : plays.front()->end_id();
   auto inside = [&](const GameEvent& e) { return e.id() > begin && e.id() < end; };
-  const bool used = !room.queries().getEventsOfScope(
+  const bool used = !room.queries()
+                         .getEventsOfScope(
                              executor::UseCard(), 1,
                              [&](GameEvent& e) {
                                const CardUseData* use = recordOf<CardUseRecord>(e.data());
@@ -30,7 +31,8 @@ bool slashedInPlay(const RoomActions& room, const Player& owner) {
                              HistoryScope::Turn)
                          .empty();
   if (used) return true;
-  return !room.queries().getEventsOfScope(
+  return !room.queries()
+              .getEventsOfScope(
                   executor::RespondCard(), 1,
                   [&](GameEvent& e) {
                     const RespondCardData* response = recordOf<RespondCardRecord>(e.data());

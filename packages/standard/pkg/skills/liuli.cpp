@@ -45,7 +45,8 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   const Value cost = c.event.getCostData(skill);
   const std::vector<int> cards = Card::getIdList(cost.get("cards"));
   const Value& tos = cost.get("tos");
-  Player* to = tos.isList() && tos.size() == 1 ? c.room.queries().getPlayerById(tos.at(0).asInt()) : nullptr;
+  Player* to =
+      tos.isList() && tos.size() == 1 ? c.room.queries().getPlayerById(tos.at(0).asInt()) : nullptr;
   c.room.throwCard(cards, &c.player, {.skillName = "liuli", .thrower = &c.player});
   AimRecord& aim = c.data<AimRecord>();
   if (to && aim.cancelCurrentTarget(c.room)) aim.addTarget(c.room, *to);

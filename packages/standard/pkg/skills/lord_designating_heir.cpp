@@ -48,7 +48,8 @@ bool chooseHeir(const Skill& skill, TriggerCall& c) {
 }
 
 bool designate(const Skill& skill, TriggerCall& c) {
-  Player* heir = c.room.queries().getPlayerById(c.event.getCostData(skill).get("tos").at(0).asInt());
+  Player* heir =
+      c.room.queries().getPlayerById(c.event.getCostData(skill).get("tos").at(0).asInt());
   if (!heir) return false;
   c.room.board().setBanner("heir_designated", true);
   c.room.board().setPlayerMark(*heir, kHeirMark, Value(c.player.id));
@@ -87,9 +88,9 @@ bool succeed(const Skill&, TriggerCall& c) {
   Player& lord = *death.who;
   const bool usurper = death.killer == &heir;
   room.media().doAnimate("InvokeUltSkill",
-                 Value::map({{"name", usurper ? "heir_usurpation" : "heir_succession"},
-                             {"player", heir.id},
-                             {"deputy", false}}));
+                         Value::map({{"name", usurper ? "heir_usurpation" : "heir_succession"},
+                                     {"player", heir.id},
+                                     {"deputy", false}}));
   room.media().delay(2000);
   if (usurper) {
     const std::vector<int> own = handAndEquipment(heir);

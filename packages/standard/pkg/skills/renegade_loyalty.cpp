@@ -28,12 +28,13 @@ bool ask(const Skill&, TriggerCall& c) {
 }
 
 bool turnLoyal(const Skill&, TriggerCall& c) {
-  c.room.media().doAnimate("SuperLightBox", Value::map({{"data", Value::map({
-                                                             {"text", "#RenegadeChooseLoyalty"},
-                                                             {"bgColor", "transparent"},
-                                                             {"contentAreaColor", "gray"},
-                                                             {"contentAreaSize", 0.3},
-                                                         })}}));
+  c.room.media().doAnimate("SuperLightBox",
+                           Value::map({{"data", Value::map({
+                                                    {"text", "#RenegadeChooseLoyalty"},
+                                                    {"bgColor", "transparent"},
+                                                    {"contentAreaColor", "gray"},
+                                                    {"contentAreaSize", 0.3},
+                                                })}}));
   // The default pause and its two fades.
   c.room.media().delay(2000 + 2 * 500);
   c.room.board().changeRole(c.player, "loyalist");

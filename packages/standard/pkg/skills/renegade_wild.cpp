@@ -21,8 +21,8 @@ bool mayGoWildInOwnPlay(const Skill& skill, TriggerCall& c) {
 }
 
 bool ask(const Skill&, TriggerCall& c) {
-  return c.room.asks().askToSkillInvoke(c.player,
-                                 {.skill_name = std::string(kName), .prompt = "#renegade_wild&"});
+  return c.room.asks().askToSkillInvoke(
+      c.player, {.skill_name = std::string(kName), .prompt = "#renegade_wild&"});
 }
 
 bool goWild(const Skill&, TriggerCall& c) {

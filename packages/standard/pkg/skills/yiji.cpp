@@ -55,10 +55,10 @@ bool onUse(const Skill&, TriggerCall& c) {
 // Worth it when the top two cards of the pile are worth having.
 std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
   return ai.getBenefitOfEvents([&](AIGameLogic& logic) {
-           const std::vector<int> top = logic.queries().getNCards(2);
-           logic.moveCardTo(top, CardArea::PlayerHand, &ai.player(),
-                            {.reason = ReasonGive, .skillName = "yiji"});
-         }) > 0;
+    const std::vector<int> top = logic.queries().getNCards(2);
+    logic.moveCardTo(top, CardArea::PlayerHand, &ai.player(),
+                     {.reason = ReasonGive, .skillName = "yiji"});
+  }) > 0;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ void openBox(RoomActions& room, CardUseData& use) {
   if (!use.extra_data.isMap()) use.extra_data = Value::map();
   ValueMap& extra = use.extra_data.asMap();
   const Value& orig = extra.get("orig_cards");
-  const std::vector<int> ids =
-      orig.isList() ? Card::getIdList(orig) : room.queries().getNCards(static_cast<int>(use.tos.size()));
+  const std::vector<int> ids = orig.isList()
+                                   ? Card::getIdList(orig)
+                                   : room.queries().getNCards(static_cast<int>(use.tos.size()));
   if (!ids.empty())
     room.moveCardTo(ids, CardArea::Processing, nullptr,
                     {.reason = ReasonPut, .skillName = std::string(kSkill), .proposer = use.from});

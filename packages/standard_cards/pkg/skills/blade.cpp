@@ -18,13 +18,13 @@ bool onCost(const Skill& skill, TriggerCall& c) {
   const Value only = Value::list({Value(to->id)});
   RecordRef<CardUseRecord> use =
       c.room.asks().askToUseCard(c.player, {.skill_name = "slash",
-                                     .pattern = "slash",
-                                     .prompt = fmt::format("#blade_slash:{}", to->id),
-                                     .cancelable = true,
-                                     .extra_data = Value::map({{"must_targets", only},
-                                                               {"exclusive_targets", only},
-                                                               {"bypass_distances", true},
-                                                               {"bypass_times", true}})});
+                                            .pattern = "slash",
+                                            .prompt = fmt::format("#blade_slash:{}", to->id),
+                                            .cancelable = true,
+                                            .extra_data = Value::map({{"must_targets", only},
+                                                                      {"exclusive_targets", only},
+                                                                      {"bypass_distances", true},
+                                                                      {"bypass_times", true}})});
   if (!use) return false;
   use->extraUse = true;
   c.event.setCostData(skill, recordValue(use));

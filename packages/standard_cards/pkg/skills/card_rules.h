@@ -52,10 +52,10 @@ inline void recoverTarget(RoomActions& room, const CardEffectData& effect,
   Player* to = effect.to;
   if (!to || to->dead || !to->isWounded()) return;
   room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = to,
-                                                       .num = 1,
-                                                       .recoverBy = effect.from,
-                                                       .skillName = std::string(skillName),
-                                                       .card = effect.card}));
+                                                            .num = 1,
+                                                            .recoverBy = effect.from,
+                                                            .skillName = std::string(skillName),
+                                                            .card = effect.card}));
 }
 
 // The id of the first entry of an id list of the extra data, or none.

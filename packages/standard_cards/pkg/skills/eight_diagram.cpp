@@ -55,8 +55,8 @@ void judgesForJink(RoomActions& room, Player& self) {
     std::vector<int> pile = abstract->draw_pile();
     pile.insert(pile.begin(), top);
     room.moves().changeCardArea(std::vector<int>{top}, CardArea::DrawPile, pile);
-    const RecordRef<CardUseRecord> answer =
-        room.asks().askToUseCard(self, {.skill_name = "jink", .pattern = "jink", .cancelable = true});
+    const RecordRef<CardUseRecord> answer = room.asks().askToUseCard(
+        self, {.skill_name = "jink", .pattern = "jink", .cancelable = true});
     QD_CHECK_EQ(answer != nullptr, top == red);
     if (answer) QD_CHECK_EQ(answer->card->skillName(), "eight_diagram");
   }

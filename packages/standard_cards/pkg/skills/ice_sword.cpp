@@ -46,11 +46,11 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
   });
   const double hurt = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
     (void)logic.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = damage->from,
-                                                             .to = &to,
-                                                             .damage = damage->damage,
-                                                             .card = damage->card,
-                                                             .damageType = damage->damageType,
-                                                             .skillName = damage->skillName}));
+                                                                  .to = &to,
+                                                                  .damage = damage->damage,
+                                                                  .card = damage->card,
+                                                                  .damageType = damage->damageType,
+                                                                  .skillName = damage->skillName}));
   });
   return 1.1 * discard > hurt;
 }

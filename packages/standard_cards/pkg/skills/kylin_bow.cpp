@@ -35,8 +35,8 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   for (int id : horses) ids.asList().push_back(Value(int64_t{id}));
   const Value flag =
       Value::map({{"card_data", Value::list({Value::list({Value("equip_horse"), ids})})}});
-  const int id =
-      c.room.asks().askToChooseCard(c.player, {.target = to, .flag = flag, .skill_name = skill.name});
+  const int id = c.room.asks().askToChooseCard(
+      c.player, {.target = to, .flag = flag, .skill_name = skill.name});
   if (id > 0 && contains(horses, id))
     c.room.throwCard(std::vector<int>{id}, to, {.skillName = skill.name, .thrower = &c.player});
   return false;

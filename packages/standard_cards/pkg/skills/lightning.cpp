@@ -53,10 +53,10 @@ void onEffect(const Skill& skill, RoomActions& room, CardEffectData& effect) {
   const int64_t nature =
       rulesetEngine().getDamageNature(int64_t{kThunderDamage}) ? kThunderDamage : kNormalDamage;
   room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = effect.to,
-                                                    .damage = 3,
-                                                    .card = effect.card,
-                                                    .damageType = static_cast<int>(nature),
-                                                    .skillName = "lightning_skill"}));
+                                                         .damage = 3,
+                                                         .card = effect.card,
+                                                         .damageType = static_cast<int>(nature),
+                                                         .skillName = "lightning_skill"}));
   if (effect.card) discardFromProcessing(room, *effect.card, ReasonUse);
 }
 

@@ -120,7 +120,7 @@ bool finalCan(const Skill&, TriggerCall& c) {
 
 void finalClean(const Skill&, TriggerCall& c) {
   c.room.uses().lowerArmorNullified(c.player,
-                             dropId(c.data<CardUseRecord>().extra_data, c.player.id, true));
+                                    dropId(c.data<CardUseRecord>().extra_data, c.player.id, true));
 }
 
 // A black slash from the holder hurts through the nioh shield; once the

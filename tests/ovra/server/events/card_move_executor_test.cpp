@@ -48,7 +48,7 @@ TEST_F(CardMoveExecutor, BatchEdges) {
     place(room, CardArea::DrawPile, {2, 3, 4});
     EXPECT_EQ(room.moves().moveCards({}), false);
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.toArea = CardArea::DiscardPile},
-                              CardsMoveInfo{.toArea = CardArea::Processing}}),
+                                      CardsMoveInfo{.toArea = CardArea::Processing}}),
               false);
     EXPECT_EQ(points.before, 0);
     // A move without `from` moves only cards without an owner.
@@ -146,14 +146,14 @@ TEST_F(CardMoveExecutor, OneBatchUnequipsThenEquipsAfterTheNotification) {
     place(room, CardArea::PlayerEquip, {6}, &a);
     place(room, CardArea::PlayerHand, {7}, &a);
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {6},
-                                            .from = &a,
-                                            .toArea = CardArea::DiscardPile,
-                                            .moveReason = ReasonPutIntoDiscardPile},
-                              CardsMoveInfo{.ids = {7},
-                                            .from = &a,
-                                            .to = &a,
-                                            .toArea = CardArea::PlayerEquip,
-                                            .moveReason = ReasonPut}}),
+                                                    .from = &a,
+                                                    .toArea = CardArea::DiscardPile,
+                                                    .moveReason = ReasonPutIntoDiscardPile},
+                                      CardsMoveInfo{.ids = {7},
+                                                    .from = &a,
+                                                    .to = &a,
+                                                    .toArea = CardArea::PlayerEquip,
+                                                    .moveReason = ReasonPut}}),
               true);
     EXPECT_EQ(room.trace, (std::vector<std::string>{"-crossbow_skill@1 after 1",
                                                     "+blade_skill@1 after 1", "after"}));
@@ -167,9 +167,9 @@ TEST_F(CardMoveExecutor, ADeadReceiversEquipmentIsPlacedButNotInstalled) {
     Player& b = *room.cardPlayers()[1];
     b.dead = true;
     place(room, CardArea::DrawPile, {6});
-    EXPECT_EQ(
-        room.moves().moveCards({CardsMoveInfo{.ids = {6}, .to = &b, .toArea = CardArea::PlayerEquip}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {6}, .to = &b, .toArea = CardArea::PlayerEquip}}),
+              true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{6});
     EXPECT_TRUE(room.trace.empty());
   });
@@ -190,15 +190,15 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
     b.sealedSlots = {std::string(Player::WeaponSlot)};
     place(room, CardArea::PlayerHand, {6, 8}, &a);
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {6, 8},
-                                            .from = &a,
-                                            .to = &b,
-                                            .toArea = CardArea::PlayerEquip,
-                                            .moveReason = ReasonGive,
-                                            .proposer = &a,
-                                            .skillName = "gift",
-                                            .moveMark = Value("gifted"),
-                                            .visiblePlayers = {b.id},
-                                            .extra_data = Value::map({{"k", 1}})}}),
+                                                    .from = &a,
+                                                    .to = &b,
+                                                    .toArea = CardArea::PlayerEquip,
+                                                    .moveReason = ReasonGive,
+                                                    .proposer = &a,
+                                                    .skillName = "gift",
+                                                    .moveMark = Value("gifted"),
+                                                    .visiblePlayers = {b.id},
+                                                    .extra_data = Value::map({{"k", 1}})}}),
               true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{8});
     EXPECT_EQ(room.getCardArea(6), CardArea::DiscardPile);
@@ -239,10 +239,10 @@ TEST_F(CardMoveExecutor, AVirtualEquipmentMovedBetweenEquipAreasKeepsItsRecord) 
     auto blade =
         engine.cloneCard("blade", std::nullopt, std::nullopt, std::nullopt, Value::list({1}));
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {1},
-                                            .from = &a,
-                                            .to = &a,
-                                            .toArea = CardArea::PlayerEquip,
-                                            .virtualEquip = blade}}),
+                                                    .from = &a,
+                                                    .to = &a,
+                                                    .toArea = CardArea::PlayerEquip,
+                                                    .virtualEquip = blade}}),
               true);
     ASSERT_EQ(a.getVirtualEquip(1), blade.get());
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{
@@ -251,9 +251,9 @@ TEST_F(CardMoveExecutor, AVirtualEquipmentMovedBetweenEquipAreasKeepsItsRecord) 
     EXPECT_EQ(a.getVirtualEquip(1), nullptr);
     EXPECT_EQ(b.getVirtualEquip(1), blade.get());
     // Leaving the board drops the record and the skill.
-    EXPECT_EQ(
-        room.moves().moveCards({CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
+              true);
     EXPECT_EQ(b.getVirtualEquip(1), nullptr);
     EXPECT_EQ(room.trace,
               (std::vector<std::string>{"+blade_skill@1 after 1", "-blade_skill@1 after 2",
@@ -269,32 +269,34 @@ TEST_F(CardMoveExecutor, TemporaryMarksEndWithTheirPlaceAndMoveMarksSurvive) {
     place(room, CardArea::DrawPile, {1});
     Card& card = *engine.getCardById(1);
     room.board().setCardMark(card, "@x-inhand", Value(1));
-    room.board().setCardMark(card, "@y-inarea", Value::list({static_cast<int>(CardArea::PlayerHand)}));
+    room.board().setCardMark(card, "@y-inarea",
+                             Value::list({static_cast<int>(CardArea::PlayerHand)}));
     // From the draw pile into a hand: both stay; the move's own marks are
     // set, an odd last name ignored.
-    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {1},
-                                            .to = &a,
-                                            .toArea = CardArea::PlayerHand,
-                                            .moveMark = Value::list({"@z-inhand", 3, "@odd"})}}),
-              true);
+    EXPECT_EQ(
+        room.moves().moveCards({CardsMoveInfo{.ids = {1},
+                                              .to = &a,
+                                              .toArea = CardArea::PlayerHand,
+                                              .moveMark = Value::list({"@z-inhand", 3, "@odd"})}}),
+        true);
     EXPECT_EQ(card.getMark("@x-inhand"), Value(1));
     EXPECT_EQ(card.getMark("@z-inhand"), Value(3));
     EXPECT_EQ(card.getMark("@odd"), Value(0));
     // Into another hand: "-inhand" marks end, the move's text mark is 1;
     // "-inarea" stays, its list holding the destination too.
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {1},
-                                            .from = &a,
-                                            .to = &b,
-                                            .toArea = CardArea::PlayerHand,
-                                            .moveMark = Value("@w-inhand")}}),
+                                                    .from = &a,
+                                                    .to = &b,
+                                                    .toArea = CardArea::PlayerHand,
+                                                    .moveMark = Value("@w-inhand")}}),
               true);
     EXPECT_EQ(card.getMark("@x-inhand"), Value(0));
     EXPECT_EQ(card.getMark("@z-inhand"), Value(0));
     EXPECT_EQ(card.getMark("@w-inhand"), Value(1));
     EXPECT_EQ(card.getMark("@y-inarea").isList(), true);
-    EXPECT_EQ(
-        room.moves().moveCards({CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
+              true);
     EXPECT_EQ(card.getMark("@y-inarea"), Value(0));
   });
 }
@@ -305,9 +307,9 @@ TEST_F(CardMoveExecutor, TheHistoryKeepsTheBatchAndItsTextForm) {
   play(t, [&](ScriptedSkillRoom& room) {
     Player& a = *room.cardPlayers()[0];
     place(room, CardArea::DrawPile, {1, 2});
-    EXPECT_EQ(
-        room.moves().moveCards({CardsMoveInfo{.ids = {1, 2}, .to = &a, .toArea = CardArea::PlayerHand}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {1, 2}, .to = &a, .toArea = CardArea::PlayerHand}}),
+              true);
     const auto moves = room.logic->event_recorder(executor::MoveCards());
     ASSERT_EQ(moves.size(), 1u);
     text = moves[0]->toString();

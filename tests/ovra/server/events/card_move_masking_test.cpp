@@ -186,9 +186,9 @@ TEST_F(CardMoveMasking, AViewThatComesToSeeAMarkedCardLearnsItsMarks) {
     place(room, CardArea::DrawPile, {1, 2});
     room.board().setCardMark(*engine.getCardById(1), "@m", Value(2));
     for (int id : {1, 2, 3}) t.connection(id).clearRecords();
-    EXPECT_EQ(
-        room.moves().moveCards({CardsMoveInfo{.ids = {1, 2}, .to = &b, .toArea = CardArea::PlayerHand}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {1, 2}, .to = &b, .toArea = CardArea::PlayerHand}}),
+              true);
   });
   std::vector<std::string> order;
   for (const auto& p : t.connection(2).notifications())

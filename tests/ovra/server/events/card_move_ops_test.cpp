@@ -231,9 +231,9 @@ TEST_F(CardMoveOps, MoveCardIntoEquipAsksWhichOfTwoWeaponsGoes) {
     room.chosenCards = {7};
     auto blade =
         engine.cloneCard("blade", std::nullopt, std::nullopt, std::nullopt, Value::list({1}));
-    EXPECT_EQ(
-        room.moves().moveCardIntoEquip(a, {Value(std::static_pointer_cast<Object>(blade))}, "s", true, &b),
-        Ids{1});
+    EXPECT_EQ(room.moves().moveCardIntoEquip(a, {Value(std::static_pointer_cast<Object>(blade))},
+                                             "s", true, &b),
+              Ids{1});
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), (Ids{6, 1}));
     EXPECT_EQ(a.getVirtualEquip(1), blade.get());
     EXPECT_EQ(room.getCardArea(7), CardArea::DiscardPile);
@@ -374,8 +374,8 @@ TEST_F(CardMoveOps, CancelMoveTakesWhatBothTestsAccept) {
   RoomActionsDouble actions;
   reset();
   EXPECT_EQ(
-      actions.moves().cancelMove(batch, Ids{5},
-                         [](const MoveCardsData&, const MoveInfo& i) { return i.cardId != 5; }),
+      actions.moves().cancelMove(
+          batch, Ids{5}, [](const MoveCardsData&, const MoveInfo& i) { return i.cardId != 5; }),
       Ids{});
   EXPECT_EQ(batch.moves[0].moveInfo.size(), 2u);
   EXPECT_EQ(actions.moves().cancelMove(batch, Ids{7, 5}), (Ids{5, 7}));

@@ -201,10 +201,12 @@ TEST_F(Judgement, TwoRetrialsInOneWindow) {
   ScriptedSkillRoom* room = nullptr;
   JudgeHook retrier("retrier", AskForRetrial(), [&](JudgeData& d) {
     Player* b = room->cardPlayers()[1];
-    room->moves().changeJudge({.card = engine.getCardById(3), .player = b, .data = &d, .skillName = "s1"});
+    room->moves().changeJudge(
+        {.card = engine.getCardById(3), .player = b, .data = &d, .skillName = "s1"});
     // The second retrial replaces the first one's card.
     EXPECT_EQ(d.card()->id, 3);
-    room->moves().changeJudge({.card = engine.getCardById(4), .player = b, .data = &d, .skillName = "s2"});
+    room->moves().changeJudge(
+        {.card = engine.getCardById(4), .player = b, .data = &d, .skillName = "s2"});
   });
   RecordRef<JudgeData> data;
   play(t, [&](ScriptedSkillRoom& r) {
@@ -234,11 +236,11 @@ TEST_F(Judgement, ExchangeTakesTheOldCardOnlyWhileTheRetrierLives) {
       Player* b = room->cardPlayers()[1];
       b->dead = dead;
       room->moves().changeJudge({.card = engine.getCardById(3),
-                         .player = b,
-                         .data = &d,
-                         .skillName = "s",
-                         .exchange = true,
-                         .response = true});
+                                 .player = b,
+                                 .data = &d,
+                                 .skillName = "s",
+                                 .exchange = true,
+                                 .response = true});
     });
     play(t, [&](ScriptedSkillRoom& r) {
       room = &r;

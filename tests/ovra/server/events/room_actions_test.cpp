@@ -61,7 +61,8 @@ TEST_F(RoomActionsQueries, TheRoomAnswersForItsCardGamePlayersAndFiresThroughIts
     EXPECT_FALSE(actions.flow().trigger(GamePrepared(), nullptr).broken);
     EXPECT_EQ(watcher.seen, (std::vector<int64_t>{players[0]->id, players[1]->id}));
 
-    EXPECT_EQ(errorOf([&] { (void)actions.queries().getNCards(2); }), "Room::getNCards is not available yet");
+    EXPECT_EQ(errorOf([&] { (void)actions.queries().getNCards(2); }),
+              "Room::getNCards is not available yet");
   });
 }
 
