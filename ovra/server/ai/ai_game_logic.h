@@ -57,18 +57,19 @@ class BenefitAdvisor {
   virtual SmartAI* decisions() { return nullptr; }
 };
 
-// The simulation scores the reads, the flow, the moves, hp and the uses: it
-// implements those five interfaces itself, each action once, and takes the
-// inert asks, board, seats and media, which it never scores.
-class BenefitSimulation : public InertAsks,
+// The simulation scores some reads, timing points, moves, hp changes and
+// uses: it implements each of those once over the quiet part of its
+// interface, which gives the empty answer for the rest, and takes the inert
+// asks, board, seats and media, which it never scores.
+class BenefitSimulation : public QuietQueries,
+                          public QuietFlow,
+                          public QuietMoves,
+                          public QuietHp,
+                          public QuietUses,
+                          public InertAsks,
                           public InertBoard,
                           public InertSeats,
                           public InertMedia,
-                          public RoomQueries,
-                          public FlowActions,
-                          public MoveActions,
-                          public HpActions,
-                          public UseActions,
                           public AIGameLogic {
  public:
   // `live` is the room the simulation stands for and `liveLogic` its game
@@ -108,33 +109,12 @@ class BenefitSimulation : public InertAsks,
   const Card* filterCard(int id, const Player* player, bool judgeEvent = false) override;
   // The living players of the list, in order.
   std::vector<Player*> deadPlayerFilter(std::span<Player* const> players) const;
-  // Without a history, tags or a general pile: the empty answer.
-  Value getTag(std::string_view) const override { return {}; }
-  int64_t generalPileCount() const override { return 0; }
-  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
-    return {};
-  }
-  bool isControlling(const Player&, const Player&) const override { return false; }
-  GameEvent* currentEvent() const override { return nullptr; }
-  std::vector<GameEvent*> getEventsOfScope(const EventClass&, int, const GameEvent::Filter&,
-                                           HistoryScope) const override {
-    return {};
-  }
 
   // ---- timing points ----
   // Asks the strategies of the trigger skills hooked to the timing, seat by
   // seat from the current player: the first true answer ends the walk.
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
                         TriggerOptions options = {}) override;
-  // No turn, phase or scope of the live game changes.
-  void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
-  void clearHistory(HistoryScope) override {}
-  void actExtraTurn() override {}
-  void endTurn() override {}
-  void skip(Player&, Phase) override {}
-  void gameOver(const Winners&) override {}
-  int64_t random(int64_t) override { return 1; }
-  void gainAnExtraTurn(Player&, std::string_view) override {}
 
   // ---- scored actions: true when the simulated event ran to its end ----
   void setPlayerProperty(const Player& player, std::string_view key, const Value& value) override;
@@ -167,62 +147,12 @@ class BenefitSimulation : public InertAsks,
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
   using RoomActions::drawCards;
 
-  // ---- actions the simulation does not score: the empty answer ----
-  void changeJudge(const RetrialParams&) override {}
-  void pindian(const RecordRef<PindianData>&) override {}
-  void changePindianNumber(PindianData&, Player&, int, std::string_view) override {}
-  void shuffleDrawPile() override {}
-  void syncDrawPile() override {}
-  std::vector<int> doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>&, Player*,
-                          std::string_view, const Value&) override {
-    return {};
-  }
-  std::vector<int> moveCardIntoEquip(Player&, const std::vector<Value>&, std::string_view, bool,
-                                     Player*) override {
-    return {};
-  }
-  void turnOverCardsFromDrawPile(Player&, std::span<const int>, std::string_view, bool,
-                                 std::optional<std::vector<int64_t>>) override {}
-  void returnCardsToDrawPile(Player&, std::span<const int>, std::string_view, std::string_view,
-                             bool, std::optional<std::vector<int64_t>>) override {}
-  void swapCards(Player&, std::pair<Player*, std::vector<int>>,
-                 std::pair<Player*, std::vector<int>>, std::string_view, CardArea) override {}
-  void swapAllCards(Player&, Player&, Player&, std::string_view, std::string_view) override {}
-  void swapCardsWithPile(Player&, std::vector<int>, std::vector<int>, std::string_view,
-                         std::string_view, bool, Player*) override {}
-  void cleanProcessingArea(std::span<const int>, std::string_view) override {}
-  void addToPile(Player&, std::string_view, std::span<const int>,
-                 const AddToPileOptions&) override {}
-  void changeCardArea(std::span<const int>, CardArea, std::optional<std::vector<int>>) override {}
-  void setPlayerPile(Player&, std::string_view, std::span<const int>) override {}
-  void throwAllCards(PlayerBase&, std::string_view) override {}
-  std::optional<bool> changeMaxHp(Player&, int) override { return std::nullopt; }
-  std::optional<bool> changeShield(Player&, int) override { return std::nullopt; }
-  void enterDying(const RecordRef<DyingData>&) override {}
-  void killPlayer(const RecordRef<DeathData>&) override {}
-  void revivePlayer(Player&, bool, std::string_view) override {}
-  bool setChainState(Player&, bool) override { return false; }
-  void bury(Player&) override {}
-  void responseCard(RespondCardData&) override {}
-  std::optional<CardUseData> useVirtualCard(std::string_view, Player&, std::span<Player* const>,
-                                            const UseVirtualCardParams&) override {
-    return std::nullopt;
-  }
-  std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
-    return std::nullopt;
-  }
-  void addQinggangTag(Player&, AimRecord&) override {}
-  void lowerArmorNullified(Player&, int) override {}
-  const Skill* currentCostSkill() const override { return currentCostSkill_; }
-  void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
-
  private:
   RoomActions& live_;
   const GameLogic* liveLogic_;
   Player& self_;
   BenefitAdvisor& advisor_;
   double benefit_;
-  const Skill* currentCostSkill_ = nullptr;
 };
 
 // One simulated event. getBenefit runs exec under the process-wide nesting

@@ -1,8 +1,10 @@
 // Implementations of the action interfaces in which every action does
 // nothing and gives the empty value of its result: false, an empty list, an
-// empty optional, null. They never ask anybody, wait or send anything; the
-// computer players' simulation takes those of the interfaces it does not
-// score, and test stand-ins take them all.
+// empty optional, null. They never ask anybody, wait or send anything. Each
+// QuietX leaves pure the actions of its interface that the computer players'
+// simulation scores, and InertX adds those; the simulation takes the quiet
+// parts and the inert asks, board, seats and media, and test stand-ins take
+// every inert part.
 #pragma once
 
 #include <functional>
@@ -20,7 +22,22 @@
 
 namespace qd {
 
-class InertQueries : public RoomQueries {
+class QuietQueries : public RoomQueries {
+ public:
+  Value getTag(std::string_view) const override { return {}; }
+  int64_t generalPileCount() const override { return 0; }
+  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
+    return {};
+  }
+  bool isControlling(const Player&, const Player&) const override { return false; }
+  GameEvent* currentEvent() const override { return nullptr; }
+  std::vector<GameEvent*> getEventsOfScope(const EventClass&, int, const GameEvent::Filter&,
+                                           HistoryScope) const override {
+    return {};
+  }
+};
+
+class InertQueries : public QuietQueries {
  public:
   Player* getCardOwner(int) const override { return nullptr; }
   Player* getPlayerById(int64_t) const override { return nullptr; }
@@ -35,24 +52,11 @@ class InertQueries : public RoomQueries {
   bool hasRoomSkill(std::string_view) const override { return false; }
   std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
   const Card* filterCard(int, const Player*, bool) override { return nullptr; }
-  Value getTag(std::string_view) const override { return {}; }
-  int64_t generalPileCount() const override { return 0; }
-  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
-    return {};
-  }
-  bool isControlling(const Player&, const Player&) const override { return false; }
-  GameEvent* currentEvent() const override { return nullptr; }
-  std::vector<GameEvent*> getEventsOfScope(const EventClass&, int, const GameEvent::Filter&,
-                                           HistoryScope) const override {
-    return {};
-  }
+
 };
 
-class InertFlow : public FlowActions {
+class QuietFlow : public FlowActions {
  public:
-  TriggerResult trigger(const TriggerEventClass&, Player*, Value, TriggerOptions) override {
-    return {};
-  }
   void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
   void clearHistory(HistoryScope) override {}
   void actExtraTurn() override {}
@@ -63,19 +67,21 @@ class InertFlow : public FlowActions {
   void gainAnExtraTurn(Player&, std::string_view) override {}
 };
 
-class InertMoves : public MoveActions {
+class InertFlow : public QuietFlow {
  public:
-  void judge(const RecordRef<JudgeData>&) override {}
+  TriggerResult trigger(const TriggerEventClass&, Player*, Value, TriggerOptions) override {
+    return {};
+  }
+
+};
+
+class QuietMoves : public MoveActions {
+ public:
   void changeJudge(const RetrialParams&) override {}
   void pindian(const RecordRef<PindianData>&) override {}
   void changePindianNumber(PindianData&, Player&, int, std::string_view) override {}
   void shuffleDrawPile() override {}
   void syncDrawPile() override {}
-  std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
-  std::vector<int> recastCard(std::span<const int>, Player&, std::string_view,
-                              const Value&) override {
-    return {};
-  }
   std::vector<int> doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>&, Player*,
                           std::string_view, const Value&) override {
     return {};
@@ -98,11 +104,33 @@ class InertMoves : public MoveActions {
                  const AddToPileOptions&) override {}
   void changeCardArea(std::span<const int>, CardArea, std::optional<std::vector<int>>) override {}
   void setPlayerPile(Player&, std::string_view, std::span<const int>) override {}
-  void drawCards(PlayerBase&, int, std::string_view) override {}
   void throwAllCards(PlayerBase&, std::string_view) override {}
 };
 
-class InertHp : public HpActions {
+class InertMoves : public QuietMoves {
+ public:
+  void judge(const RecordRef<JudgeData>&) override {}
+  std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
+  std::vector<int> recastCard(std::span<const int>, Player&, std::string_view,
+                              const Value&) override {
+    return {};
+  }
+  void drawCards(PlayerBase&, int, std::string_view) override {}
+
+};
+
+class QuietHp : public HpActions {
+ public:
+  std::optional<bool> changeMaxHp(Player&, int) override { return std::nullopt; }
+  std::optional<bool> changeShield(Player&, int) override { return std::nullopt; }
+  void enterDying(const RecordRef<DyingData>&) override {}
+  void killPlayer(const RecordRef<DeathData>&) override {}
+  void revivePlayer(Player&, bool, std::string_view) override {}
+  bool setChainState(Player&, bool) override { return false; }
+  void bury(Player&) override {}
+};
+
+class InertHp : public QuietHp {
  public:
   std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,
                                RecordRef<DamageData>, RecordRef<HpLostData>) override {
@@ -113,27 +141,33 @@ class InertHp : public HpActions {
     return std::nullopt;
   }
   std::optional<bool> recover(const RecordRef<RecoverData>&) override { return std::nullopt; }
-  std::optional<bool> changeMaxHp(Player&, int) override { return std::nullopt; }
-  std::optional<bool> changeShield(Player&, int) override { return std::nullopt; }
-  void enterDying(const RecordRef<DyingData>&) override {}
-  void killPlayer(const RecordRef<DeathData>&) override {}
-  void revivePlayer(Player&, bool, std::string_view) override {}
-  bool setChainState(Player&, bool) override { return false; }
-  void bury(Player&) override {}
+
 };
 
-class InertUses : public UseActions {
+class QuietUses : public UseActions {
  public:
-  using UseActions::useSkill;
-  void useCard(CardUseData&) override {}
   void responseCard(RespondCardData&) override {}
   std::optional<CardUseData> useVirtualCard(std::string_view, Player&, std::span<Player* const>,
                                             const UseVirtualCardParams&) override {
     return std::nullopt;
   }
-  void doCardEffect(const RecordRef<CardEffectRecord>&) override {}
+  std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
+    return std::nullopt;
+  }
+  void addQinggangTag(Player&, AimRecord&) override {}
+  void lowerArmorNullified(Player&, int) override {}
   const Skill* currentCostSkill() const override { return currentCostSkill_; }
   void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
+
+ private:
+  const Skill* currentCostSkill_ = nullptr;
+};
+
+class InertUses : public QuietUses {
+ public:
+  using UseActions::useSkill;
+  void useCard(CardUseData&) override {}
+  void doCardEffect(const RecordRef<CardEffectRecord>&) override {}
   RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
                                       const std::function<bool()>& effect,
                                       SkillUseData& data) override {
@@ -142,11 +176,6 @@ class InertUses : public UseActions {
     record->trigger_break = effect();
     return record;
   }
-  std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
-    return std::nullopt;
-  }
-  void addQinggangTag(Player&, AimRecord&) override {}
-  void lowerArmorNullified(Player&, int) override {}
 
  private:
   const Skill* currentCostSkill_ = nullptr;
