@@ -45,7 +45,7 @@ struct Book {
         {.on_effect =
              [](qd::CardSkillStrategy&, qd::AIGameLogic& logic, qd::CardEffectData& effect) {
                if (effect.to)
-                 (void)logic.damage(qd::makeRecord<qd::DamageData>(
+                 (void)logic.hp().damage(qd::makeRecord<qd::DamageData>(
                      qd::DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
              },
          .use_priority = 2}));

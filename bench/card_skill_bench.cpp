@@ -98,7 +98,7 @@ void firing(benchmark::State& state) {
     for (const auto& s : skills) room.logic->addTriggerSkill(s.get());
     Player* target = room.cardPlayers()[0];
     const uint64_t before = qd::bench::allocations();
-    for (auto _ : state) benchmark::DoNotOptimize(room.trigger(benchTiming(), target));
+    for (auto _ : state) benchmark::DoNotOptimize(room.flow().trigger(benchTiming(), target));
     state.counters["allocs/firing"] =
         static_cast<double>(qd::bench::allocations() - before) / state.iterations();
   });

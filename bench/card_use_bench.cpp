@@ -24,7 +24,7 @@ class DamageSkill final : public qd::CardSkill {
   using CardSkill::CardSkill;
   void preEffect(qd::RoomActions&, qd::CardEffectData&) const override {}
   void onEffect(qd::RoomActions& room, qd::CardEffectData& effect) const override {
-    (void)room.damage(qd::makeRecord<qd::DamageData>(qd::DamageDataSpec{
+    (void)room.hp().damage(qd::makeRecord<qd::DamageData>(qd::DamageDataSpec{
         .from = effect.from, .to = effect.to, .damage = 1, .card = effect.card}));
   }
 };

@@ -37,7 +37,7 @@ struct Book {
             {.on_effect =
                  [](qd::CardSkillStrategy&, qd::AIGameLogic& logic, qd::CardEffectData& effect) {
                    if (effect.to)
-                     (void)logic.damage(qd::makeRecord<qd::DamageData>(
+                     (void)logic.hp().damage(qd::makeRecord<qd::DamageData>(
                          qd::DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
                  },
              .keep_value = 4}));
@@ -145,7 +145,7 @@ void BM_ChoosePlayersBySimulatedDamage(benchmark::State& state) {
           .targets = others,
           .benefit_func =
               [self](qd::AIGameLogic& logic, qd::Player& p) {
-                (void)logic.damage(qd::makeRecord<qd::DamageData>(
+                (void)logic.hp().damage(qd::makeRecord<qd::DamageData>(
                     qd::DamageDataSpec{.from = self, .to = &p, .damage = 1}));
               },
           .max_num = 0};

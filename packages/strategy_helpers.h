@@ -46,13 +46,13 @@ inline void simulateDamage(AIGameLogic& logic, const CardEffectData& effect,
                            std::string_view skillName, int nature = static_cast<int>(kNormalDamage),
                            bool withCard = true) {
   if (!effect.to) return;
-  (void)logic.damage(makeRecord<DamageData>(DamageDataSpec{
-      .from = effect.from,
-      .to = effect.to,
-      .damage = 1,
-      .card = withCard ? effect.card : nullptr,
-      .damageType = nature,
-      .skillName = std::string(skillName)}));
+  (void)logic.hp().damage(
+      makeRecord<DamageData>(DamageDataSpec{.from = effect.from,
+                                            .to = effect.to,
+                                            .damage = 1,
+                                            .card = withCard ? effect.card : nullptr,
+                                            .damageType = nature,
+                                            .skillName = std::string(skillName)}));
 }
 
 // One hp back for the effect's target by its user, with its card; only a
@@ -60,7 +60,7 @@ inline void simulateDamage(AIGameLogic& logic, const CardEffectData& effect,
 inline void simulateRecover(AIGameLogic& logic, const CardEffectData& effect, bool woundedOnly) {
   Player* to = effect.to;
   if (!to || (woundedOnly && !to->isWounded())) return;
-  (void)logic.recover(makeRecord<RecoverData>(
+  (void)logic.hp().recover(makeRecord<RecoverData>(
       RecoverDataSpec{.who = to, .num = 1, .recoverBy = effect.from, .card = effect.card}));
 }
 
@@ -68,7 +68,7 @@ inline void simulateRecover(AIGameLogic& logic, const CardEffectData& effect, bo
 inline double judgeBenefit(SmartAI& ai, Player& who, std::string_view reason,
                            std::string_view pattern) {
   return ai.getBenefitOfEvents([&](AIGameLogic& logic) {
-    logic.judge(makeRecord<JudgeData>(JudgeDataSpec{
+    logic.moves().judge(makeRecord<JudgeData>(JudgeDataSpec{
         .who = &who, .pattern = Value(std::string(pattern)), .reason = std::string(reason)}));
   });
 }

@@ -122,9 +122,9 @@ bool SlashOffsetFunc(RoomActions& actions, CardEffectData& effect) {
   if (!effect.to) return false;
   AskToUseCardParams params = offsetParams("jink", effect);
   params.event_data = &effect;
-  RecordRef<CardUseRecord> use = actions.askToUseCard(*effect.to, params);
+  RecordRef<CardUseRecord> use = actions.asks().askToUseCard(*effect.to, params);
   if (!use) return false;
-  actions.useCard(*use);
+  actions.uses().useCard(*use);
   return effect.isCancellOut;
 }
 
@@ -138,11 +138,11 @@ bool TrickOffsetFunc(RoomActions& actions, CardEffectData& effect) {
   AskToUseCardParams params = offsetParams("nullification", effect);
   params.extra_data = effect.extra_data;
   params.event_data = &effect;
-  RecordRef<CardUseRecord> use = actions.askToNullification(players, params);
+  RecordRef<CardUseRecord> use = actions.asks().askToNullification(players, params);
   if (!use) return false;
   use->toCard = effect.card;
   use->responseToEvent = EffectRef(effect);
-  actions.useCard(*use);
+  actions.uses().useCard(*use);
   return effect.isCancellOut;
 }
 

@@ -107,15 +107,15 @@ void EquipCard::defaultOnInstall(RoomActions& room, Player& player) {
     (attachedEquipOf(s) ? attached : others).push_back(s->name);
   }
   if (!attached.empty())
-    room.handleAddLoseSkills(player, attached, {.sendlog = false, .no_trigger = true});
+    room.board().handleAddLoseSkills(player, attached, {.sendlog = false, .no_trigger = true});
   if (!others.empty())
-    room.handleAddLoseSkills(player, others, {.sendlog = false, .no_trigger = false});
+    room.board().handleAddLoseSkills(player, others, {.sendlog = false, .no_trigger = false});
 }
 
 void EquipCard::defaultOnUninstall(RoomActions& room, Player& player) {
   std::vector<Skill*> skills = getEquipSkills(&player);
   if (skills.empty()) return;
-  std::vector<const Card*> remaining = room.getEquipCards(player);
+  std::vector<const Card*> remaining = room.queries().getEquipCards(player);
   std::vector<std::string> attached, others;
   for (Skill* s : skills) {
     if (!s) continue;
@@ -129,9 +129,9 @@ void EquipCard::defaultOnUninstall(RoomActions& room, Player& player) {
     if (!kept) attached.push_back("-" + s->name);
   }
   if (!attached.empty())
-    room.handleAddLoseSkills(player, attached, {.sendlog = false, .no_trigger = true});
+    room.board().handleAddLoseSkills(player, attached, {.sendlog = false, .no_trigger = true});
   if (!others.empty())
-    room.handleAddLoseSkills(player, others, {.sendlog = false, .no_trigger = false});
+    room.board().handleAddLoseSkills(player, others, {.sendlog = false, .no_trigger = false});
 }
 
 // ---- weapon ----

@@ -23,7 +23,7 @@ using AimRecords = PlayerMap<std::vector<RecordRef<AimRecord>>>;
 // sub-targets, and a player's slots keep their order.
 void sortTargets(RoomActions& room, CardUseData& use) {
   std::vector<Player*> order(use.tos.begin(), use.tos.end());
-  room.sortByAction(order);
+  room.queries().sortByAction(order);
   TargetList tos;
   SubTargetSlots subTos;
   std::vector<bool> taken(use.tos.size(), false);
@@ -87,7 +87,8 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
       refreshRecord(*record, use, group, first);
       first = false;
 
-      room.trigger(*stages[stage], atSource ? record->from : record->to, recordValue(record));
+      room.flow().trigger(*stages[stage], atSource ? record->from : record->to,
+                          recordValue(record));
       record->removeDeadTargets();
       use.from = record->from;
       use.card = record->card;
@@ -121,7 +122,7 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
 // The real cards of the use's card that lie in the processing area.
 std::vector<int> processingIds(RoomActions& room, const Card& card) {
   constexpr std::array<CardArea, 1> kAreas = {CardArea::Processing};
-  return room.getSubcardsByRule(card, kAreas);
+  return room.queries().getSubcardsByRule(card, kAreas);
 }
 
 const AimData* firstRecord(const AimRecords& records, const Player* p) {
@@ -163,7 +164,7 @@ void placeEquipment(RoomActions& room, CardUseData& use, const AimRecords& recor
                                   .moveReason = ReasonPutIntoDiscardPile});
   }
   moves.push_back(std::move(put));
-  room.moveCards(std::move(moves));
+  room.moves().moveCards(std::move(moves));
 }
 
 void placeDelayedTrick(RoomActions& room, CardUseData& use, const AimRecords& records,
@@ -182,7 +183,7 @@ void placeDelayedTrick(RoomActions& room, CardUseData& use, const AimRecords& re
   if (use.card->isVirtual()) put.virtualEquip = use.card;
   std::vector<CardsMoveInfo> moves;
   moves.push_back(std::move(put));
-  room.moveCards(std::move(moves));
+  room.moves().moveCards(std::move(moves));
 }
 
 void addResponded(CardUseData& use, const CardEffectData& effect) {
@@ -235,7 +236,7 @@ void effectPass(RoomActions& room, const RecordRef<CardUseRecord>& useRef,
     slotEffect.additionalRecover += record.additionalRecover;
     while (player->isAlive()) {
       auto effect = makeRecord<CardEffectRecord>(CardEffectData(slotEffect));
-      room.doCardEffect(effect);
+      room.uses().doCardEffect(effect);
       addResponded(use, *effect);
       int* extra = use.additionalEffectToPlayer.find(player);
       if (!extra || *extra <= 0) break;
@@ -251,7 +252,7 @@ void RoomActions::doCardUseEffect(const RecordRef<CardUseRecord>& useRef) {
   AimRecords records;
   if (!use.tos.empty() && !aim(*this, useRef, records)) return;
   std::vector<int> ids = processingIds(*this, *use.card);
-  trigger(BeforeCardUseEffect(), use.from, recordValue(useRef));
+  flow().trigger(BeforeCardUseEffect(), use.from, recordValue(useRef));
 
   const Card& card = *use.card;
   if (card.type == CardType::TypeEquip) return placeEquipment(*this, use, records, std::move(ids));
@@ -261,7 +262,7 @@ void RoomActions::doCardUseEffect(const RecordRef<CardUseRecord>& useRef) {
   if (!skill) return;
   if (use.toCard) {
     auto effect = makeRecord<CardEffectRecord>(effectOfUse(useRef));
-    doCardEffect(effect);
+    uses().doCardEffect(effect);
     addResponded(use, *effect);
     return;
   }

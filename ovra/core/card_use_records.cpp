@@ -161,10 +161,10 @@ std::shared_ptr<Card> changedCard(const Card& current, const CardChange& change)
 // has one, else by its real ids.
 void announceName(RoomActions& room, const Card& card) {
   if (card.virt_id != 0) {
-    room.sendCardVirtName({card.virt_id}, card.name, true);
+    room.media().sendCardVirtName({card.virt_id}, card.name, true);
   } else {
-    room.sendCardVirtName(card.isVirtual() ? card.subcards : std::vector<int>{card.id}, card.name,
-                          false);
+    room.media().sendCardVirtName(card.isVirtual() ? card.subcards : std::vector<int>{card.id},
+                                  card.name, false);
   }
 }
 
@@ -199,7 +199,7 @@ void sendTargetLog(RoomActions& room, std::string_view type, const Player* user,
   LogMessage log{.type = std::string(type), .to = std::move(to)};
   if (user) log.from = user->id;
   if (card) log.arg = Value(card->toLogString());
-  room.sendLog(log);
+  room.media().sendLog(log);
 }
 
 std::vector<int64_t> idsOf(std::span<Player* const> players) {
@@ -445,7 +445,7 @@ void AimData::addTarget(RoomActions& room, PlayerArg players, PlayerArg sub, Aim
     TargetList& undone = getUndoneTargets();
     std::vector<Player*> order(undone.begin(), undone.end());
     order.insert(order.end(), added.begin(), added.end());
-    room.sortByAction(order);
+    room.queries().sortByAction(order);
     undone.assign(order.begin(), order.end());
   }
   if (use) {

@@ -1,4 +1,4 @@
-// The room actions written against the room-actions interface alone: the
+// The room actions written against the action interfaces alone: the
 // card-move operations that the server room and the computer players'
 // simulation share, and the forms that only reshape their arguments.
 #include "ovra/core/room_actions.h"
@@ -31,13 +31,13 @@ void RoomActions::moveCardTo(std::span<const int> ids, CardArea toArea, Player* 
   else
     target = nullptr;
   // Groups by current owner, in the order of their first cards.
-  std::vector<CardsMoveInfo> moves;
+  std::vector<CardsMoveInfo> batch;
   for (int id : ids) {
-    Player* owner = getCardOwner(id);
-    auto group = std::find_if(moves.begin(), moves.end(),
+    Player* owner = queries().getCardOwner(id);
+    auto group = std::find_if(batch.begin(), batch.end(),
                               [owner](const CardsMoveInfo& m) { return m.from == owner; });
-    if (group == moves.end()) {
-      moves.push_back(CardsMoveInfo{.from = owner,
+    if (group == batch.end()) {
+      batch.push_back(CardsMoveInfo{.from = owner,
                                     .to = target,
                                     .toArea = toArea,
                                     .moveReason = options.reason,
@@ -47,14 +47,14 @@ void RoomActions::moveCardTo(std::span<const int> ids, CardArea toArea, Player* 
                                     .specialName = options.specialName,
                                     .moveMark = options.moveMark,
                                     .visiblePlayers = options.visiblePlayers});
-      group = moves.end() - 1;
+      group = batch.end() - 1;
     }
     group->ids.push_back(id);
   }
-  (void)moveCards(std::move(moves));
+  (void)moves().moveCards(std::move(batch));
 }
 
-void RoomActions::fillAG(Player& player, const Value& id_list, const Value& disable_ids) {
+void AskActions::fillAG(Player& player, const Value& id_list, const Value& disable_ids) {
   Player* const one[] = {&player};
   fillAG(one, id_list, disable_ids);
 }
@@ -79,33 +79,33 @@ std::vector<int> RoomActions::drawCards(Player& player, int num, const DrawCards
   if (num < 1) return {};
   auto data = makeRecord<DrawData>(DrawDataSpec{
       .who = &player, .num = num, .fromPlace = options.fromPlace, .skillName = options.skillName});
-  trigger(BeforeDrawCard(), &player, recordValue(data));
+  flow().trigger(BeforeDrawCard(), &player, recordValue(data));
   if (data->num <= 0) return {};
   Player* drawer = data->who ? data->who : &player;
-  std::vector<int> ids = getNCards(data->num, data->fromPlace);
-  (void)moveCards({CardsMoveInfo{.ids = ids,
-                                 .to = drawer,
-                                 .toArea = CardArea::PlayerHand,
-                                 .moveReason = ReasonDraw,
-                                 .proposer = drawer,
-                                 .skillName = options.skillName,
-                                 .moveMark = options.moveMark}});
+  std::vector<int> ids = queries().getNCards(data->num, data->fromPlace);
+  (void)moves().moveCards({CardsMoveInfo{.ids = ids,
+                                         .to = drawer,
+                                         .toArea = CardArea::PlayerHand,
+                                         .moveReason = ReasonDraw,
+                                         .proposer = drawer,
+                                         .skillName = options.skillName,
+                                         .moveMark = options.moveMark}});
   return ids;
 }
 
 void RoomActions::throwCard(std::span<const int> ids, Player* owner,
                             const ThrowCardOptions& options) {
   for (int id : ids)
-    if (getCardOwner(id) != owner) throw Error("Attempt to throw card from false owner!");
-  (void)moveCards({CardsMoveInfo{.ids = std::vector<int>(ids.begin(), ids.end()),
-                                 .from = owner,
-                                 .toArea = CardArea::DiscardPile,
-                                 .moveReason = ReasonDiscard,
-                                 .proposer = options.thrower ? options.thrower : owner,
-                                 .skillName = options.skillName}});
+    if (queries().getCardOwner(id) != owner) throw Error("Attempt to throw card from false owner!");
+  (void)moves().moveCards({CardsMoveInfo{.ids = std::vector<int>(ids.begin(), ids.end()),
+                                         .from = owner,
+                                         .toArea = CardArea::DiscardPile,
+                                         .moveReason = ReasonDiscard,
+                                         .proposer = options.thrower ? options.thrower : owner,
+                                         .skillName = options.skillName}});
 }
 
-std::vector<int> RoomActions::cancelMove(CardsMoveBatch& batch, std::optional<std::vector<int>> ids,
+std::vector<int> MoveActions::cancelMove(CardsMoveBatch& batch, std::optional<std::vector<int>> ids,
                                          const CancelMoveTest& test) const {
   std::vector<int> cancelled;
   for (MoveCardsData& move : batch.moves) {
@@ -119,16 +119,16 @@ std::vector<int> RoomActions::cancelMove(CardsMoveBatch& batch, std::optional<st
   return cancelled;
 }
 
-RecordRef<SkillEffectData> RoomActions::useSkill(Player& player, const Skill& skill,
-                                                 const std::function<bool()>& effect) {
+RecordRef<SkillEffectData> UseActions::useSkill(Player& player, const Skill& skill,
+                                                const std::function<bool()>& effect) {
   SkillUseData data{.from = &player};
   RecordRef<SkillEffectData> record = useSkill(player, skill, effect, data);
   record->skill_data = nullptr;
   return record;
 }
 
-void RoomActions::handleAddLoseSkills(Player& player, std::string_view skill_names,
-                                      const AddLoseSkillsOptions& options) {
+void BoardActions::handleAddLoseSkills(Player& player, std::string_view skill_names,
+                                       const AddLoseSkillsOptions& options) {
   std::vector<std::string> names;
   size_t start = 0;
   while (start <= skill_names.size()) {
@@ -140,12 +140,9 @@ void RoomActions::handleAddLoseSkills(Player& player, std::string_view skill_nam
   if (!names.empty()) handleAddLoseSkills(player, std::span<const std::string>(names), options);
 }
 
-GameEvent* RoomActions::currentEvent() const { return nullptr; }
-
-std::vector<GameEvent*> RoomActions::getEventsOfScope(const EventClass&, int,
-                                                      const GameEvent::Filter&,
-                                                      HistoryScope) const {
-  return {};
+const AbstractRoom& RoomActions::state() const {
+  QD_CHECK(parts_.state != nullptr);
+  return *parts_.state;
 }
 
 }  // namespace qd

@@ -272,12 +272,12 @@ void EffectSkeleton::onAcquire(RoomActions& room, Player& player, bool is_start,
   const AddLoseSkillsOptions quiet{.source_skill = nullptr, .sendlog = false, .no_trigger = true};
   if (attached_skill_name) {
     const std::string names[] = {*attached_skill_name};
-    for (Player* other : room.getOtherPlayers(player)) {
-      if (other && other->isAlive()) room.handleAddLoseSkills(*other, names, quiet);
+    for (Player* other : room.queries().getOtherPlayers(player)) {
+      if (other && other->isAlive()) room.board().handleAddLoseSkills(*other, names, quiet);
     }
   }
   for (const std::string& skill : add_skills) {
-    if (!room.hasRoomSkill(skill)) room.addRoomSkill(skill);
+    if (!room.queries().hasRoomSkill(skill)) room.board().addRoomSkill(skill);
   }
   if (onAcquire_) onAcquire_(*this, room, player, is_start, src);
 }
@@ -288,15 +288,15 @@ void EffectSkeleton::onLose(RoomActions& room, Player& player, bool is_death) co
     // Whether or not the skill takes effect for them, the holders keep the
     // attached skill alive for the others.
     std::vector<Player*> owners;
-    for (Player* p : room.getAlivePlayers()) {
+    for (Player* p : room.queries().getAlivePlayers()) {
       if (p && p->hasSkill(name, {.ignoreNullified = true})) owners.push_back(p);
     }
     const std::string lose[] = {"-" + *attached_skill_name};
     if (owners.empty()) {
-      for (Player* p : room.getAlivePlayers())
-        if (p) room.handleAddLoseSkills(*p, lose, quiet);
+      for (Player* p : room.queries().getAlivePlayers())
+        if (p) room.board().handleAddLoseSkills(*p, lose, quiet);
     } else if (owners.size() == 1) {
-      room.handleAddLoseSkills(*owners.front(), lose, quiet);
+      room.board().handleAddLoseSkills(*owners.front(), lose, quiet);
     }
   }
   if (!derived_piles.empty()) {
@@ -312,7 +312,7 @@ void EffectSkeleton::onLose(RoomActions& room, Player& player, bool is_death) co
                   .toArea = CardArea::DiscardPile,
                   .moveReason = ReasonPutIntoDiscardPile,
                   .skillName = name};
-      room.moveCards(std::move(moves));
+      room.moves().moveCards(std::move(moves));
     }
   }
   if (onLose_) onLose_(*this, room, player, is_death);

@@ -9,6 +9,7 @@
 #include "framework/core/codec.h"
 #include "framework/core/error.h"
 #include "framework/server/log_message.h"
+#include "ovra/core/actions/parts_of.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
@@ -19,7 +20,9 @@
 namespace qd {
 
 Room::Room(NativeRoom& native)
-    : ServerRoomBase(native), AbstractRoom(static_cast<RoomBase&>(*this)) {
+    : ServerRoomBase(native),
+      AbstractRoom(static_cast<RoomBase&>(*this)),
+      RoomActions(partsOf(this, *this)) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
   };

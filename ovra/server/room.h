@@ -59,7 +59,20 @@ struct SummonParams {
   bool send_log = true;
 };
 
-class Room : public ServerRoomBase, public AbstractRoom, public RoomActions {
+// The room carries out every action interface itself and is its own handle
+// of them. The framework's record comes first: the card layer is built on it.
+class Room : public ServerRoomBase,
+             public AbstractRoom,
+             public RoomQueries,
+             public FlowActions,
+             public MoveActions,
+             public HpActions,
+             public UseActions,
+             public AskActions,
+             public BoardActions,
+             public SeatActions,
+             public MediaActions,
+             public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
   // ServerPlayers.
@@ -359,8 +372,7 @@ class Room : public ServerRoomBase, public AbstractRoom, public RoomActions {
   std::string cardLogText(int64_t cardId) const override;
   std::string cardLogText(const Object& card) const override;
 
-  // ---- RoomActions ----
-  const AbstractRoom& state() const override { return *this; }
+  // ---- the action interfaces ----
   using AbstractRoom::getCardOwner;
   Player* getCardOwner(int cardId) const override;
   Player* getPlayerById(int64_t id) const override;
@@ -386,7 +398,7 @@ class Room : public ServerRoomBase, public AbstractRoom, public RoomActions {
   RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
                                       const std::function<bool()>& effect,
                                       SkillUseData& data) override;
-  using RoomActions::useSkill;
+  using UseActions::useSkill;
   // Runs the executor for a user (none for a card effect without one).
   RecordRef<SkillEffectData> runSkillEffect(Player* who, const Skill& skill,
                                             const std::function<bool()>& effect,
@@ -400,7 +412,7 @@ class Room : public ServerRoomBase, public AbstractRoom, public RoomActions {
   // the skill's own invalidations, even when another source still gives it.
   void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                            const AddLoseSkillsOptions& options) override;
-  using RoomActions::handleAddLoseSkills;
+  using BoardActions::handleAddLoseSkills;
   // Skill invalidation (room_upkeep.cpp).
   void invalidateSkill(Player& player, std::string_view skillName, std::string_view source,
                        std::string_view suffix) override;
@@ -541,7 +553,7 @@ class Room : public ServerRoomBase, public AbstractRoom, public RoomActions {
   // offer.
   void fillAG(std::span<Player* const> players, const Value& id_list,
               const Value& disable_ids = {}) override;
-  using RoomActions::fillAG;
+  using AskActions::fillAG;
   std::optional<int> askToAG(Player& player, AskToAGParams& params) override;
   void takeAG(Player& taker, int id,
               std::optional<std::span<Player* const>> notify_list = std::nullopt) override;

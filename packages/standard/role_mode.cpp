@@ -189,7 +189,7 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
   }
   // Fisher–Yates from the back, as the room shuffles its own lists.
   for (size_t i = row.size(); i > 1; --i) {
-    const int64_t j = room.random(static_cast<int64_t>(i)) - 1;
+    const int64_t j = room.flow().random(static_cast<int64_t>(i)) - 1;
     std::swap(row[i - 1], row[static_cast<size_t>(j)]);
   }
   // A value outside the five choices counts as "False".
@@ -204,11 +204,12 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
       std::swap(row[static_cast<size_t>(human - players.begin())], *slot);
   }
   // The host's single-machine preset, if any.
-  room.quickSetPlayerRole(row, players);
+  room.seats().quickSetPlayerRole(row, players);
   const size_t dealt = std::min(players.size(), row.size());
   for (size_t i = 0; i < dealt; ++i)
-    if (row[i] == "lord") room.setPlayerProperty(*players[i], "role_shown", true);
-  for (size_t i = 0; i < dealt; ++i) room.setPlayerProperty(*players[i], "role", Value(row[i]));
+    if (row[i] == "lord") room.board().setPlayerProperty(*players[i], "role_shown", true);
+  for (size_t i = 0; i < dealt; ++i)
+    room.board().setPlayerProperty(*players[i], "role", Value(row[i]));
   return row;
 }
 
@@ -226,8 +227,8 @@ std::vector<std::string> RoleLogic::takeLordOffer(size_t maxLords, int perSeat) 
     if (offer.size() >= maxLords) break;
     if (std::find(lords.begin(), lords.end(), name) != lords.end()) offer.push_back(name);
   }
-  for (const std::string& name : offer) room.findGeneral(name);
-  std::vector<std::string> rest = room.getNGenerals(perSeat);
+  for (const std::string& name : offer) room.seats().findGeneral(name);
+  std::vector<std::string> rest = room.seats().getNGenerals(perSeat);
   offer.insert(offer.end(), rest.begin(), rest.end());
   return offer;
 }
@@ -269,21 +270,22 @@ void RoleLogic::giveFakeSkill(Player& player, std::string_view name) {
 void RoleLogic::chooseGenerals() {
   RoomActions& room = cardRoom();
   const RoomBase& state = room.state().roomBase();
-  Player* lord = room.getLord();
-  if (!lord) return room.gameOver(Winners{});
+  Player* lord = room.queries().getLord();
+  if (!lord) return room.flow().gameOver(Winners{});
   cardRoom().setCurrent(lord);
   // Seats whose generals the host's preset deals choose nothing.
-  const std::vector<Player*> preset = room.quickSetPlayerGeneral();
+  const std::vector<Player*> preset = room.seats().quickSetPlayerGeneral();
   auto isPreset = [&preset](const Player* p) {
     return std::find(preset.begin(), preset.end(), p) != preset.end();
   };
   // Absent, the least the form allows.
   const int64_t perSeat = boundedSetting(state, "generalNum").value_or(3);
   const int64_t needed = static_cast<int64_t>(state.players().size()) * perSeat;
-  const int64_t left = room.generalPileCount();
+  const int64_t left = room.queries().generalPileCount();
   if (left < needed) {
-    room.sendLog({.type = "#NoEnoughGeneralDraw", .arg = left, .arg2 = needed, .toast = true});
-    return room.gameOver(Winners{});
+    room.media().sendLog(
+        {.type = "#NoEnoughGeneralDraw", .arg = left, .arg2 = needed, .toast = true});
+    return room.flow().gameOver(Winners{});
   }
   const bool deputy = switchOn(state, "enableDeputy");
 
@@ -295,24 +297,24 @@ void RoleLogic::chooseGenerals() {
         .needDeputy = deputy,
         .returnPile = true,
     };
-    room.askToChooseIniticalGeneral(*lord, forLord);
+    room.asks().askToChooseIniticalGeneral(*lord, forLord);
   }
   // The dialog told the lord alone; everybody sees the lord's kingdom.
-  room.setPlayerProperty(*lord, "kingdom", Value(lord->kingdom));
+  room.board().setPlayerProperty(*lord, "kingdom", Value(lord->kingdom));
   announceLordSkills(*lord);
 
   if (switchOn(state, "KorvathFourEmblems")) {
     std::vector<std::string> emblems{"qinglong_emblem&", "baihu_emblem&", "zhuque_emblem&",
                                      "xuanwu_emblem&"};
-    const auto at = emblems.begin() + (room.random(4) - 1);
+    const auto at = emblems.begin() + (room.flow().random(4) - 1);
     const std::string picked = *at;
     emblems.erase(at);
     Value banner = Value::list();
     for (const std::string& e : emblems) banner.asList().push_back(Value(e));
     cardRoom().setBanner("KorvathFourEmblems", banner);
     if (rulesetEngine().skills.contains(picked))
-      room.handleAddLoseSkills(*lord, std::span<const std::string>(&picked, 1),
-                               {.sendlog = false, .no_trigger = true});
+      room.board().handleAddLoseSkills(*lord, std::span<const std::string>(&picked, 1),
+                                       {.sendlog = false, .no_trigger = true});
     else
       hostServices().log(LogLevel::Critical, "Skill: " + picked + " doesn't exist!");
   }
@@ -329,7 +331,7 @@ void RoleLogic::chooseGenerals() {
       .needDeputy = deputy,
       .num = static_cast<int>(perSeat),
   };
-  room.askToChooseIniticalGeneral(*others.front(), forOthers);
+  room.asks().askToChooseIniticalGeneral(*others.front(), forOthers);
   for (Player* p : others) {
     if (p->role != "renegade") continue;
     if (switchOn(state, "RenegadeLoyalty")) giveFakeSkill(*p, "renegade_loyalty&");

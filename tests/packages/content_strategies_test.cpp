@@ -310,7 +310,7 @@ TEST_F(ContentStrategies, JizhiInvokesThroughBiyuesRule) {
     give(room, self, {ex});
     CardUseData use{.from = &self, .card = ScriptedRoom::realCard(ex)};
     use.addTarget(self);
-    room.useCard(use);
+    room.uses().useCard(use);
     EXPECT_EQ(decisionsOf(room, "jizhi"), std::vector<std::string>{"yes"});
   });
 }

@@ -131,7 +131,8 @@ TEST_F(CardTargetRulesCheck, SoakCheckTakesARescueForAFixingRule) {
     give(room, seat(room, 1), {peach});
     seat(room, 2).hp = 1;
     room.replies.push_back({.who = 1, .card = peach});
-    (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &seat(room, 2), .damage = 1}));
+    (void)room.hp().damage(
+        makeRecord<DamageData>(DamageDataSpec{.to = &seat(room, 2), .damage = 1}));
     EXPECT_EQ(seat(room, 2).hp, 1);
   });
   ASSERT_EQ(verdicts.size(), 2u);

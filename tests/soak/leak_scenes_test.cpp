@@ -136,21 +136,21 @@ const std::vector<LeakCase>& leakCases() {
          AskToGuanxingParams params{.cards = topOfDrawPile(room, 3), .skill_name = "guanxing"};
          watch();
          cards = params.cards;
-         room.askToGuanxing(seat(room, 1), params);
+         room.asks().askToGuanxing(seat(room, 1), params);
        },
        {1}},
       {"OwnersOnlyPileOfB",
        [](ScriptedRoom& room, const std::function<void()>& watch, std::vector<int>& cards) {
          cards = topOfDrawPile(room, 2);
          watch();
-         room.addToPile(seat(room, 2), "$hidden", cards, {});
+         room.moves().addToPile(seat(room, 2), "$hidden", cards, {});
        },
        {2}},
       {"PublicPileOfB",
        [](ScriptedRoom& room, const std::function<void()>& watch, std::vector<int>& cards) {
          cards = topOfDrawPile(room, 2);
          watch();
-         room.addToPile(seat(room, 2), "open", cards, {});
+         room.moves().addToPile(seat(room, 2), "open", cards, {});
        },
        {1, 2, 3, kObserver}},
       {"ReshuffleOfTheDrawPile",
@@ -161,7 +161,7 @@ const std::vector<LeakCase>& leakCases() {
          room.moveCardTo(cards, CardArea::DiscardPile);
          room.moveCardTo(cards, CardArea::DrawPile);
          watch();
-         room.shuffleDrawPile();
+         room.moves().shuffleDrawPile();
        },
        {}},
       {"AReconnects",
@@ -170,7 +170,7 @@ const std::vector<LeakCase>& leakCases() {
          cards = topOfDrawPile(room, 2);
          give(room, seat(room, 2), cards);
          // A marked card of B's hand: A's summary must not key the mark by it.
-         room.setCardMark(*ScriptedRoom::realCard(cards[0]), "m", Value(1));
+         room.board().setCardMark(*ScriptedRoom::realCard(cards[0]), "m", Value(1));
          watch();
          room.playerReconnect(1);
        },
@@ -202,7 +202,7 @@ const std::vector<LeakCase>& leakCases() {
          for (int64_t id = 1; id <= kSeats; ++id)
            give(room, seat(room, id), {cards[static_cast<size_t>(id - 1)]});
          watch();
-         room.gameOver(Winners{.players = {}, .text = "rebel"});
+         room.flow().gameOver(Winners{.players = {}, .text = "rebel"});
        },
        {1, 2, 3, kObserver}},
   };

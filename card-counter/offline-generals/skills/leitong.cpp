@@ -20,17 +20,17 @@ constexpr std::string_view kExtraKey = "qrlusu_leitong";
 // The owner's record, nil before his first use; maps are shared, so a
 // change to the record changes the room's.
 Value previousRecord(const RoomActions& room, const Player& owner) {
-  const Value tag = room.getTag(kPreviousCard);
+  const Value tag = room.queries().getTag(kPreviousCard);
   if (!tag.isMap()) return {};
   const Value* record = tag.asMap().find(owner.id);
   return record ? *record : Value();
 }
 
 Value previousTable(RoomActions& room) {
-  Value tag = room.getTag(kPreviousCard);
+  Value tag = room.queries().getTag(kPreviousCard);
   if (!tag.isMap()) {
     tag = Value::map();
-    room.setTag(kPreviousCard, tag);
+    room.board().setTag(kPreviousCard, tag);
   }
   return tag;
 }
@@ -53,13 +53,13 @@ void refreshUse(const Skill&, TriggerCall& c) {
 
 bool strikeCan(const Skill& skill, TriggerCall& c) {
   return ownUse(skill, c) && c.data<CardUseRecord>().extra_data.get(kExtraKey).truthy() &&
-         !c.room.getAlivePlayers().empty();
+         !c.room.queries().getAlivePlayers().empty();
 }
 
 // 1 to 2 players among all alive, the owner included, each still
 // alive takes 1 thunder damage in action order.
 bool strike(const Skill&, TriggerCall& c) {
-  const PlayerList alive = c.room.getAlivePlayers();
+  const PlayerList alive = c.room.queries().getAlivePlayers();
   AskToChoosePlayersParams ask{
       .skill_name = std::string(kLeitong),
       .prompt = "#qrlusu-leitong",
@@ -68,15 +68,15 @@ bool strike(const Skill&, TriggerCall& c) {
       .max_num = std::min<int>(2, static_cast<int>(alive.size())),
       .cancelable = false,
   };
-  std::vector<Player*> chosen = c.room.askToChoosePlayers(c.player, ask);
-  c.room.sortByAction(chosen);
+  std::vector<Player*> chosen = c.room.asks().askToChoosePlayers(c.player, ask);
+  c.room.queries().sortByAction(chosen);
   for (Player* p : chosen) {
     if (p->dead) continue;
-    c.room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &c.player,
-                                                        .to = p,
-                                                        .damage = 1,
-                                                        .damageType = kThunderDamage,
-                                                        .skillName = std::string(kLeitong)}));
+    c.room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &c.player,
+                                                             .to = p,
+                                                             .damage = 1,
+                                                             .damageType = kThunderDamage,
+                                                             .skillName = std::string(kLeitong)}));
   }
   return false;
 }
@@ -98,7 +98,7 @@ bool thunderCan(const Skill& skill, TriggerCall& c) {
   const Value previous = previousRecord(c.room, c.player);
   const auto* recorded = recordOf<CardUseRecord>(previous.get("use"));
   if (!recorded || recorded->card.get() != d.card.get()) return false;
-  GameEvent* current = c.room.currentEvent();
+  GameEvent* current = c.room.queries().currentEvent();
   GameEvent* useEvent =
       current ? current->findParent(executor::UseCard(), {.includeSelf = true}) : nullptr;
   return useEvent && recordOf<CardUseRecord>(useEvent->data()) == recorded;
@@ -110,15 +110,15 @@ void markThunder(const Skill&, TriggerCall& c) {
 // A scripted first use strikes (no use before it), and the strike's own
 // thunder damage never marks the record, so the next use strikes again.
 void selfTest(RoomActions& room, Player& self) {
-  room.handleAddLoseSkills(self, std::string(kLeitong));
-  Player* other = room.getOtherPlayers(self)[0];
+  room.board().handleAddLoseSkills(self, std::string(kLeitong));
+  Player* other = room.queries().getOtherPlayers(self)[0];
   for (Player* p : {&self, other}) p->maxHp = p->hp = 4;
   for (int round = 1; round <= 2; ++round) {
     CardUseData use{.from = &self, .card = rulesetEngine().cloneCard("slash", Suit::Spade, 7)};
     use.addTarget(*other);
     use.unoffsetableList.push_back(other);
     use.extraUse = true;
-    room.useCard(use);
+    room.uses().useCard(use);
     QD_CHECK(use.extra_data.get(kExtraKey).truthy());
     QD_CHECK_EQ(self.hp + other->hp, 8 - 2 * round);
   }
@@ -136,7 +136,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(PreDamage(), TriggerSpec{.can_refresh = &trickCan, .on_refresh = &toThunder});
   skel->addEffect(Damage(), TriggerSpec{.can_refresh = &thunderCan, .on_refresh = &markThunder});
   skel->addLoseEffect([](const EffectSkeleton&, RoomActions& room, Player& player, bool) {
-    Value tag = room.getTag(kPreviousCard);
+    Value tag = room.queries().getTag(kPreviousCard);
     if (tag.isMap()) tag.asMap().erase(player.id);
   });
   skel->addTest(&selfTest);

@@ -26,21 +26,21 @@ bool unused(const Player& p) { return p.usedSkillTimes(kZhenlei, HistoryScope::G
 // At hp 1 or more nothing is recovered, yet the use still counts.
 void restore(RoomActions& room, Player& owner) {
   if (owner.hp >= 1) return;
-  room.recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &owner,
-                                                       .num = 1 - owner.hp,
-                                                       .recoverBy = &owner,
-                                                       .skillName = std::string(kZhenlei)}));
+  room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &owner,
+                                                            .num = 1 - owner.hp,
+                                                            .recoverBy = &owner,
+                                                            .skillName = std::string(kZhenlei)}));
 }
 
 // The cap raise of this round taken back, the shield cut down to the cap.
 void releaseBonus(RoomActions& room, Player& owner) {
   const int64_t bonus = mark(owner, kBonus);
   if (bonus <= 0) return;
-  room.setPlayerMark(owner, MarkEnum::MaxShieldChanged,
-                     mark(owner, MarkEnum::MaxShieldChanged) - bonus);
-  room.setPlayerMark(owner, kBonus, 0);
+  room.board().setPlayerMark(owner, MarkEnum::MaxShieldChanged,
+                             mark(owner, MarkEnum::MaxShieldChanged) - bonus);
+  room.board().setPlayerMark(owner, kBonus, 0);
   const int cap = owner.getMaxShield();
-  if (owner.shield > cap) room.changeShield(owner, cap - owner.shield);
+  if (owner.shield > cap) room.hp().changeShield(owner, cap - owner.shield);
 }
 
 bool ownTarget(const Skill& skill, TriggerCall& c) {
@@ -60,29 +60,31 @@ void countUse(const Skill&, TriggerCall& c) {
   const CardUseRecord& use = c.data<CardUseRecord>();
   Player& owner = c.player;
   if (use.card && use.card->type != CardType::TypeEquip)
-    c.room.setPlayerMark(owner, kCards, mark(owner, kCards) + 1);
+    c.room.board().setPlayerMark(owner, kCards, mark(owner, kCards) + 1);
   const int64_t count = mark(owner, kCards);
   if (unused(owner) || !use.isUsingHandcard(&owner) || owner.shield >= count) return;
   const int64_t extra = std::max<int64_t>(0, count - 5);
   const int64_t old = mark(owner, kBonus);
   if (extra > old) {
-    c.room.setPlayerMark(owner, MarkEnum::MaxShieldChanged,
-                         mark(owner, MarkEnum::MaxShieldChanged) + extra - old);
-    c.room.setPlayerMark(owner, kBonus, extra);
+    c.room.board().setPlayerMark(owner, MarkEnum::MaxShieldChanged,
+                                 mark(owner, MarkEnum::MaxShieldChanged) + extra - old);
+    c.room.board().setPlayerMark(owner, kBonus, extra);
   }
-  c.room.changeShield(owner, 1);
+  c.room.hp().changeShield(owner, 1);
 }
 
 bool thunderTaken(const Skill& skill, TriggerCall& c) {
   const DamageData& d = c.data<DamageData>();
   return ownTarget(skill, c) && d.damageType == kThunderDamage && d.damage > 0;
 }
-void noteThunder(const Skill&, TriggerCall& c) { c.room.setPlayerMark(c.player, kThunder, 1); }
+void noteThunder(const Skill&, TriggerCall& c) {
+  c.room.board().setPlayerMark(c.player, kThunder, 1);
+}
 
 bool holds(const Skill& skill, TriggerCall& c) { return c.player.hasSkill(skill); }
 void moveRoundOn(const Skill&, TriggerCall& c) {
-  c.room.setPlayerMark(c.player, kPreviousThunder, mark(c.player, kThunder));
-  c.room.setPlayerMark(c.player, kThunder, 0);
+  c.room.board().setPlayerMark(c.player, kPreviousThunder, mark(c.player, kThunder));
+  c.room.board().setPlayerMark(c.player, kThunder, 0);
   releaseBonus(c.room, c.player);
 }
 
@@ -96,13 +98,13 @@ void reset(const Skill&, TriggerCall& c) {
 // Used at full hp the skill recovers nothing but counts; used at 0 hp it
 // brings the owner to 1.
 void selfTest(RoomActions& room, Player& self) {
-  room.handleAddLoseSkills(self, std::string(kZhenlei));
+  room.board().handleAddLoseSkills(self, std::string(kZhenlei));
   const auto* skill = skillAs<ActiveSkill>(Qd().skills.at(std::string(kZhenlei)));
   QD_CHECK(skill != nullptr);
   auto use = [&] {
     QD_CHECK(skill->canUse(self, nullptr, Value()));
     SkillUseData data{.from = &self};
-    room.useSkill(
+    room.uses().useSkill(
         self, *skill,
         [&] {
           skill->onUse(room, data);

@@ -33,7 +33,7 @@ void DamageDataSpec::changeDamage(RoomActions& room, int num) {
   log.arg = Value(natureName(damageType));
   log.arg2 = Value(int64_t{last_damage});
   log.arg3 = Value(int64_t{damage});
-  room.sendLog(log);
+  room.media().sendLog(log);
   if (damage < 1) preventDamage();
 }
 

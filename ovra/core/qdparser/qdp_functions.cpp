@@ -49,15 +49,15 @@ RoomActions& actionsOf(const Player& player) {
 
 void drawCards(Player& player, int n) { actionsOf(player).drawCards(player, n); }
 
-void loseHp(Player& player, int n) { actionsOf(player).loseHp(player, n); }
+void loseHp(Player& player, int n) { actionsOf(player).hp().loseHp(player, n); }
 
-void loseMaxHp(Player& player, int n) { actionsOf(player).changeMaxHp(player, -n); }
+void loseMaxHp(Player& player, int n) { actionsOf(player).hp().changeMaxHp(player, -n); }
 
-void recoverMaxHp(Player& player, int n) { actionsOf(player).changeMaxHp(player, n); }
+void recoverMaxHp(Player& player, int n) { actionsOf(player).hp().changeMaxHp(player, n); }
 
 void damage(Player* source, Player& target, int n, int nature, std::shared_ptr<Card> card,
             std::string_view reason) {
-  actionsOf(target).damage(
+  actionsOf(target).hp().damage(
       makeRecord<DamageData>(DamageDataSpec{.from = source,
                                             .to = &target,
                                             .damage = n,
@@ -67,24 +67,24 @@ void damage(Player* source, Player& target, int n, int nature, std::shared_ptr<C
 }
 
 void recover(Player& player, int n, Player* healer, std::shared_ptr<Card> card) {
-  actionsOf(player).recover(makeRecord<RecoverData>(
+  actionsOf(player).hp().recover(makeRecord<RecoverData>(
       RecoverDataSpec{.who = &player, .num = n, .recoverBy = healer, .card = std::move(card)}));
 }
 
 void acquireSkill(Player& player, std::string_view skill) {
-  actionsOf(player).handleAddLoseSkills(player, skill);
+  actionsOf(player).board().handleAddLoseSkills(player, skill);
 }
 
 void loseSkill(Player& player, std::string_view skill) {
-  actionsOf(player).handleAddLoseSkills(player, "-" + std::string(skill));
+  actionsOf(player).board().handleAddLoseSkills(player, "-" + std::string(skill));
 }
 
 void addMark(Player& player, std::string_view mark, int count, bool hidden) {
-  actionsOf(player).addPlayerMark(player, markName(mark, hidden), count);
+  actionsOf(player).board().addPlayerMark(player, markName(mark, hidden), count);
 }
 
 void loseMark(Player& player, std::string_view mark, int count, bool hidden) {
-  actionsOf(player).removePlayerMark(player, markName(mark, hidden), count);
+  actionsOf(player).board().removePlayerMark(player, markName(mark, hidden), count);
 }
 
 Value getMark(const Player& player, std::string_view mark, bool hidden) {
@@ -94,22 +94,22 @@ Value getMark(const Player& player, std::string_view mark, bool hidden) {
 const Card* judge(Player& player, std::string_view reason, std::string_view pattern, bool, bool) {
   auto data = makeRecord<JudgeData>(
       JudgeDataSpec{.who = &player, .pattern = Value(pattern), .reason = std::string(reason)});
-  actionsOf(player).judge(data);
+  actionsOf(player).moves().judge(data);
   return data->card();
 }
 
 void retrial(const Card* card, Player& player, JudgeData& judge, std::string_view skill,
              bool exchange) {
-  actionsOf(player).changeJudge({.card = card,
-                                 .player = &player,
-                                 .data = &judge,
-                                 .skillName = std::string(skill),
-                                 .exchange = exchange});
+  actionsOf(player).moves().changeJudge({.card = card,
+                                         .player = &player,
+                                         .data = &judge,
+                                         .skillName = std::string(skill),
+                                         .exchange = exchange});
 }
 
 bool hasSkill(const Player& player, std::string_view skill) { return player.hasSkill(skill); }
 
-void turnOver(Player& player) { actionsOf(player).turnOver(player); }
+void turnOver(Player& player) { actionsOf(player).board().turnOver(player); }
 
 int distanceTo(const Player& from, const Player& to) { return from.distanceTo(to); }
 
@@ -153,7 +153,7 @@ std::shared_ptr<Card> newVirtualCard(int number, std::string_view suit, std::str
 
 std::string askForChoice(Player& player, std::vector<std::string> choices,
                          std::string_view reason) {
-  return actionsOf(player).askToChoice(
+  return actionsOf(player).asks().askToChoice(
       player, {.choices = std::move(choices), .skill_name = std::string(reason)});
 }
 
@@ -165,20 +165,20 @@ std::vector<Player*> askForPlayerChosen(Player& player, std::vector<Player*> tar
                                   .targets = std::move(targets),
                                   .min_num = 1,
                                   .max_num = 1};
-  return actionsOf(player).askToChoosePlayers(player, params);
+  return actionsOf(player).asks().askToChoosePlayers(player, params);
 }
 
 bool askForSkillInvoke(Player& player, std::string_view skill) {
-  return actionsOf(player).askToSkillInvoke(player, {.skill_name = std::string(skill)});
+  return actionsOf(player).asks().askToSkillInvoke(player, {.skill_name = std::string(skill)});
 }
 
 std::optional<RespondCardData> askRespondForCard(Player& player, std::string_view pattern,
                                                  std::string_view prompt, bool,
                                                  std::string_view skill) {
-  return actionsOf(player).askToResponse(player, {.skill_name = std::string(skill),
-                                                  .pattern = std::string(pattern),
-                                                  .prompt = std::string(prompt),
-                                                  .cancelable = true});
+  return actionsOf(player).asks().askToResponse(player, {.skill_name = std::string(skill),
+                                                         .pattern = std::string(pattern),
+                                                         .prompt = std::string(prompt),
+                                                         .cancelable = true});
 }
 
 std::shared_ptr<Card> cardOfCardSkill(std::string_view cardSkill) {

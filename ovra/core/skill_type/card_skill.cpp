@@ -248,7 +248,7 @@ void CardSkill::preEffect(RoomActions& room, CardEffectData& effect) const {
     prompt = fmt::format("#AskForNullificationWithoutTo:{}::{}", effect.from->id, card.name);
   }
   fillOffsetData(effect, std::move(prompt), Value(std::move(candidates)));
-  if (anyCandidate && card.trueName == "nullification") room.animDelay(2);
+  if (anyCandidate && card.trueName == "nullification") room.media().animDelay(2);
   effect.isCancellOut = offset(room, effect, &util::TrickOffsetFunc);
 }
 

@@ -43,9 +43,9 @@ auto withCall(const Skill& skill, TriggerEvent& event, PlayerBase* target, Playe
 class CostSkillScope {
  public:
   CostSkillScope(RoomActions& room, const Skill& skill) : room_(room) {
-    room_.setCurrentCostSkill(&skill);
+    room_.uses().setCurrentCostSkill(&skill);
   }
-  ~CostSkillScope() { room_.setCurrentCostSkill(nullptr); }
+  ~CostSkillScope() { room_.uses().setCurrentCostSkill(nullptr); }
   CostSkillScope(const CostSkillScope&) = delete;
   CostSkillScope& operator=(const CostSkillScope&) = delete;
 
@@ -61,7 +61,7 @@ void playersOf(const RoomActions& room, const Value& list, std::vector<Player*>&
     if (v.isObject()) {
       p = dynamic_cast<Player*>(v.asObject());
     } else if (v.isNumeric()) {
-      p = room.getPlayerById(v.asInt());
+      p = room.queries().getPlayerById(v.asInt());
     }
     if (p) out.push_back(p);
   }
@@ -92,7 +92,7 @@ bool TypedTriggerSkill::trigger(TriggerCall& call) const {
 
 bool TypedTriggerSkill::cost(TriggerCall& call) const {
   if (is_delay_effect || hasTag(Skill::Compulsory, true, &call.player)) return true;
-  return call.room.askToSkillInvoke(call.player, {.skill_name = name});
+  return call.room.asks().askToSkillInvoke(call.player, {.skill_name = name});
 }
 
 bool TypedTriggerSkill::effect(TriggerCall&) const { return false; }
@@ -115,16 +115,17 @@ bool TypedTriggerSkill::doCost(TriggerCall& call) const {
     CostSkillScope scope(room, *this);
     // A cost that sent a request has asked the player already: only one
     // that asked nobody is confirmed by a pre-shown owner.
-    const uint64_t sentBefore = room.requestsSent();
+    const uint64_t sentBefore = room.asks().requestsSent();
     paid = cost(call);
     const Skill& shown = main_skill ? *main_skill : static_cast<const Skill&>(*this);
-    if (paid && player.isFakeSkill(*this) && room.requestsSent() == sentBefore && shown.visible)
-      paid = room.askToSkillInvoke(player, {.skill_name = name});
+    if (paid && player.isFakeSkill(*this) && room.asks().requestsSent() == sentBefore &&
+        shown.visible)
+      paid = room.asks().askToSkillInvoke(player, {.skill_name = name});
   }
   // Taken before the announcement: what its effects change is not read.
   const Value costData = call.event.getCostData(*this);
   BeforeTriggerSkillUseData announced({.skill = this, .willUse = paid});
-  room.trigger(BeforeTriggerSkillUse(), &player, Value::ref(&announced));
+  room.flow().trigger(BeforeTriggerSkillUse(), &player, Value::ref(&announced));
   if (!paid) {
     call.event.setSkillData(*this, "cancel_cost", true);
     return false;
@@ -135,7 +136,7 @@ bool TypedTriggerSkill::doCost(TriggerCall& call) const {
     playersOf(room, costData.get("tos"), use.tos);
     idsOf(costData.get("cards"), use.cards);
   }
-  const RecordRef<SkillEffectData> used = room.useSkill(
+  const RecordRef<SkillEffectData> used = room.uses().useSkill(
       player, *this, [&] { return effect(call); }, use);
   return used->trigger_break.value_or(false);
 }

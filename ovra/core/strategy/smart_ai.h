@@ -29,6 +29,8 @@ class StrategyBook;
 // computer player's side.
 class AIGameLogic : public RoomActions {
  public:
+  explicit AIGameLogic(const RoomActionParts& parts) : RoomActions(parts) {}
+  virtual ~AIGameLogic() = default;
   virtual double benefit() const = 0;
   virtual void setBenefit(double benefit) = 0;
   // Scores a change of the player's property; the player is not changed.

@@ -11,6 +11,7 @@
 #include "framework/server/game_logic.h"
 #include "framework/server/simulation_depth.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/actions/parts_of.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 
@@ -30,7 +31,7 @@ const TriggerSkillAdvice* BenefitAdvisor::triggerAdvice(std::string_view) const 
 
 BenefitSimulation::BenefitSimulation(RoomActions& live, const GameLogic* liveLogic, Player& self,
                                      BenefitAdvisor& advisor, double benefit)
-    : InertActions(live.state()),
+    : AIGameLogic(partsOf(&live.state(), *this)),
       live_(live),
       liveLogic_(liveLogic),
       self_(self),
@@ -43,8 +44,12 @@ double BenefitSimulation::sided(const Player& who, double value) const {
 
 // ---- reads of the live room ----
 
-Player* BenefitSimulation::getCardOwner(int cardId) const { return live_.getCardOwner(cardId); }
-Player* BenefitSimulation::getPlayerById(int64_t id) const { return live_.getPlayerById(id); }
+Player* BenefitSimulation::getCardOwner(int cardId) const {
+  return live_.queries().getCardOwner(cardId);
+}
+Player* BenefitSimulation::getPlayerById(int64_t id) const {
+  return live_.queries().getPlayerById(id);
+}
 
 std::vector<int> BenefitSimulation::getSubcardsByRule(const Card& card,
                                                       std::span<const CardArea>) const {
@@ -57,21 +62,21 @@ std::vector<int> BenefitSimulation::getNCards(int num, std::string_view) {
 }
 
 void BenefitSimulation::sortByAction(std::vector<Player*>& players, const Player* player) const {
-  live_.sortByAction(players, player);
+  live_.queries().sortByAction(players, player);
 }
 PlayerList BenefitSimulation::getAlivePlayers(bool sortBySeat) const {
-  return live_.getAlivePlayers(sortBySeat);
+  return live_.queries().getAlivePlayers(sortBySeat);
 }
 PlayerList BenefitSimulation::getOtherPlayers(const Player& player, bool sortBySeat,
                                               bool includeDead) const {
-  return live_.getOtherPlayers(player, sortBySeat, includeDead);
+  return live_.queries().getOtherPlayers(player, sortBySeat, includeDead);
 }
-Player* BenefitSimulation::getLord() const { return live_.getLord(); }
+Player* BenefitSimulation::getLord() const { return live_.queries().getLord(); }
 std::vector<const Card*> BenefitSimulation::getEquipCards(const Player& player) const {
-  return live_.getEquipCards(player);
+  return live_.queries().getEquipCards(player);
 }
 bool BenefitSimulation::hasRoomSkill(std::string_view skillName) const {
-  return live_.hasRoomSkill(skillName);
+  return live_.queries().hasRoomSkill(skillName);
 }
 
 const Card* BenefitSimulation::filterCard(int id, const Player*, bool) {

@@ -57,7 +57,20 @@ class BenefitAdvisor {
   virtual SmartAI* decisions() { return nullptr; }
 };
 
-class BenefitSimulation : public InertActions<AIGameLogic> {
+// The simulation scores some reads, timing points, moves, hp changes and
+// uses: it implements each of those once over the quiet part of its
+// interface, which gives the empty answer for the rest, and takes the inert
+// asks, board, seats and media, which it never scores.
+class BenefitSimulation : public QuietQueries,
+                          public QuietFlow,
+                          public QuietMoves,
+                          public QuietHp,
+                          public QuietUses,
+                          public InertAsks,
+                          public InertBoard,
+                          public InertSeats,
+                          public InertMedia,
+                          public AIGameLogic {
  public:
   // `live` is the room the simulation stands for and `liveLogic` its game
   // logic (for the hooked trigger skills; null: none); `self` is the
@@ -114,7 +127,7 @@ class BenefitSimulation : public InertActions<AIGameLogic> {
   std::optional<bool> loseHp(Player& player, int num = 1, std::string_view skillName = {},
                              Player* proposer = nullptr) override;
   std::optional<bool> recover(const RecordRef<RecoverData>& data) override;
-  using RoomActions::useSkill;
+  using UseActions::useSkill;
   RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
                                       const std::function<bool()>& effect,
                                       SkillUseData& data) override;

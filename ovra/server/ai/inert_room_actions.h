@@ -1,8 +1,10 @@
-// A room-actions implementation in which every action does nothing and
-// gives the empty value of its result: false, an empty list, an empty
-// optional, null. It reads the room it stands for through state() and
-// never asks anybody, waits or sends anything; the computer players'
-// simulation builds on it and overrides what it models.
+// Implementations of the action interfaces in which every action does
+// nothing and gives the empty value of its result: false, an empty list, an
+// empty optional, null. They never ask anybody, wait or send anything. Each
+// QuietX leaves pure the actions of its interface that the computer players'
+// simulation scores, and InertX adds those; the simulation takes the quiet
+// parts and the inert asks, board, seats and media, and test stand-ins take
+// every inert part.
 #pragma once
 
 #include <functional>
@@ -15,59 +17,71 @@
 
 #include "framework/core/error.h"
 #include "framework/server/request.h"
+#include "ovra/core/actions/parts_of.h"
 #include "ovra/core/room_actions.h"
 
 namespace qd {
 
-// Over `Base`, a room-actions interface, so that an interface that extends
-// the room actions can be implemented on it without a second RoomActions.
-template <class Base>
-class InertActions : public Base {
+class QuietQueries : public RoomQueries {
  public:
-  explicit InertActions(const AbstractRoom& room) : room_(&room) {}
-
-  const AbstractRoom& state() const override {
-    QD_CHECK(room_ != nullptr);
-    return *room_;
+  Value getTag(std::string_view) const override { return {}; }
+  int64_t generalPileCount() const override { return 0; }
+  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
+    return {};
   }
+  bool isControlling(const Player&, const Player&) const override { return false; }
+  GameEvent* currentEvent() const override { return nullptr; }
+  std::vector<GameEvent*> getEventsOfScope(const EventClass&, int, const GameEvent::Filter&,
+                                           HistoryScope) const override {
+    return {};
+  }
+};
+
+class InertQueries : public QuietQueries {
+ public:
   Player* getCardOwner(int) const override { return nullptr; }
   Player* getPlayerById(int64_t) const override { return nullptr; }
   std::vector<int> getSubcardsByRule(const Card&, std::span<const CardArea>) const override {
     return {};
   }
-  void judge(const RecordRef<JudgeData>&) override {}
-  void changeJudge(const RetrialParams&) override {}
-  void pindian(const RecordRef<PindianData>&) override {}
-  void changePindianNumber(PindianData&, Player&, int, std::string_view) override {}
   std::vector<int> getNCards(int, std::string_view) override { return {}; }
   void sortByAction(std::vector<Player*>&, const Player*) const override {}
   PlayerList getAlivePlayers(bool) const override { return {}; }
   PlayerList getOtherPlayers(const Player&, bool, bool) const override { return {}; }
   Player* getLord() const override { return nullptr; }
-  void setCardMark(Card&, std::string_view, const Value&) override {}
-  void addCardMark(Card&, std::string_view, int64_t) override {}
-  void removeCardMark(Card&, std::string_view, int64_t) override {}
-  void addTableMark(PlayerBase&, std::string_view, const Value&) override {}
-  bool addTableMarkIfNeed(PlayerBase&, std::string_view, const Value&) override { return false; }
-  bool removeTableMark(PlayerBase&, std::string_view, const Value&) override { return false; }
-  void shuffleDrawPile() override {}
-  void syncDrawPile() override {}
-  std::vector<std::string> getNGenerals(int, std::string_view) override { return {}; }
-  bool returnToGeneralPile(std::vector<std::string>&, std::string_view) override { return false; }
-  std::optional<std::string> findGeneral(std::string_view) override { return std::nullopt; }
+  bool hasRoomSkill(std::string_view) const override { return false; }
+  std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
+  const Card* filterCard(int, const Player*, bool) override { return nullptr; }
+
+};
+
+class QuietFlow : public FlowActions {
+ public:
+  void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
+  void clearHistory(HistoryScope) override {}
+  void actExtraTurn() override {}
+  void endTurn() override {}
+  void skip(Player&, Phase) override {}
+  void gameOver(const Winners&) override {}
+  int64_t random(int64_t) override { return 1; }
+  void gainAnExtraTurn(Player&, std::string_view) override {}
+};
+
+class InertFlow : public QuietFlow {
+ public:
   TriggerResult trigger(const TriggerEventClass&, Player*, Value, TriggerOptions) override {
     return {};
   }
-  void handleAddLoseSkills(Player&, std::span<const std::string>,
-                           const AddLoseSkillsOptions&) override {}
-  bool hasRoomSkill(std::string_view) const override { return false; }
-  void addRoomSkill(std::string_view) override {}
-  std::vector<const Card*> getEquipCards(const Player&) const override { return {}; }
-  std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
-  std::vector<int> recastCard(std::span<const int>, Player&, std::string_view,
-                              const Value&) override {
-    return {};
-  }
+
+};
+
+class QuietMoves : public MoveActions {
+ public:
+  void changeJudge(const RetrialParams&) override {}
+  void pindian(const RecordRef<PindianData>&) override {}
+  void changePindianNumber(PindianData&, Player&, int, std::string_view) override {}
+  void shuffleDrawPile() override {}
+  void syncDrawPile() override {}
   std::vector<int> doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>&, Player*,
                           std::string_view, const Value&) override {
     return {};
@@ -86,9 +100,91 @@ class InertActions : public Base {
   void swapCardsWithPile(Player&, std::vector<int>, std::vector<int>, std::string_view,
                          std::string_view, bool, Player*) override {}
   void cleanProcessingArea(std::span<const int>, std::string_view) override {}
-  int askToChooseCard(Player&, const AskToChooseCardParams&) override { return 0; }
   void addToPile(Player&, std::string_view, std::span<const int>,
                  const AddToPileOptions&) override {}
+  void changeCardArea(std::span<const int>, CardArea, std::optional<std::vector<int>>) override {}
+  void setPlayerPile(Player&, std::string_view, std::span<const int>) override {}
+  void throwAllCards(PlayerBase&, std::string_view) override {}
+};
+
+class InertMoves : public QuietMoves {
+ public:
+  void judge(const RecordRef<JudgeData>&) override {}
+  std::optional<bool> moveCards(std::vector<CardsMoveInfo>) override { return false; }
+  std::vector<int> recastCard(std::span<const int>, Player&, std::string_view,
+                              const Value&) override {
+    return {};
+  }
+  void drawCards(PlayerBase&, int, std::string_view) override {}
+
+};
+
+class QuietHp : public HpActions {
+ public:
+  std::optional<bool> changeMaxHp(Player&, int) override { return std::nullopt; }
+  std::optional<bool> changeShield(Player&, int) override { return std::nullopt; }
+  void enterDying(const RecordRef<DyingData>&) override {}
+  void killPlayer(const RecordRef<DeathData>&) override {}
+  void revivePlayer(Player&, bool, std::string_view) override {}
+  bool setChainState(Player&, bool) override { return false; }
+  void bury(Player&) override {}
+};
+
+class InertHp : public QuietHp {
+ public:
+  std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,
+                               RecordRef<DamageData>, RecordRef<HpLostData>) override {
+    return std::nullopt;
+  }
+  std::optional<bool> damage(const RecordRef<DamageData>&) override { return std::nullopt; }
+  std::optional<bool> loseHp(Player&, int, std::string_view, Player*) override {
+    return std::nullopt;
+  }
+  std::optional<bool> recover(const RecordRef<RecoverData>&) override { return std::nullopt; }
+
+};
+
+class QuietUses : public UseActions {
+ public:
+  void responseCard(RespondCardData&) override {}
+  std::optional<CardUseData> useVirtualCard(std::string_view, Player&, std::span<Player* const>,
+                                            const UseVirtualCardParams&) override {
+    return std::nullopt;
+  }
+  std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
+    return std::nullopt;
+  }
+  void addQinggangTag(Player&, AimRecord&) override {}
+  void lowerArmorNullified(Player&, int) override {}
+  const Skill* currentCostSkill() const override { return currentCostSkill_; }
+  void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
+
+ private:
+  const Skill* currentCostSkill_ = nullptr;
+};
+
+class InertUses : public QuietUses {
+ public:
+  using UseActions::useSkill;
+  void useCard(CardUseData&) override {}
+  void doCardEffect(const RecordRef<CardEffectRecord>&) override {}
+  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                      const std::function<bool()>& effect,
+                                      SkillUseData& data) override {
+    auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
+        .who = &player, .skill = &skill, .skill_cb = effect, .skill_data = &data});
+    record->trigger_break = effect();
+    return record;
+  }
+
+ private:
+  const Skill* currentCostSkill_ = nullptr;
+};
+
+class InertAsks : public AskActions {
+ public:
+  using AskActions::fillAG;
+  int askToChooseCard(Player&, const AskToChooseCardParams&) override { return 0; }
   RecordRef<CardUseRecord> askToUseCard(Player&, const AskToUseCardParams&) override {
     return nullptr;
   }
@@ -96,7 +192,6 @@ class InertActions : public Base {
                                               const AskToUseCardParams&) override {
     return nullptr;
   }
-  void useCard(CardUseData&) override {}
   std::optional<RespondCardData> askToResponse(Player&, const AskToUseCardParams&) override {
     return std::nullopt;
   }
@@ -110,30 +205,6 @@ class InertActions : public Base {
     return std::nullopt;
   }
   std::optional<int64_t> askToNumber(Player&, AskToNumberParams&) override { return std::nullopt; }
-  void responseCard(RespondCardData&) override {}
-  std::optional<CardUseData> useVirtualCard(std::string_view, Player&, std::span<Player* const>,
-                                            const UseVirtualCardParams&) override {
-    return std::nullopt;
-  }
-  void doCardEffect(const RecordRef<CardEffectRecord>&) override {}
-  void sendLog(const LogMessage&) override {}
-  std::optional<bool> changeHp(Player&, int, std::string_view, std::string_view,
-                               RecordRef<DamageData>, RecordRef<HpLostData>) override {
-    return std::nullopt;
-  }
-  std::optional<bool> damage(const RecordRef<DamageData>&) override { return std::nullopt; }
-  std::optional<bool> loseHp(Player&, int, std::string_view, Player*) override {
-    return std::nullopt;
-  }
-  std::optional<bool> recover(const RecordRef<RecoverData>&) override { return std::nullopt; }
-  std::optional<bool> changeMaxHp(Player&, int) override { return std::nullopt; }
-  std::optional<bool> changeShield(Player&, int) override { return std::nullopt; }
-  void enterDying(const RecordRef<DyingData>&) override {}
-  void killPlayer(const RecordRef<DeathData>&) override {}
-  void revivePlayer(Player&, bool, std::string_view) override {}
-  bool setChainState(Player&, bool) override { return false; }
-  void broadcastProperty(const PlayerBase&, std::string_view) override {}
-  void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams&) override { return false; }
   std::optional<ActiveSkillAnswer> askToUseActiveSkill(Player&,
                                                        AskToUseActiveSkillParams&) override {
@@ -172,51 +243,11 @@ class InertActions : public Base {
     return std::nullopt;
   }
   uint64_t requestsSent() const override { return 0; }
-  void animDelay(int) override {}
-  void notifySkillInvoked(const Player&, std::string_view, std::optional<std::string>,
-                          std::span<const int64_t>) override {}
-  void doIndicate(int64_t, std::span<const int64_t>) override {}
-  void setEmotion(const Player&, std::string_view, std::optional<bool>) override {}
-  void broadcastPlaySound(std::string_view) override {}
-  void showCards(const std::vector<int>&, Player*, Player*) override {}
-  void setPlayerMarkForOwner(Player&, std::string_view, const Value&) override {}
-  void turnOver(Player&) override {}
-  void updateQuestSkillState(Player&, std::string_view, bool) override {}
-  const Skill* currentCostSkill() const override { return currentCostSkill_; }
-  void setCurrentCostSkill(const Skill* skill) override { currentCostSkill_ = skill; }
-  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
-                                      const std::function<bool()>& effect,
-                                      SkillUseData& data) override {
-    auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
-        .who = &player, .skill = &skill, .skill_cb = effect, .skill_data = &data});
-    record->trigger_break = effect();
-    return record;
-  }
-  void playTurn(Player&, std::string_view, std::span<const Phase>, const Value&) override {}
-  void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
-  void revealBySkillName(Player&, std::string_view) override {}
-  void invalidateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
-  void validateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
-  void clearHistory(HistoryScope) override {}
-  void actExtraTurn() override {}
-  void swapSeat(Player&, Player&, SeatMoveOptions) override {}
-  void moveSeatTo(Player&, int, SeatMoveOptions) override {}
-  void moveSeatToNext(Player&, Player&, SeatMoveOptions) override {}
-  const Card* filterCard(int, const Player*, bool) override { return nullptr; }
-  void banSortingHandcards(Player&, std::string_view) override {}
-  void unbanSortingHandcards(Player&, std::string_view) override {}
-  void changeCardArea(std::span<const int>, CardArea, std::optional<std::vector<int>>) override {}
-  void setPlayerPile(Player&, std::string_view, std::span<const int>) override {}
   std::vector<Player*> askToChooseToMoveCardInBoard(Player&,
                                                     AskToChooseToMoveCardInBoardParams&) override {
     return {};
   }
-  void changeGender(Player&, Gender, bool) override {}
-  void changeKingdom(Player&, std::string_view, bool) override {}
-  void changeRole(Player&, std::string_view, bool) override {}
-  void removeDeputy(Player&, const RemoveDeputyParams&) override {}
   std::string askToChoice(Player&, const AskToChoiceParams&) override { return {}; }
-  void revealGeneral(Player&, bool) override {}
   std::vector<std::string> askToChoices(Player&, AskToChoicesParams&) override { return {}; }
   std::vector<int> askToPoxi(Player&, AskToPoxiParams&) override { return {}; }
   std::vector<int> askToChooseCards(Player&, const AskToChooseCardsParams&) override { return {}; }
@@ -231,8 +262,6 @@ class InertActions : public Base {
   PlayerMap<std::vector<int>> askToJointCards(Player&, const AskToJointCardsParams&) override {
     return {};
   }
-  void drawCards(PlayerBase&, int, std::string_view) override {}
-  void throwAllCards(PlayerBase&, std::string_view) override {}
   YijiPlan askToYiji(Player&, AskToYijiParams&) override { return {}; }
   std::vector<std::string> askToChooseGeneral(Player&, const AskToChooseGeneralParams&) override {
     return {};
@@ -242,28 +271,52 @@ class InertActions : public Base {
     return {};
   }
   void askToChooseKingdom(std::optional<std::vector<Player*>>) override {}
-  std::optional<CardUseData> handleUseCardReply(Player&, const Value&) override {
-    return std::nullopt;
-  }
-  void endTurn() override {}
-  void addQinggangTag(Player&, AimRecord&) override {}
-  void lowerArmorNullified(Player&, int) override {}
-  void playCardEmotionAndSound(const Player&, const Card&) override {}
-  void skip(Player&, Phase) override {}
-  Value getTag(std::string_view) const override { return {}; }
+};
+
+class InertBoard : public BoardActions {
+ public:
+  using BoardActions::handleAddLoseSkills;
+  void setCardMark(Card&, std::string_view, const Value&) override {}
+  void addCardMark(Card&, std::string_view, int64_t) override {}
+  void removeCardMark(Card&, std::string_view, int64_t) override {}
+  void addTableMark(PlayerBase&, std::string_view, const Value&) override {}
+  bool addTableMarkIfNeed(PlayerBase&, std::string_view, const Value&) override { return false; }
+  bool removeTableMark(PlayerBase&, std::string_view, const Value&) override { return false; }
+  void handleAddLoseSkills(Player&, std::span<const std::string>,
+                           const AddLoseSkillsOptions&) override {}
+  void addRoomSkill(std::string_view) override {}
+  void broadcastProperty(const PlayerBase&, std::string_view) override {}
+  void setPlayerMarkForOwner(Player&, std::string_view, const Value&) override {}
+  void turnOver(Player&) override {}
+  void updateQuestSkillState(Player&, std::string_view, bool) override {}
+  void invalidateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
+  void validateSkill(Player&, std::string_view, std::string_view, std::string_view) override {}
+  void changeGender(Player&, Gender, bool) override {}
+  void changeKingdom(Player&, std::string_view, bool) override {}
+  void changeRole(Player&, std::string_view, bool) override {}
   void setTag(std::string_view, Value) override {}
-  void bury(Player&) override {}
-  void gameOver(const Winners&) override {}
-  int64_t random(int64_t) override { return 1; }
   void setPlayerProperty(Player&, std::string_view, const Value&) override {}
-  int64_t generalPileCount() const override { return 0; }
   // The role mode's options.
   void setPlayerMark(Player&, std::string_view, const Value&) override {}
   void addPlayerMark(Player&, std::string_view, int64_t) override {}
   void removePlayerMark(Player&, std::string_view, int64_t) override {}
   void setBanner(std::string_view, Value) override {}
-  void doAnimate(std::string_view, const Value&) override {}
-  void delay(double) override {}
+};
+
+class InertSeats : public SeatActions {
+ public:
+  std::vector<std::string> getNGenerals(int, std::string_view) override { return {}; }
+  bool returnToGeneralPile(std::vector<std::string>&, std::string_view) override { return false; }
+  std::optional<std::string> findGeneral(std::string_view) override { return std::nullopt; }
+  void changeHero(Player&, std::string_view, const ChangeHeroOptions&) override {}
+  void revealBySkillName(Player&, std::string_view) override {}
+  void swapSeat(Player&, Player&, SeatMoveOptions) override {}
+  void moveSeatTo(Player&, int, SeatMoveOptions) override {}
+  void moveSeatToNext(Player&, Player&, SeatMoveOptions) override {}
+  void banSortingHandcards(Player&, std::string_view) override {}
+  void unbanSortingHandcards(Player&, std::string_view) override {}
+  void removeDeputy(Player&, const RemoveDeputyParams&) override {}
+  void revealGeneral(Player&, bool) override {}
   void abortPlayerArea(Player&, std::span<const std::string>) override {}
   void resumePlayerArea(Player&, std::span<const std::string>) override {}
   void addPlayerEquipSlots(Player&, std::span<const std::string>) override {}
@@ -271,28 +324,56 @@ class InertActions : public Base {
   void setPlayerEquipSlots(Player&, std::vector<std::string>) override {}
   void setPlayerRest(Player&, int) override {}
   Player* summonPlayer(Player&, Player&) override { return nullptr; }
-  std::vector<int> getCardsFromPileByRule(std::string_view, int, std::string_view) override {
-    return {};
-  }
   std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
                                               std::span<Player* const>) override {
     return roles;
   }
   std::vector<Player*> quickSetPlayerGeneral() override { return {}; }
-  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
-  bool isControlling(const Player&, const Player&) const override { return false; }
   void control(Player&, Player&) override {}
   void uncontrol(Player&, Player&) override {}
-  void gainAnExtraTurn(Player&, std::string_view) override {}
   void setPlayerDied(Player&, bool) override {}
-
- protected:
-  // For stand-ins that read no room until one is given.
-  explicit InertActions(const AbstractRoom* room) : room_(room) {}
-  const AbstractRoom* room_;
-  const Skill* currentCostSkill_ = nullptr;
 };
 
-using InertRoomActions = InertActions<RoomActions>;
+class InertMedia : public MediaActions {
+ public:
+  void sendLog(const LogMessage&) override {}
+  void sendCardVirtName(const std::vector<int>&, std::string_view, bool) override {}
+  void animDelay(int) override {}
+  void notifySkillInvoked(const Player&, std::string_view, std::optional<std::string>,
+                          std::span<const int64_t>) override {}
+  void doIndicate(int64_t, std::span<const int64_t>) override {}
+  void setEmotion(const Player&, std::string_view, std::optional<bool>) override {}
+  void broadcastPlaySound(std::string_view) override {}
+  void showCards(const std::vector<int>&, Player*, Player*) override {}
+  void playCardEmotionAndSound(const Player&, const Card&) override {}
+  void doAnimate(std::string_view, const Value&) override {}
+  void delay(double) override {}
+  void broadcastSkillInvoke(const Player&, std::string_view, int) override {}
+};
+
+// Every interface inert, as one handle over the room it reads (none until
+// one is given).
+class InertRoomActions : public InertQueries,
+                         public InertFlow,
+                         public InertMoves,
+                         public InertHp,
+                         public InertUses,
+                         public InertAsks,
+                         public InertBoard,
+                         public InertSeats,
+                         public InertMedia,
+                         public RoomActions {
+ public:
+  explicit InertRoomActions(const AbstractRoom* room = nullptr)
+      : RoomActions(partsOf(room, *this)), room_(room) {}
+  // Both the handle and the moves name drawCards: the handle's draw with
+  // options, the moves' kill-reward draw.
+  using InertMoves::drawCards;
+  using RoomActions::drawCards;
+
+ protected:
+  // The room read, for stand-ins that answer from it.
+  const AbstractRoom* room_;
+};
 
 }  // namespace qd

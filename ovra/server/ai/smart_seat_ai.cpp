@@ -32,7 +32,7 @@ Player* playerOfText(RoomActions& room, std::string_view text) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, id);
   if (text.empty() || ec != std::errc() || ptr != end) return nullptr;
-  return room.getPlayerById(id);
+  return room.queries().getPlayerById(id);
 }
 
 // A skill reply names the skill its strategy was registered on, which is
@@ -149,7 +149,7 @@ Value SmartSeatAI::answerUseCard(const Value& data) {
     Player* user = nullptr;
     Card* trick = nullptr;
     if (extra.isMap() && extra.get("effectFrom").isInt()) {
-      user = room().getPlayerById(extra.get("effectFrom").asInt());
+      user = room().queries().getPlayerById(extra.get("effectFrom").asInt());
       if (extra.get("effectCardId").isInt())
         trick = lookAtCard(static_cast<int>(extra.get("effectCardId").asInt()), user);
     }
@@ -160,7 +160,7 @@ Value SmartSeatAI::answerUseCard(const Value& data) {
         CardUseData use{.from = user,
                         .card = std::shared_ptr<Card>(std::shared_ptr<Card>(), trick)};
         use.tos.push_back(target);
-        sim.useCard(use);
+        sim.uses().useCard(use);
       });
       return benefit < 0 ? useFirstCard() : Value("");
     }

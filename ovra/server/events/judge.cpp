@@ -27,7 +27,7 @@ Room& cardRoomOf(GameLogic& logic) {
 
 void holdFilteredJudgeCard(RoomActions& actions, const AbstractRoom& zones, JudgeData::Fields& f,
                            int id) {
-  f.card = actions.filterCard(id, f.who, true);
+  f.card = actions.queries().filterCard(id, f.who, true);
   const auto it = zones.filtered_cards.find(id);
   f.filtered = it != zones.filtered_cards.end() && it->second.get() == f.card ? it->second : nullptr;
 }
@@ -42,10 +42,10 @@ Value JudgeExecutor::main() {
   JudgeData::Fields& f = record().live();
   const Value data = Value::ref(&record());
   f.results = std::vector<std::string>{};
-  actions_.trigger(StartJudge(), f.who, data);
+  actions_.flow().trigger(StartJudge(), f.who, data);
 
   if (!f.card) {
-    const std::vector<int> top = actions_.getNCards(1);
+    const std::vector<int> top = actions_.queries().getNCards(1);
     // With "SkipNoCardDraw" an empty pile leaves nothing to turn over: the
     // judgement ends broken, with no result, before any log or move.
     if (top.empty()) {
@@ -56,11 +56,11 @@ Value JudgeExecutor::main() {
   }
   const int64_t who = f.who ? f.who->id : 0;
   if (!f.reason.empty())
-    actions_.sendLog({.type = "#StartJudgeReason", .from = who, .arg = Value(f.reason)});
+    actions_.media().sendLog({.type = "#StartJudgeReason", .from = who, .arg = Value(f.reason)});
   // Turned over before it is named: a card id never reaches the views
   // while its card still lies face down in the draw pile.
   actions_.moveCardTo(*f.card, CardArea::Processing, nullptr, {.reason = ReasonJudge});
-  actions_.sendLog({.type = "#InitialJudge", .from = who, .arg = cardArg(f.card)});
+  actions_.media().sendLog({.type = "#InitialJudge", .from = who, .arg = cardArg(f.card)});
 
   const Value note = Value::map({{"type", "##JudgeCard"}, {"arg", Value(f.reason)}});
   if (std::optional<int> id = f.card->getEffectiveId()) {
@@ -69,15 +69,15 @@ Value JudgeExecutor::main() {
       holdFilteredJudgeCard(actions_, zones_, f, *id);
   }
 
-  actions_.trigger(AskForRetrial(), f.who, data);
-  actions_.trigger(FinishRetrial(), f.who, data);
+  actions_.flow().trigger(AskForRetrial(), f.who, data);
+  actions_.flow().trigger(FinishRetrial(), f.who, data);
 
-  actions_.sendLog({.type = "#JudgeResult", .from = who, .arg = cardArg(f.card)});
+  actions_.media().sendLog({.type = "#JudgeResult", .from = who, .arg = cardArg(f.card)});
   const std::optional<int> id = f.card->getEffectiveId();
   const bool inProcessing = id && zones_.getCardArea(*id) == CardArea::Processing;
   if (inProcessing) {
     notifyCardFootnote(sender_, *id, note);
-    actions_.delay(300);
+    actions_.media().delay(300);
   }
 
   if (f.results->empty()) {
@@ -94,18 +94,18 @@ Value JudgeExecutor::main() {
 
   if (inProcessing) {
     const auto emotion = [&](std::string_view name) {
-      actions_.doAnimate("Emotion",
-                         Value::map({{"player", *id}, {"emotion", name}, {"is_card", true}}));
+      actions_.media().doAnimate(
+          "Emotion", Value::map({{"player", *id}, {"emotion", name}, {"is_card", true}}));
     };
     if (contains(*f.results, "good")) {
       emotion("judgegood");
     } else if (contains(*f.results, "bad")) {
       emotion("judgebad");
     }
-    actions_.delay(900);
+    actions_.media().delay(900);
   }
 
-  if (actions_.trigger(FinishJudge(), f.who, data).broken) logic().breakEvent();
+  if (actions_.flow().trigger(FinishJudge(), f.who, data).broken) logic().breakEvent();
   return {};
 }
 

@@ -192,7 +192,7 @@ std::string MoveCardsExecutor::toString() const {
 
 Value MoveCardsExecutor::main() {
   const Engine& e = rulesetEngine();
-  actions_.trigger(BeforeCardsMove(), nullptr, data());
+  actions_.flow().trigger(BeforeCardsMove(), nullptr, data());
   std::vector<MoveCardsData>& moves = batch().moves;
 
   // Stale and destroyed cards.
@@ -210,7 +210,7 @@ Value MoveCardsExecutor::main() {
           destroyedBy(*printed, info.fromArea, move.toArea)) {
         for (std::string_view mark : {MarkEnum::DestructIntoDiscard, MarkEnum::DestructOutMyEquip,
                                       MarkEnum::DestructOutEquip})
-          actions_.setCardMark(*printed, mark, Value(0));
+          actions_.board().setCardMark(*printed, mark, Value(0));
         destroyed.push_back(std::move(info));
         continue;
       }
@@ -221,7 +221,7 @@ Value MoveCardsExecutor::main() {
     if (destroyed.empty()) continue;
     LogMessage log{.type = "#DestructCards"};
     for (const MoveInfo& info : destroyed) log.card.push_back(info.cardId);
-    actions_.sendLog(log);
+    actions_.media().sendLog(log);
     voids.push_back(MoveCardsData{.moveInfo = std::move(destroyed),
                                   .from = move.from,
                                   .toArea = CardArea::Void,
@@ -268,15 +268,16 @@ Value MoveCardsExecutor::main() {
               clear =
                   areas.isList() && listHolds(areas, realFrom) && !listHolds(areas, move.toArea);
             }
-            if (clear) actions_.setCardMark(*card, name, Value(0));
+            if (clear) actions_.board().setCardMark(*card, name, Value(0));
           }
         }
         if (move.moveMark.isText()) {
-          actions_.setCardMark(*card, move.moveMark.asText(), Value(1));
+          actions_.board().setCardMark(*card, move.moveMark.asText(), Value(1));
         } else if (move.moveMark.isList()) {
           const ValueList& pairs = move.moveMark.asList();
           for (size_t i = 0; i + 1 < pairs.size(); i += 2)
-            if (pairs[i].isText()) actions_.setCardMark(*card, pairs[i].asText(), pairs[i + 1]);
+            if (pairs[i].isText())
+              actions_.board().setCardMark(*card, pairs[i].asText(), pairs[i + 1]);
         }
       }
       refilter.emplace_back(id, isPlayerArea(move.toArea) ? move.to : nullptr);
@@ -322,7 +323,7 @@ Value MoveCardsExecutor::main() {
     if (auto* equip = dynamic_cast<EquipCard*>(card.get())) equip->onInstall(actions_, *player);
   for (const auto& [id, owner] : refilter) e.filterCard(id, owner);
 
-  actions_.trigger(AfterCardsMove(), nullptr, data());
+  actions_.flow().trigger(AfterCardsMove(), nullptr, data());
   return true;
 }
 

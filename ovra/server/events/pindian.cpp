@@ -59,9 +59,10 @@ Value PindianExecutor::main() {
   PindianData& d = record();
   const Value shared = Value::ref(&d);
   for (Player* to : d.tos) d.results.try_emplace(to);
-  actions_.trigger(StartPindian(), d.from, shared);
+  actions_.flow().trigger(StartPindian(), d.from, shared);
   if (!d.reason.empty())
-    actions_.sendLog({.type = "#StartPindianReason", .from = d.from->id, .arg = Value(d.reason)});
+    actions_.media().sendLog(
+        {.type = "#StartPindianReason", .from = d.from->id, .arg = Value(d.reason)});
 
   // Moves in the order collected: cards given in advance, then chosen ones,
   // each id once.
@@ -134,12 +135,14 @@ Value PindianExecutor::main() {
     }
   }
 
-  actions_.trigger(PindianCardsDisplaying(), nullptr, shared);
-  if (!moves.empty()) (void)actions_.moveCards(std::move(moves));
+  actions_.flow().trigger(PindianCardsDisplaying(), nullptr, shared);
+  if (!moves.empty()) (void)actions_.moves().moveCards(std::move(moves));
 
-  actions_.sendLog({.type = "#ShowPindianCard", .from = d.from->id, .arg = cardArg(d.fromCard)});
+  actions_.media().sendLog(
+      {.type = "#ShowPindianCard", .from = d.from->id, .arg = cardArg(d.fromCard)});
   for (Player* to : d.tos)
-    actions_.sendLog({.type = "#ShowPindianCard", .from = to->id, .arg = cardArg(d.results[to].toCard)});
+    actions_.media().sendLog(
+        {.type = "#ShowPindianCard", .from = to->id, .arg = cardArg(d.results[to].toCard)});
   auto footnote = [this](const Card* card, const Player& owner) {
     std::optional<int> id = card ? card->getEffectiveId() : std::nullopt;
     if (id)
@@ -148,7 +151,7 @@ Value PindianExecutor::main() {
   footnote(d.fromCard, *d.from);
   for (Player* to : d.tos) footnote(d.results[to].toCard, *to);
 
-  actions_.trigger(PindianCardsDisplayed(), nullptr, shared);
+  actions_.flow().trigger(PindianCardsDisplayed(), nullptr, shared);
 
   for (Player* to : d.tos) {
     PindianResult& result = d.results[to];
@@ -158,20 +161,21 @@ Value PindianExecutor::main() {
     } else if (d.fromCard->number < result.toCard->number) {
       result.winner = to;
     }
-    actions_.sendLog({.type = "#ShowPindianResult",
-             .from = d.from->id,
-             .to = {to->id},
-             .arg = Value(result.winner == d.from ? "pindianwin" : "pindiannotwin")});
+    actions_.media().sendLog(
+        {.type = "#ShowPindianResult",
+         .from = d.from->id,
+         .to = {to->id},
+         .arg = Value(result.winner == d.from ? "pindianwin" : "pindiannotwin")});
     auto single = makeRecord<SinglePindianData>(SinglePindianDataSpec{.from = d.from,
                                                                       .to = to,
                                                                       .fromCard = d.fromCard,
                                                                       .toCard = result.toCard,
                                                                       .reason = d.reason,
                                                                       .winner = result.winner});
-    actions_.trigger(PindianResultConfirmed(), nullptr, recordValue(single));
+    actions_.flow().trigger(PindianResultConfirmed(), nullptr, recordValue(single));
   }
 
-  if (actions_.trigger(PindianFinished(), d.from, shared).broken) logic().breakEvent();
+  if (actions_.flow().trigger(PindianFinished(), d.from, shared).broken) logic().breakEvent();
   return {};
 }
 

@@ -24,15 +24,15 @@ bool forTargetOrAll(const Skill&, TriggerCall& call) {
 // Another content's one-shot switch: the next effect that starts uses it up
 // and does nothing.
 bool skipped(RoomActions& room) {
-  if (!room.getTag(kSkipGameRule).truthy()) return false;
-  room.setTag(kSkipGameRule, false);
+  if (!room.queries().getTag(kSkipGameRule).truthy()) return false;
+  room.board().setTag(kSkipGameRule, false);
   return true;
 }
 
 bool prepared(const Skill&, TriggerCall& call) {
   if (skipped(call.room)) return false;
-  call.room.setTag("FirstRound", true);
-  call.room.setTag("RoundCount", 0);
+  call.room.board().setTag("FirstRound", true);
+  call.room.board().setTag("RoundCount", 0);
   return false;
 }
 
@@ -70,14 +70,14 @@ bool askForPeaches(const Skill&, TriggerCall& call) {
     }
     if (pattern.empty()) return false;
     const Value target = Value::list({dying->id});
-    RecordRef<CardUseRecord> use =
-        call.room.askToUseCard(saver, {.skill_name = "peach",
-                                       .pattern = pattern,
-                                       .prompt = prompt,
-                                       .cancelable = true,
-                                       .extra_data = Value::map({{"analepticRecover", true},
-                                                                 {"must_targets", target},
-                                                                 {"fix_targets", target.copy()}})});
+    RecordRef<CardUseRecord> use = call.room.asks().askToUseCard(
+        saver, {.skill_name = "peach",
+                .pattern = pattern,
+                .prompt = prompt,
+                .cancelable = true,
+                .extra_data = Value::map({{"analepticRecover", true},
+                                          {"must_targets", target},
+                                          {"fix_targets", target.copy()}})});
     if (!use) return false;
     use->removeAllTargets();
     use->addTarget(*dying);
@@ -85,7 +85,7 @@ bool askForPeaches(const Skill&, TriggerCall& call) {
       if (!use->extra_data.isMap()) use->extra_data = Value::map();
       use->extra_data.asMap().set("analepticRecover", true);
     }
-    call.room.useCard(*use);
+    call.room.uses().useCard(*use);
   }
   return false;
 }
@@ -94,7 +94,7 @@ bool rescueDone(const Skill&, TriggerCall& call) {
   if (skipped(call.room)) return false;
   const DyingData& d = call.data<DyingData>();
   if (!d.who || d.who->hp >= 1 || d.ignoreDeath) return false;
-  call.room.killPlayer(makeRecord<DeathData>(DeathDataSpec{
+  call.room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{
       .who = d.who, .killer = d.damage ? d.damage->from : nullptr, .damage = d.damage}));
   return false;
 }
@@ -108,7 +108,7 @@ bool gameOverJudge(const Skill&, TriggerCall& call) {
   const GameMode* mode = call.room.state().getGameMode();
   if (!mode) return false;
   Winners winners = mode->getWinner(call.room.state().roomBase(), *victim);
-  if (!winners.none()) call.room.gameOver(winners);
+  if (!winners.none()) call.room.flow().gameOver(winners);
   return false;
 }
 
@@ -116,11 +116,12 @@ bool buryVictim(const Skill&, TriggerCall& call) {
   if (skipped(call.room)) return false;
   const DeathData& d = call.data<DeathData>();
   if (!d.who) return false;
-  call.room.bury(*d.who);
-  if (call.room.getTag("SkipNormalDeathProcess").truthy() || d.who->rest > 0) return false;
+  call.room.hp().bury(*d.who);
+  if (call.room.queries().getTag("SkipNormalDeathProcess").truthy() || d.who->rest > 0)
+    return false;
   if (d.extra_data.isMap() && d.extra_data.get("skip_reward_punish").truthy()) return false;
   if (const GameMode* mode = call.room.state().getGameMode())
-    mode->deathRewardAndPunish(call.room, *d.who, d.killer);
+    mode->deathRewardAndPunish(call.room.moves(), *d.who, d.killer);
   return false;
 }
 

@@ -53,9 +53,9 @@ void reveal(const Skill&, RoomActions& room, SkillUseData& use) {
   if (!use.from || !use.interaction_data.isText()) return;
   const std::string& entry = use.interaction_data.asText();
   if (entry.starts_with("revealMain")) {
-    room.revealGeneral(*use.from, false);
+    room.seats().revealGeneral(*use.from, false);
   } else if (entry.starts_with("revealDeputy")) {
-    room.revealGeneral(*use.from, true);
+    room.seats().revealGeneral(*use.from, true);
   }
 }
 

@@ -62,17 +62,17 @@ bool feasible(const Skill& skill, const Player& player, std::span<const int64_t>
 // 8 generals drawn from the pile, all put back with the old one, the chosen
 // one (or one of its true name) taken out again, and the slot changed.
 void changeGeneral(RoomActions& room, Player& user, Player& target, bool deputy) {
-  std::vector<std::string> drawn = room.getNGenerals(8);
+  std::vector<std::string> drawn = room.seats().getNGenerals(8);
   if (drawn.empty()) return;
   const std::vector<std::string> picked =
-      room.askToChooseGeneral(user, {.generals = drawn, .n = 1});
+      room.asks().askToChooseGeneral(user, {.generals = drawn, .n = 1});
   const std::string chosen = picked.empty() ? drawn.front() : picked.front();
   std::vector<std::string> back = drawn;
   const std::string& old = deputy ? target.deputyGeneral : target.general;
   if (!old.empty()) back.push_back(old);
-  room.returnToGeneralPile(back, "random");
-  (void)room.findGeneral(chosen);
-  room.changeHero(target, chosen, {.full = false, .isDeputy = deputy, .sendLog = true});
+  room.seats().returnToGeneralPile(back, "random");
+  (void)room.seats().findGeneral(chosen);
+  room.seats().changeHero(target, chosen, {.full = false, .isDeputy = deputy, .sendLog = true});
 }
 
 // The four kingdoms first, then those of generals not totally hidden, in
@@ -94,23 +94,23 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   if (option == "mainGeneral" || option == "deputyGeneral") {
     changeGeneral(room, *user, target, option == "deputyGeneral");
   } else if (option == kRemoveDeputy) {
-    room.removeDeputy(target);
+    room.seats().removeDeputy(target);
   } else if (option == "Gender") {
     const std::vector<std::string> genders(std::begin(kGenders), std::end(kGenders));
     const std::string picked =
-        room.askToChoice(*user, {.choices = genders, .skill_name = std::string(kName)});
+        room.asks().askToChoice(*user, {.choices = genders, .skill_name = std::string(kName)});
     for (size_t i = 0; i < genders.size(); ++i)
       if (genders[i] == picked)
-        room.changeGender(target, static_cast<Gender>(i + 1), /*sendLog=*/true);
+        room.board().changeGender(target, static_cast<Gender>(i + 1), /*sendLog=*/true);
   } else if (option == "Kingdom") {
     const std::vector<std::string> kingdoms = kingdomChoices();
     const std::string picked =
-        room.askToChoice(*user, {.choices = kingdoms, .skill_name = std::string(kName)});
+        room.asks().askToChoice(*user, {.choices = kingdoms, .skill_name = std::string(kName)});
     if (std::find(kingdoms.begin(), kingdoms.end(), picked) == kingdoms.end()) return;
     if (target.kingdom == "wild")
-      room.changeRole(target, picked, /*sendLog=*/true);
+      room.board().changeRole(target, picked, /*sendLog=*/true);
     else
-      room.changeKingdom(target, picked, /*sendLog=*/true);
+      room.board().changeKingdom(target, picked, /*sendLog=*/true);
   }
 }
 

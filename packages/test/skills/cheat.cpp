@@ -49,11 +49,12 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   std::vector<std::string> names;
   names.reserve(named.size());
   for (const Named& n : named) names.push_back(n.name);
-  const std::string picked = room.askToChoice(*user, {.choices = names, .skill_name = "cheat"});
+  const std::string picked =
+      room.asks().askToChoice(*user, {.choices = names, .skill_name = "cheat"});
   auto it =
       std::find_if(named.begin(), named.end(), [&](const Named& n) { return n.name == picked; });
   if (it == named.end() || it->candidates.empty()) return;
-  const int64_t at = room.random(static_cast<int64_t>(it->candidates.size()));
+  const int64_t at = room.flow().random(static_cast<int64_t>(it->candidates.size()));
   const int one[] = {it->candidates[static_cast<size_t>(at - 1)]};
   room.moveCardTo(one, CardArea::PlayerHand, user,
                   {.reason = ReasonPrey, .skillName = "cheat", .visible = true, .proposer = user});

@@ -9,10 +9,10 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   Player* user = use.from;
   if (!user) return;
   for (Player* to : use.tos) {
-    if (room.isControlling(*user, *to))
-      room.uncontrol(*user, *to);
+    if (room.queries().isControlling(*user, *to))
+      room.seats().uncontrol(*user, *to);
     else
-      room.control(*user, *to);
+      room.seats().control(*user, *to);
   }
 }
 

@@ -85,10 +85,10 @@ void revive(RoomActions& room, Player& user) {
             [](const Player* a, const Player* b) { return a->seat < b->seat; });
   std::vector<std::string> offer;
   for (const Player* p : dead) offer.push_back(fmt::format("seat#{}", p->seat));
-  const std::string picked = room.askToChoice(
+  const std::string picked = room.asks().askToChoice(
       user, {.choices = offer, .skill_name = std::string(kName), .prompt = "#revive-ask"});
   for (size_t i = 0; i < offer.size(); ++i)
-    if (offer[i] == picked) room.revivePlayer(*dead[i], /*sendLog=*/true);
+    if (offer[i] == picked) room.hp().revivePlayer(*dead[i], /*sendLog=*/true);
 }
 
 void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
@@ -98,11 +98,11 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   const Value offered = choices(*user);
   if (!UI::acceptsValue(Value::map({{"type", "combo"}, {"choices", offered}}), Value(action)))
     return;
-  room.broadcastSkillInvoke(*user, kName);
+  room.media().broadcastSkillInvoke(*user, kName);
   std::vector<int64_t> tos;
   for (const Player* p : use.tos) tos.push_back(p->id);
   const bool support = action == "heal_hp" || action == "heal_max_hp" || action == "revive";
-  room.notifySkillInvoked(*user, kName, support ? "support" : "offensive", tos);
+  room.media().notifySkillInvoked(*user, kName, support ? "support" : "offensive", tos);
   if (action == "revive") {
     revive(room, *user);
     return;
@@ -111,43 +111,43 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   Player& victim = *use.tos[0];
   Player& source = use.tos.size() > 1 ? *use.tos[1] : *user;
   if (action == "kill") {
-    room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &victim, .killer = &source}));
+    room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &victim, .killer = &source}));
     return;
   }
 
   std::vector<std::string> amounts;
   amounts.reserve(99);
   for (int i = 1; i <= 99; ++i) amounts.push_back(std::to_string(i));
-  const std::string picked =
-      room.askToChoice(*user, {.choices = amounts,
-                               .skill_name = std::string(kName),
-                               .prompt = fmt::format("#damage_maker_choose_number:::{}", action)});
+  const std::string picked = room.asks().askToChoice(
+      *user, {.choices = amounts,
+              .skill_name = std::string(kName),
+              .prompt = fmt::format("#damage_maker_choose_number:::{}", action)});
   const auto at = std::find(amounts.begin(), amounts.end(), picked);
   const int amount = at == amounts.end() ? 1 : static_cast<int>(at - amounts.begin()) + 1;
 
   if (action == "heal_hp") {
-    room.recover(makeRecord<RecoverData>(RecoverDataSpec{
+    room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{
         .who = &victim, .num = amount, .recoverBy = &source, .skillName = std::string(kName)}));
   } else if (action == "heal_max_hp") {
-    room.changeMaxHp(victim, amount);
+    room.hp().changeMaxHp(victim, amount);
   } else if (action == "lose_max_hp") {
-    room.changeMaxHp(victim, -amount);
+    room.hp().changeMaxHp(victim, -amount);
   } else if (action == "lose_hp") {
-    room.loseHp(victim, amount, kName);
+    room.hp().loseHp(victim, amount, kName);
   } else if (action == "shield") {
-    room.changeShield(victim, amount);
+    room.hp().changeShield(victim, amount);
   } else if (action == "rest") {
     // Dead without a killer, yet the connection stays in the game: the rest
     // counts down at the victim's turns and revives him at 0.
-    room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &victim}));
-    room.setPlayerDied(victim, false);
-    room.setPlayerRest(victim, amount);
+    room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &victim}));
+    room.seats().setPlayerDied(victim, false);
+    room.seats().setPlayerRest(victim, amount);
   } else if (std::optional<int64_t> nature = natureOf(source, action)) {
-    room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &source,
-                                                      .to = &victim,
-                                                      .damage = amount,
-                                                      .damageType = static_cast<int>(*nature),
-                                                      .skillName = std::string(kName)}));
+    room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &source,
+                                                           .to = &victim,
+                                                           .damage = amount,
+                                                           .damageType = static_cast<int>(*nature),
+                                                           .skillName = std::string(kName)}));
   }
 }
 

@@ -14,7 +14,7 @@ bool inRoundOne(const Skill& skill, TriggerCall& c) {
 }
 
 bool gainTurn(const Skill&, TriggerCall& c) {
-  c.room.gainAnExtraTurn(c.player, "test_zhenggong");
+  c.room.flow().gainAnExtraTurn(c.player, "test_zhenggong");
   return false;
 }
 

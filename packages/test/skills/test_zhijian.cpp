@@ -53,11 +53,11 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   if (!user) return;
   Player& receiver = use.tos.empty() ? *user : *use.tos.front();
   std::vector<int> ids = use.cards;
-  if (ids.empty()) ids = room.getCardsFromPileByRule(".|.|.|.|.|equip", 1, "allPiles");
+  if (ids.empty()) ids = room.queries().getCardsFromPileByRule(".|.|.|.|.|equip", 1, "allPiles");
   if (ids.empty()) return;
   std::vector<Value> cards;
   for (int id : ids) cards.emplace_back(int64_t{id});
-  room.moveCardIntoEquip(receiver, cards, "test_zhijian", /*convert=*/true, user);
+  room.moves().moveCardIntoEquip(receiver, cards, "test_zhijian", /*convert=*/true, user);
 }
 
 }  // namespace

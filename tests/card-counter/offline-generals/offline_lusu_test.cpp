@@ -207,7 +207,7 @@ class OfflineLusuScene : public CardScene {
   }
 
   static void gain(RoomActions& room, Player& p, std::string_view skill) {
-    room.handleAddLoseSkills(p, std::string(skill));
+    room.board().handleAddLoseSkills(p, std::string(skill));
   }
   static bool strikes(const CardUseData& use) {
     return use.extra_data.get("qrlusu_leitong").truthy();
@@ -313,8 +313,8 @@ TEST_F(OfflineLusuLeitong, LosingTheSkillDropsTheRecord) {
     give(room, a, {kThunderSlash, kSlash});
     room.choices = {{2}, {2}};
     useCard(room, a, kThunderSlash, {&b});
-    room.handleAddLoseSkills(a, "-" + std::string(kLeitong));
-    EXPECT_TRUE(room.getTag("qrlusu_previous_card").get(a.id).isNil());
+    room.board().handleAddLoseSkills(a, "-" + std::string(kLeitong));
+    EXPECT_TRUE(room.queries().getTag("qrlusu_previous_card").get(a.id).isNil());
     gain(room, a, kLeitong);
     EXPECT_TRUE(strikes(useCard(room, a, kSlash, {&b})));
   });
@@ -326,7 +326,7 @@ void useZhenlei(RoomActions& room, Player& p) {
   ASSERT_NE(skill, nullptr);
   ASSERT_TRUE(skill->canUse(p, nullptr, Value()));
   SkillUseData use{.from = &p};
-  room.useSkill(
+  room.uses().useSkill(
       p, *skill,
       [&] {
         skill->onUse(room, use);
@@ -361,7 +361,7 @@ TEST_F(OfflineLusuZhenlei, DyingAsksAndRestoresToOne) {
   playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
     a.hp = 1;
     room.invokes = {true};
-    room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &b, .to = &a, .damage = 2}));
+    room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &b, .to = &a, .damage = 2}));
     // Asked once, for the skill's dying effect.
     ASSERT_EQ(room.invokeAsked.size(), 1u);
     const Skill* asked = engine().skills.at(room.invokeAsked[0]);
@@ -379,7 +379,7 @@ TEST_F(OfflineLusuZhenlei, DyingAsksAndRestoresToOne) {
 TEST_F(OfflineLusuZhenlei, TheSixthUseRaisesTheCapUntilTheNextRound) {
   playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
     useZhenlei(room, a);
-    room.changeShield(a, 5);
+    room.hp().changeShield(a, 5);
     ASSERT_EQ(a.shield, 5);
     std::vector<int> slashes;
     for (int i = 0; i < 6; ++i) slashes.push_back(cardOf("slash", i));
@@ -393,7 +393,7 @@ TEST_F(OfflineLusuZhenlei, TheSixthUseRaisesTheCapUntilTheNextRound) {
     EXPECT_EQ(markOf(a, MarkEnum::MaxShieldChanged), 1);
     EXPECT_EQ(a.getMaxShield(), 6);
     EXPECT_EQ(a.shield, 6);
-    room.trigger(RoundStart(), nullptr, recordValue(makeRecord<RoundData>(RoundDataSpec{})));
+    room.flow().trigger(RoundStart(), nullptr, recordValue(makeRecord<RoundData>(RoundDataSpec{})));
     EXPECT_EQ(markOf(a, "qrlusu_shield_bonus"), 0);
     EXPECT_EQ(markOf(a, MarkEnum::MaxShieldChanged), 0);
     EXPECT_EQ(a.getMaxShield(), 5);
@@ -437,17 +437,18 @@ TEST_F(OfflineLusuZhenlei, ResetsAtTurnStartAfterARoundWithoutThunderTaken) {
     SCOPED_TRACE(c.what);
     playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
       auto roundStart = [&] {
-        room.trigger(RoundStart(), nullptr, recordValue(makeRecord<RoundData>(RoundDataSpec{})));
+        room.flow().trigger(RoundStart(), nullptr,
+                            recordValue(makeRecord<RoundData>(RoundDataSpec{})));
       };
       auto turnStart = [&] {
-        room.trigger(TurnStart(), &a,
-                     recordValue(std::make_shared<TurnData>(&a, "game_rule")));
+        room.flow().trigger(TurnStart(), &a,
+                            recordValue(std::make_shared<TurnData>(&a, "game_rule")));
       };
       roundStart();  // round N
       useZhenlei(room, a);
       if (c.nature != 0)
-        room.damage(
-            makeRecord<DamageData>(DamageDataSpec{.from = &b, .to = &a, .damageType = static_cast<int>(c.nature)}));
+        room.hp().damage(makeRecord<DamageData>(
+            DamageDataSpec{.from = &b, .to = &a, .damageType = static_cast<int>(c.nature)}));
       turnStart();  // still round N: the previous round had no thunder
       EXPECT_EQ(a.usedSkillTimes(kZhenlei, HistoryScope::Game), 0);
       useZhenlei(room, a);

@@ -1,6 +1,6 @@
-// A stand-in for the room's actions for tests: the inert actions, which do
-// nothing and give empty results, answering a choice or option box with its
-// first text; tests override what they watch.
+// A stand-in for the room's actions for tests: every action interface
+// inert (nothing done, empty results) behind one handle, answering a choice
+// or option box with its first text; tests override what they watch.
 #pragma once
 
 #include <functional>

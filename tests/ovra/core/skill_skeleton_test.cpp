@@ -351,7 +351,8 @@ TEST_F(SkeletonBuild, SelfTestsRunAsTheirSkillInARoomWithAFurtherSeat) {
   EffectSkeleton& s = skeleton({.name = "tested"});
   std::vector<std::string> seen;
   s.addTest([&](RoomActions& r, Player& self) {
-    seen.push_back(std::to_string(self.id) + " of " + std::to_string(r.getAlivePlayers().size()));
+    seen.push_back(std::to_string(self.id) + " of " +
+                   std::to_string(r.queries().getAlivePlayers().size()));
   });
   s.addTest([](RoomActions&, Player&) { throw Error("the second fails"); });
   install();
@@ -390,7 +391,7 @@ TEST_F(SkeletonBuild, SelfTestRepliesAnswerTheSeatInOrder) {
   s.addTest([&](RoomActions& r, Player& self) {
     prepareSelfTestReplies(self, {Value("1"), Value("")});
     for (int i = 0; i < 3; ++i)
-      invoked.push_back(r.askToSkillInvoke(self, {.skill_name = "scripted"}));
+      invoked.push_back(r.asks().askToSkillInvoke(self, {.skill_name = "scripted"}));
   });
   install();
   withRuleset({});  // installs the runner and its replies

@@ -336,13 +336,13 @@ TEST_F(HiddenHeroes, TheRoomRevealsTheSlotHoldingTheSkill) {
     watch(room);
     ServerPlayer& a = hiddenPair(room);
     RoomActions& actions = room;
-    actions.revealBySkillName(a, "guard");
+    actions.seats().revealBySkillName(a, "guard");
     EXPECT_EQ(a.general, "anjiang") << "the main stays hidden";
     EXPECT_EQ(a.deputyGeneral, "heg_b");
-    actions.revealBySkillName(a, "guard");
-    actions.revealBySkillName(a, "lonely");
+    actions.seats().revealBySkillName(a, "guard");
+    actions.seats().revealBySkillName(a, "lonely");
     EXPECT_EQ(a.general, "anjiang");
-    actions.revealBySkillName(a, "steady");
+    actions.seats().revealBySkillName(a, "steady");
     EXPECT_EQ(a.general, "heg_a");
   });
   std::vector<Value> shown;

@@ -29,7 +29,7 @@ TEST_F(HistoryClear, TurnEndClearsWhatNamesTheTurn) {
     room.tag.set("t-round", 1);
     // The room's one tag table: what content sets through the actions is
     // what the scope's end clears.
-    static_cast<RoomActions&>(room).setTag("u-turn", 1);
+    static_cast<RoomActions&>(room).board().setTag("u-turn", 1);
     Card* card = engine.getCardById(1);
     ASSERT_NE(card, nullptr);
     room.setCardMark(*card, "m-turn", Value(1));
@@ -46,7 +46,7 @@ TEST_F(HistoryClear, TurnEndClearsWhatNamesTheTurn) {
     EXPECT_EQ(room.getBanner("c-round"), Value(1));
     EXPECT_FALSE(room.tag.contains("t-turn"));
     EXPECT_TRUE(room.tag.contains("t-round"));
-    EXPECT_TRUE(static_cast<RoomActions&>(room).getTag("u-turn").isNil());
+    EXPECT_TRUE(static_cast<RoomActions&>(room).queries().getTag("u-turn").isNil());
     EXPECT_EQ(card->getMark("m-turn"), Value(0));
     EXPECT_EQ(card->getMark("n-round"), Value(1));
     EXPECT_EQ(p.usedCardTimes("slash", HistoryScope::Turn), 0);

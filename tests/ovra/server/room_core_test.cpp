@@ -513,10 +513,10 @@ TEST_F(RoomCore, ReshuffleFiresAfterDrawPileShuffleWithoutTarget) {
             .makeRoom = [](NativeRoom& native) { return std::make_unique<FiringRoom>(native); }});
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<FiringRoom&>(server);
-    room.shuffleDrawPile();
+    room.moves().shuffleDrawPile();
     EXPECT_TRUE(room.fired.empty());
     place(room, CardArea::DiscardPile, {1});
-    room.shuffleDrawPile();
+    room.moves().shuffleDrawPile();
     ASSERT_EQ(room.fired.size(), 1u);
     EXPECT_EQ(room.fired[0].event, &AfterDrawPileShuffle());
     EXPECT_EQ(room.fired[0].target, nullptr);

@@ -93,10 +93,10 @@ TEST_F(RoomJoin, OneSeatListSettingsBannersAndMarksUnderBothBases) {
 // it reads the room's state and acts through the interface only.
 std::vector<std::string> equipNamesThenGainSkill(RoomActions& room, Player& player) {
   std::vector<std::string> seen;
-  for (const Card* c : room.getEquipCards(player)) seen.push_back(c->name);
+  for (const Card* c : room.queries().getEquipCards(player)) seen.push_back(c->name);
   seen.push_back(std::to_string(room.state().alive_players().size()));
   const std::string skill = "steady_hand";
-  room.handleAddLoseSkills(player, std::span<const std::string>(&skill, 1), {});
+  room.board().handleAddLoseSkills(player, std::span<const std::string>(&skill, 1), {});
   return seen;
 }
 
@@ -131,8 +131,8 @@ TEST_F(RoomJoin, ContentHookRunsOnADoubleAndOnTheRoom) {
     EXPECT_EQ(equipNamesThenGainSkill(actions, owner),
               (std::vector<std::string>{"blade", std::to_string(room.alive_players().size())}));
     EXPECT_FALSE(owner.hasSkill("steady_hand"));
-    ASSERT_EQ(actions.getEquipCards(owner).size(), 1u);
-    EXPECT_EQ(actions.getEquipCards(owner)[0]->name, "blade");
+    ASSERT_EQ(actions.queries().getEquipCards(owner).size(), 1u);
+    EXPECT_EQ(actions.queries().getEquipCards(owner)[0]->name, "blade");
   });
 }
 

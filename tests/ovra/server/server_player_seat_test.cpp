@@ -567,7 +567,7 @@ TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
   int losses = 0;
   made->addLoseEffect([&](const EffectSkeleton&, RoomActions& room, Player& p, bool is_death) {
     ++losses;
-    room.addTableMark(p, "lost_at_death", Value(is_death));
+    room.board().addTableMark(p, "lost_at_death", Value(is_death));
   });
   const auto pkg = installSkills(engine, "burial_fixture", std::move(made));
 

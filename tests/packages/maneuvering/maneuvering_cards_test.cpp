@@ -121,7 +121,7 @@ TEST_F(ManeuveringCards, AnExtraDrinkAndTheTurnEndPourItAway) {
     useCard(room, a, kAnaleptic, {&a}, Value::map({{"additionalDrank", 2}}));
     EXPECT_EQ(a.drank, 3);
     // Unused by the turn's end, it is gone; so is the turn's count.
-    room.playTurn(a, "game_rule", std::vector<Phase>{}, Value());
+    room.flow().playTurn(a, "game_rule", std::vector<Phase>{}, Value());
     EXPECT_EQ(a.drank, 0);
     EXPECT_EQ(a.usedCardTimes("analeptic", HistoryScope::Turn), 0);
   });
@@ -198,7 +198,7 @@ TEST_F(ManeuveringCards, IronChainFlipsEachTargetAndMayBeRecast) {
     EXPECT_GE(notified(t.connection(3), "chained"), 4);
 
     // Recast: to the discard pile, and one card drawn in its place.
-    const std::optional<CardUseData> none = room.handleUseCardReply(
+    const std::optional<CardUseData> none = room.uses().handleUseCardReply(
         a, Value::map({{"card", kIronChain + 2}, {"special_skill", "recast"}}));
     EXPECT_FALSE(none.has_value());
     EXPECT_EQ(room.getCardArea(kIronChain + 2), CardArea::DiscardPile);
@@ -273,7 +273,7 @@ TEST_F(ManeuveringFireAttack, ATargetWithoutHandCardsIsNotAsked) {
     CardEffectData effect{
         .from = &seat(room, 1), .card = ScriptedRoom::realCard(kFireAttack), .to = &b};
     effect.tos = {&b};
-    room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
+    room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
     EXPECT_EQ(b.hp, 4);
   });
   EXPECT_EQ(countRequests(t.connection(2), "AskForUseActiveSkill"), 0);
@@ -296,7 +296,7 @@ TEST_F(ManeuveringFireAttack, RewritesOfTheDiscardRequestRunInOrder) {
        maneuvering::FireAttackDiscardRewrite::make(
            [&](RoomActions& room, CardEffectData& effect, const Card&, AskToDiscardParams p) {
              seen.push_back(p.pattern + " " + p.skill_name);
-             room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = effect.to}));
+             room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = effect.to}));
              return p;
            })});
   const Value extra = attack({kSlash}, {QdTest::ReplyDiscard({kSlash})},
@@ -330,7 +330,7 @@ TEST_F(ManeuveringCards, SupplyShortageSkipsTheDrawUnlessAClubIsJudged) {
       useCard(room, a, kSupplyShortage, {&b});
       ASSERT_EQ(b.getCardIds(PlayerCardArea::Judge), Ids{kSupplyShortage});
       onTop(room, c.judge);
-      room.playTurn(b, "game_rule", std::vector<Phase>{Phase::Judge, Phase::Draw}, Value());
+      room.flow().playTurn(b, "game_rule", std::vector<Phase>{Phase::Judge, Phase::Draw}, Value());
       EXPECT_EQ(hand(b).size(), c.drawn);
       EXPECT_EQ(room.getCardArea(kSupplyShortage), CardArea::DiscardPile);
     });

@@ -99,7 +99,7 @@ TEST_F(ManeuveringEquipment, SilverLionCapsDamageAtOne) {
     play(t, [&](ScriptedRoom& room) {
       Player& b = seat(room, 2);
       equip(room, b, kSilverLion);
-      room.damage(makeRecord<DamageData>(DamageDataSpec{
+      room.hp().damage(makeRecord<DamageData>(DamageDataSpec{
           .from = &seat(room, 1), .to = &b, .damage = amount, .damageType = kFireDamage}));
       EXPECT_EQ(b.hp, 3);
     });
@@ -180,8 +180,8 @@ TEST_F(ManeuveringEquipment, GudingBladeAgainstAnEmptyHandOnly) {
       equip(room, seat(room, 1), kGudingBlade);
       if (!c.targetHand.empty()) give(room, b, c.targetHand);
       if (c.chained) {
-        room.setChainState(b, true);
-        room.setChainState(third, true);
+        room.hp().setChainState(b, true);
+        room.hp().setChainState(third, true);
       }
       useCard(room, seat(room, 1), c.slash, {&b});
       EXPECT_EQ(log.lines, c.damage);

@@ -44,7 +44,7 @@ inline void onTop(ScriptedRoom& room, int id) {
   std::vector<int> pile = room.draw_pile();
   pile.erase(std::find(pile.begin(), pile.end(), id));
   pile.insert(pile.begin(), id);
-  room.changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);
+  room.moves().changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);
   ASSERT_EQ(room.draw_pile().front(), id);
 }
 
@@ -72,7 +72,7 @@ inline CardUseData useCard(ScriptedRoom& room, Player& from, int id, std::vector
                            Value extra = Value()) {
   CardUseData use{.from = &from, .card = ScriptedRoom::realCard(id), .extra_data = extra};
   for (Player* to : tos) use.addTarget(*to);
-  room.useCard(use);
+  room.uses().useCard(use);
   return use;
 }
 

@@ -92,11 +92,11 @@ TEST_F(GameResults, GameOverSendsInOrderAndRecordsOnce) {
     initial.asList().push_back(Value::list({2, "guanyu", "zhangfei"}));
     for (int64_t id : {3, 4, 5})
       initial.asList().push_back(Value::list({id, seat(room, id).general, ""}));
-    room.setBanner("InitialGeneral", initial);
+    room.board().setBanner("InitialGeneral", initial);
     give(room, seat(room, 2), Ids{room.draw_pile()[0], room.draw_pile()[1]});
     hands = hand(seat(room, 2));
     for (FakeServerPlayer* c : t.nativeRoom().players()) c->clearRecords();
-    room.gameOver(roles("rebel"));
+    room.flow().gameOver(roles("rebel"));
   });
   EXPECT_FALSE(sceneReturned_) << "game over ends the play";
 
@@ -162,10 +162,10 @@ TEST_F(GameResults, SummonedBotsCountPlainRobotsDoNot) {
     QdTest t(options(5));
     inRoleGame(t, {"lord", "rebel", "loyalist", "renegade", "rebel"}, [&](ScriptedRoom& room) {
       if (summoned)
-        ASSERT_NE(room.summonPlayer(seat(room, 1), seat(room, 2)), nullptr);
+        ASSERT_NE(room.seats().summonPlayer(seat(room, 1), seat(room, 2)), nullptr);
       else
         room.addNpc(seat(room, 2));
-      room.gameOver(roles("lord+loyalist"));
+      room.flow().gameOver(roles("lord+loyalist"));
     });
     const WinRates& rates = t.nativeRoom().generalWinRates();
     EXPECT_EQ(rates.size(), summoned ? 5U : 0U);
@@ -179,7 +179,7 @@ TEST_F(GameResults, NothingRecordedBeforeTheStart) {
   inRoleGame(t, {"lord", "rebel", "loyalist", "renegade", "rebel"}, [&](ScriptedRoom& room) {
     for (Player* p : room.cardPlayers()) p->seat = 0;
     room.setGameStarted(false);
-    room.gameOver(roles("lord"));
+    room.flow().gameOver(roles("lord"));
     EXPECT_EQ(room.getBanner("GameSummary"), Value::list());
     // Left unstarted, so that the end of the scene ends nothing either.
   });
@@ -200,18 +200,19 @@ TEST_F(GameResults, SummaryCountsTheWholeHistory) {
     Player& d = seat(room, 4);
     for (Player* p : {&a, &b}) {
       const Phase only[] = {Phase::Finish};
-      room.playTurn(*p, "game_rule", only, {});
+      room.flow().playTurn(*p, "game_rule", only, {});
     }
-    (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &a, .to = &b, .damage = 2}));
-    (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &c, .damage = 1}));
-    (void)room.recover(
+    (void)room.hp().damage(
+        makeRecord<DamageData>(DamageDataSpec{.from = &a, .to = &b, .damage = 2}));
+    (void)room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &c, .damage = 1}));
+    (void)room.hp().recover(
         makeRecord<RecoverData>(RecoverDataSpec{.who = &b, .num = 1, .recoverBy = &c}));
-    (void)room.recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &c, .num = 1}));
+    (void)room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &c, .num = 1}));
     room.drawCards(b, 2, "test");
     // The prey: a takes one of b's cards.
     room.obtainCard(a, Ids{hand(b).front()}, {.proposer = &a});
-    room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &d, .killer = &a}));
-    room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &c, .killer = &a}));
+    room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &d, .killer = &a}));
+    room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &c, .killer = &a}));
 
     const Value summary = room.getGameSummary("1+3");
     ASSERT_EQ(summary.size(), 4U);

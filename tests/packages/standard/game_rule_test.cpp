@@ -73,7 +73,7 @@ TEST_F(DeathRule, SaverIsAskedOnePeachAtATimeUntilTheDyingPlayerIsSaved) {
     give(room, seat(room, 1), peaches);
     room.replies = {{.who = 1, .card = peaches[0]}, {.who = 1, .card = peaches[1]}};
     dying.hp = 1;
-    (void)room.loseHp(dying, 2);
+    (void)room.hp().loseHp(dying, 2);
     EXPECT_EQ(dying.hp, 1);
     EXPECT_FALSE(dying.dead);
     // Two prompts of the missing hp, and the pass ends with nobody else asked.
@@ -96,7 +96,7 @@ TEST_F(DeathRule, UnsavedPlayerDiesWithoutAKillerAfterHpLoss) {
     Player& dying = seat(room, 3);
     give(room, dying, idsNot("peach", 2));
     dying.hp = 1;
-    (void)room.loseHp(dying, 1);
+    (void)room.hp().loseHp(dying, 1);
     EXPECT_EQ(askedSeats(room), (std::vector<int64_t>{1, 2, 3, 4}));
     Texts patterns;
     for (const auto& a : room.asked) patterns.push_back(a.pattern);
@@ -116,7 +116,7 @@ TEST_F(DeathRule, BarredSaverIsNotAsked) {
     room.addSkill("peach_barred");
     Player& dying = seat(room, 3);
     dying.hp = 0;
-    room.enterDying(makeRecord<DyingData>(DyingDataSpec{.who = &dying, .ignoreDeath = true}));
+    room.hp().enterDying(makeRecord<DyingData>(DyingDataSpec{.who = &dying, .ignoreDeath = true}));
     EXPECT_EQ(askedSeats(room), (std::vector<int64_t>{1, 3, 4}));
     EXPECT_EQ(room.asked[1].pattern, "peach,analeptic");
   });
@@ -127,7 +127,7 @@ TEST_F(DeathRule, IgnoredDeathLeavesTheDyingPlayerAlive) {
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](ScriptedRoom& room) {
     Player& dying = seat(room, 3);
     dying.hp = 0;
-    room.enterDying(makeRecord<DyingData>(DyingDataSpec{.who = &dying, .ignoreDeath = true}));
+    room.hp().enterDying(makeRecord<DyingData>(DyingDataSpec{.who = &dying, .ignoreDeath = true}));
     EXPECT_FALSE(dying.dead);
     EXPECT_EQ(dying.hp, 0);
   });
@@ -139,16 +139,16 @@ TEST_F(DeathRule, SkipSwitchSparesTheUnsavedPlayerOnce) {
   Texts trace;
   ScriptedRoom* current = nullptr;
   PointHook setSkip(AskForPeachesDone(), trace,
-                    [&](Value&) { current->setTag("SkipGameRule", true); });
+                    [&](Value&) { current->board().setTag("SkipGameRule", true); });
   QdTest t(options(4));
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](ScriptedRoom& room) {
     current = &room;
     room.logic->addTriggerSkill(&setSkip);
     Player& dying = seat(room, 3);
     dying.hp = 1;
-    (void)room.loseHp(dying, 1);
+    (void)room.hp().loseHp(dying, 1);
     EXPECT_FALSE(dying.dead);
-    EXPECT_EQ(room.getTag("SkipGameRule"), Value(false));
+    EXPECT_EQ(room.queries().getTag("SkipGameRule"), Value(false));
   });
 }
 
@@ -160,7 +160,7 @@ TEST_F(DeathRule, LordWhoKillsALoyalistDiscardsHandAndEquipment) {
     give(room, lord, idsNot("peach", 2));
     give(room, loyalist, idsNot("peach", 3));
     loyalist.hp = 1;
-    (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &lord, .to = &loyalist}));
+    (void)room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &lord, .to = &loyalist}));
     EXPECT_TRUE(loyalist.dead);
     EXPECT_TRUE(hand(loyalist).empty());
     EXPECT_TRUE(hand(lord).empty());
@@ -186,11 +186,11 @@ TEST_F(DeathRule, RewardUnlessSkipped) {
     sceneReturned_ = false;
     QdTest t(options(5));
     inRoleGame(t, {"lord", "loyalist", "rebel", "rebel", "renegade"}, [&](ScriptedRoom& room) {
-      if (c.tagSkips) room.setTag("SkipNormalDeathProcess", true);
+      if (c.tagSkips) room.board().setTag("SkipNormalDeathProcess", true);
       auto death =
           makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, 3), .killer = &seat(room, 1)});
       if (c.recordSkips) death->extra_data = Value::map({{"skip_reward_punish", true}});
-      room.killPlayer(death);
+      room.hp().killPlayer(death);
       EXPECT_TRUE(seat(room, 3).dead);
       EXPECT_EQ(hand(seat(room, 1)).size(), c.drawn);
     });
@@ -206,7 +206,8 @@ TEST_F(DeathRule, RestingVictimIsBuriedWithoutJudgeOrReward) {
     Player& rebel = seat(room, 3);
     give(room, rebel, idsNot("peach", 2));
     rebel.rest = 2;
-    room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &rebel, .killer = &seat(room, 1)}));
+    room.hp().killPlayer(
+        makeRecord<DeathData>(DeathDataSpec{.who = &rebel, .killer = &seat(room, 1)}));
     EXPECT_TRUE(hand(rebel).empty());
     EXPECT_TRUE(hand(seat(room, 1)).empty());
   });
@@ -218,7 +219,7 @@ TEST_F(DeathRule, RestingVictimIsBuriedWithoutJudgeOrReward) {
 TEST_F(DeathRule, DecidingDeathEndsTheGame) {
   QdTest t(options(3));
   inRoleGame(t, {"lord", "loyalist", "rebel"}, [&](ScriptedRoom& room) {
-    room.killPlayer(
+    room.hp().killPlayer(
         makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, 3), .killer = &seat(room, 1)}));
   });
   EXPECT_FALSE(sceneReturned_);
@@ -230,12 +231,12 @@ TEST_F(DeathRule, DecidingDeathEndsTheGame) {
 TEST_F(DeathRule, PreparedGameSetsItsTagsAndUsesUpTheSwitch) {
   QdTest t(options(3));
   inRoleGame(t, {"lord", "loyalist", "rebel"}, [&](ScriptedRoom& room) {
-    room.setTag("SkipGameRule", true);
-    room.setTag("RoundCount", 5);
-    (void)room.trigger(GamePrepared(), nullptr);
-    EXPECT_EQ(room.getTag("SkipGameRule"), Value(false));
-    EXPECT_EQ(room.getTag("FirstRound"), Value(true));
-    EXPECT_EQ(room.getTag("RoundCount"), Value(0));
+    room.board().setTag("SkipGameRule", true);
+    room.board().setTag("RoundCount", 5);
+    (void)room.flow().trigger(GamePrepared(), nullptr);
+    EXPECT_EQ(room.queries().getTag("SkipGameRule"), Value(false));
+    EXPECT_EQ(room.queries().getTag("FirstRound"), Value(true));
+    EXPECT_EQ(room.queries().getTag("RoundCount"), Value(0));
   });
 }
 

@@ -54,7 +54,7 @@ class HeroScene : public CardScene {
   // names no history scopes: the turn's are given first.
   static void turn(ScriptedRoom& room, Player& player, std::vector<Phase> phases) {
     setRulesetScopes(*room.logic);
-    room.playTurn(player, "game_rule", phases, Value());
+    room.flow().playTurn(player, "game_rule", phases, Value());
   }
   // The deck card onto the top of the draw pile, by way of the last seat's
   // hand (a move within the pile would leave it in place).

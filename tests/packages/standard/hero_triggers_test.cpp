@@ -106,7 +106,7 @@ TEST_F(HeroTriggers, FankuiTakesOnlyEquipmentFromHimself) {
       give(room, source, {peach});
       const int horse = deckCard("dilu");
       if (c.equipped) equip(room, a, horse);
-      room.damage(damageOf(&source, a));
+      room.hp().damage(damageOf(&source, a));
       if (c.selfDamage && c.equipped) {
         EXPECT_EQ(room.getCardArea(horse), CardArea::PlayerHand);
         EXPECT_EQ(hand(a).size(), 2u);
@@ -137,7 +137,7 @@ TEST_F(HeroTriggers, GanglieJudgesThenAsksForTwoCardsOrDamages) {
       if (c.sourceCards) give(room, b, {deckCard("peach")});
       const int spade = deckCardOf("", Suit::Spade);
       putOnTop(room, spade);
-      room.damage(damageOf(c.source ? &b : nullptr, a));
+      room.hp().damage(damageOf(c.source ? &b : nullptr, a));
       EXPECT_EQ(room.getCardArea(spade), CardArea::DiscardPile);
       EXPECT_EQ(b.hp, c.sourceHp);
     });
@@ -172,7 +172,7 @@ TEST_F(HeroTriggers, GuicaiReplacesAnyonesJudgeCard) {
       putOnTop(room, spade);
       auto judge = makeRecord<JudgeData>(
           JudgeDataSpec{.who = &b, .pattern = Value(".|.|heart"), .reason = "fixture"});
-      room.judge(judge);
+      room.moves().judge(judge);
       EXPECT_EQ(judge->matchPattern(), c.matches);
       EXPECT_EQ(room.getCardArea(spade), CardArea::DiscardPile);
       EXPECT_EQ(room.getCardArea(heart), c.matches ? CardArea::DiscardPile : CardArea::PlayerHand);
@@ -240,7 +240,7 @@ TEST_F(HeroTriggers, JizhiDrawsForCommonTricksOfTheirOwn) {
       }
       CardUseData use{.from = &a, .card = card};
       use.addTarget(std::string_view(c.name) == "indulgence" ? seat(room, 2) : a);
-      room.useCard(use);
+      room.uses().useCard(use);
     });
     EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.asked);
   }
@@ -286,7 +286,7 @@ TEST_F(HeroTriggers, KejiLooksAtThePlayPhaseOfTheTurn) {
         give(room, b, {indulgence});
         CardUseData use{.from = &b, .card = ScriptedRoom::realCard(indulgence)};
         use.addTarget(a);
-        room.useCard(use);
+        room.uses().useCard(use);
         putOnTop(room, spade);
         phases.insert(phases.begin(), Phase::Judge);
       }
@@ -402,7 +402,7 @@ TEST_F(HeroTriggers, LuoyiAddsToTheOwnersSlashAndDuelThisTurn) {
       fixture.main_func = [&](GameEvent&) {
         PhaseDataSpec draw{.who = &a, .phase = Phase::Draw, .n = 2};
         auto record = makeRecord<PhaseData>(draw);
-        room.trigger(DrawNCards(), &a, recordValue(record));
+        room.flow().trigger(DrawNCards(), &a, recordValue(record));
         EXPECT_EQ(record->n, c.invoke ? 1 : 2);
         if (c.loseSkill) grant(room, a, "-luoyi");
         Player& user = c.ownerUses ? a : b;
@@ -411,14 +411,14 @@ TEST_F(HeroTriggers, LuoyiAddsToTheOwnersSlashAndDuelThisTurn) {
           CardUseData use{.from = &user,
                           .card = rulesetEngine().cloneCard(c.card, std::nullopt, std::nullopt)};
           use.addTarget(target);
-          room.useCard(use);
+          room.uses().useCard(use);
         } else {
           // The owner answers the duel with a slash; its user does not.
           room.replies = {{.who = 1, .card = answer}};
           CardUseData use{.from = &b,
                           .card = rulesetEngine().cloneCard("duel", std::nullopt, std::nullopt)};
           use.addTarget(a);
-          room.useCard(use);
+          room.uses().useCard(use);
         }
         // The bonus is announced but is no use of the skill.
         EXPECT_EQ(a.usedSkillTimes("luoyi", HistoryScope::Turn), c.invoke ? 1 : 0);
@@ -500,7 +500,7 @@ TEST_F(HeroTriggers, JiuyuanAddsToAWuPlayersPeach) {
       a.kingdom = "wu";
       seat(room, 2).kingdom = c.kingdom;
       a.hp = 1;
-      room.recover(makeRecord<RecoverData>(
+      room.hp().recover(makeRecord<RecoverData>(
           RecoverDataSpec{.who = &a,
                           .num = 1,
                           .recoverBy = &seat(room, c.by),

@@ -208,7 +208,7 @@ TEST_F(RoleOptions, BattleRoyalTollByOwner) {
       if (!replies.empty()) replies[0] = QdTest::ReplyChooseCards({cards[0], cards[1]});
       QdTest::setNextReplies(serverSeat(room, 1), replies);
       room.addSkill("#KorvathBattleRoyal");
-      room.setBanner("@[:]KorvathBattleRoyal", "KorvathBattleRoyal");
+      room.board().setBanner("@[:]KorvathBattleRoyal", "KorvathBattleRoyal");
       fire(room, TurnEnd(), &owner);
       const auto asks = room.tollAsks();
       ASSERT_EQ(asks.size(), c.asks);
@@ -232,14 +232,14 @@ TEST_F(RoleOptions, BattleRoyalSilencesTheOwnersGeneralSkills) {
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](TollRoom& room) {
     Player& owner = seat(room, 1);
     gain(room, owner, "test_masochist|baihu_emblem&");
-    (void)room.loseHp(owner, 1);
+    (void)room.hp().loseHp(owner, 1);
     ASSERT_EQ(hand(owner).size(), 1u);
     room.addSkill("#KorvathBattleRoyal");
-    room.setBanner("@[:]KorvathBattleRoyal", "KorvathBattleRoyal");
+    room.board().setBanner("@[:]KorvathBattleRoyal", "KorvathBattleRoyal");
     fire(room, TurnEnd(), &owner);
     EXPECT_EQ(owner.hp, 2);
     EXPECT_EQ(hand(owner).size(), 1u);
-    (void)room.loseHp(owner, 1);
+    (void)room.hp().loseHp(owner, 1);
     EXPECT_EQ(hand(owner).size(), 2u);
     // A mode skill was never silenced.
     EXPECT_TRUE(owner.hasSkill("baihu_emblem&"));
@@ -267,7 +267,7 @@ TEST_F(RoleOptions, BaihuAsAJinkIsLostBeforeTheJinkIsPlayed) {
     EXPECT_EQ(answer->card->trueName, "jink");
     EXPECT_EQ(answer->card->skillName(), "baihu_emblem&");
     EXPECT_EQ(answer->card->subcards, card);
-    room.responseCard(*answer);
+    room.uses().responseCard(*answer);
     EXPECT_TRUE(inDiscardPile(room, card[0]));
     EXPECT_EQ(logCount(t, "#LoseSkill"), 0u);
   });
@@ -294,7 +294,7 @@ TEST_F(RoleOptions, QinglongNeedsTwoCards) {
       give(room, lord,
            idsWhere([](const Card& k) { return k.type != CardType::TypeEquip; }, c.hand));
       if (c.equips)
-        room.moveCardIntoEquip(
+        room.moves().moveCardIntoEquip(
             lord, {Value(int64_t{idsWhere([](const Card& k) { return k.name == "dilu"; }, 1)[0]})},
             "", true, &lord);
       gain(room, lord, "qinglong_emblem&");
@@ -345,7 +345,8 @@ TEST_F(RoleOptions, XuanwuServesOnceAsAPeach) {
     lord.hp = 3;
     EXPECT_TRUE(skill.enabledAtPlay(lord));
     // The reply of the play phase uses the peach at once.
-    (void)room.handleUseCardReply(lord, QdTest::ReplyUseSkill("xuanwu_emblem&", {}, {card[0]}));
+    (void)room.uses().handleUseCardReply(lord,
+                                         QdTest::ReplyUseSkill("xuanwu_emblem&", {}, {card[0]}));
     EXPECT_EQ(lord.hp, 4);
     EXPECT_TRUE(inDiscardPile(room, card[0]));
     EXPECT_FALSE(lord.hasSkill("xuanwu_emblem&", {.ignoreNullified = true}));
@@ -361,7 +362,7 @@ TEST_F(RoleOptions, EmblemsLapseAtTheTurnEndAfterTheLastRebelDied) {
     gain(room, seat(room, 2), "zhuque_emblem&");
     fire(room, TurnEnd(), &seat(room, 1));
     EXPECT_TRUE(seat(room, 1).hasSkill("xuanwu_emblem&"));
-    room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, 3)}));
+    room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, 3)}));
     ASSERT_TRUE(seat(room, 3).dead);
     EXPECT_TRUE(seat(room, 2).hasSkill("zhuque_emblem&"));
     fire(room, TurnEnd(), &seat(room, 1));
@@ -395,7 +396,7 @@ TEST_F(RoleOptions, ZhuqueKillRewardsNoRebelKillButPunishesTheLord) {
       gain(room, lord, "zhuque_emblem&");
       Player& victim = seat(room, c.victim);
       victim.hp = 1;
-      (void)room.handleUseCardReply(
+      (void)room.uses().handleUseCardReply(
           lord, QdTest::ReplyUseSkill("zhuque_emblem&", {c.victim}, {trick[0]}));
       EXPECT_FALSE(lord.hasSkill("zhuque_emblem&", {.ignoreNullified = true}));
       EXPECT_TRUE(inDiscardPile(room, trick[0]));
@@ -435,8 +436,8 @@ TEST_F(RoleOptions, HeirIsDesignatedOnlyInTheFirstRoundByAPreLitLord) {
                                               "lord_designating_heir&", "true"};
         (*prelight)(room, c.prelitBy, fields);
       }
-      room.setBanner("RoundCount", c.round);
-      if (c.designated) room.setBanner("heir_designated", true);
+      room.board().setBanner("RoundCount", c.round);
+      if (c.designated) room.board().setBanner("heir_designated", true);
       QdTest::setNextReplies(serverSeat(room, 1), {QdTest::ReplyChoosePlayer({2})});
       // An idle moment of another seat's play phase.
       fire(room, BeforePlayCard(), &seat(room, 3));
@@ -451,7 +452,7 @@ TEST_F(RoleOptions, HeirIsDesignatedOnlyInTheFirstRoundByAPreLitLord) {
       }
       EXPECT_FALSE(seat(room, 3).hasSkill("lord_designating_heir&"));
       // The second round's start takes an unused designation away.
-      room.setBanner("RoundCount", 2);
+      room.board().setBanner("RoundCount", 2);
       fire(room, RoundStart(), &lord);
       EXPECT_FALSE(lord.isFakeSkill("lord_designating_heir&"));
     });
@@ -472,7 +473,7 @@ class RoleOptionsHeir : public RoleOptions {
       // The lord was dealt the designation and used it on seat 2.
       dealFake(room, 1, "lord_designating_heir&", false);
       lord.loseFakeSkill("lord_designating_heir&");
-      room.setPlayerMark(heir, "@@heir_of_throne-noclear", Value(lord.id));
+      room.board().setPlayerMark(heir, "@@heir_of_throne-noclear", Value(lord.id));
       const Ids cards = nonPeaches(5);
       give(room, lord, {cards[0], cards[1], cards[2]});
       give(room, heir, {cards[3], cards[4]});
@@ -514,7 +515,7 @@ TEST_F(RoleOptionsHeir, HeirSucceedsTheDeadLord) {
     sceneReturned_ = false;
     QdTest t(tollOptions(4));
     withHeir(t, [&](TollRoom& room, Player& lord, Player& heir) {
-      (void)room.damage(
+      (void)room.hp().damage(
           makeRecord<DamageData>(DamageDataSpec{.from = &seat(room, c.killer), .to = &lord}));
       EXPECT_TRUE(lord.dead);
       for (int id : heirOwn_) EXPECT_EQ(inDiscardPile(room, id), c.ownDiscarded) << id;
@@ -541,7 +542,7 @@ TEST_F(RoleOptionsHeir, HeirsDeathCostsTheLordOneHp) {
   QdTest t(tollOptions(4));
   withHeir(t, [&](TollRoom& room, Player& lord, Player& heir) {
     lord.hp = 4;
-    room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &heir}));
+    room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &heir}));
     EXPECT_TRUE(heir.dead);
     EXPECT_EQ(lord.hp, 3);
   });
@@ -567,7 +568,7 @@ TEST_F(RoleOptionsHeir, HeirWhoDiesDuringTheSuccessionStopsIt) {
                   .on_cost = [](const Skill&, TriggerCall&) { return true; },
                   .on_use =
                       [](const Skill&, TriggerCall& c) {
-                        (void)c.room.loseHp(c.player, 1);
+                        (void)c.room.hp().loseHp(c.player, 1);
                         return false;
                       }});
   skels.push_back(std::move(bane));
@@ -578,7 +579,8 @@ TEST_F(RoleOptionsHeir, HeirWhoDiesDuringTheSuccessionStopsIt) {
     heirSeen = &heir;
     room.addSkill("test_bane");
     heir.hp = 1;
-    (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &seat(room, 3), .to = &lord}));
+    (void)room.hp().damage(
+        makeRecord<DamageData>(DamageDataSpec{.from = &seat(room, 3), .to = &lord}));
   });
   EXPECT_FALSE(sceneReturned_);
   ASSERT_NE(heirSeen, nullptr);
@@ -594,12 +596,12 @@ TEST_F(RoleOptions, DesignationFollowsTheLordsRole) {
   QdTest t(tollOptions(4));
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](TollRoom& room) {
     dealFake(room, 1, "lord_designating_heir&", false);
-    room.changeRole(seat(room, 1), "loyalist");
+    room.board().changeRole(seat(room, 1), "loyalist");
     EXPECT_FALSE(seat(room, 1).isFakeSkill("lord_designating_heir&"));
-    room.changeRole(seat(room, 2), "lord");
+    room.board().changeRole(seat(room, 2), "lord");
     EXPECT_TRUE(seat(room, 2).isFakeSkill("lord_designating_heir&"));
     // A change between other roles leaves it alone.
-    room.changeRole(seat(room, 3), "renegade");
+    room.board().changeRole(seat(room, 3), "renegade");
     EXPECT_FALSE(seat(room, 3).isFakeSkill("lord_designating_heir&"));
   });
   const Value dealt = Value::list({2, "lord_designating_heir&", true});
@@ -701,7 +703,7 @@ TEST_F(RoleOptions, LoyaltyNeedsFiveAliveAndAFallenLoyalistOrLord) {
         EXPECT_FALSE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_FALSE(p.isFakeSkill("renegade_wild&"));
         // Back to the renegade's role, both are dealt again.
-        room.changeRole(p, "renegade");
+        room.board().changeRole(p, "renegade");
         EXPECT_TRUE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_TRUE(p.isFakeSkill("renegade_wild&"));
       } else {
@@ -748,7 +750,7 @@ TEST_F(RoleOptions, RenegadeGoesWildAndSpendsHisToken) {
     p.hp = 4;
     Value reply = QdTest::ReplyUseSkill("m_role_wild_draw&");
     reply.asMap().set("interaction_data", "draw2");
-    (void)room.handleUseCardReply(p, reply);
+    (void)room.uses().handleUseCardReply(p, reply);
     EXPECT_EQ(hand(p).size(), 2u);
     EXPECT_EQ(p.getMark("@!!m_role_wild"), Value(0));
     EXPECT_FALSE(p.hasSkill("m_role_wild_draw&"));

@@ -28,7 +28,7 @@ SeatIds targetIds(const CardUseData& use) {
 // Uses the trick from seat 1 with no target named.
 CardUseData useFromFirst(ScriptedRoom& room, std::string_view trick, Value extra = Value::map()) {
   CardUseData use{.from = &seat(room, 1), .card = virtualCard(trick), .extra_data = extra};
-  room.useCard(use);
+  room.uses().useCard(use);
   return use;
 }
 
@@ -96,7 +96,7 @@ TEST_F(AreaTricks, OneOfTwoOwedCardsStillCostsOneHp) {
       CardEffectData effect{.from = &seat(room, 1), .card = virtualCard(c.trick), .to = &b};
       effect.tos = {&b};
       effect.setResponseTimes(2, &b);
-      room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
+      room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
       EXPECT_EQ(b.hp, 3);
       EXPECT_EQ(hand(b), std::vector<int>{owed[1]});
       const std::string name = c.owed;
@@ -117,7 +117,7 @@ TEST_F(AreaTricks, ATargetWhoFallsWhileAnsweringOwesNoMore) {
     CardEffectData effect{.from = &seat(room, 1), .card = virtualCard("savage_assault"), .to = &b};
     effect.tos = {&b};
     effect.setResponseTimes(2, &b);
-    room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
+    room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
     EXPECT_EQ(room.asked.size(), 1u);
     EXPECT_EQ(b.hp, 4);
   });
@@ -136,7 +136,7 @@ TEST_F(AreaTricks, DisresponsiveAndFallenTargetsAreNotAsked) {
                             }});
     CardUseData use{.from = &seat(room, 1), .card = virtualCard("savage_assault")};
     use.disresponsiveList.push_back(&seat(room, 4));
-    room.useCard(use);
+    room.uses().useCard(use);
     ASSERT_EQ(room.asked.size(), 1u);
     EXPECT_EQ(room.asked[0].players, SeatIds{2});
     EXPECT_EQ(hps(room), (SeatIds{4, 4, 4, 3}));
@@ -256,7 +256,7 @@ TEST_F(AreaTricks, EachEffectPassOpensABoxOfItsOwn) {
                     .card = virtualCard("amazing_grace"),
                     .extra_data = Value::map(),
                     .additionalEffect = 1};
-    room.useCard(use);
+    room.uses().useCard(use);
     std::vector<int> got = hand(seat(room, 1));
     for (int id : hand(seat(room, 2))) got.push_back(id);
     EXPECT_EQ(hand(seat(room, 1)).size(), 2u);

@@ -32,7 +32,7 @@ void onTop(ScriptedRoom& room, int id) {
   std::vector<int> pile = room.draw_pile();
   pile.erase(std::find(pile.begin(), pile.end(), id));
   pile.insert(pile.begin(), id);
-  room.changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);
+  room.moves().changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);
   ASSERT_EQ(room.draw_pile().front(), id);
 }
 
@@ -157,15 +157,15 @@ TEST_F(ArmourHorses, ArmourMarksVoidTheArmourAgainstTheirSourceOnly) {
                          static_cast<TriggerSkill*>(&atDamage)})
         room.logic->addTriggerSkill(hook);
       if (c.onSource) {
-        room.setPlayerMark(source, c.mark, Value::list({Value(b.id)}));
+        room.board().setPlayerMark(source, c.mark, Value::list({Value(b.id)}));
       } else {
-        room.setPlayerMark(b, c.mark, Value::list({Value(source.id)}));
+        room.board().setPlayerMark(b, c.mark, Value::list({Value(source.id)}));
       }
       EXPECT_TRUE(b.hasSkill("#nioh_shield_skill"));  // no source outside a use
       // A skill's effect has its user as the source.
       const Skill& skill = *Util::Name2SkillMapper("#crossbow_skill");
       for (Player* user : {&source, &other}) {
-        room.useSkill(*user, skill, [&] {
+        room.uses().useSkill(*user, skill, [&] {
           held.push_back(b.hasSkill("#nioh_shield_skill"));
           return false;
         });
@@ -196,9 +196,9 @@ TEST_F(ArmourHorses, NullifiedMarkVoidsEveryArmourAnywhere) {
     Player& b = seat(room, 2);
     equip(room, b, deckCard("eight_diagram"));
     EXPECT_TRUE(b.hasSkill("#eight_diagram_skill"));
-    room.addPlayerMark(b, MarkEnum::MarkArmorNullified, 1);
+    room.board().addPlayerMark(b, MarkEnum::MarkArmorNullified, 1);
     EXPECT_FALSE(b.hasSkill("#eight_diagram_skill"));
-    room.removePlayerMark(b, MarkEnum::MarkArmorNullified, 1);
+    room.board().removePlayerMark(b, MarkEnum::MarkArmorNullified, 1);
     EXPECT_TRUE(b.hasSkill("#eight_diagram_skill"));
   });
 }

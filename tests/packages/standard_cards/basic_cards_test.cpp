@@ -32,7 +32,7 @@ Ids selectable(ScriptedRoom& room, const Player& user, const Card& card, const V
 void slashOnce(ScriptedRoom& room, Player& to, bool extraUse = false) {
   CardUseData use{.from = &seat(room, 1), .card = virtualCard("slash"), .extraUse = extraUse};
   use.addTarget(to);
-  room.useCard(use);
+  room.uses().useCard(use);
 }
 
 TEST_F(BasicCards, SlashReachesTheAttackRangeWithoutItsOwnCards) {
@@ -48,7 +48,7 @@ TEST_F(BasicCards, SlashReachesTheAttackRangeWithoutItsOwnCards) {
     give(room, a, {99});
     CardUseData equip{.from = &a, .card = ScriptedRoom::realCard(99)};
     equip.addTarget(a);
-    room.useCard(equip);
+    room.uses().useCard(equip);
     ASSERT_EQ(a.getCardIds(PlayerCardArea::Equip), std::vector<int>{99});
     EXPECT_EQ(selectable(room, a, *slash), (Ids{2, 3, 4, 5, 6, 7, 8}));
     const auto bowSlash = rulesetEngine().cloneCard("slash", std::nullopt, std::nullopt,
@@ -165,7 +165,7 @@ TEST_F(BasicCards, JinksAnswerTheSlash) {
       effect.tos = {&b};
       if (c.times != 1) effect.setResponseTimes(c.times);
       if (c.unoffsetable) effect.unoffsetableList.push_back(&b);
-      room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
+      room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
       EXPECT_EQ(room.prompts("AskForUseCard"), c.prompts);
       for (const auto& asked : room.asked) EXPECT_EQ(asked.pattern, "jink");
       EXPECT_EQ(b.hp, c.hp);
@@ -192,7 +192,7 @@ TEST_F(BasicCards, PeachNeedsAWoundAndRecoversOne) {
     ASSERT_TRUE(a.canUse(*peach));
     CardUseData use{.from = &a, .card = peach};
     use.addTarget(a);
-    room.useCard(use);
+    room.uses().useCard(use);
     EXPECT_EQ(a.hp, 3);
 
     // At effect time: a full or a dead target recovers nothing.

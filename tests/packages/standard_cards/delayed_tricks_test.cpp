@@ -27,7 +27,8 @@ void judgePhase(ScriptedRoom& room, Player& holder) {
   const std::vector<int> ids = holder.getCardIds(PlayerCardArea::Judge);
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     const int id = *it;
-    if (room.getCardArea(id) != CardArea::PlayerJudge || room.getCardOwner(id) != &holder) continue;
+    if (room.getCardArea(id) != CardArea::PlayerJudge || room.queries().getCardOwner(id) != &holder)
+      continue;
     std::shared_ptr<Card> card = ScriptedRoom::realCard(id);
     for (const std::shared_ptr<Card>& v : holder.virtual_equips())
       if (v->subcards == std::vector<int>{id}) card = v;
@@ -37,7 +38,7 @@ void judgePhase(ScriptedRoom& room, Player& holder) {
     CardEffectData e{.card = card, .to = &holder};
     e.tos = {&holder};
     auto effect = makeRecord<CardEffectRecord>(std::move(e));
-    room.doCardEffect(effect);
+    room.uses().doCardEffect(effect);
     if (effect->isCancellOut) card->getSkill()->onNullified(room, *effect);
   }
 }
@@ -83,7 +84,7 @@ void place(ScriptedRoom& room, Player& user, int id, Player& target) {
   give(room, user, {id});
   CardUseData use{.from = &user, .card = ScriptedRoom::realCard(id)};
   use.addTarget(target);
-  room.useCard(use);
+  room.uses().useCard(use);
 }
 
 TEST_F(DelayedTricks, IndulgenceSkipsPlayUnlessAHeartIsJudged) {
@@ -234,7 +235,7 @@ TEST_F(DelayedTricks, LightningStrikesOnASpadeTwoToNineElsePassesOn) {
       judgePhase(room, a);
       EXPECT_EQ(room.getCardArea(lightning), c.ends);
       if (c.ends == CardArea::PlayerJudge) {
-        EXPECT_EQ(room.getCardOwner(lightning), &seat(room, 2));
+        EXPECT_EQ(room.queries().getCardOwner(lightning), &seat(room, 2));
       }
       EXPECT_EQ(a.hp, c.damage.empty() ? 4 : 1);
     });
@@ -283,7 +284,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
       judgePhase(room, a);
       if (c.endsWith) {
         EXPECT_EQ(room.getCardArea(lightnings[0]), CardArea::PlayerJudge);
-        EXPECT_EQ(room.getCardOwner(lightnings[0]), &seat(room, *c.endsWith));
+        EXPECT_EQ(room.queries().getCardOwner(lightnings[0]), &seat(room, *c.endsWith));
       } else {
         EXPECT_EQ(room.getCardArea(lightnings[0]), CardArea::DiscardPile);
       }
@@ -303,7 +304,7 @@ TEST_F(DelayedTricks, AVirtualLightningTravelsAsItself) {
                     .card = rulesetEngine().cloneCard("lightning", std::nullopt, std::nullopt,
                                                       std::nullopt, Value::list({base}))};
     use.addTarget(a);
-    room.useCard(use);
+    room.uses().useCard(use);
     ASSERT_EQ(a.getCardIds(PlayerCardArea::Judge), std::vector<int>{base});
     putOnTop(room, firstOf("", Suit::Heart, 5));
     judgePhase(room, a);

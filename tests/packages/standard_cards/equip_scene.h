@@ -28,7 +28,7 @@ inline int deckCard(std::string_view name, std::optional<Color> color = std::nul
 }
 
 inline void equip(ScriptedRoom& room, Player& player, int id) {
-  room.moveCardIntoEquip(player, {Value(int64_t{id})});
+  room.moves().moveCardIntoEquip(player, {Value(int64_t{id})});
   ASSERT_EQ(player.getCardIds(PlayerCardArea::Equip).back(), id);
 }
 
@@ -41,7 +41,7 @@ inline CardUseData slash(ScriptedRoom& room, Player& from, std::vector<Player*> 
                              : rulesetEngine().cloneCard("slash", std::nullopt, std::nullopt),
                   .extraUse = extraUse};
   for (Player* to : tos) use.addTarget(*to);
-  room.useCard(use);
+  room.uses().useCard(use);
   return use;
 }
 

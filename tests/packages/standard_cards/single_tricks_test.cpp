@@ -60,7 +60,7 @@ void effectOn(ScriptedRoom& room, std::string_view trick, Player& to, Value extr
   effect.tos = {&to};
   effect.extra_data = std::move(extra);
   if (responseTimes) effect.setResponseTimes(*responseTimes, &to);
-  room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
+  room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
 }
 
 TEST_F(SingleTricks, WhomEachTrickMayAimAt) {
@@ -108,7 +108,7 @@ TEST_F(SingleTricks, SnatchTakesTheCardFaceDown) {
     room.logic->addTriggerSkill(&log.hook);
     CardUseData use{.from = &a, .card = virtualCard("snatch"), .extra_data = Value::map()};
     use.addTarget(b);
-    room.useCard(use);
+    room.uses().useCard(use);
     EXPECT_EQ(hand(a), std::vector<int>{46});
     EXPECT_TRUE(b.isAllNude());
     const MoveCardsData* taken = log.last("snatch_skill");
@@ -215,7 +215,7 @@ TEST_F(SingleTricks, CollateralTargetsAWielderAndAVictimInHisRange) {
     give(room, b, {90});
     CardUseData equip{.from = &b, .card = ScriptedRoom::realCard(90)};
     equip.addTarget(b);
-    room.useCard(equip);
+    room.uses().useCard(equip);
     ASSERT_EQ(b.getCardIds(PlayerCardArea::Equip), std::vector<int>{90});
 
     const auto card = virtualCard("collateral");
@@ -261,7 +261,7 @@ TEST_F(SingleTricks, CollateralSlashesTheVictimOrHandsTheWeaponsOver) {
       give(room, b, {90, 1});
       CardUseData equip{.from = &b, .card = ScriptedRoom::realCard(90)};
       equip.addTarget(b);
-      room.useCard(equip);
+      room.uses().useCard(equip);
       if (c.slashes) room.replies.push_back({.who = 2, .card = 1, .targets = {3}});
       a.dead = c.userDead;
       room.logic->addTriggerSkill(&log.hook);
@@ -275,7 +275,7 @@ TEST_F(SingleTricks, CollateralSlashesTheVictimOrHandsTheWeaponsOver) {
         effect.subTargets = {&v};
         effect.card->getSkill(&a)->onEffect(room, effect);
       } else {
-        room.useCard(use);
+        room.uses().useCard(use);
         ASSERT_EQ(use.tos.size(), 1u);
         EXPECT_EQ(use.tos[0], &b);
         EXPECT_EQ(use.getSubTos(b).size(), c.withVictim ? 1u : 0u);
@@ -329,7 +329,7 @@ TEST_F(SingleTricks, NullificationChains) {
       room.replies.assign(c.replies.begin(), c.replies.end());
       CardUseData use{.from = &seat(room, 1), .card = virtualCard("duel")};
       use.addTarget(seat(room, 2));
-      room.useCard(use);
+      room.uses().useCard(use);
       EXPECT_EQ(seat(room, 2).hp, c.targetHp);
       const std::vector<std::string> prompts = room.prompts("AskForNullification");
       ASSERT_FALSE(prompts.empty());

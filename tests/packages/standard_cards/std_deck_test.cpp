@@ -360,7 +360,7 @@ TEST_F(StdDeck, DefaultCardSkillAimsAUseWithoutTargetsAtItsUser) {
   play(t, [&](ScriptedRoom& room) {
     CardUseData use{.from = &seat(room, 1),
                     .card = engine().cloneCard("fixture_stone", std::nullopt, std::nullopt)};
-    room.useCard(use);
+    room.uses().useCard(use);
     ASSERT_EQ(use.tos.size(), 1u);
     EXPECT_EQ(use.tos[0], &seat(room, 1));
   });
@@ -391,7 +391,7 @@ TEST_F(StdDeck, EquipmentNeedsAFreeUnsealedSlotOfItsSubType) {
     CardUseData use{.from = &a, .card = ScriptedRoom::realCard(90)};
     use.addTarget(a);
     ASSERT_TRUE(a.canUse(crossbow));
-    room.useCard(use);
+    room.uses().useCard(use);
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), std::vector<int>{90});
     // A weapon in the slot does not bar another: it would be replaced.
     EXPECT_TRUE(a.canUse(spear));

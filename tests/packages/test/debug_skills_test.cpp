@@ -161,12 +161,12 @@ TEST_F(DebugSkills, ControlTogglesEachTarget) {
   play(t, [&](ScriptedRoom& room) {
     Player& a = seat(room, 1);
     playWith(t, room, 1, "control", {use("control", {2})});
-    EXPECT_TRUE(room.isControlling(a, seat(room, 2)));
+    EXPECT_TRUE(room.queries().isControlling(a, seat(room, 2)));
     // Seat 2 is given up, seat 3 taken over, in one use.
     QdTest::setNextReplies(t.connection(1), {use("control", {2, 3})});
     turn(room, a, {Phase::Play});
-    EXPECT_FALSE(room.isControlling(a, seat(room, 2)));
-    EXPECT_TRUE(room.isControlling(a, seat(room, 3)));
+    EXPECT_FALSE(room.queries().isControlling(a, seat(room, 2)));
+    EXPECT_TRUE(room.queries().isControlling(a, seat(room, 3)));
     EXPECT_FALSE(button("control").targetFilter(a, a, {}, {}, nullptr, Value()));
   });
   EXPECT_EQ(logsOf(t.connection(1), "#ChangeController").size(), 2u);
@@ -311,7 +311,7 @@ TEST_F(DebugSkills, DamageMakerReviveOffersTheDeadBySeat) {
     QdTest t(heroOptions(4));
     inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](ScriptedRoom& room) {
       for (int64_t id : c.dead)
-        room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, id)}));
+        room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, id)}));
       std::vector<Value> replies = {use("damage_maker", {}, {}, "revive")};
       replies.insert(replies.end(), c.answers.begin(), c.answers.end());
       playWith(t, room, 1, "damage_maker", replies);

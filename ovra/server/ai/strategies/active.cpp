@@ -274,7 +274,7 @@ Outcome<std::vector<Player*>> CardSkillStrategy::chooseTargets(SmartAI& ai) {
     sim->setBenefit(0);
     CardUseData use{.from = &ai.player(), .card = ai.getSelectedCard()};
     use.tos.assign(selection->begin(), selection->end());
-    sim->useCard(use);
+    sim->uses().useCard(use);
     const double value = sim->benefit();
     if (!best || value > bestValue) {
       best = std::move(*selection);

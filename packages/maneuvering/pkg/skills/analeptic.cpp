@@ -12,7 +12,7 @@ using standard_cards::flagOf;
 
 void setDrank(RoomActions& room, Player& player, int drank) {
   player.drank = drank;
-  room.broadcastProperty(player, "drank");
+  room.board().broadcastProperty(player, "drank");
 }
 
 bool canUse(const Skill& skill, const Player& player, const Card& card, const Value& extra) {

@@ -33,7 +33,7 @@ std::unique_ptr<EffectSkeleton> elementalSlashSkill(std::string_view kind, int n
             RecordRef<DamageData> damage =
                 standard_cards::cardDamage(effect.from, *effect.to, effect.card, skillName);
             damage->damageType = nature;
-            room.damage(damage);
+            room.hp().damage(damage);
           }});
   return skel;
 }

@@ -27,7 +27,7 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
   if (!use || !use->card) return false;
   const double plain = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
     CardUseData copy = *use;
-    logic.useCard(copy);
+    logic.uses().useCard(copy);
   });
   const double fire = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
     CardUseData copy = *use;
@@ -35,7 +35,7 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
                             .suit = use->card->suit,
                             .number = use->card->number,
                             .skill_name = "#fan_skill"});
-    logic.useCard(copy);
+    logic.uses().useCard(copy);
   });
   return fire >= plain;
 }

@@ -48,10 +48,10 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
                         .max_num = 1,
                         .pattern = std::string(".|.|.|hand"),
                         .cancelable = false};
-  const std::vector<int> shownIds = room.askToCards(*to, show);
+  const std::vector<int> shownIds = room.asks().askToCards(*to, show);
   if (shownIds.empty()) return;
   const int shownId = shownIds.front();
-  room.showCards({shownId}, to);
+  room.media().showCards({shownId}, to);
   effect.extra_data.asMap().set("fire_attack_show", Value::list({Value(int64_t{shownId})}));
   const Card* shown = rulesetEngine().getCardById(shownId);
   if (!shown || !from || from->dead) return;
@@ -63,14 +63,14 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
                              .pattern = ".|.|" + suit,
                              .cancelable = true};
   discard = rewritten(room, effect, *shown, std::move(discard));
-  const std::vector<int> thrown = room.askToDiscard(*from, discard);
+  const std::vector<int> thrown = room.asks().askToDiscard(*from, discard);
   if (thrown.empty() || to->dead) return;
   Value ids = Value::list();
   for (int id : thrown) ids.asList().push_back(Value(int64_t{id}));
   effect.extra_data.asMap().set("fire_attack_discard", std::move(ids));
   RecordRef<DamageData> damage = standard_cards::cardDamage(from, *to, effect.card, kSkill);
   damage->damageType = kFireDamage;
-  room.damage(damage);
+  room.hp().damage(damage);
 }
 
 }  // namespace

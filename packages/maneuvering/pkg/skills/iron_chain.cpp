@@ -7,7 +7,7 @@ namespace qd::maneuvering::iron_chain {
 namespace {
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
-  if (Player* to = effect.to; to && !to->dead) room.setChainState(*to, !to->chained);
+  if (Player* to = effect.to; to && !to->dead) room.hp().setChainState(*to, !to->chained);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace qd::maneuvering::recast {
 namespace {
 
 void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
-  if (use.from && !use.cards.empty()) room.recastCard(use.cards, *use.from);
+  if (use.from && !use.cards.empty()) room.moves().recastCard(use.cards, *use.from);
 }
 
 }  // namespace

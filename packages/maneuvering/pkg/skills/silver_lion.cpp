@@ -35,7 +35,7 @@ bool canRecover(const Skill& skill, TriggerCall& c) {
 }
 
 bool recover(const Skill&, TriggerCall& c) {
-  c.room.recover(makeRecord<RecoverData>(
+  c.room.hp().recover(makeRecord<RecoverData>(
       RecoverDataSpec{.who = &c.player, .num = 1, .skillName = "#silver_lion_skill"}));
   return false;
 }

@@ -20,7 +20,7 @@ void onNullified(const Skill&, RoomActions& room, CardEffectData& effect) {
 
 void onEffect(const Skill& skill, RoomActions& room, CardEffectData& effect) {
   if (effect.to && standard_cards::judgeHolder(room, effect, "supply_shortage", ".|.|^club"))
-    room.skip(*effect.to, Phase::Draw);
+    room.flow().skip(*effect.to, Phase::Draw);
   onNullified(skill, room, effect);
 }
 

@@ -7,8 +7,8 @@ namespace qd::maneuvering::vine {
 namespace {
 
 void showVine(RoomActions& room, const Player& holder, std::string_view media) {
-  room.broadcastPlaySound(fmt::format("./packages/maneuvering/audio/card/{}", media));
-  room.setEmotion(holder, fmt::format("./packages/maneuvering/image/anim/{}", media));
+  room.media().broadcastPlaySound(fmt::format("./packages/maneuvering/audio/card/{}", media));
+  room.media().setEmotion(holder, fmt::format("./packages/maneuvering/image/anim/{}", media));
 }
 
 // By exact name: elemental slashes get through.

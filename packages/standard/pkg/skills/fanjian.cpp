@@ -14,13 +14,13 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   if (use.tos.empty()) return;
   Player& to = *use.tos.front();
   const std::string named =
-      room.askToChoice(to, {.choices = {"log_spade", "log_heart", "log_club", "log_diamond"},
-                            .skill_name = "fanjian",
-                            .cancelable = false});
+      room.asks().askToChoice(to, {.choices = {"log_spade", "log_heart", "log_club", "log_diamond"},
+                                   .skill_name = "fanjian",
+                                   .cancelable = false});
   // With an empty hand there is nothing to take: the use ends here.
   if (owner.isKongcheng() || to.dead) return;
-  const int id =
-      room.askToChooseCard(to, {.target = &owner, .flag = Value("h"), .skill_name = "fanjian"});
+  const int id = room.asks().askToChooseCard(
+      to, {.target = &owner, .flag = Value("h"), .skill_name = "fanjian"});
   const Card* card = id > 0 ? rulesetEngine().getCardById(id) : nullptr;
   if (!card) return;
   const int ids[] = {id};
@@ -28,7 +28,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
                   {.visible = true, .reason = ReasonPrey, .proposer = &to, .skillName = "fanjian"});
   const std::string suit = "log_" + std::string(suitString(card->suit));
   if (suit == named || to.dead) return;
-  room.damage(makeRecord<DamageData>(
+  room.hp().damage(makeRecord<DamageData>(
       DamageDataSpec{.from = &owner, .to = &to, .damage = 1, .skillName = "fanjian"}));
 }
 
@@ -54,11 +54,11 @@ Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
                          {.visible = true, .reason = ReasonGive, .skillName = "fanjian"});
       });
     }
-    const double value = gifts / static_cast<double>(hand.size()) +
-                         ai.getBenefitOfEvents([&](AIGameLogic& logic) {
-                           (void)logic.damage(makeRecord<DamageData>(DamageDataSpec{
-                               .from = &self, .to = to, .damage = 1, .skillName = "fanjian"}));
-                         });
+    const double value =
+        gifts / static_cast<double>(hand.size()) + ai.getBenefitOfEvents([&](AIGameLogic& logic) {
+          (void)logic.hp().damage(makeRecord<DamageData>(
+              DamageDataSpec{.from = &self, .to = to, .damage = 1, .skillName = "fanjian"}));
+        });
     if (!best || value > bestValue) {
       best = to;
       bestValue = value;

@@ -18,7 +18,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
 
 bool onUse(const Skill&, TriggerCall& c) {
   Player& from = *c.data<DamageData>().from;
-  const int id = c.room.askToChooseCard(
+  const int id = c.room.asks().askToChooseCard(
       c.player,
       {.target = &from, .flag = Value(&from == &c.player ? "e" : "he"), .skill_name = "fankui"});
   if (id <= 0) return false;

@@ -10,19 +10,19 @@ bool onUse(const Skill&, TriggerCall& c) {
   Player* from = c.data<DamageData>().from;
   if (from && !from->dead) {
     const int64_t to[] = {from->id};
-    c.room.doIndicate(owner.id, to);
+    c.room.media().doIndicate(owner.id, to);
   }
   auto judge = makeRecord<JudgeData>(
       JudgeDataSpec{.who = &owner, .pattern = Value(".|.|^heart"), .reason = "ganglie"});
-  c.room.judge(judge);
+  c.room.moves().judge(judge);
   if (!judge->matchPattern() || !from || from->dead) return false;
   AskToDiscardParams discard{.skill_name = "ganglie",
                              .min_num = 2,
                              .max_num = 2,
                              .include_equip = false,
                              .cancelable = true};
-  if (!c.room.askToDiscard(*from, discard).empty()) return false;
-  c.room.damage(makeRecord<DamageData>(
+  if (!c.room.asks().askToDiscard(*from, discard).empty()) return false;
+  c.room.hp().damage(makeRecord<DamageData>(
       DamageDataSpec{.from = &owner, .to = from, .damage = 1, .skillName = "ganglie"}));
   return false;
 }

@@ -10,10 +10,10 @@ namespace qd::standard::guanxing {
 namespace {
 
 bool onUse(const Skill&, TriggerCall& c) {
-  const int alive = static_cast<int>(c.room.getAlivePlayers().size());
-  AskToGuanxingParams params{.cards = c.room.getNCards(std::min(5, alive)),
+  const int alive = static_cast<int>(c.room.queries().getAlivePlayers().size());
+  AskToGuanxingParams params{.cards = c.room.queries().getNCards(std::min(5, alive)),
                              .skill_name = "guanxing"};
-  c.room.askToGuanxing(c.player, params);
+  c.room.asks().askToGuanxing(c.player, params);
   return false;
 }
 

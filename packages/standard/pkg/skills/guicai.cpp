@@ -40,7 +40,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
                           .pattern = fmt::format(".|.|.|.|.|.|{}", fmt::join(ids, ",")),
                           .expand_pile = expand,
                           .cancelable = true};
-  const std::vector<int> chosen = c.room.askToCards(owner, params);
+  const std::vector<int> chosen = c.room.asks().askToCards(owner, params);
   if (chosen.size() != 1) return false;
   c.event.setCostData(skill, Value::map({{"cards", hero::idList(chosen.front())}}));
   return true;
@@ -49,11 +49,11 @@ bool onCost(const Skill& skill, TriggerCall& c) {
 bool onUse(const Skill& skill, TriggerCall& c) {
   const std::vector<int> ids = Card::getIdList(c.event.getCostData(skill).get("cards"));
   if (ids.empty()) return false;
-  c.room.changeJudge({.card = rulesetEngine().getCardById(ids.front()),
-                      .player = &c.player,
-                      .data = &c.data<JudgeData>(),
-                      .skillName = "guicai",
-                      .response = true});
+  c.room.moves().changeJudge({.card = rulesetEngine().getCardById(ids.front()),
+                              .player = &c.player,
+                              .data = &c.data<JudgeData>(),
+                              .skillName = "guicai",
+                              .response = true});
   return false;
 }
 

@@ -23,20 +23,20 @@ bool onUse(const Skill&, TriggerCall& c) {
   Player& owner = c.player;
   AskForCardData& ask = c.data<AskForCardData>();
   const std::string prompt = fmt::format("#hujia-ask:{}", owner.id);
-  for (Player* p : c.room.getOtherPlayers(owner)) {
+  for (Player* p : c.room.queries().getOtherPlayers(owner)) {
     if (p->dead || p->kingdom != "wei") continue;
     std::optional<RespondCardData> response =
-        c.room.askToResponse(*p, {.skill_name = "jink",
-                                  .pattern = "jink",
-                                  .prompt = prompt,
-                                  .cancelable = true,
-                                  .extra_data = Value::map({{"hujia_ask", true}})});
+        c.room.asks().askToResponse(*p, {.skill_name = "jink",
+                                         .pattern = "jink",
+                                         .prompt = prompt,
+                                         .cancelable = true,
+                                         .extra_data = Value::map({{"hujia_ask", true}})});
     if (!response) continue;
     response->skipDrop = true;
-    c.room.responseCard(*response);
+    c.room.uses().responseCard(*response);
     std::shared_ptr<Card> jink = hero::virtualCard("jink", "hujia");
     const CardArea processing[] = {CardArea::Processing};
-    jink->addSubcards(c.room.getSubcardsByRule(*response->card, processing));
+    jink->addSubcards(c.room.queries().getSubcardsByRule(*response->card, processing));
     ask.result = recordValue(makeRecord<CardUseRecord>(CardUseData{.from = &owner, .card = jink}));
     return true;
   }
@@ -52,7 +52,7 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
     const Card* card = rulesetEngine().getCardById(id);
     if (card && card->trueName == "jink") ++jinks;
   }
-  for (Player* p : ai.dashboard().room().getOtherPlayers(self)) {
+  for (Player* p : ai.dashboard().room().queries().getOtherPlayers(self)) {
     if (p->kingdom != "wei" || !ai.isFriend(*p)) continue;
     if (p->hasSkill("#eight_diagram_skill") || jinks <= 1) return true;
   }

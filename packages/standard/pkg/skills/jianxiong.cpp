@@ -16,7 +16,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
 bool onUse(const Skill&, TriggerCall& c) {
   const Card& card = *c.data<DamageData>().card;
   const CardArea processing[] = {CardArea::Processing};
-  const std::vector<int> ids = c.room.getSubcardsByRule(card, processing);
+  const std::vector<int> ids = c.room.queries().getSubcardsByRule(card, processing);
   if (ids.empty()) return false;
   c.room.obtainCard(
       c.player, ids,
@@ -29,7 +29,7 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
   const DamageData* damage = strategy::resolving<DamageData>(ai);
   if (!damage || !damage->card || !damage->to) return false;
   Player& to = *damage->to;
-  const std::vector<int> ids = ai.dashboard().room().getSubcardsByRule(*damage->card);
+  const std::vector<int> ids = ai.dashboard().room().queries().getSubcardsByRule(*damage->card);
   return ai.getBenefitOfEvents([&](AIGameLogic& logic) {
            logic.obtainCard(to, ids, {.visible = true,
                                       .reason = ReasonJustMove,

@@ -12,7 +12,7 @@ namespace {
 
 void heal(RoomActions& room, Player& who, Player& by) {
   if (who.dead || !who.isWounded()) return;
-  room.recover(makeRecord<RecoverData>(
+  room.hp().recover(makeRecord<RecoverData>(
       RecoverDataSpec{.who = &who, .num = 1, .recoverBy = &by, .skillName = "jieyin"}));
 }
 
@@ -56,10 +56,10 @@ Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
   for (Player* to : targets) {
     const double value = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
       logic.throwCard(cards, &self, {.skillName = "jieyin", .thrower = &self});
-      (void)logic.recover(makeRecord<RecoverData>(
+      (void)logic.hp().recover(makeRecord<RecoverData>(
           RecoverDataSpec{.who = to, .num = 1, .recoverBy = &self, .skillName = "jieyin"}));
       if (self.isWounded())
-        (void)logic.recover(makeRecord<RecoverData>(
+        (void)logic.hp().recover(makeRecord<RecoverData>(
             RecoverDataSpec{.who = &self, .num = 1, .recoverBy = &self, .skillName = "jieyin"}));
     });
     if (!best || value > bestValue) {

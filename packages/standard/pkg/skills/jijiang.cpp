@@ -26,19 +26,19 @@ std::optional<std::string> beforeUse(const Skill&, Player& owner, CardUseData& u
   if (!room) return std::nullopt;
   std::vector<int64_t> tos;
   for (const Player* p : use.tos) tos.push_back(p->id);
-  if (!tos.empty()) room->doIndicate(owner.id, tos);
+  if (!tos.empty()) room->media().doIndicate(owner.id, tos);
   const std::string prompt = fmt::format("#jijiang-ask:{}", owner.id);
-  for (Player* p : room->getOtherPlayers(owner)) {
+  for (Player* p : room->queries().getOtherPlayers(owner)) {
     if (p->dead || p->kingdom != "shu") continue;
-    std::optional<RespondCardData> response = room->askToResponse(
+    std::optional<RespondCardData> response = room->asks().askToResponse(
         *p, {.skill_name = "jijiang", .pattern = "slash", .prompt = prompt, .cancelable = true});
     if (!response) continue;
     response->skipDrop = true;
-    room->responseCard(*response);
+    room->uses().responseCard(*response);
     use.card = response->card;
     return std::nullopt;
   }
-  room->setPlayerMark(owner, kFailed, Value(int64_t{1}));
+  room->board().setPlayerMark(owner, kFailed, Value(int64_t{1}));
   return std::string("jijiang");
 }
 

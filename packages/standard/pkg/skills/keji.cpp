@@ -9,7 +9,7 @@ namespace {
 // Whether the owner used or played a slash inside this turn's first play
 // phase. The turn's history index is searched, never the whole game.
 bool slashedInPlay(const RoomActions& room, const Player& owner) {
-  const std::vector<GameEvent*> plays = room.getEventsOfScope(
+  const std::vector<GameEvent*> plays = room.queries().getEventsOfScope(
       executor::Phase(), 1,
       [](GameEvent& e) {
         const PhaseData* phase = recordOf<PhaseData>(e.data());
@@ -20,7 +20,8 @@ bool slashedInPlay(const RoomActions& room, const Player& owner) {
   const int64_t begin = plays.front()->id();
   const int64_t end = plays.front()->end_id() < 0 ? INT64_MAX : plays.front()->end_id();
   auto inside = [&](const GameEvent& e) { return e.id() > begin && e.id() < end; };
-  const bool used = !room.getEventsOfScope(
+  const bool used = !room.queries()
+                         .getEventsOfScope(
                              executor::UseCard(), 1,
                              [&](GameEvent& e) {
                                const CardUseData* use = recordOf<CardUseRecord>(e.data());
@@ -30,7 +31,8 @@ bool slashedInPlay(const RoomActions& room, const Player& owner) {
                              HistoryScope::Turn)
                          .empty();
   if (used) return true;
-  return !room.getEventsOfScope(
+  return !room.queries()
+              .getEventsOfScope(
                   executor::RespondCard(), 1,
                   [&](GameEvent& e) {
                     const RespondCardData* response = recordOf<RespondCardRecord>(e.data());

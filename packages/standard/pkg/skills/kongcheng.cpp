@@ -13,8 +13,8 @@ bool canRefresh(const Skill& skill, TriggerCall& c) {
 }
 
 void refresh(const Skill&, TriggerCall& c) {
-  c.room.broadcastSkillInvoke(c.player, "kongcheng");
-  c.room.notifySkillInvoked(c.player, "kongcheng", "defensive");
+  c.room.media().broadcastSkillInvoke(c.player, "kongcheng");
+  c.room.media().notifySkillInvoked(c.player, "kongcheng", "defensive");
 }
 
 bool isProhibited(const Skill& skill, const Player*, const Player& to, const Card& card) {

@@ -27,9 +27,9 @@ bool payTheToll(const Skill&, TriggerCall& c) {
   // Asked before the mark silences them.
   const bool loseOnly = player.hasSkill("korz__weizhong");
   const bool mustPay = !loseOnly && player.hasSkill("korz__zhuiting");
-  room.setPlayerMark(player, kResolving, int64_t{1});
+  room.board().setPlayerMark(player, kResolving, int64_t{1});
   if (loseOnly) {
-    room.loseHp(player, 1, "game_rule");
+    room.hp().loseHp(player, 1, "game_rule");
   } else {
     AskToCardsParams ask{.skill_name = std::string(kName),
                          .prompt = "#KorvathBattleRoyal-ask",
@@ -37,16 +37,16 @@ bool payTheToll(const Skill&, TriggerCall& c) {
                          .max_num = 2,
                          .include_equip = true,
                          .cancelable = !mustPay};
-    const std::vector<int> paid = room.askToCards(player, ask);
+    const std::vector<int> paid = room.asks().askToCards(player, ask);
     if (!paid.empty())
       room.moveCardTo(paid, CardArea::DiscardPile, nullptr,
                       {.reason = ReasonPutIntoDiscardPile,
                        .skillName = "game_rule",
                        .visible = true,
                        .proposer = &player});
-    if (!mustPay && paid.size() < 2) room.loseHp(player, 1, "game_rule");
+    if (!mustPay && paid.size() < 2) room.hp().loseHp(player, 1, "game_rule");
   }
-  room.setPlayerMark(player, kResolving, int64_t{0});
+  room.board().setPlayerMark(player, kResolving, int64_t{0});
   return false;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   Player& owner = *use.from;
-  room.loseHp(owner, 1, "kurou");
+  room.hp().loseHp(owner, 1, "kurou");
   if (!owner.dead) room.drawCards(owner, 2, {.skillName = "kurou"});
 }
 
@@ -18,7 +18,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
 Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
   Player& self = ai.player();
   const double value = ai.getBenefitOfEvents([&self](AIGameLogic& logic) {
-    (void)logic.loseHp(self, 1, "kurou");
+    (void)logic.hp().loseHp(self, 1, "kurou");
     logic.drawCards(self, 2, {.skillName = "kurou"});
   });
   return {.result = ActiveDecision{.cards = std::vector<int>{}, .targets = std::vector<Player*>{}},

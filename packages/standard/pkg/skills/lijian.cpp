@@ -42,7 +42,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   CardUseData duel{.from = &second, .card = hero::virtualCard("duel", "lijian")};
   duel.addTarget(first);
   duel.prohibitedCardNames.push_back("nullification");
-  room.useCard(duel);
+  room.uses().useCard(duel);
 }
 
 }  // namespace

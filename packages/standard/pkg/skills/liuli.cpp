@@ -16,7 +16,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
   const AimData& aim = c.data<AimRecord>();
   if (aim.to != &c.player || !c.player.hasSkill(skill) || aim.cancelled) return false;
   if (!hero::trueNamed(aim.card.get(), "slash") || c.player.isNude()) return false;
-  for (const Player* p : c.room.getAlivePlayers())
+  for (const Player* p : c.room.queries().getAlivePlayers())
     if (isCandidate(c.player, aim, *p)) return true;
   return false;
 }
@@ -32,9 +32,9 @@ bool onCost(const Skill& skill, TriggerCall& c) {
                                           .pattern = ".",
                                           .will_throw = true,
                                           .cancelable = true};
-  for (Player* p : c.room.getAlivePlayers())
+  for (Player* p : c.room.queries().getAlivePlayers())
     if (isCandidate(c.player, aim, *p)) params.targets.push_back(p);
-  const CardsAndPlayersAnswer answer = c.room.askToChooseCardsAndPlayers(c.player, params);
+  const CardsAndPlayersAnswer answer = c.room.asks().askToChooseCardsAndPlayers(c.player, params);
   if (answer.players.size() != 1 || answer.cards.size() != 1) return false;
   c.event.setCostData(skill, Value::map({{"tos", hero::idList(answer.players.front()->id)},
                                          {"cards", hero::idList(answer.cards.front())}}));
@@ -45,7 +45,8 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   const Value cost = c.event.getCostData(skill);
   const std::vector<int> cards = Card::getIdList(cost.get("cards"));
   const Value& tos = cost.get("tos");
-  Player* to = tos.isList() && tos.size() == 1 ? c.room.getPlayerById(tos.at(0).asInt()) : nullptr;
+  Player* to =
+      tos.isList() && tos.size() == 1 ? c.room.queries().getPlayerById(tos.at(0).asInt()) : nullptr;
   c.room.throwCard(cards, &c.player, {.skillName = "liuli", .thrower = &c.player});
   AimRecord& aim = c.data<AimRecord>();
   if (to && aim.cancelCurrentTarget(c.room)) aim.addTarget(c.room, *to);

@@ -33,7 +33,7 @@ bool mayDesignate(const Skill&, TriggerCall& c) {
 
 bool chooseHeir(const Skill& skill, TriggerCall& c) {
   std::vector<Player*> others;
-  for (Player* p : c.room.getOtherPlayers(c.player)) others.push_back(p);
+  for (Player* p : c.room.queries().getOtherPlayers(c.player)) others.push_back(p);
   if (others.empty()) return false;
   AskToChoosePlayersParams ask{.skill_name = std::string(kName),
                                .prompt = "#lord_designating_heir&",
@@ -41,17 +41,18 @@ bool chooseHeir(const Skill& skill, TriggerCall& c) {
                                .min_num = 1,
                                .max_num = 1,
                                .cancelable = true};
-  const std::vector<Player*> chosen = c.room.askToChoosePlayers(c.player, ask);
+  const std::vector<Player*> chosen = c.room.asks().askToChoosePlayers(c.player, ask);
   if (chosen.size() != 1) return false;
   c.event.setCostData(skill, Value::map({{"tos", Value::list({chosen.front()->id})}}));
   return true;
 }
 
 bool designate(const Skill& skill, TriggerCall& c) {
-  Player* heir = c.room.getPlayerById(c.event.getCostData(skill).get("tos").at(0).asInt());
+  Player* heir =
+      c.room.queries().getPlayerById(c.event.getCostData(skill).get("tos").at(0).asInt());
   if (!heir) return false;
-  c.room.setBanner("heir_designated", true);
-  c.room.setPlayerMark(*heir, kHeirMark, Value(c.player.id));
+  c.room.board().setBanner("heir_designated", true);
+  c.room.board().setPlayerMark(*heir, kHeirMark, Value(c.player.id));
   c.player.loseFakeSkill(kName);
   return false;
 }
@@ -86,11 +87,11 @@ bool succeed(const Skill&, TriggerCall& c) {
   const DeathData& death = c.data<DeathData>();
   Player& lord = *death.who;
   const bool usurper = death.killer == &heir;
-  room.doAnimate("InvokeUltSkill",
-                 Value::map({{"name", usurper ? "heir_usurpation" : "heir_succession"},
-                             {"player", heir.id},
-                             {"deputy", false}}));
-  room.delay(2000);
+  room.media().doAnimate("InvokeUltSkill",
+                         Value::map({{"name", usurper ? "heir_usurpation" : "heir_succession"},
+                                     {"player", heir.id},
+                                     {"deputy", false}}));
+  room.media().delay(2000);
   if (usurper) {
     const std::vector<int> own = handAndEquipment(heir);
     if (!own.empty())
@@ -107,7 +108,7 @@ bool succeed(const Skill&, TriggerCall& c) {
     ask.prompt = fmt::format("#lord_designating_heir&-xingshang:{}", lord.id);
     ask.min = 1;
     ask.max = 2;
-    const std::vector<int> taken = room.askToChooseCards(heir, ask);
+    const std::vector<int> taken = room.asks().askToChooseCards(heir, ask);
     if (!taken.empty())
       room.obtainCard(heir, taken,
                       {.visible = false,
@@ -116,15 +117,15 @@ bool succeed(const Skill&, TriggerCall& c) {
                        .skillName = std::string(kName)});
   }
   if (heir.dead) return false;
-  room.changeMaxHp(heir, 1);
+  room.hp().changeMaxHp(heir, 1);
   if (heir.dead) return false;
-  room.recover(makeRecord<RecoverData>(RecoverDataSpec{
+  room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{
       .who = &heir, .num = 1, .recoverBy = &heir, .skillName = std::string(kName)}));
   if (heir.dead) return false;
   // A plain property change: no role-change point fires, so the new lord
   // is not dealt the designation.
-  room.setPlayerProperty(heir, "role", Value("lord"));
-  room.setPlayerProperty(heir, "role_shown", Value(true));
+  room.board().setPlayerProperty(heir, "role", Value("lord"));
+  room.board().setPlayerProperty(heir, "role_shown", Value(true));
   return false;
 }
 
@@ -135,7 +136,7 @@ bool namedHeirDied(const Skill&, TriggerCall& c) {
 }
 
 bool penalty(const Skill&, TriggerCall& c) {
-  c.room.loseHp(c.player, 1, kName);
+  c.room.hp().loseHp(c.player, 1, kName);
   return false;
 }
 

@@ -12,9 +12,9 @@ bool onUse(const Skill&, TriggerCall& c) {
   while (true) {
     auto judge = makeRecord<JudgeData>(
         JudgeDataSpec{.who = &owner, .pattern = Value(".|.|black"), .reason = "luoshen"});
-    c.room.judge(judge);
+    c.room.moves().judge(judge);
     if (!judge->matchPattern() || owner.dead) break;
-    if (!c.room.askToSkillInvoke(owner, {.skill_name = "luoshen"})) break;
+    if (!c.room.asks().askToSkillInvoke(owner, {.skill_name = "luoshen"})) break;
   }
   return false;
 }

@@ -25,7 +25,7 @@ bool chooseTwo(const Skill& skill, TriggerCall& c) {
                          .include_equip = false,
                          .cancelable = true,
                          .skip = true};
-  const std::vector<int> chosen = c.room.askToDiscard(c.player, ask);
+  const std::vector<int> chosen = c.room.asks().askToDiscard(c.player, ask);
   if (chosen.size() != 2) return false;
   Value ids = Value::list();
   for (int id : chosen) ids.asList().push_back(Value(int64_t{id}));
@@ -44,7 +44,7 @@ bool discardAndClear(const Skill& skill, TriggerCall& c) {
   if (p.dead || judged.empty()) return false;
   int picked = judged.front();
   if (judged.size() > 1)
-    picked = c.room.askToChooseCard(
+    picked = c.room.asks().askToChooseCard(
         p, {.target = &p, .flag = Value("j"), .skill_name = std::string(kName)});
   c.room.throwCard(std::vector<int>{picked}, &p, how);
   return false;

@@ -26,11 +26,11 @@ Value choiceBox(const Skill&, const Player& player) {
 void spendToken(const Skill&, RoomActions& room, SkillUseData& use) {
   Player& p = *use.from;
   if (use.interaction_data == Value("recover") && p.isWounded())
-    room.recover(makeRecord<RecoverData>(
+    room.hp().recover(makeRecord<RecoverData>(
         RecoverDataSpec{.who = &p, .num = 1, .recoverBy = &p, .skillName = std::string(kName)}));
   else
     room.drawCards(p, 2, {.skillName = std::string(kName)});
-  room.removePlayerMark(p, kTokens, 1);
+  room.board().removePlayerMark(p, kTokens, 1);
   if (tokens(p) == 0) options::loseSilently(room, p, kName);
 }
 

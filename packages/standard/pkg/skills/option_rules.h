@@ -28,14 +28,15 @@ inline std::unique_ptr<EffectSkeleton> modeSkill(std::string_view name) {
 inline bool isRebelRole(std::string_view role) { return role.ends_with("rebel"); }
 
 inline bool anyRebelAlive(const RoomActions& room) {
-  for (const Player* p : room.getAlivePlayers())
+  for (const Player* p : room.queries().getAlivePlayers())
     if (isRebelRole(p->role)) return true;
   return false;
 }
 
 // A one-use skill goes without a log and without the skill-lost points.
 inline void loseSilently(RoomActions& room, Player& player, std::string_view name) {
-  room.handleAddLoseSkills(player, "-" + std::string(name), {.sendlog = false, .no_trigger = true});
+  room.board().handleAddLoseSkills(player, "-" + std::string(name),
+                                   {.sendlog = false, .no_trigger = true});
 }
 
 // The room that acts for the player's game, which a hook without one of its
@@ -58,14 +59,16 @@ inline auto spentOnUse(std::string name) {
 // the emblem (even while it is invalid) loses it, logged, with the
 // skill-lost points.
 inline TriggerSpec emblemLapse(std::string name) {
-  return TriggerSpec{
-      .can_refresh =
-          [name](const Skill&, TriggerCall& c) {
-            return c.player.hasSkill(name, {.ignoreNullified = true}) && !anyRebelAlive(c.room);
-          },
-      .on_refresh = [name](const Skill&,
-                           TriggerCall& c) { c.room.handleAddLoseSkills(c.player, "-" + name); },
-      .late_refresh = true};
+  return TriggerSpec{.can_refresh =
+                         [name](const Skill&, TriggerCall& c) {
+                           return c.player.hasSkill(name, {.ignoreNullified = true}) &&
+                                  !anyRebelAlive(c.room);
+                         },
+                     .on_refresh =
+                         [name](const Skill&, TriggerCall& c) {
+                           c.room.board().handleAddLoseSkills(c.player, "-" + name);
+                         },
+                     .late_refresh = true};
 }
 
 // After a change of the seat's role from or to `role`: a seat that holds the

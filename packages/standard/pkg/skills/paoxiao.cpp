@@ -20,9 +20,9 @@ bool canRefresh(const Skill& skill, TriggerCall& c) {
 }
 
 void onRefresh(const Skill&, TriggerCall& c) {
-  c.room.broadcastSkillInvoke(c.player, "paoxiao");
+  c.room.media().broadcastSkillInvoke(c.player, "paoxiao");
   // The kind field names the skill itself, not one of the animation kinds.
-  c.room.doAnimate(
+  c.room.media().doAnimate(
       "InvokeSkill",
       Value::map({{"name", "paoxiao"}, {"player", c.player.id}, {"skill_type", "paoxiao"}}));
 }

@@ -31,15 +31,15 @@ void supplyShortageReachesEveryone(RoomActions& room, Player& self) {
   AbstractRoom* abstract = self.room();
   QD_CHECK(abstract != nullptr);
   const std::shared_ptr<Card> card = rulesetEngine().cloneCard("supply_shortage", Suit::Club, 4);
-  const auto others = room.getOtherPlayers(self);
+  const auto others = room.queries().getOtherPlayers(self);
   for (Player* other : others) {
     other->equipSlots = {std::string(Player::DefensiveRideSlot)};
     const int horse = abstract->printCard("dilu", Suit::Club, 5).id;
-    room.moveCardIntoEquip(*other, {Value(int64_t{horse})});
+    room.moves().moveCardIntoEquip(*other, {Value(int64_t{horse})});
     QD_CHECK(self.distanceTo(*other) > 1);
     QD_CHECK(!canTarget(self, *other, *card));
   }
-  room.handleAddLoseSkills(self, "qicai");
+  room.board().handleAddLoseSkills(self, "qicai");
   QD_CHECK(self.hasSkill("qicai"));
   for (Player* other : others) QD_CHECK(canTarget(self, *other, *card));
 }

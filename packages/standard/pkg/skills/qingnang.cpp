@@ -22,7 +22,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   Player* to = use.tos.front();
   room.throwCard(use.cards, from, {.skillName = "qingnang"});
   if (to->dead || !to->isWounded()) return;
-  room.recover(makeRecord<RecoverData>(
+  room.hp().recover(makeRecord<RecoverData>(
       RecoverDataSpec{.who = to, .num = 1, .recoverBy = from, .skillName = "qingnang"}));
 }
 
@@ -44,7 +44,7 @@ Outcome<ActiveDecision> think(ActiveStrategy&, SmartAI& ai) {
   double bestValue = 0;
   for (Player* to : targets) {
     const double value = discard + ai.getBenefitOfEvents([&](AIGameLogic& logic) {
-      (void)logic.recover(makeRecord<RecoverData>(
+      (void)logic.hp().recover(makeRecord<RecoverData>(
           RecoverDataSpec{.who = to, .num = 1, .recoverBy = &self, .skillName = "qingnang"}));
     });
     if (!best || value > bestValue) {

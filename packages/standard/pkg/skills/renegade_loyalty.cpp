@@ -10,7 +10,7 @@ constexpr std::string_view kName = "renegade_loyalty&";
 
 bool mayTurn(const Skill&, TriggerCall& c) {
   const Player& p = c.player;
-  if (!p.hasSkill(kName) || p.role != "renegade" || c.room.getAlivePlayers().size() <= 4)
+  if (!p.hasSkill(kName) || p.role != "renegade" || c.room.queries().getAlivePlayers().size() <= 4)
     return false;
   for (const Player* other : c.room.state().cardPlayers())
     if (other->dead && (other->role == "loyalist" || other->role == "lord")) return true;
@@ -23,20 +23,21 @@ bool mayTurnInOwnPlay(const Skill& skill, TriggerCall& c) {
 }
 
 bool ask(const Skill&, TriggerCall& c) {
-  return c.room.askToSkillInvoke(
+  return c.room.asks().askToSkillInvoke(
       c.player, {.skill_name = std::string(kName), .prompt = "#renegade_loyalty&"});
 }
 
 bool turnLoyal(const Skill&, TriggerCall& c) {
-  c.room.doAnimate("SuperLightBox", Value::map({{"data", Value::map({
-                                                             {"text", "#RenegadeChooseLoyalty"},
-                                                             {"bgColor", "transparent"},
-                                                             {"contentAreaColor", "gray"},
-                                                             {"contentAreaSize", 0.3},
-                                                         })}}));
+  c.room.media().doAnimate("SuperLightBox",
+                           Value::map({{"data", Value::map({
+                                                    {"text", "#RenegadeChooseLoyalty"},
+                                                    {"bgColor", "transparent"},
+                                                    {"contentAreaColor", "gray"},
+                                                    {"contentAreaSize", 0.3},
+                                                })}}));
   // The default pause and its two fades.
-  c.room.delay(2000 + 2 * 500);
-  c.room.changeRole(c.player, "loyalist");
+  c.room.media().delay(2000 + 2 * 500);
+  c.room.board().changeRole(c.player, "loyalist");
   return false;
 }
 

@@ -21,17 +21,17 @@ bool mayGoWildInOwnPlay(const Skill& skill, TriggerCall& c) {
 }
 
 bool ask(const Skill&, TriggerCall& c) {
-  return c.room.askToSkillInvoke(c.player,
-                                 {.skill_name = std::string(kName), .prompt = "#renegade_wild&"});
+  return c.room.asks().askToSkillInvoke(
+      c.player, {.skill_name = std::string(kName), .prompt = "#renegade_wild&"});
 }
 
 bool goWild(const Skill&, TriggerCall& c) {
   Player& p = c.player;
-  c.room.addPlayerMark(p, "@!!m_role_wild", 1);
-  c.room.changeRole(p, "wild", true);
-  c.room.setPlayerProperty(p, "role_shown", Value(true));
+  c.room.board().addPlayerMark(p, "@!!m_role_wild", 1);
+  c.room.board().changeRole(p, "wild", true);
+  c.room.board().setPlayerProperty(p, "role_shown", Value(true));
   const std::vector<std::string> gained{"m_feiyang", "m_bahu", "m_role_wild_draw&"};
-  c.room.handleAddLoseSkills(p, gained, {.sendlog = false, .no_trigger = true});
+  c.room.board().handleAddLoseSkills(p, gained, {.sendlog = false, .no_trigger = true});
   return false;
 }
 

@@ -15,7 +15,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
 bool onUse(const Skill&, TriggerCall& c) {
   auto judge = makeRecord<JudgeData>(
       JudgeDataSpec{.who = &c.player, .pattern = Value(".|.|red"), .reason = "tieqi"});
-  c.room.judge(judge);
+  c.room.moves().judge(judge);
   if (judge->matchPattern()) c.data<AimRecord>().disresponsive = true;
   return false;
 }

@@ -12,7 +12,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
   if (c.target != &c.player || !c.player.hasSkill(skill)) return false;
   const PhaseData& phase = c.data<PhaseData>();
   if (phase.phase != Phase::Draw || phase.phase_end.value_or(false)) return false;
-  for (Player* other : c.room.getOtherPlayers(c.player))
+  for (Player* other : c.room.queries().getOtherPlayers(c.player))
     if (hasHand(*other)) return true;
   return false;
 }
@@ -21,11 +21,11 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
 bool onCost(const Skill& skill, TriggerCall& c) {
   AskToChoosePlayersParams ask{
       .skill_name = "tuxi", .prompt = "#tuxi-ask", .min_num = 1, .max_num = 2, .cancelable = true};
-  for (Player* other : c.room.getOtherPlayers(c.player))
+  for (Player* other : c.room.queries().getOtherPlayers(c.player))
     if (hasHand(*other)) ask.targets.push_back(other);
-  std::vector<Player*> chosen = c.room.askToChoosePlayers(c.player, ask);
+  std::vector<Player*> chosen = c.room.asks().askToChoosePlayers(c.player, ask);
   if (chosen.empty()) return false;
-  c.room.sortByAction(chosen);
+  c.room.queries().sortByAction(chosen);
   Value tos = Value::list();
   for (const Player* p : chosen) tos.asList().push_back(Value(p->id));
   c.event.setCostData(skill, Value::map({{"tos", std::move(tos)}}));
@@ -38,9 +38,9 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   if (!tos.isList()) return false;
   for (const Value& id : tos.asList()) {
     if (c.player.dead) break;
-    Player* from = id.isNumeric() ? c.room.getPlayerById(id.asInt()) : nullptr;
+    Player* from = id.isNumeric() ? c.room.queries().getPlayerById(id.asInt()) : nullptr;
     if (!from || !hasHand(*from)) continue;
-    const int card = c.room.askToChooseCard(
+    const int card = c.room.asks().askToChooseCard(
         c.player, {.target = from, .flag = Value("h"), .skill_name = "tuxi"});
     if (card <= 0) continue;
     const int ids[] = {card};

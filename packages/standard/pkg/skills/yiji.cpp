@@ -23,7 +23,7 @@ void give(RoomActions& room, Player& holder, std::span<const int> ids, Player& t
 
 bool onUse(const Skill&, TriggerCall& c) {
   Player& holder = c.player;
-  std::vector<int> rest = c.room.getNCards(2);
+  std::vector<int> rest = c.room.queries().getNCards(2);
   // A holder who dies while handing out leaves the rest on the pile.
   while (!holder.dead && !rest.empty()) {
     AskToChooseCardsAndPlayersParams ask{.skill_name = "yiji",
@@ -35,8 +35,8 @@ bool onUse(const Skill&, TriggerCall& c) {
                                          .pattern = idPattern(rest),
                                          .expand_pile = idList(rest),
                                          .cancelable = true};
-    for (Player* p : c.room.getAlivePlayers()) ask.targets.push_back(p);
-    const CardsAndPlayersAnswer answer = c.room.askToChooseCardsAndPlayers(holder, ask);
+    for (Player* p : c.room.queries().getAlivePlayers()) ask.targets.push_back(p);
+    const CardsAndPlayersAnswer answer = c.room.asks().askToChooseCardsAndPlayers(holder, ask);
     // Only cards still to hand out count; anything else is a refusal.
     std::vector<int> chosen;
     for (int id : answer.cards)
@@ -55,10 +55,10 @@ bool onUse(const Skill&, TriggerCall& c) {
 // Worth it when the top two cards of the pile are worth having.
 std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
   return ai.getBenefitOfEvents([&](AIGameLogic& logic) {
-           const std::vector<int> top = logic.getNCards(2);
-           logic.moveCardTo(top, CardArea::PlayerHand, &ai.player(),
-                            {.reason = ReasonGive, .skillName = "yiji"});
-         }) > 0;
+    const std::vector<int> top = logic.queries().getNCards(2);
+    logic.moveCardTo(top, CardArea::PlayerHand, &ai.player(),
+                     {.reason = ReasonGive, .skillName = "yiji"});
+  }) > 0;
 }
 
 }  // namespace

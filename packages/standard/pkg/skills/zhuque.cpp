@@ -25,7 +25,7 @@ void burn(const Skill&, RoomActions& room, SkillUseData& use) {
   options::loseSilently(room, from, kName);
   room.throwCard(use.cards, &from, {.skillName = std::string(kName), .thrower = &from});
   if (use.tos.empty() || use.tos.front()->dead) return;
-  room.damage(makeRecord<DamageData>(
+  room.hp().damage(makeRecord<DamageData>(
       DamageDataSpec{.from = &from, .to = use.tos.front(), .skillName = std::string(kName)}));
 }
 

@@ -30,13 +30,14 @@ void openBox(RoomActions& room, CardUseData& use) {
   if (!use.extra_data.isMap()) use.extra_data = Value::map();
   ValueMap& extra = use.extra_data.asMap();
   const Value& orig = extra.get("orig_cards");
-  const std::vector<int> ids =
-      orig.isList() ? Card::getIdList(orig) : room.getNCards(static_cast<int>(use.tos.size()));
+  const std::vector<int> ids = orig.isList()
+                                   ? Card::getIdList(orig)
+                                   : room.queries().getNCards(static_cast<int>(use.tos.size()));
   if (!ids.empty())
     room.moveCardTo(ids, CardArea::Processing, nullptr,
                     {.reason = ReasonPut, .skillName = std::string(kSkill), .proposer = use.from});
   // Everybody sees the box, the dead too.
-  room.fillAG(room.state().cardPlayers(), idList(ids));
+  room.asks().fillAG(room.state().cardPlayers(), idList(ids));
   extra.set(kFilled, idList(ids));
   extra.set(kResult, Value::list());
 }
@@ -46,7 +47,7 @@ void closeBox(RoomActions& room, CardUseData& use) {
   ValueMap& extra = use.extra_data.asMap();
   const Value filled = extra.get(kFilled);
   if (filled.isNil()) return;
-  room.closeAG();
+  room.asks().closeAG();
   const std::vector<int> left = stillShown(room, filled);
   if (!left.empty())
     room.moveCardTo(left, CardArea::DiscardPile, nullptr,
@@ -74,10 +75,10 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (!to || to->dead || !effect.extra_data.isMap()) return;
   ValueMap& extra = effect.extra_data.asMap();
   AskToAGParams params{.id_list = extra.get(kFilled), .skill_name = std::string(kSkill)};
-  const std::optional<int> id = room.askToAG(*to, params);
+  const std::optional<int> id = room.asks().askToAG(*to, params);
   if (!id) return;
-  room.disableAG();
-  room.takeAG(*to, *id);
+  room.asks().disableAG();
+  room.asks().takeAG(*to, *id);
   if (!extra.get(kResult).isList()) extra.set(kResult, Value::list());
   extra.get(kResult).asList().push_back(Value::list({Value(to->id), Value(int64_t{*id})}));
   const int taken[] = {*id};
@@ -93,12 +94,12 @@ void selfTest(RoomActions& room, Player& self) {
   dealDrawPile(self);
   std::shared_ptr<Card> card = rulesetEngine().cloneCard("amazing_grace", Suit::Heart, 3);
   QD_CHECK(self.canUse(*card));
-  const PlayerList all = room.getAlivePlayers();
+  const PlayerList all = room.queries().getAlivePlayers();
   std::vector<size_t> before;
   for (Player* p : all) before.push_back(p->getCardIds(PlayerCardArea::Hand).size());
   CardUseData use{.from = &self, .card = card, .extra_data = Value::map()};
   use.prohibitedCardNames.push_back("nullification");
-  room.useCard(use);
+  room.uses().useCard(use);
   for (size_t i = 0; i < all.size(); ++i)
     QD_CHECK_EQ(all[i]->getCardIds(PlayerCardArea::Hand).size(), before[i] + 1);
   QD_CHECK(room.state().processing_area().empty());

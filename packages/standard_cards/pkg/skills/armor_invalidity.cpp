@@ -66,7 +66,7 @@ bool invalid(const Skill&, const Player* player, const Skill& skill) {
   if (!actions) return false;
   Player* source = nullptr;
   bool unrelated = false;
-  for (GameEvent* event = actions->currentEvent(); event; event = event->parent())
+  for (GameEvent* event = actions->queries().currentEvent(); event; event = event->parent())
     if (decides(*event, *player, source, unrelated)) break;
   if (unrelated || !source) return false;
   for (size_t i = 0; i < kInvalidTo.size(); ++i) {

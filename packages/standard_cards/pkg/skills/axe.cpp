@@ -40,7 +40,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
       .pattern = fmt::format(".|.|.|.|.|.|{}", fmt::join(ids, ",")),
       .cancelable = true,
       .skip = true};
-  const std::vector<int> chosen = c.room.askToDiscard(c.player, params);
+  const std::vector<int> chosen = c.room.asks().askToDiscard(c.player, params);
   if (chosen.size() != 2) return false;
   Value cost = Value::list();
   for (int id : chosen) cost.asList().push_back(Value(int64_t{id}));

@@ -17,14 +17,14 @@ bool onCost(const Skill& skill, TriggerCall& c) {
   const Player* to = c.data<CardEffectRecord>().to;
   const Value only = Value::list({Value(to->id)});
   RecordRef<CardUseRecord> use =
-      c.room.askToUseCard(c.player, {.skill_name = "slash",
-                                     .pattern = "slash",
-                                     .prompt = fmt::format("#blade_slash:{}", to->id),
-                                     .cancelable = true,
-                                     .extra_data = Value::map({{"must_targets", only},
-                                                               {"exclusive_targets", only},
-                                                               {"bypass_distances", true},
-                                                               {"bypass_times", true}})});
+      c.room.asks().askToUseCard(c.player, {.skill_name = "slash",
+                                            .pattern = "slash",
+                                            .prompt = fmt::format("#blade_slash:{}", to->id),
+                                            .cancelable = true,
+                                            .extra_data = Value::map({{"must_targets", only},
+                                                                      {"exclusive_targets", only},
+                                                                      {"bypass_distances", true},
+                                                                      {"bypass_times", true}})});
   if (!use) return false;
   use->extraUse = true;
   c.event.setCostData(skill, recordValue(use));
@@ -32,7 +32,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
 }
 
 bool onUse(const Skill& skill, TriggerCall& c) {
-  if (auto* use = recordOf<CardUseRecord>(c.event.getCostData(skill))) c.room.useCard(*use);
+  if (auto* use = recordOf<CardUseRecord>(c.event.getCostData(skill))) c.room.uses().useCard(*use);
   return false;
 }
 

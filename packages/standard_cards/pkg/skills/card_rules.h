@@ -51,11 +51,11 @@ inline void recoverTarget(RoomActions& room, const CardEffectData& effect,
                           std::string_view skillName) {
   Player* to = effect.to;
   if (!to || to->dead || !to->isWounded()) return;
-  room.recover(makeRecord<RecoverData>(RecoverDataSpec{.who = to,
-                                                       .num = 1,
-                                                       .recoverBy = effect.from,
-                                                       .skillName = std::string(skillName),
-                                                       .card = effect.card}));
+  room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = to,
+                                                            .num = 1,
+                                                            .recoverBy = effect.from,
+                                                            .skillName = std::string(skillName),
+                                                            .card = effect.card}));
 }
 
 // The id of the first entry of an id list of the extra data, or none.
@@ -75,7 +75,7 @@ inline int takeTargetCard(RoomActions& room, CardEffectData& effect, std::string
   Player* to = effect.to;
   if (!from || !to || from->dead || to->dead || to->isAllNude()) return 0;
   if (!effect.extra_data.isMap()) effect.extra_data = Value::map();
-  const int id = room.askToChooseCard(
+  const int id = room.asks().askToChooseCard(
       *from, {.target = to, .flag = Value("hej"), .skill_name = std::string(skillName)});
   if (id <= 0) return 0;
   effect.extra_data.asMap().set(key, Value(int64_t{id}));

@@ -93,11 +93,11 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (effect.subTargets.size() == 1 && effect.from)
     params.prompt =
         fmt::format("#collateral-slash:{}:{}", effect.from->id, effect.subTargets[0]->id);
-  RecordRef<CardUseRecord> slash = room.askToUseCard(*wielder, params);
+  RecordRef<CardUseRecord> slash = room.asks().askToUseCard(*wielder, params);
   if (!slash) return handOver(room, effect);
   // The forced slash leaves the wielder's own slash limit untouched.
   slash->extraUse = true;
-  room.useCard(*slash);
+  room.uses().useCard(*slash);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ bool onUse(const Skill& skill, TriggerCall& c) {
                               .max_num = 1,
                               .include_equip = false,
                               .cancelable = true};
-    discarded = !c.room.askToDiscard(*to, params).empty();
+    discarded = !c.room.asks().askToDiscard(*to, params).empty();
   }
   if (!discarded) c.room.drawCards(c.player, 1, {.skillName = skill.name});
   return false;

@@ -19,9 +19,9 @@ bool playsAllSlashes(RoomActions& room, CardEffectData& effect, Player& responde
   for (int i = 1; i <= times; ++i) {
     AskToUseCardParams params{.skill_name = "slash", .pattern = "slash", .event_data = &effect};
     if (times > 1) params.prompt = fmt::format("#AskForResponseMultiCard:::slash:{}:{}", i, times);
-    std::optional<RespondCardData> response = room.askToResponse(responder, params);
+    std::optional<RespondCardData> response = room.asks().askToResponse(responder, params);
     if (!response) return false;
-    room.responseCard(*response);
+    room.uses().responseCard(*response);
   }
   return true;
 }
@@ -34,7 +34,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   // A turn that passed to a dead responder damages nobody.
   Player* loser = responders[turn];
   if (loser->dead) return;
-  room.damage(cardDamage(responders[turn ^ 1], *loser, effect.card, "duel_skill"));
+  room.hp().damage(cardDamage(responders[turn ^ 1], *loser, effect.card, "duel_skill"));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ bool onUse(const Skill&, TriggerCall& c) {
   AskForCardData& ask = c.data<AskForCardData>();
   auto judge = makeRecord<JudgeData>(JudgeDataSpec{
       .who = &c.player, .pattern = Value(".|.|red"), .reason = "#eight_diagram_skill"});
-  c.room.judge(judge);
+  c.room.moves().judge(judge);
   if (!judge->matchPattern() || c.player.dead) return false;
   ask.result =
       recordValue(makeRecord<CardUseRecord>(CardUseData{.from = &c.player, .card = newJink()}));
@@ -54,9 +54,9 @@ void judgesForJink(RoomActions& room, Player& self) {
   for (int top : {red, black}) {
     std::vector<int> pile = abstract->draw_pile();
     pile.insert(pile.begin(), top);
-    room.changeCardArea(std::vector<int>{top}, CardArea::DrawPile, pile);
-    const RecordRef<CardUseRecord> answer =
-        room.askToUseCard(self, {.skill_name = "jink", .pattern = "jink", .cancelable = true});
+    room.moves().changeCardArea(std::vector<int>{top}, CardArea::DrawPile, pile);
+    const RecordRef<CardUseRecord> answer = room.asks().askToUseCard(
+        self, {.skill_name = "jink", .pattern = "jink", .cancelable = true});
     QD_CHECK_EQ(answer != nullptr, top == red);
     if (answer) QD_CHECK_EQ(answer->card->skillName(), "eight_diagram");
   }

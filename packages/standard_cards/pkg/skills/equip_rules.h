@@ -27,7 +27,7 @@ inline bool contains(std::span<const int> ids, int id) {
 // stands for it when there is one.
 inline std::vector<const Card*> weaponCards(RoomActions& room, const Player& player) {
   std::vector<const Card*> out;
-  for (const Card* card : room.getEquipCards(player))
+  for (const Card* card : room.queries().getEquipCards(player))
     if (card && card->sub_type == CardSubtype::SubtypeWeapon) out.push_back(card);
   return out;
 }
@@ -43,7 +43,7 @@ inline int equipPrinted(RoomActions& room, Player& player, std::string_view name
   AbstractRoom* abstract = player.room();
   QD_CHECK(abstract != nullptr);
   const int id = abstract->printCard(name, suit, number).id;
-  room.moveCardIntoEquip(player, {Value(int64_t{id})});
+  room.moves().moveCardIntoEquip(player, {Value(int64_t{id})});
   return id;
 }
 
@@ -72,8 +72,8 @@ inline std::vector<WeaponInSlot> weaponsInSlots(const Player& player) {
 
 // The sound and the emotion of a weapon at work.
 inline void showWeapon(RoomActions& room, const Player& holder, std::string_view weapon) {
-  room.broadcastPlaySound(fmt::format("./packages/standard_cards/audio/card/{}", weapon));
-  room.setEmotion(holder, fmt::format("./packages/standard_cards/image/anim/{}", weapon));
+  room.media().broadcastPlaySound(fmt::format("./packages/standard_cards/audio/card/{}", weapon));
+  room.media().setEmotion(holder, fmt::format("./packages/standard_cards/image/anim/{}", weapon));
 }
 
 }  // namespace qd::standard_cards

@@ -20,7 +20,7 @@ void selfTest(RoomActions& room, Player& self) {
   CardUseData use{.from = &self, .card = card};
   use.addTarget(self);
   use.prohibitedCardNames.push_back("nullification");
-  room.useCard(use);
+  room.uses().useCard(use);
   QD_CHECK_EQ(self.getCardIds(PlayerCardArea::Hand).size(), before + 2);
 }
 

@@ -27,7 +27,7 @@ std::unique_ptr<EffectSkeleton> horse(const char* card, bool isDefensive) {
 // Every other player's distance to the holder grows by 1.
 void diluTest(RoomActions& room, Player& self) {
   std::vector<int> before;
-  const auto others = room.getOtherPlayers(self);
+  const auto others = room.queries().getOtherPlayers(self);
   for (Player* other : others) before.push_back(other->distanceTo(self));
   equipPrinted(room, self, "dilu");
   QD_CHECK(self.hasSkill("#dilu_skill"));
@@ -40,7 +40,7 @@ void diluTest(RoomActions& room, Player& self) {
 void chituTest(RoomActions& room, Player& self) {
   equipPrinted(room, self, "chitu");
   QD_CHECK(self.hasSkill("#chitu_skill"));
-  Player* other = room.getOtherPlayers(self)[0];
+  Player* other = room.queries().getOtherPlayers(self)[0];
   QD_CHECK_EQ(self.distanceTo(*other), 1);
   const Skill* skill = Util::Name2SkillMapper("#chitu_skill");
   QD_CHECK(skill != nullptr);

@@ -18,7 +18,7 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   Player* to = damage.to;
   for (int i = 0; i < 2; ++i) {
     if (c.player.dead || !to || to->dead || to->isNude()) break;
-    const int id = c.room.askToChooseCard(
+    const int id = c.room.asks().askToChooseCard(
         c.player, {.target = to, .flag = Value("he"), .skill_name = skill.name});
     if (id <= 0) break;
     c.room.throwCard(std::vector<int>{id}, to, {.skillName = skill.name, .thrower = &c.player});
@@ -45,12 +45,12 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
     logic.throwCard(chosen, &to, {.skillName = "#ice_sword_skill", .thrower = &ai.player()});
   });
   const double hurt = ai.getBenefitOfEvents([&](AIGameLogic& logic) {
-    (void)logic.damage(makeRecord<DamageData>(DamageDataSpec{.from = damage->from,
-                                                             .to = &to,
-                                                             .damage = damage->damage,
-                                                             .card = damage->card,
-                                                             .damageType = damage->damageType,
-                                                             .skillName = damage->skillName}));
+    (void)logic.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = damage->from,
+                                                                  .to = &to,
+                                                                  .damage = damage->damage,
+                                                                  .card = damage->card,
+                                                                  .damageType = damage->damageType,
+                                                                  .skillName = damage->skillName}));
   });
   return 1.1 * discard > hurt;
 }

@@ -12,7 +12,7 @@ void onNullified(const Skill&, RoomActions& room, CardEffectData& effect) {
 
 void onEffect(const Skill& skill, RoomActions& room, CardEffectData& effect) {
   if (effect.to && judgeHolder(room, effect, "indulgence", ".|.|^heart"))
-    room.skip(*effect.to, Phase::Play);
+    room.flow().skip(*effect.to, Phase::Play);
   onNullified(skill, room, effect);
 }
 

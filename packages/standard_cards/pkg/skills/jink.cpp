@@ -14,7 +14,7 @@ void selfTest(RoomActions& room, Player& self) {
   std::shared_ptr<Card> card = rulesetEngine().cloneCard("jink", Suit::Heart, 2);
   QD_CHECK(!self.canUse(*card));
   CardUseData use{.from = &self, .card = card};
-  room.useCard(use);
+  room.uses().useCard(use);
   QD_CHECK_EQ(self.hp, 4);
 }
 

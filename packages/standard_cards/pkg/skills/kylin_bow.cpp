@@ -13,7 +13,7 @@ bool isHorse(const Card* card) {
 
 std::vector<int> horsesOf(RoomActions& room, const Player& player) {
   std::vector<int> out;
-  for (const Card* card : room.getEquipCards(player)) {
+  for (const Card* card : room.queries().getEquipCards(player)) {
     if (!isHorse(card)) continue;
     if (std::optional<int> id = card->getEffectiveId()) out.push_back(*id);
   }
@@ -35,8 +35,8 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   for (int id : horses) ids.asList().push_back(Value(int64_t{id}));
   const Value flag =
       Value::map({{"card_data", Value::list({Value::list({Value("equip_horse"), ids})})}});
-  const int id =
-      c.room.askToChooseCard(c.player, {.target = to, .flag = flag, .skill_name = skill.name});
+  const int id = c.room.asks().askToChooseCard(
+      c.player, {.target = to, .flag = flag, .skill_name = skill.name});
   if (id > 0 && contains(horses, id))
     c.room.throwCard(std::vector<int>{id}, to, {.skillName = skill.name, .thrower = &c.player});
   return false;

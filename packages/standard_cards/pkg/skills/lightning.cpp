@@ -29,7 +29,7 @@ void passOn(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (!effect.card || !effect.to) return;
   const Card& card = *effect.card;
   const CardArea processing[] = {CardArea::Processing};
-  std::vector<int> ids = room.getSubcardsByRule(card, processing);
+  std::vector<int> ids = room.queries().getSubcardsByRule(card, processing);
   if (ids.empty()) return;
   Player* receiver = nextReceiver(room, *effect.to, card);
   if (!receiver) {
@@ -43,7 +43,7 @@ void passOn(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (card.isVirtual()) put.virtualEquip = effect.card;
   std::vector<CardsMoveInfo> moves;
   moves.push_back(std::move(put));
-  room.moveCards(std::move(moves));
+  room.moves().moveCards(std::move(moves));
 }
 
 void onEffect(const Skill& skill, RoomActions& room, CardEffectData& effect) {
@@ -52,11 +52,11 @@ void onEffect(const Skill& skill, RoomActions& room, CardEffectData& effect) {
   // Thunder damage only where a package has registered that nature.
   const int64_t nature =
       rulesetEngine().getDamageNature(int64_t{kThunderDamage}) ? kThunderDamage : kNormalDamage;
-  room.damage(makeRecord<DamageData>(DamageDataSpec{.to = effect.to,
-                                                    .damage = 3,
-                                                    .card = effect.card,
-                                                    .damageType = static_cast<int>(nature),
-                                                    .skillName = "lightning_skill"}));
+  room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = effect.to,
+                                                         .damage = 3,
+                                                         .card = effect.card,
+                                                         .damageType = static_cast<int>(nature),
+                                                         .skillName = "lightning_skill"}));
   if (effect.card) discardFromProcessing(room, *effect.card, ReasonUse);
 }
 

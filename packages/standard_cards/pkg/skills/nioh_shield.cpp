@@ -18,12 +18,12 @@ bool onUse(const Skill&, TriggerCall& c) {
 
 // A slash of that suit from the other seat; how much hp it cost.
 int slashCost(RoomActions& room, Player& self, Suit suit) {
-  Player* other = room.getOtherPlayers(self)[0];
+  Player* other = room.queries().getOtherPlayers(self)[0];
   const int before = self.hp;
   CardUseData use{.from = other, .card = rulesetEngine().cloneCard("slash", suit, 7)};
   use.addTarget(self);
   use.unoffsetableList.push_back(&self);
-  room.useCard(use);
+  room.uses().useCard(use);
   return before - self.hp;
 }
 

@@ -17,7 +17,7 @@ void selfTest(RoomActions& room, Player& self) {
   CardUseData use{.from = &self, .card = card, .toCard = answered->card};
   use.responseToEvent = EffectRef(*answered);
   use.prohibitedCardNames.push_back("nullification");
-  room.useCard(use);
+  room.uses().useCard(use);
   QD_CHECK(answered->isCancellOut);
 }
 

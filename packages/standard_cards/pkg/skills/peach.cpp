@@ -40,7 +40,7 @@ void selfTest(RoomActions& room, Player& self) {
   QD_CHECK(self.canUse(*card));
   CardUseData use{.from = &self, .card = card};
   use.addTarget(self);
-  room.useCard(use);
+  room.uses().useCard(use);
   QD_CHECK_EQ(self.hp, 3);
 }
 

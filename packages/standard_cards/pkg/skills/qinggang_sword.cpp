@@ -26,7 +26,7 @@ bool aimCost(const Skill& skill, TriggerCall& c) {
 
 bool aimUse(const Skill&, TriggerCall& c) {
   AimRecord& aim = c.data<AimRecord>();
-  c.room.addQinggangTag(*aim.to, aim);
+  c.room.uses().addQinggangTag(*aim.to, aim);
   return false;
 }
 
@@ -73,7 +73,7 @@ bool tagHolds(const Value& extra, int64_t id) {
 // The card-effect event the point belongs to, when it is one whose entry
 // for P is still open.
 GameEvent* openEffect(const TriggerEventClass& point, TriggerCall& c) {
-  GameEvent* current = c.room.currentEvent();
+  GameEvent* current = c.room.queries().currentEvent();
   GameEvent* effectEvent = nullptr;
   if (&point == &BeforeHpChanged()) {
     const auto& change = c.data<HpChangedData>();
@@ -111,7 +111,7 @@ void earlyClean(const Skill&, TriggerCall& c) {
   auto* effect = recordOf<CardEffectRecord>(effectEvent->data());
   effect->fields.set("qinggang_clean", true);
   auto* use = recordOf<CardUseRecord>(effectEvent->parent()->data());
-  c.room.lowerArmorNullified(c.player, dropId(use->extra_data, c.player.id, false));
+  c.room.uses().lowerArmorNullified(c.player, dropId(use->extra_data, c.player.id, false));
 }
 
 bool finalCan(const Skill&, TriggerCall& c) {
@@ -119,14 +119,14 @@ bool finalCan(const Skill&, TriggerCall& c) {
 }
 
 void finalClean(const Skill&, TriggerCall& c) {
-  c.room.lowerArmorNullified(c.player,
-                             dropId(c.data<CardUseRecord>().extra_data, c.player.id, true));
+  c.room.uses().lowerArmorNullified(c.player,
+                                    dropId(c.data<CardUseRecord>().extra_data, c.player.id, true));
 }
 
 // A black slash from the holder hurts through the nioh shield; once the
 // sword is gone the shield stops it again.
 void throughNioh(RoomActions& room, Player& self) {
-  Player* other = room.getOtherPlayers(self)[0];
+  Player* other = room.queries().getOtherPlayers(self)[0];
   other->maxHp = other->hp = 4;
   const int sword = equipPrinted(room, self, "qinggang_sword");
   equipPrinted(room, *other, "nioh_shield", Suit::Club, 2);
@@ -135,7 +135,7 @@ void throughNioh(RoomActions& room, Player& self) {
     use.addTarget(*other);
     use.unoffsetableList.push_back(other);
     use.extraUse = true;
-    room.useCard(use);
+    room.uses().useCard(use);
   };
   slash();
   QD_CHECK_EQ(other->hp, 3);

@@ -81,13 +81,13 @@ std::string prompt(const Skill& skill, const Player& player, std::span<const int
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (!effect.to || effect.to->dead) return;
-  room.damage(cardDamage(effect.from, *effect.to, effect.card, "slash_skill"));
+  room.hp().damage(cardDamage(effect.from, *effect.to, effect.card, "slash_skill"));
 }
 
 // An unanswerable slash on the other seat costs him 1 hp, and the slash
 // used in the play phase leaves no second one usable there.
 void selfTest(RoomActions& room, Player& self) {
-  Player* other = room.getOtherPlayers(self)[0];
+  Player* other = room.queries().getOtherPlayers(self)[0];
   other->maxHp = other->hp = 4;
   self.phase = Phase::Play;
   std::shared_ptr<Card> card = rulesetEngine().cloneCard("slash", Suit::Spade, 7);
@@ -96,7 +96,7 @@ void selfTest(RoomActions& room, Player& self) {
   CardUseData use{.from = &self, .card = card};
   use.addTarget(*other);
   use.unoffsetableList.push_back(other);
-  room.useCard(use);
+  room.uses().useCard(use);
   QD_CHECK_EQ(other->hp, 3);
   QD_CHECK(!self.canUse(*card));
 }

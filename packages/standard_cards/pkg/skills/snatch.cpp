@@ -28,7 +28,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
 // the user's hand. Its effect here admits no nullification.
 void selfTest(RoomActions& room, Player& self) {
   dealDrawPile(self);
-  Player* other = room.getOtherPlayers(self)[0];
+  Player* other = room.queries().getOtherPlayers(self)[0];
   const int ids[] = {1};
   room.obtainCard(*other, ids);
   std::shared_ptr<Card> card = rulesetEngine().cloneCard("snatch", Suit::Spade, 3);
@@ -36,7 +36,7 @@ void selfTest(RoomActions& room, Player& self) {
   CardUseData use{.from = &self, .card = card};
   use.addTarget(*other);
   use.prohibitedCardNames.push_back("nullification");
-  room.useCard(use);
+  room.uses().useCard(use);
   QD_CHECK(self.getCardIds(PlayerCardArea::Hand) == std::vector<int>{1});
   QD_CHECK(other->isAllNude());
 }

@@ -16,12 +16,12 @@ void playOrTakeDamage(RoomActions& room, CardEffectData& effect, std::string_vie
                               .event_data = &effect};
     if (times > 1)
       params.prompt = fmt::format("#AskForResponseMultiCard:::{}:{}:{}", cardName, i, times);
-    std::optional<RespondCardData> response = room.askToResponse(*to, params);
+    std::optional<RespondCardData> response = room.asks().askToResponse(*to, params);
     if (!response) {
-      room.damage(cardDamage(effect.from, *to, effect.card, skillName));
+      room.hp().damage(cardDamage(effect.from, *to, effect.card, skillName));
       return;
     }
-    room.responseCard(*response);
+    room.uses().responseCard(*response);
     if (to->dead) return;
   }
 }
@@ -43,14 +43,14 @@ std::unique_ptr<EffectSkeleton> playOrTakeDamageSkill(std::string_view trick,
   skel->addTest([trick = std::string(trick)](RoomActions& room, Player& self) {
     std::shared_ptr<Card> card = rulesetEngine().cloneCard(trick, Suit::Spade, 7);
     QD_CHECK(self.canUse(*card));
-    PlayerList others = room.getOtherPlayers(self);
+    PlayerList others = room.queries().getOtherPlayers(self);
     QD_CHECK(!others.empty());
-    for (Player* p : room.getAlivePlayers()) p->maxHp = p->hp = 4;
+    for (Player* p : room.queries().getAlivePlayers()) p->maxHp = p->hp = 4;
     Player& other = *others[0];
     room.throwCard(other.getCardIds(PlayerCardArea::Hand), &other);
     CardUseData use{.from = &self, .card = card};
     use.prohibitedCardNames.push_back("nullification");
-    room.useCard(use);
+    room.uses().useCard(use);
     QD_CHECK_EQ(self.hp, 4);
     QD_CHECK_EQ(other.hp, 3);
   });
@@ -62,13 +62,13 @@ bool judgeHolder(RoomActions& room, CardEffectData& effect, std::string_view rea
   if (!effect.to) return false;
   auto judge = makeRecord<JudgeData>(JudgeDataSpec{
       .who = effect.to, .pattern = Value(std::string(pattern)), .reason = std::string(reason)});
-  room.judge(judge);
+  room.moves().judge(judge);
   return judge->matchPattern();
 }
 
 void discardFromProcessing(RoomActions& room, const Card& card, MoveReason reason) {
   const CardArea processing[] = {CardArea::Processing};
-  const std::vector<int> ids = room.getSubcardsByRule(card, processing);
+  const std::vector<int> ids = room.queries().getSubcardsByRule(card, processing);
   if (!ids.empty()) room.moveCardTo(ids, CardArea::DiscardPile, nullptr, {.reason = reason});
 }
 

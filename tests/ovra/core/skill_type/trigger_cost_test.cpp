@@ -170,7 +170,7 @@ TEST_F(TriggerCost, WhoIsAskedAndWhetherTheCostIsPaid) {
     if (c.hiddenMain) skill.main_skill = &hiddenMain;
     if (c.costAsks)
       skill.costHook = [&skill](TriggerCall& call) {
-        return call.room.askToSkillInvoke(call.player, {.skill_name = skill.name});
+        return call.room.asks().askToSkillInvoke(call.player, {.skill_name = skill.name});
       };
     inRoom([&](ScriptedRoom& room, Player& owner, Player&) {
       room.answers = c.answers;
@@ -184,7 +184,7 @@ TEST_F(TriggerCost, WhoIsAskedAndWhetherTheCostIsPaid) {
       EXPECT_EQ(firing.isCancelCost(skill), !c.used);
       // Set only while the cost and its confirmation ran.
       for (const Skill* s : room.costSkillWhenAsked) EXPECT_EQ(s, &skill);
-      EXPECT_EQ(room.currentCostSkill(), nullptr);
+      EXPECT_EQ(room.uses().currentCostSkill(), nullptr);
     });
   }
 }
@@ -195,7 +195,7 @@ TEST_F(TriggerCost, ARefusalCountsNoUseAndBarsTheSeatAtThatPriority) {
   inRoom([&](ScriptedRoom& room, Player& owner, Player&) {
     room.logic->addTriggerSkill(&twice);
     room.answers = {false, true};
-    room.trigger(GamePrepared(), &owner);
+    room.flow().trigger(GamePrepared(), &owner);
     EXPECT_EQ(room.asked, std::vector<std::string>{"twice"});
     EXPECT_TRUE(room.used.empty());
     EXPECT_EQ(twice.effects, 0);
@@ -203,7 +203,7 @@ TEST_F(TriggerCost, ARefusalCountsNoUseAndBarsTheSeatAtThatPriority) {
     // Accepted, the same effect acts twice in one firing.
     room.asked.clear();
     room.answers = {true, true};
-    room.trigger(GamePrepared(), &owner);
+    room.flow().trigger(GamePrepared(), &owner);
     EXPECT_EQ(room.asked.size(), 2u);
     EXPECT_EQ(room.used.size(), 2u);
   });
@@ -271,7 +271,7 @@ TEST_F(TriggerCost, TheAnnouncementIsNotReadBack) {
   Hooked& skill = effect("announced");
   skill.costHook = [&](TriggerCall& call) {
     call.event.setCostData(skill, Value(1));
-    return call.room.askToSkillInvoke(call.player, {.skill_name = skill.name});
+    return call.room.asks().askToSkillInvoke(call.player, {.skill_name = skill.name});
   };
   inRoom([&](ScriptedRoom& room, Player& owner, Player&) {
     room.logic->addTriggerSkill(&meddler);
@@ -291,12 +291,12 @@ TEST_F(TriggerCost, TheAnnouncementIsNotReadBack) {
 TEST_F(TriggerCost, CurrentCostSkillIsClearAfterAThrowingCost) {
   Hooked& skill = effect("thrower");
   skill.costHook = [&](TriggerCall& call) -> bool {
-    EXPECT_EQ(call.room.currentCostSkill(), &skill);
+    EXPECT_EQ(call.room.uses().currentCostSkill(), &skill);
     throw Error("cost failed");
   };
   inRoom([&](ScriptedRoom& room, Player& owner, Player&) {
     EXPECT_THROW(triggerOnce(room, skill, owner), Error);
-    EXPECT_EQ(room.currentCostSkill(), nullptr);
+    EXPECT_EQ(room.uses().currentCostSkill(), nullptr);
     EXPECT_TRUE(room.used.empty());
   });
 }

@@ -346,7 +346,7 @@ TEST_F(AiAnswers, NullificationBySimulationWhenTheTrickIsKnown) {
                                                              CardEffectData& effect) {
                 Player* hurt = hurts ? effect.to : effect.from;
                 if (hurt)
-                  (void)logic.damage(makeRecord<DamageData>(
+                  (void)logic.hp().damage(makeRecord<DamageData>(
                       DamageDataSpec{.from = effect.from, .to = hurt, .damage = 1}));
               }}));
       const Value got =
@@ -552,7 +552,7 @@ std::shared_ptr<AIStrategy> hurtingSlash() {
       {.on_effect =
            [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
              if (effect.to)
-               (void)logic.damage(makeRecord<DamageData>(
+               (void)logic.hp().damage(makeRecord<DamageData>(
                    DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
            },
        .use_priority = 2});

@@ -243,7 +243,7 @@ TEST_F(AiChoosers, BenefitsComeFromAFreshSimulationOfTheLiveGame) {
   scene([&](ScriptedRoom& room, ScriptedAI&) {
     DashboardAI ai(ui, book);
     auto hitEnemy = [&](AIGameLogic& logic) {
-      (void)logic.damage(makeRecord<DamageData>(
+      (void)logic.hp().damage(makeRecord<DamageData>(
           DamageDataSpec{.from = &seat(room, 1), .to = &seat(room, 2), .damage = 1}));
     };
     EXPECT_EQ(ai.getBenefitOfEvents(hitEnemy), 200);
@@ -255,7 +255,7 @@ TEST_F(AiChoosers, BenefitsComeFromAFreshSimulationOfTheLiveGame) {
       CardUseData use{.from = &seat(room, 1),
                       .card = engine().cloneCard("slash", std::nullopt, std::nullopt)};
       use.tos.push_back(&seat(room, 2));
-      logic.useCard(use);
+      logic.uses().useCard(use);
     });
     EXPECT_EQ(effects, 1);
 

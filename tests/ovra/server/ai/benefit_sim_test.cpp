@@ -392,7 +392,7 @@ TEST_F(BenefitSim, AWaitInsideASimulatedEventIsAnError) {
     bool after = false;
     EXPECT_THROW((void)sim.useSkill(seat(room, 1), skill,
                                     [&]() {
-                                      room.delay(100);
+                                      room.media().delay(100);
                                       after = true;
                                       return false;
                                     }),
@@ -450,7 +450,7 @@ class DrawAndAskSkill : public CardSkill {
     AskToChoosePlayersParams params;
     params.targets = {use.tos.front()};
     params.min_num = params.max_num = 1;
-    chosen = room.askToChoosePlayers(*use.from, params);
+    chosen = room.asks().askToChoosePlayers(*use.from, params);
   }
   mutable std::vector<Player*> chosen{nullptr};
 };
@@ -474,7 +474,7 @@ TEST_F(BenefitSim, CardHooksLandInTheSimulationAndTheLiveGameStays) {
     };
     const std::string before = encodeCbor(room.serialize());
     const size_t packetsBefore = packets();
-    const uint64_t requestsBefore = room.requestsSent();
+    const uint64_t requestsBefore = room.asks().requestsSent();
 
     BenefitSimulation sim(room, room.logic.get(), seat(room, 1), advisor);
     auto card = slash();
@@ -506,7 +506,7 @@ TEST_F(BenefitSim, CardHooksLandInTheSimulationAndTheLiveGameStays) {
 
     EXPECT_EQ(encodeCbor(room.serialize()), before);
     EXPECT_EQ(packets(), packetsBefore);
-    EXPECT_EQ(room.requestsSent(), requestsBefore);
+    EXPECT_EQ(room.asks().requestsSent(), requestsBefore);
     EXPECT_EQ(aiEventDepth(), 0);
   });
 }

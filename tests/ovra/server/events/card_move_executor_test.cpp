@@ -46,13 +46,13 @@ TEST_F(CardMoveExecutor, BatchEdges) {
     Player& a = *room.cardPlayers()[0];
     place(room, CardArea::PlayerHand, {1}, &a);
     place(room, CardArea::DrawPile, {2, 3, 4});
-    EXPECT_EQ(room.moveCards({}), false);
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.toArea = CardArea::DiscardPile},
-                              CardsMoveInfo{.toArea = CardArea::Processing}}),
+    EXPECT_EQ(room.moves().moveCards({}), false);
+    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.toArea = CardArea::DiscardPile},
+                                      CardsMoveInfo{.toArea = CardArea::Processing}}),
               false);
     EXPECT_EQ(points.before, 0);
     // A move without `from` moves only cards without an owner.
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {1}, .toArea = CardArea::DiscardPile}}),
+    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {1}, .toArea = CardArea::DiscardPile}}),
               std::nullopt);
     EXPECT_EQ(room.getCardArea(1), CardArea::PlayerHand);
     EXPECT_EQ(points.before, 1);
@@ -60,7 +60,7 @@ TEST_F(CardMoveExecutor, BatchEdges) {
 
     room.logic->addTriggerSkill(&thief);
     EXPECT_EQ(
-        room.moveCards({CardsMoveInfo{
+        room.moves().moveCards({CardsMoveInfo{
             .ids = {2, 3}, .to = &a, .toArea = CardArea::PlayerHand, .moveReason = ReasonDraw}}),
         true);
     EXPECT_EQ(room.getCardArea(2), CardArea::DiscardPile);
@@ -73,7 +73,7 @@ TEST_F(CardMoveExecutor, BatchEdges) {
     room.logic->addTriggerSkill(&canceller);
     const int afterBefore = points.after;
     const size_t sent = packetsOf(t.connection(1), "MoveCards").size();
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {4}, .toArea = CardArea::Processing}}),
+    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {4}, .toArea = CardArea::Processing}}),
               std::nullopt);
     EXPECT_EQ(room.getCardArea(4), CardArea::DrawPile);
     EXPECT_EQ(points.after, afterBefore);
@@ -111,11 +111,11 @@ TEST_F(CardMoveExecutor, DestructionTable) {
       const bool owned = c.from == CardArea::PlayerHand || c.from == CardArea::PlayerEquip;
       place(room, c.from, {8}, owned ? &a : nullptr);
       place(room, CardArea::DiscardPile, {2});
-      room.setCardMark(*engine.getCardById(8), c.mark, Value(1));
+      room.board().setCardMark(*engine.getCardById(8), c.mark, Value(1));
       // The void move of a destroyed card is face up: its log names it.
       audit->disclose(2, 8);
       Player* to = c.to == CardArea::PlayerHand ? room.cardPlayers()[1] : nullptr;
-      EXPECT_EQ(room.moveCards({CardsMoveInfo{
+      EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{
                     .ids = {8}, .from = owned ? &a : nullptr, .to = to, .toArea = c.to}}),
                 true);
       EXPECT_EQ(room.getCardArea(8), c.destroyed ? CardArea::Void : c.to);
@@ -145,15 +145,15 @@ TEST_F(CardMoveExecutor, OneBatchUnequipsThenEquipsAfterTheNotification) {
     Player& a = *room.cardPlayers()[0];
     place(room, CardArea::PlayerEquip, {6}, &a);
     place(room, CardArea::PlayerHand, {7}, &a);
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {6},
-                                            .from = &a,
-                                            .toArea = CardArea::DiscardPile,
-                                            .moveReason = ReasonPutIntoDiscardPile},
-                              CardsMoveInfo{.ids = {7},
-                                            .from = &a,
-                                            .to = &a,
-                                            .toArea = CardArea::PlayerEquip,
-                                            .moveReason = ReasonPut}}),
+    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {6},
+                                                    .from = &a,
+                                                    .toArea = CardArea::DiscardPile,
+                                                    .moveReason = ReasonPutIntoDiscardPile},
+                                      CardsMoveInfo{.ids = {7},
+                                                    .from = &a,
+                                                    .to = &a,
+                                                    .toArea = CardArea::PlayerEquip,
+                                                    .moveReason = ReasonPut}}),
               true);
     EXPECT_EQ(room.trace, (std::vector<std::string>{"-crossbow_skill@1 after 1",
                                                     "+blade_skill@1 after 1", "after"}));
@@ -167,9 +167,9 @@ TEST_F(CardMoveExecutor, ADeadReceiversEquipmentIsPlacedButNotInstalled) {
     Player& b = *room.cardPlayers()[1];
     b.dead = true;
     place(room, CardArea::DrawPile, {6});
-    EXPECT_EQ(
-        room.moveCards({CardsMoveInfo{.ids = {6}, .to = &b, .toArea = CardArea::PlayerEquip}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {6}, .to = &b, .toArea = CardArea::PlayerEquip}}),
+              true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{6});
     EXPECT_TRUE(room.trace.empty());
   });
@@ -189,16 +189,16 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
     bId = b.id;
     b.sealedSlots = {std::string(Player::WeaponSlot)};
     place(room, CardArea::PlayerHand, {6, 8}, &a);
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {6, 8},
-                                            .from = &a,
-                                            .to = &b,
-                                            .toArea = CardArea::PlayerEquip,
-                                            .moveReason = ReasonGive,
-                                            .proposer = &a,
-                                            .skillName = "gift",
-                                            .moveMark = Value("gifted"),
-                                            .visiblePlayers = {b.id},
-                                            .extra_data = Value::map({{"k", 1}})}}),
+    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {6, 8},
+                                                    .from = &a,
+                                                    .to = &b,
+                                                    .toArea = CardArea::PlayerEquip,
+                                                    .moveReason = ReasonGive,
+                                                    .proposer = &a,
+                                                    .skillName = "gift",
+                                                    .moveMark = Value("gifted"),
+                                                    .visiblePlayers = {b.id},
+                                                    .extra_data = Value::map({{"k", 1}})}}),
               true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{8});
     EXPECT_EQ(room.getCardArea(6), CardArea::DiscardPile);
@@ -238,22 +238,22 @@ TEST_F(CardMoveExecutor, AVirtualEquipmentMovedBetweenEquipAreasKeepsItsRecord) 
     // A slash that counts as a blade while equipped.
     auto blade =
         engine.cloneCard("blade", std::nullopt, std::nullopt, std::nullopt, Value::list({1}));
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {1},
-                                            .from = &a,
-                                            .to = &a,
-                                            .toArea = CardArea::PlayerEquip,
-                                            .virtualEquip = blade}}),
+    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {1},
+                                                    .from = &a,
+                                                    .to = &a,
+                                                    .toArea = CardArea::PlayerEquip,
+                                                    .virtualEquip = blade}}),
               true);
     ASSERT_EQ(a.getVirtualEquip(1), blade.get());
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{
+    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{
                   .ids = {1}, .from = &a, .to = &b, .toArea = CardArea::PlayerEquip}}),
               true);
     EXPECT_EQ(a.getVirtualEquip(1), nullptr);
     EXPECT_EQ(b.getVirtualEquip(1), blade.get());
     // Leaving the board drops the record and the skill.
-    EXPECT_EQ(
-        room.moveCards({CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
+              true);
     EXPECT_EQ(b.getVirtualEquip(1), nullptr);
     EXPECT_EQ(room.trace,
               (std::vector<std::string>{"+blade_skill@1 after 1", "-blade_skill@1 after 2",
@@ -268,33 +268,35 @@ TEST_F(CardMoveExecutor, TemporaryMarksEndWithTheirPlaceAndMoveMarksSurvive) {
     Player& b = *room.cardPlayers()[1];
     place(room, CardArea::DrawPile, {1});
     Card& card = *engine.getCardById(1);
-    room.setCardMark(card, "@x-inhand", Value(1));
-    room.setCardMark(card, "@y-inarea", Value::list({static_cast<int>(CardArea::PlayerHand)}));
+    room.board().setCardMark(card, "@x-inhand", Value(1));
+    room.board().setCardMark(card, "@y-inarea",
+                             Value::list({static_cast<int>(CardArea::PlayerHand)}));
     // From the draw pile into a hand: both stay; the move's own marks are
     // set, an odd last name ignored.
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {1},
-                                            .to = &a,
-                                            .toArea = CardArea::PlayerHand,
-                                            .moveMark = Value::list({"@z-inhand", 3, "@odd"})}}),
-              true);
+    EXPECT_EQ(
+        room.moves().moveCards({CardsMoveInfo{.ids = {1},
+                                              .to = &a,
+                                              .toArea = CardArea::PlayerHand,
+                                              .moveMark = Value::list({"@z-inhand", 3, "@odd"})}}),
+        true);
     EXPECT_EQ(card.getMark("@x-inhand"), Value(1));
     EXPECT_EQ(card.getMark("@z-inhand"), Value(3));
     EXPECT_EQ(card.getMark("@odd"), Value(0));
     // Into another hand: "-inhand" marks end, the move's text mark is 1;
     // "-inarea" stays, its list holding the destination too.
-    EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {1},
-                                            .from = &a,
-                                            .to = &b,
-                                            .toArea = CardArea::PlayerHand,
-                                            .moveMark = Value("@w-inhand")}}),
+    EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {1},
+                                                    .from = &a,
+                                                    .to = &b,
+                                                    .toArea = CardArea::PlayerHand,
+                                                    .moveMark = Value("@w-inhand")}}),
               true);
     EXPECT_EQ(card.getMark("@x-inhand"), Value(0));
     EXPECT_EQ(card.getMark("@z-inhand"), Value(0));
     EXPECT_EQ(card.getMark("@w-inhand"), Value(1));
     EXPECT_EQ(card.getMark("@y-inarea").isList(), true);
-    EXPECT_EQ(
-        room.moveCards({CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {1}, .from = &b, .toArea = CardArea::DiscardPile}}),
+              true);
     EXPECT_EQ(card.getMark("@y-inarea"), Value(0));
   });
 }
@@ -305,9 +307,9 @@ TEST_F(CardMoveExecutor, TheHistoryKeepsTheBatchAndItsTextForm) {
   play(t, [&](ScriptedSkillRoom& room) {
     Player& a = *room.cardPlayers()[0];
     place(room, CardArea::DrawPile, {1, 2});
-    EXPECT_EQ(
-        room.moveCards({CardsMoveInfo{.ids = {1, 2}, .to = &a, .toArea = CardArea::PlayerHand}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {1, 2}, .to = &a, .toArea = CardArea::PlayerHand}}),
+              true);
     const auto moves = room.logic->event_recorder(executor::MoveCards());
     ASSERT_EQ(moves.size(), 1u);
     text = moves[0]->toString();

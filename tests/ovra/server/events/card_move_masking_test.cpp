@@ -148,7 +148,7 @@ TEST_F(CardMoveMasking, EachViewGetsTheIdsItMaySee) {
         for (Player* p : room.cardPlayers()) judgedAlone.push_back(p->knownCards());
         for (FakeServerPlayer* c : {&t.connection(1), &t.connection(2), &t.connection(3), &watcher})
           c->clearRecords();
-        EXPECT_EQ(room.moveCards({move}), true);
+        EXPECT_EQ(room.moves().moveCards({move}), true);
         for (size_t i = 0; i < judgedAlone.size(); ++i) {
           judgedAlone[i].applyMoveDatas(batch);
           trackersAgree.push_back(sameTracker(judgedAlone[i], room.cardPlayers()[i]->knownCards()));
@@ -184,11 +184,11 @@ TEST_F(CardMoveMasking, AViewThatComesToSeeAMarkedCardLearnsItsMarks) {
   play(t, [&](ScriptedSkillRoom& room) {
     Player& b = *room.cardPlayers()[1];
     place(room, CardArea::DrawPile, {1, 2});
-    room.setCardMark(*engine.getCardById(1), "@m", Value(2));
+    room.board().setCardMark(*engine.getCardById(1), "@m", Value(2));
     for (int id : {1, 2, 3}) t.connection(id).clearRecords();
-    EXPECT_EQ(
-        room.moveCards({CardsMoveInfo{.ids = {1, 2}, .to = &b, .toArea = CardArea::PlayerHand}}),
-        true);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {1, 2}, .to = &b, .toArea = CardArea::PlayerHand}}),
+              true);
   });
   std::vector<std::string> order;
   for (const auto& p : t.connection(2).notifications())

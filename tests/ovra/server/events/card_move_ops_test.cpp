@@ -156,7 +156,7 @@ TEST_F(CardMoveOps, RecastDrawsOnePerIdUnlessTheRecasterDied) {
       place(room, CardArea::DiscardPile, {2});
       place(room, CardArea::DrawPile, {3, 4, 5});
       a.dead = dies;
-      drawn = room.recastCard(Ids{1, 2}, a);
+      drawn = room.moves().recastCard(Ids{1, 2}, a);
       EXPECT_EQ(room.discard_pile(), (Ids{2, 1}));
     });
     EXPECT_EQ(drawn, dies ? Ids{} : (Ids{3, 4}));
@@ -178,7 +178,7 @@ TEST_F(CardMoveOps, DoYijiLeavesOutWhatTheReceiverHolds) {
     place(room, CardArea::PlayerHand, {1, 2}, &a);
     place(room, CardArea::PlayerHand, {3}, room.cardPlayers()[1]);
     place(room, CardArea::DiscardPile, {4});
-    result = room.doYiji({{2, {1, 3, 4}}, {3, {2}}}, &a);
+    result = room.moves().doYiji({{2, {1, 3, 4}}, {3, {2}}}, &a);
     EXPECT_EQ(room.cardPlayers()[1]->getCardIds(PlayerCardArea::Hand), (Ids{3, 1, 4}));
   });
   EXPECT_EQ(result, (Ids{1, 4, 2}));
@@ -203,7 +203,7 @@ TEST_F(CardMoveOps, MoveCardIntoEquipReplacesFirstOrRefuses) {
       Player& a = *room.cardPlayers()[0];
       place(room, CardArea::PlayerEquip, {6}, &a);
       place(room, CardArea::PlayerHand, {7}, &a);
-      placed = room.moveCardIntoEquip(a, {Value(7)}, "s", convert);
+      placed = room.moves().moveCardIntoEquip(a, {Value(7)}, "s", convert);
       EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), convert ? Ids{7} : Ids{6});
     });
     EXPECT_EQ(placed, convert ? Ids{7} : Ids{});
@@ -231,9 +231,9 @@ TEST_F(CardMoveOps, MoveCardIntoEquipAsksWhichOfTwoWeaponsGoes) {
     room.chosenCards = {7};
     auto blade =
         engine.cloneCard("blade", std::nullopt, std::nullopt, std::nullopt, Value::list({1}));
-    EXPECT_EQ(
-        room.moveCardIntoEquip(a, {Value(std::static_pointer_cast<Object>(blade))}, "s", true, &b),
-        Ids{1});
+    EXPECT_EQ(room.moves().moveCardIntoEquip(a, {Value(std::static_pointer_cast<Object>(blade))},
+                                             "s", true, &b),
+              Ids{1});
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), (Ids{6, 1}));
     EXPECT_EQ(a.getVirtualEquip(1), blade.get());
     EXPECT_EQ(room.getCardArea(7), CardArea::DiscardPile);
@@ -257,7 +257,7 @@ TEST_F(CardMoveOps, ReturnCardsToDrawPileKeepsTheGivenOrder) {
       this->place(room, CardArea::DrawPile, {8, 9});
       this->place(room, CardArea::Processing, {1, 2, 3});
       this->place(room, CardArea::PlayerHand, {4}, &a);
-      room.returnCardsToDrawPile(a, Ids{1, 2, 3, 4}, "s", place);
+      room.moves().returnCardsToDrawPile(a, Ids{1, 2, 3, 4}, "s", place);
       EXPECT_EQ(room.draw_pile(), place == "top" ? (Ids{1, 2, 3, 8, 9}) : (Ids{8, 9, 1, 2, 3}));
       EXPECT_EQ(room.getCardArea(4), CardArea::PlayerHand);
     });
@@ -279,7 +279,7 @@ TEST_F(CardMoveOps, TurnOverFaceDownShowsTheActorOrTheGivenPlayers) {
     play(t, [&](ScriptedSkillRoom& room) {
       place(room, CardArea::DrawPile, {1});
       for (int id : {1, 2}) t.connection(id).clearRecords();
-      room.turnOverCardsFromDrawPile(*room.cardPlayers()[0], Ids{1}, "s", false, c.visible);
+      room.moves().turnOverCardsFromDrawPile(*room.cardPlayers()[0], Ids{1}, "s", false, c.visible);
       EXPECT_EQ(room.getCardArea(1), CardArea::Processing);
     });
     EXPECT_EQ(movedIds(t.connection(1)), c.a);
@@ -297,7 +297,7 @@ TEST_F(CardMoveOps, SwapsLeaveWhatCannotBePlacedToTheCleanUp) {
     a.sealedSlots = {std::string(Player::WeaponSlot)};
     // B's weapon cannot go to A: it waits in the processing area for the
     // clean-up, which discards it.
-    room.swapAllCards(a, a, b, "s", "e");
+    room.moves().swapAllCards(a, a, b, "s", "e");
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), Ids{});
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{8});
     EXPECT_EQ(room.discard_pile(), Ids{6});
@@ -310,7 +310,7 @@ TEST_F(CardMoveOps, SwapsLeaveWhatCannotBePlacedToTheCleanUp) {
     place(room, CardArea::PlayerHand, {1}, &a);
     place(room, CardArea::PlayerHand, {2}, &b);
     for (int id : {1, 2, 3}) hands.connection(id).clearRecords();
-    room.swapAllCards(a, a, b, "s");
+    room.moves().swapAllCards(a, a, b, "s");
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), Ids{2});
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Hand), Ids{1});
   });
@@ -328,7 +328,7 @@ TEST_F(CardMoveOps, SwapCardsWithTheTopOfThePile) {
       place(room, CardArea::PlayerHand, {1, 2}, &a);
       place(room, CardArea::DrawPile, {3, 4, 5});
       a.dead = dead;
-      room.swapCardsWithPile(a, {1, 2}, {3, 4}, "s", "Top");
+      room.moves().swapCardsWithPile(a, {1, 2}, {3, 4}, "s", "Top");
       EXPECT_EQ(room.draw_pile(), (Ids{1, 2, 5}));
       EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), dead ? Ids{} : (Ids{3, 4}));
       EXPECT_EQ(room.discard_pile(), dead ? (Ids{3, 4}) : Ids{});
@@ -347,7 +347,7 @@ TEST_F(CardMoveOps, SwapCardsWithTheDiscardPileOrAPrivatePile) {
       a.dead = dead;
       // Card 2 is not the player's to give: it stays where it is.
       place(room, CardArea::DrawPile, {2});
-      room.swapCardsWithPile(a, {1, 2}, {4}, "s", "discardPile", true);
+      room.moves().swapCardsWithPile(a, {1, 2}, {4}, "s", "discardPile", true);
       EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), dead ? Ids{} : Ids{4});
       EXPECT_EQ(room.discard_pile(), dead ? (Ids{3, 1, 4}) : (Ids{3, 1}));
       EXPECT_EQ(room.draw_pile(), Ids{2});
@@ -358,7 +358,7 @@ TEST_F(CardMoveOps, SwapCardsWithTheDiscardPileOrAPrivatePile) {
     Player& a = *room.cardPlayers()[0];
     place(room, CardArea::PlayerHand, {1}, &a);
     place(room, CardArea::PlayerSpecial, {5, 6, 7}, &a, "stash");
-    room.swapCardsWithPile(a, {1}, {7, 5}, "s", "stash", true);
+    room.moves().swapCardsWithPile(a, {1}, {7, 5}, "s", "stash", true);
     EXPECT_EQ(a.getPile("stash"), (Ids{6, 1}));
     // The pile's order, not the asked one.
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), (Ids{5, 7}));
@@ -374,14 +374,14 @@ TEST_F(CardMoveOps, CancelMoveTakesWhatBothTestsAccept) {
   RoomActionsDouble actions;
   reset();
   EXPECT_EQ(
-      actions.cancelMove(batch, Ids{5},
-                         [](const MoveCardsData&, const MoveInfo& i) { return i.cardId != 5; }),
+      actions.moves().cancelMove(
+          batch, Ids{5}, [](const MoveCardsData&, const MoveInfo& i) { return i.cardId != 5; }),
       Ids{});
   EXPECT_EQ(batch.moves[0].moveInfo.size(), 2u);
-  EXPECT_EQ(actions.cancelMove(batch, Ids{7, 5}), (Ids{5, 7}));
+  EXPECT_EQ(actions.moves().cancelMove(batch, Ids{7, 5}), (Ids{5, 7}));
   EXPECT_EQ(batch.moves[1].moveInfo.size(), 0u);
   reset();
-  EXPECT_EQ(actions.cancelMove(batch), (Ids{5, 6, 7}));
+  EXPECT_EQ(actions.moves().cancelMove(batch), (Ids{5, 6, 7}));
 }
 
 }  // namespace

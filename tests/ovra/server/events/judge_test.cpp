@@ -201,10 +201,12 @@ TEST_F(Judgement, TwoRetrialsInOneWindow) {
   ScriptedSkillRoom* room = nullptr;
   JudgeHook retrier("retrier", AskForRetrial(), [&](JudgeData& d) {
     Player* b = room->cardPlayers()[1];
-    room->changeJudge({.card = engine.getCardById(3), .player = b, .data = &d, .skillName = "s1"});
+    room->moves().changeJudge(
+        {.card = engine.getCardById(3), .player = b, .data = &d, .skillName = "s1"});
     // The second retrial replaces the first one's card.
     EXPECT_EQ(d.card()->id, 3);
-    room->changeJudge({.card = engine.getCardById(4), .player = b, .data = &d, .skillName = "s2"});
+    room->moves().changeJudge(
+        {.card = engine.getCardById(4), .player = b, .data = &d, .skillName = "s2"});
   });
   RecordRef<JudgeData> data;
   play(t, [&](ScriptedSkillRoom& r) {
@@ -233,12 +235,12 @@ TEST_F(Judgement, ExchangeTakesTheOldCardOnlyWhileTheRetrierLives) {
     JudgeHook retrier("retrier", AskForRetrial(), [&](JudgeData& d) {
       Player* b = room->cardPlayers()[1];
       b->dead = dead;
-      room->changeJudge({.card = engine.getCardById(3),
-                         .player = b,
-                         .data = &d,
-                         .skillName = "s",
-                         .exchange = true,
-                         .response = true});
+      room->moves().changeJudge({.card = engine.getCardById(3),
+                                 .player = b,
+                                 .data = &d,
+                                 .skillName = "s",
+                                 .exchange = true,
+                                 .response = true});
     });
     play(t, [&](ScriptedSkillRoom& r) {
       room = &r;
@@ -307,7 +309,7 @@ TEST_F(Judgement, NoCardUnderSkipNoCardDraw) {
   QdTest t(options(2));
   RecordRef<JudgeData> data;
   play(t, [&](ScriptedSkillRoom& r) {
-    r.setBanner("SkipNoCardDraw", true);
+    r.board().setBanner("SkipNoCardDraw", true);
     data = judgeFor(r, ".", {.reason = "test"});
   });
   EXPECT_TRUE(data->sealed());

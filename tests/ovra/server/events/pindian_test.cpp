@@ -134,7 +134,7 @@ TEST_F(PindianEvents, EmptyReasonAndExpandedChoice) {
     auto spec = PindianDataSpec{.from = r.cardPlayers()[0], .tos = {b}};
     spec.expandCards[b] = expanded;
     data = makeRecord<PindianData>(std::move(spec));
-    r.pindian(data);
+    r.moves().pindian(data);
   });
   EXPECT_EQ(data->results.at(data->tos[0]).toCard->subcards, std::vector<int>{3});
   const std::vector<Value> asks = requestsOf(t.connection(2));
@@ -148,9 +148,9 @@ TEST_F(PindianEvents, NumberChangesClampOnTheCopies) {
   QdTest t(options(3));
   ScriptedSkillRoom* room = nullptr;
   PindianHook changer("changer", PindianCardsDisplayed(), [&](PindianData& d) {
-    room->changePindianNumber(d, *room->cardPlayers()[0], 3, "up");
-    room->changePindianNumber(d, *room->cardPlayers()[1], -5, "down");
-    room->changePindianNumber(d, *room->cardPlayers()[2], 1, "none");
+    room->moves().changePindianNumber(d, *room->cardPlayers()[0], 3, "up");
+    room->moves().changePindianNumber(d, *room->cardPlayers()[1], -5, "down");
+    room->moves().changePindianNumber(d, *room->cardPlayers()[2], 1, "none");
   });
   RecordRef<PindianData> data;
   play(t, [&](ScriptedSkillRoom& r) {

@@ -48,20 +48,21 @@ TEST_F(RoomActionsQueries, TheRoomAnswersForItsCardGamePlayersAndFiresThroughIts
     place(room, CardArea::PlayerHand, {7}, &owner);
     RoomActions& actions = room;
 
-    EXPECT_EQ(actions.getPlayerById(owner.id), &owner);
-    EXPECT_EQ(actions.getPlayerById(99), nullptr);
-    EXPECT_EQ(actions.getCardOwner(7), &owner);
-    EXPECT_EQ(actions.getCardOwner(8), nullptr);
+    EXPECT_EQ(actions.queries().getPlayerById(owner.id), &owner);
+    EXPECT_EQ(actions.queries().getPlayerById(99), nullptr);
+    EXPECT_EQ(actions.queries().getCardOwner(7), &owner);
+    EXPECT_EQ(actions.queries().getCardOwner(8), nullptr);
     const CardArea hand[] = {CardArea::PlayerHand};
     const CardArea equip[] = {CardArea::PlayerEquip};
-    EXPECT_EQ(actions.getSubcardsByRule(*engine.getCardById(7), hand), Ids{7});
-    EXPECT_EQ(actions.getSubcardsByRule(*engine.getCardById(7), equip), Ids{});
+    EXPECT_EQ(actions.queries().getSubcardsByRule(*engine.getCardById(7), hand), Ids{7});
+    EXPECT_EQ(actions.queries().getSubcardsByRule(*engine.getCardById(7), equip), Ids{});
 
     room.logic->addTriggerSkill(&watcher);
-    EXPECT_FALSE(actions.trigger(GamePrepared(), nullptr).broken);
+    EXPECT_FALSE(actions.flow().trigger(GamePrepared(), nullptr).broken);
     EXPECT_EQ(watcher.seen, (std::vector<int64_t>{players[0]->id, players[1]->id}));
 
-    EXPECT_EQ(errorOf([&] { (void)actions.getNCards(2); }), "Room::getNCards is not available yet");
+    EXPECT_EQ(errorOf([&] { (void)actions.queries().getNCards(2); }),
+              "Room::getNCards is not available yet");
   });
 }
 

@@ -383,7 +383,7 @@ TEST_F(SkillEffectEvent, ATrueEffectEndsTheFiringAndTargetsAreShown) {
                 .can_trigger = [](const Skill&, TriggerCall& c) { return c.target == &c.player; },
                 .on_cost =
                     [](const Skill& s, TriggerCall& c) {
-                      const Player* other = c.room.getOtherPlayers(c.player)[0];
+                      const Player* other = c.room.queries().getOtherPlayers(c.player)[0];
                       c.event.setCostData(s, Value::map({{"tos", Value::list({other->id})}}));
                       return true;
                     },
