@@ -20,6 +20,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/known_cards.h"
 #include "ovra/core/player.h"
+#include "ovra/core/typed_access.h"
 
 namespace qd::counter {
 
@@ -112,7 +113,7 @@ std::string usedCardName(const Value& cards) {
   const Value& first = cards.at(0);
   const Card* card = nullptr;
   if (first.isObject()) {
-    card = dynamic_cast<const Card*>(first.asObject());
+    card = objectAs<Card>(first);
   } else if (first.isNumeric() && numberOf(first).value_or(0) > 0) {
     guardedCall([&] {
       card = rulesetEngine().getCardById(static_cast<int>(first.intOr(0)), /*ignoreFilter=*/true);

@@ -10,13 +10,7 @@
 #include <utility>
 
 #include "card-counter/counter_slot.h"
-#include "framework/client/client_base.h"
-#include "framework/core/current_room.h"
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/card_client.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/known_cards.h"
-#include "ovra/core/player.h"
+#include "ovra/core/extension.h"
 
 namespace qd::counter {
 
@@ -122,8 +116,7 @@ int kindOf(const Card& card) {
 
 std::string playerLabel(const Player& player) {
   std::string name;
-  if (const auto* client = dynamic_cast<const ClientPlayerBase*>(&player))
-    guardedCall([&] { name = client->native().getScreenName(); });
+  guardedCall([&] { name = player.screenName(); });
   if (!name.empty()) return name;
   for (std::string_view field : {"screenName", "screen_name"}) {
     const Value named = player.property(field);

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/value.h"
+#include "ovra/core/extension.h"
 
 namespace qd {
 

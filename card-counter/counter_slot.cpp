@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "ovra/core/card_client.h"
+#include "ovra/core/extension.h"
 
 namespace qd::counter {
 

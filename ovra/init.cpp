@@ -1,13 +1,16 @@
 // The registration of the card game as the board game "sennovra": the
 // ruleset engine, the server room's and the client's classes, the settings
-// form and the skills' self-test runner.
+// form, the skills' self-test runner and the maker of the game modes' card
+// game logic.
 #include "ovra/init.h"
 
 #include "framework/core/error.h"
 #include "framework/core/settings_form.h"
 #include "ovra/client/client.h"
+#include "ovra/core/card_logic_hooks.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/skill_skeleton.h"
+#include "ovra/server/card_game_logic.h"
 #include "ovra/server/room.h"
 #include "ovra/skill_self_test.h"
 
@@ -53,6 +56,7 @@ void registerSennovra(EngineBase& engine, const RoomClass* room_klass,
 StartupOptions withRuleset(StartupOptions options) {
   installSkillSelfTestRunner(&runSkillSelfTest);
   installSelfTestReplies(&setSelfTestReplies);
+  installCardLogicMaker(&makeCardGameLogic);
   if (!options.makeEngine) options.makeEngine = [] { return std::make_unique<Engine>(); };
   if (!options.registerBoardGames)
     options.registerBoardGames = [](EngineBase& engine) {

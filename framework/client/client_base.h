@@ -45,6 +45,8 @@ class ClientPlayerBase : public virtual PlayerBase {
 
   NativeClientPlayer& native() const { return *native_; }
   void setNative(NativeClientPlayer& native) { native_ = &native; }
+  // The native player's, a host call.
+  std::string screenName() const override { return native_->getScreenName(); }
 
   // Display settings of the player's marks (key "visible", shown when
   // absent); the client only carries them along.

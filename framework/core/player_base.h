@@ -56,6 +56,9 @@ class PlayerBase : public Object {
   // The synced field of that name; nil for a name this class does not know.
   // Derived classes answer their own keys and pass the rest to their base.
   virtual Value property(std::string_view key) const;
+  // The name the player's connection shows; empty where this side knows no
+  // connection.
+  virtual std::string screenName() const { return {}; }
   // Sets the synced field of that name; false for a name this class does not
   // know. A value of the wrong kind raises qd::Error.
   bool setProperty(std::string_view key, const Value& value) {

@@ -13,8 +13,10 @@
 // and the engine's interaction specs) and the readers and creators that
 // take them; last, what content calls and reads while a game runs: the
 // engine and its packages, the player, the room's actions and queries (the
-// event history and the game-event kinds among them), the table helpers,
-// the generators and the host's log.
+// event history and the game-event kinds among them), the steps of the
+// game's logic that a mode replaces, the settings' bounds, what a client
+// add-on reads of the client (its copy of the game, Self, the known-card
+// tracker), the table helpers, the generators and the host's log.
 #pragma once
 
 // 1.
@@ -52,6 +54,7 @@
 #include "ovra/core/skill_readers.h"
 #include "ovra/core/skill_skeleton.h"
 // What content calls and reads.
+#include "framework/core/current_room.h"
 #include "framework/core/error.h"
 #include "framework/core/settings_form.h"
 #include "framework/core/table_helpers.h"
@@ -60,6 +63,8 @@
 #include "framework/lib/rand.h"
 #include "framework/server/log_message.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/card_client.h"
+#include "ovra/core/card_logic_hooks.h"
 #include "ovra/core/card_room.h"
 #include "ovra/core/card_use_records.h"
 #include "ovra/core/engine.h"
@@ -67,10 +72,12 @@
 #include "ovra/core/event_kinds.h"
 #include "ovra/core/exppattern.h"
 #include "ovra/core/general.h"
+#include "ovra/core/known_cards.h"
 #include "ovra/core/package.h"
 #include "ovra/core/player.h"
 #include "ovra/core/room_actions.h"
 #include "ovra/core/ruleset_registry.h"
+#include "ovra/core/setting_bounds.h"
 #include "ovra/core/skill_type/decided_widget.h"
 #include "ovra/core/skill_type/widget_specs.h"
 #include "ovra/core/typed_access.h"

@@ -78,10 +78,18 @@ Room& cardRoomOf(RoomBase& room) {
   return *cards;
 }
 
-CardGameLogic::CardGameLogic(Room& room)
-    : GameLogic(room), role_table(makeRoleTable()), room_(room) {
+CardGameLogic::CardGameLogic(Room& room, CardLogicHooks hooks)
+    : GameLogic(room), role_table(makeRoleTable()), room_(room), hooks_(std::move(hooks)) {
   // The phase, turn and round events bound the history scopes.
   setRulesetScopes(*this);
+}
+
+std::unique_ptr<GameLogic> makeCardGameLogic(RoomBase& room, const CardLogicHooks& hooks) {
+  return std::make_unique<CardGameLogic>(cardRoomOf(room), hooks);
+}
+
+std::string_view CardGameLogic::className() const {
+  return hooks_.name.empty() ? kClassName : std::string_view(hooks_.name);
 }
 
 void CardGameLogic::run() {
@@ -108,6 +116,7 @@ void CardGameLogic::prepareGlobalSkills() {
 }
 
 void CardGameLogic::assignRoles() {
+  if (hooks_.assignRoles) return hooks_.assignRoles(*this);
   const size_t n = order_.size();
   if (n == 0 || n >= role_table.size()) throw Error(fmt::format("no roles for {} players", n));
   std::vector<std::string> roles = role_table[n];
@@ -142,6 +151,7 @@ void CardGameLogic::askKingdoms(std::span<Player* const> players) {
 }
 
 void CardGameLogic::chooseGenerals() {
+  if (hooks_.chooseGenerals) return hooks_.chooseGenerals(*this);
   const int generalNum = static_cast<int>(boundedSetting(room_, "generalNum").value_or(3));
   const int n = room_.getSettings("enableDeputy").truthy() ? 2 : 1;
   Player* lord = room_.getLord();
@@ -304,6 +314,20 @@ bool CardGameLogic::mayAttach(const Player& player, const Skill& skill) const {
   }
   return true;
 }
+
+RoomActions& CardGameLogic::actions() { return room_; }
+
+const std::vector<std::string>& CardGameLogic::generalPile() const { return room_.general_pile; }
+
+void CardGameLogic::doBroadcastNotify(std::string_view command, const Value& data) {
+  room_.doBroadcastNotify(command, data);
+}
+
+void CardGameLogic::addFakeSkill(Player& player, std::string_view skillName) {
+  if (ServerPlayerBase* seat = room_.toSeat(&player)) room_.addFakeSkill(*seat, skillName);
+}
+
+void CardGameLogic::setCurrent(Player* player) { room_.setCurrent(player); }
 
 void CardGameLogic::attachGeneralSkillsToPlayer(Player& player) {
   std::vector<std::string> excluded;

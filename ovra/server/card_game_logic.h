@@ -1,8 +1,9 @@
 // CardGameLogic: the card game's game logic. It starts a game (seating,
 // roles, general choice, hit points, draw pile, skills) and runs its rounds,
-// each step a virtual member a game mode's logic may replace; and it answers
-// the history queries rules ask: which damage was really dealt, whether the
-// current damage comes from a card's effect, which cards have not moved.
+// each step a virtual member; a game mode replaces steps by its hooks. It
+// also answers the history queries rules ask: which damage was really dealt,
+// whether the current damage comes from a card's effect, which cards have
+// not moved.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "framework/core/history_scope.h"
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
+#include "ovra/core/card_logic_hooks.h"
 
 namespace qd {
 
@@ -38,21 +40,20 @@ std::vector<int> cardsNotMovedSince(const GameLogic& logic, std::span<const int>
 // another board game.
 Room& cardRoomOf(RoomBase& room);
 
-// A game mode's logic factory: a new logic of class L (a CardGameLogic)
-// for the card game's room on every call.
-template <class L>
-LogicFactory cardLogicFactory() {
-  return [](RoomBase& room) -> std::unique_ptr<GameLogic> {
-    return std::make_unique<L>(cardRoomOf(room));
-  };
-}
+// The card game's logic for the card game's room with a mode's hooks (the
+// maker that start-up installs for cardLogicFactory).
+std::unique_ptr<GameLogic> makeCardGameLogic(RoomBase& room, const CardLogicHooks& hooks);
 
-class CardGameLogic : public GameLogic {
+class CardGameLogic : public GameLogic, public CardLogicSteps {
  public:
   // The name the room registers the logic under.
   static constexpr std::string_view kClassName = "GameLogic";
 
-  explicit CardGameLogic(Room& room);
+  // The logic with the steps that the hooks replace.
+  explicit CardGameLogic(Room& room, CardLogicHooks hooks = {});
+
+  // The hooks' name, else kClassName.
+  std::string_view className() const;
 
   // The roles a game of n players deals (index n, 1 … 12): the lord
   // first, then loyalists, rebels, the renegade last.
@@ -61,7 +62,8 @@ class CardGameLogic : public GameLogic {
   // The whole game, inside the root event.
   void run() override;
 
-  // The steps of run, in order.
+  // The steps of run, in order; assignRoles and chooseGenerals run the
+  // mode's hook where it gives one.
   virtual void prepareGlobalSkills();
   virtual void assignRoles();
   // Rotates the seating so that the lord sits first and announces it.
@@ -98,14 +100,18 @@ class CardGameLogic : public GameLogic {
   // Shuts the nearest turn above the current event down.
   void breakTurn();
 
+  // ---- CardLogicSteps ----
+  RoomActions& actions() override;
+  std::span<Player* const> seatOrder() const override { return order_; }
+  const std::vector<std::string>& generalPile() const override;
+  bool mayAttach(const Player& player, const Skill& skill) const override;
+  void doBroadcastNotify(std::string_view command, const Value& data) override;
+  // A player without a seat of the room gets nothing.
+  void addFakeSkill(Player& player, std::string_view skillName) override;
+  void setCurrent(Player* player) override;
+
  protected:
   Room& cardRoom() const { return room_; }
-  // The seating as run shuffled it (the lord first once seated); empty
-  // before run.
-  std::span<Player* const> seatOrder() const { return order_; }
-  // Whether the skill may go to the player: a lord skill only to a shown
-  // lord of a role game, a kingdom-bound skill only within its kingdoms.
-  bool mayAttach(const Player& player, const Skill& skill) const;
   // Asks the lord for his generals among the offer: one name, or main and
   // deputy.
   virtual std::vector<std::string> askLordGenerals(Player& lord,
@@ -115,6 +121,7 @@ class CardGameLogic : public GameLogic {
 
  private:
   Room& room_;
+  CardLogicHooks hooks_;
   // The seating from the shuffle until the lord is moved first.
   std::vector<Player*> order_;
 };

@@ -6,8 +6,6 @@
 #include <utility>
 
 #include "ovra/core/extension.h"
-#include "ovra/core/setting_bounds.h"
-#include "ovra/server/room.h"
 
 namespace qd::standard {
 
@@ -213,17 +211,22 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
   return row;
 }
 
-void RoleLogic::assignRoles() {
-  std::span<Player* const> order = seatOrder();
-  if (order.empty()) order = cardRoom().cardPlayers();
-  standard::assignRoles(cardRoom(), order);
+namespace {
+
+// The logic's step: the deal over its seating.
+void dealRoles(CardLogicSteps& logic) {
+  std::span<Player* const> order = logic.seatOrder();
+  if (order.empty()) order = logic.actions().state().cardPlayers();
+  assignRoles(logic.actions(), order);
 }
 
-std::vector<std::string> RoleLogic::takeLordOffer(size_t maxLords, int perSeat) {
-  RoomActions& room = cardRoom();
+// Takes the lord's offer out of the general pile: up to maxLords generals
+// with a lord skill from the top, then perSeat from the top.
+std::vector<std::string> takeLordOffer(CardLogicSteps& logic, size_t maxLords, int perSeat) {
+  RoomActions& room = logic.actions();
   const std::vector<std::string>& lords = rulesetEngine().lords;
   std::vector<std::string> offer;
-  for (const std::string& name : cardRoom().general_pile) {
+  for (const std::string& name : logic.generalPile()) {
     if (offer.size() >= maxLords) break;
     if (std::find(lords.begin(), lords.end(), name) != lords.end()) offer.push_back(name);
   }
@@ -233,7 +236,8 @@ std::vector<std::string> RoleLogic::takeLordOffer(size_t maxLords, int perSeat) 
   return offer;
 }
 
-void RoleLogic::announceLordSkills(Player& lord) {
+// Tells every client the lord's skills that may attach to him.
+void announceLordSkills(CardLogicSteps& logic, Player& lord) {
   const Engine& engine = rulesetEngine();
   std::vector<std::string> names;
   for (const std::string& general : {lord.general, lord.deputyGeneral}) {
@@ -254,25 +258,28 @@ void RoleLogic::announceLordSkills(Player& lord) {
       hostServices().log(LogLevel::Critical, "Skill: " + name + " doesn't exist!");
       continue;
     }
-    if (mayAttach(lord, *it->second))
-      cardRoom().doBroadcastNotify("AddSkill", Value::list({int64_t{lord.id}, name}));
+    if (logic.mayAttach(lord, *it->second))
+      logic.doBroadcastNotify("AddSkill", Value::list({int64_t{lord.id}, name}));
   }
 }
 
-void RoleLogic::giveFakeSkill(Player& player, std::string_view name) {
+// The room's fake skill for the player; a name without a skill is logged
+// and skipped.
+void giveFakeSkill(CardLogicSteps& logic, Player& player, std::string_view name) {
   if (!rulesetEngine().skills.contains(name)) {
     hostServices().log(LogLevel::Critical, "Skill: " + std::string(name) + " doesn't exist!");
     return;
   }
-  if (ServerPlayerBase* seat = cardRoom().toSeat(&player)) cardRoom().addFakeSkill(*seat, name);
+  logic.addFakeSkill(player, name);
 }
 
-void RoleLogic::chooseGenerals() {
-  RoomActions& room = cardRoom();
+// The logic's step: the lord's choice, then everybody else's.
+void chooseRoleGenerals(CardLogicSteps& logic) {
+  RoomActions& room = logic.actions();
   const RoomBase& state = room.state().roomBase();
   Player* lord = room.queries().getLord();
   if (!lord) return room.flow().gameOver(Winners{});
-  cardRoom().setCurrent(lord);
+  logic.setCurrent(lord);
   // Seats whose generals the host's preset deals choose nothing.
   const std::vector<Player*> preset = room.seats().quickSetPlayerGeneral();
   auto isPreset = [&preset](const Player* p) {
@@ -292,7 +299,7 @@ void RoleLogic::chooseGenerals() {
   if (!isPreset(lord)) {
     AskToChooseIniticalGeneralParams forLord{
         .targets = {lord},
-        .generals = takeLordOffer(static_cast<size_t>(std::min<int64_t>(left - needed, 3)),
+        .generals = takeLordOffer(logic, static_cast<size_t>(std::min<int64_t>(left - needed, 3)),
                                   static_cast<int>(perSeat)),
         .needDeputy = deputy,
         .returnPile = true,
@@ -301,7 +308,7 @@ void RoleLogic::chooseGenerals() {
   }
   // The dialog told the lord alone; everybody sees the lord's kingdom.
   room.board().setPlayerProperty(*lord, "kingdom", Value(lord->kingdom));
-  announceLordSkills(*lord);
+  announceLordSkills(logic, *lord);
 
   if (switchOn(state, "KorvathFourEmblems")) {
     std::vector<std::string> emblems{"qinglong_emblem&", "baihu_emblem&", "zhuque_emblem&",
@@ -311,17 +318,17 @@ void RoleLogic::chooseGenerals() {
     emblems.erase(at);
     Value banner = Value::list();
     for (const std::string& e : emblems) banner.asList().push_back(Value(e));
-    cardRoom().setBanner("KorvathFourEmblems", banner);
+    room.board().setBanner("KorvathFourEmblems", banner);
     if (rulesetEngine().skills.contains(picked))
       room.board().handleAddLoseSkills(*lord, std::span<const std::string>(&picked, 1),
                                        {.sendlog = false, .no_trigger = true});
     else
       hostServices().log(LogLevel::Critical, "Skill: " + picked + " doesn't exist!");
   }
-  if (switchOn(state, "DesignateHeir")) giveFakeSkill(*lord, "lord_designating_heir&");
+  if (switchOn(state, "DesignateHeir")) giveFakeSkill(logic, *lord, "lord_designating_heir&");
 
   std::vector<Player*> others;
-  for (Player* p : cardRoom().cardPlayers())
+  for (Player* p : room.state().cardPlayers())
     if (p != lord && !isPreset(p)) others.push_back(p);
   if (others.empty()) return;
   AskToChooseIniticalGeneralParams forOthers{
@@ -334,12 +341,18 @@ void RoleLogic::chooseGenerals() {
   room.asks().askToChooseIniticalGeneral(*others.front(), forOthers);
   for (Player* p : others) {
     if (p->role != "renegade") continue;
-    if (switchOn(state, "RenegadeLoyalty")) giveFakeSkill(*p, "renegade_loyalty&");
-    if (switchOn(state, "RenegadeWild")) giveFakeSkill(*p, "renegade_wild&");
+    if (switchOn(state, "RenegadeLoyalty")) giveFakeSkill(logic, *p, "renegade_loyalty&");
+    if (switchOn(state, "RenegadeWild")) giveFakeSkill(logic, *p, "renegade_wild&");
   }
 }
 
-LogicFactory roleLogicFactory() { return cardLogicFactory<RoleLogic>(); }
+}  // namespace
+
+CardLogicHooks roleLogicHooks() {
+  return {.name = "role_logic", .assignRoles = &dealRoles, .chooseGenerals = &chooseRoleGenerals};
+}
+
+LogicFactory roleLogicFactory() { return cardLogicFactory(roleLogicHooks()); }
 
 std::unique_ptr<GameMode> createRoleMode(Engine& engine) {
   GameModeSpec spec{

@@ -1,6 +1,7 @@
 // The role game mode "aaa_role_mode": its record with the winner rule, the
 // surrender conditions, the counting rule and the friend judge; its settings
-// form; its logic "role_logic"; and the role deal that logic runs at set-up.
+// form; the steps of its logic "role_logic"; and the role deal that logic
+// runs at set-up.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "ovra/core/extension.h"
-#include "ovra/server/card_game_logic.h"
 
 namespace qd {
 class Engine;
@@ -25,8 +25,21 @@ inline constexpr std::string_view kRoleModeName = "aaa_role_mode";
 // The mode's record, its name entered under the main mode "role_mode", with
 // roleLogicFactory as its logic.
 std::unique_ptr<GameMode> createRoleMode(Engine& engine);
-// Makes a new RoleLogic for the room on every call.
+// Makes a new card game's logic with roleLogicHooks for the room on every
+// call.
 LogicFactory roleLogicFactory();
+// The steps of the logic "role_logic": the card game's logic with the
+// mode's role deal and general choice.
+//   assignRoles: the role deal over the seating as the logic shuffled it
+//     (the room's own order before it runs).
+//   chooseGenerals: seats whose generals the host's preset deals choose
+//     nothing. Without a lord, or with fewer generals in the pile than seats
+//     times generalNum ("#NoEnoughGeneralDraw"), the game ends as a draw.
+//     Else the lord chooses first, from up to three lords and generalNum
+//     generals, in one dialog with his kingdom; his skills are shown to all,
+//     the emblem and heir options act on him; then the other seats choose at
+//     once, and renegades get the renegade options.
+CardLogicHooks roleLogicHooks();
 
 // The role row of a seat count from 2 to 8 (empty for any other count).
 std::vector<std::string> roleRow(int seats);
@@ -38,36 +51,5 @@ std::vector<std::string> roleRow(int seats);
 // room's quickSetPlayerRole); the lord's role is shown, and every
 // role is told to every client in list order. Gives the row dealt.
 std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const> players);
-
-// The logic of a room of the mode: the card game's logic with the mode's
-// role deal and general choice.
-class RoleLogic : public CardGameLogic {
- public:
-  using CardGameLogic::CardGameLogic;
-  static constexpr std::string_view kClassName = "role_logic";
-  static constexpr std::string_view kParentName = "GameLogic";
-
-  // The role deal over the seating as run shuffled it (the room's own
-  // order before run).
-  void assignRoles() override;
-  // Seats whose generals the host's preset deals choose nothing.
-  // Without a lord, or with fewer generals in the pile than seats times
-  // generalNum ("#NoEnoughGeneralDraw"), the game ends as a draw. Else the
-  // lord chooses first, from up to three lords and generalNum generals,
-  // in one dialog with his kingdom; his skills are shown to all, the
-  // emblem and heir options act on him; then the other seats choose at
-  // once, and renegades get the renegade options.
-  void chooseGenerals() override;
-
- private:
-  // Takes the lord's offer out of the general pile: up to maxLords
-  // generals with a lord skill from the top, then perSeat from the top.
-  std::vector<std::string> takeLordOffer(size_t maxLords, int perSeat);
-  // Tells every client the lord's skills that may attach to him.
-  void announceLordSkills(Player& lord);
-  // The room's fake skill for the player; a name without a skill is
-  // logged and skipped.
-  void giveFakeSkill(Player& player, std::string_view name);
-};
 
 }  // namespace qd::standard

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/core/codec.h"
+#include "ovra/server/card_game_logic.h"
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
 #include "packages/standard/role_mode.h"
@@ -52,7 +53,9 @@ TEST_F(RoleModeStart, FiveSeatsDealChooseAndPlayAFirstTurn) {
   QdTest t(options());
   startUpToFirstPlay(t);
   auto& room = dynamic_cast<Room&>(t.room());
-  EXPECT_NE(dynamic_cast<standard::RoleLogic*>(room.logic.get()), nullptr);
+  const auto* logic = dynamic_cast<CardGameLogic*>(room.logic.get());
+  ASSERT_NE(logic, nullptr);
+  EXPECT_EQ(logic->className(), "role_logic");
 
   Texts roles;
   for (const Player* p : room.cardPlayers()) roles.push_back(p->role);

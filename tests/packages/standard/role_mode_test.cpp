@@ -12,6 +12,7 @@
 #include "framework/core/codec.h"
 #include "framework/core/settings_form.h"
 #include "framework/test_kit/qd_test.h"
+#include "ovra/server/card_game_logic.h"
 #include "ovra/server/room.h"
 #include "tests/ovra/server/room_scene.h"
 #include "tests/packages/builtin_fixture.h"
@@ -66,8 +67,10 @@ TEST_F(RoleMode, RecordAndLogic) {
     std::unique_ptr<GameLogic> a = factory(room);
     std::unique_ptr<GameLogic> b = factory(room);
     EXPECT_NE(a.get(), b.get());
-    auto* logic = dynamic_cast<standard::RoleLogic*>(a.get());
+    // The card game's logic with the mode's steps.
+    auto* logic = dynamic_cast<CardGameLogic*>(a.get());
     ASSERT_NE(logic, nullptr);
+    EXPECT_EQ(logic->className(), "role_logic");
     // The logic deals through its room's actions.
     logic->assignRoles();
     Texts dealt;
@@ -312,7 +315,7 @@ TEST_F(RoleMode, GeneralChoiceDrawsBeforeAsking) {
       room.settings.asMap().set("generalNum", c.generalNum);
       for (size_t i = 0; i < c.roles.size(); ++i) room.cardPlayers()[i]->role = c.roles[i];
       room.general_pile = Texts(c.pile, "caocao");
-      standard::RoleLogic logic(room);
+      CardGameLogic logic(room, standard::roleLogicHooks());
       logic.chooseGenerals();
       returned = true;
     });
@@ -395,7 +398,7 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
       room.cardPlayers()[0]->role_shown = true;
       room.general_pile.assign(kPile.begin(), kPile.begin() + static_cast<ptrdiff_t>(c.pile));
       room.general_pile[0] = c.top;
-      standard::RoleLogic logic(room);
+      CardGameLogic logic(room, standard::roleLogicHooks());
       logic.chooseGenerals();
       for (Player* p : room.cardPlayers()) generals.push_back(p->general);
       pileLeft = room.general_pile.size();
