@@ -251,11 +251,11 @@ bool Player::canMoveCardsInBoardTo(const Player& to, std::optional<std::string_v
 
 // ---- buddies and visibility ----
 
-void Player::addBuddy(const Player& other) { buddy_list.push_back(other.id); }
+void Player::addBuddy(const Player& other) { buddy_list_.push_back(other.id); }
 
 void Player::removeBuddy(const Player& other) {
-  auto it = std::find(buddy_list.begin(), buddy_list.end(), other.id);
-  if (it != buddy_list.end()) buddy_list.erase(it);
+  auto it = std::find(buddy_list_.begin(), buddy_list_.end(), other.id);
+  if (it != buddy_list_.end()) buddy_list_.erase(it);
 }
 
 bool Player::isBuddy(const Player* other) const {

@@ -239,7 +239,7 @@ void Player::applySnapshot(SnapshotLayer& base) {
   for (Skill* s : layer.skills) addSkill(*s);
   playerCards_ = std::move(layer.areas);
   specialCards_ = std::move(layer.specialCards);
-  buddy_list = std::move(layer.buddies);
+  buddy_list_ = std::move(layer.buddies);
   virtualEquips_ = std::move(layer.virtualEquips);
 }
 
