@@ -62,10 +62,10 @@ void atDamage(benchmark::State& state, bool withRule, bool turnMarks,
       Player& p = *players[i];
       p.seat = static_cast<int>(i) + 1;
       p.next = players[(i + 1) % players.size()];
-      p.maxHp = p.hp = 4;
-      p.equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
+      p.setHp(4), p.setMaxHp(p.hp());
+      p.setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
                       std::string(Player::DefensiveRideSlot),
-                      std::string(Player::OffensiveRideSlot)};
+                      std::string(Player::OffensiveRideSlot)});
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);

@@ -55,12 +55,12 @@ void inRoom(const std::function<void(qd::Room&, qd::QdTest&)>& scene) {
       p.seat = static_cast<int>(i) + 1;
       p.next = players[(i + 1) % players.size()];
       // Never dying, however many slashes land.
-      p.maxHp = p.hp = 1'000'000'000;
+      p.setHp(1'000'000'000;
       p.role = i == 0 ? "lord" : "rebel";
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
-    players[0]->phase = qd::Phase::Play;
+    players[0]->setPhase(qd::Phase::Play);
     room.prepareDrawPile();
     // The target holds a jink, so its robot is asked to dodge.
     for (int id : std::vector<int>(room.draw_pile())) {
@@ -120,7 +120,7 @@ void BM_RealSlashOnOne(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     // The target's robot is asked for a jink each time.
     state.counters["requests/use"] =
-        static_cast<double>(t.connection(2).requests().size() - requests) / state.iterations();
+        static_cast<double>(t.connection(2).requests().size() - requests) / state.iterations()), p.setMaxHp(p.hp());
     state.counters["allocs/use"] =
         static_cast<double>(qd::bench::allocations() - before) / state.iterations();
   });

@@ -57,7 +57,7 @@ void BM_TurnDamageQuery(benchmark::State& state) {
       for (size_t i = 0; i < players.size(); ++i) {
         players[i]->seat = static_cast<int>(i) + 1;
         players[i]->next = players[(i + 1) % players.size()];
-        players[i]->maxHp = players[i]->hp = kPlentyHp;
+        players[i]->setHp(kPlentyHp), players[i]->setMaxHp(players[i]->hp());
       }
       room.recomputeAlivePlayers();
       room.setCurrent(players[0]);

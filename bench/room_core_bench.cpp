@@ -34,7 +34,7 @@ void inRoom(Body body) {
       players[i]->seat = static_cast<int>(i) + 1;
       players[i]->next = players[(i + 1) % players.size()];
     }
-    players[5]->dead = true;
+    players[5]->setDead(true);
     room.recomputeAlivePlayers();
     room.setCurrent(players[2]);
     room.game_started = true;

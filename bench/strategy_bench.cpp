@@ -76,12 +76,12 @@ void inRoom(const std::function<void(qd::Room&, qd::testing::FakeDashboard&, Boo
       qd::Player& p = *players[i];
       p.seat = static_cast<int>(i) + 1;
       p.next = players[(i + 1) % players.size()];
-      p.maxHp = p.hp = 4;
+      p.setHp(4), p.setMaxHp(p.hp());
       p.role = i == 0 ? "lord" : (i % 2 ? "rebel" : "loyalist");
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
-    players[0]->phase = qd::Phase::Play;
+    players[0]->setPhase(qd::Phase::Play);
     room.prepareDrawPile();
     qd::testing::FakeDashboard ui;
     ui.self = players[0];

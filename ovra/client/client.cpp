@@ -318,8 +318,8 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
   on("RmBuddy", E::No, [](Client& c, Value& d) {
     Player* p = c.playerById(d.at(0).intOr(0));
     if (!p) return;
-    auto it = std::find(p->buddy_list.begin(), p->buddy_list.end(), d.at(1).intOr(0));
-    if (it != p->buddy_list.end()) p->buddy_list.erase(it);
+    auto it = std::find(p->buddy_list().begin(), p->buddy_list().end(), d.at(1).intOr(0));
+    if (it != p->buddy_list().end()) p->buddy_list.erase(it);
   });
   on("ChangeSkin", E::No, [](Client& c, Value& d) {
     const Value& first = d.at(0);

@@ -245,7 +245,7 @@ Value entitle(const Value& data, int seat, std::string_view winner) {
   s.recover = data.get("recover").intOr(0);
   s.kill = data.get("kill").intOr(0);
   s.result = resultOf(player->id, winner);
-  s.alive = !player->dead;
+  s.alive = !player->dead();
   s.role = player->role;
   s.round = room->getBanner("RoundCount").intOr(0);
   const Value mosts = room->getBanner("GameMosts");
@@ -258,7 +258,7 @@ Value entitle(const Value& data, int seat, std::string_view winner) {
   for (const PlayerBase* p : room->players()) {
     ++s.players;
     const auto* other = dynamic_cast<const Player*>(p);
-    const bool otherAlive = other && !other->dead;
+    const bool otherAlive = other && !other->dead();
     if (otherAlive) ++s.aliveCount;
     if (p->role == player->role) {
       ++sameRole;
@@ -275,8 +275,8 @@ Value entitle(const Value& data, int seat, std::string_view winner) {
     honor += tr(title.key);
   }
   return Value::map({{"honor", honor},
-                     {"general", player->general},
-                     {"deputy", player->deputyGeneral},
+                     {"general", player->general()},
+                     {"deputy", player->deputyGeneral()},
                      {"role", player->role}});
 }
 

@@ -146,7 +146,7 @@ const CardRequestView* AbstractRoom::currentCardRequest() const {
 
 Player* AbstractRoom::getCurrent() const {
   Player* p = asPlayer(current());
-  return p && p->phase != Phase::NotActive ? p : nullptr;
+  return p && p->phase() != Phase::NotActive ? p : nullptr;
 }
 
 // ---- filters ----
@@ -187,7 +187,7 @@ Value AbstractRoom::getPlayerSkinsData(int64_t id, const Value& data) const {
   const Engine& e = engine();
   ValueMap out;
   auto choose = [&](std::string_view key, const Value& chosen, const std::string& general) {
-    Value current = player->skins.get(key);
+    Value current = player->skins().get(key);
     std::string name = chosen.isText() ? chosen.asText() : std::string();
     if (name == "-") return;
     if (!name.empty() && !general.empty()) {
@@ -198,8 +198,8 @@ Value AbstractRoom::getPlayerSkinsData(int64_t id, const Value& data) const {
     }
     if (!current.isNil()) out.set(key, current);
   };
-  choose("main", data.at(2), player->general);
-  choose("deputy", data.at(3), player->deputyGeneral);
+  choose("main", data.at(2), player->general());
+  choose("deputy", data.at(3), player->deputyGeneral());
   return Value(std::move(out));
 }
 

@@ -47,13 +47,13 @@ std::span<Player* const> playersOr(const PlayerArg& given, Player* const& fallba
 bool onlyLivingTarget(std::span<Player* const> list, const Player& target) {
   if (!contains(list, &target)) return false;
   return std::none_of(list.begin(), list.end(),
-                      [&](const Player* p) { return p != &target && !p->dead; });
+                      [&](const Player* p) { return p != &target && !p->dead(); });
 }
 
 bool onlyLivingTarget(std::span<Player* const> first, std::span<Player* const> second,
                       const Player& target) {
   if (!contains(first, &target) && !contains(second, &target)) return false;
-  auto other = [&](const Player* p) { return p != &target && !p->dead; };
+  auto other = [&](const Player* p) { return p != &target && !p->dead(); };
   return std::none_of(first.begin(), first.end(), other) &&
          std::none_of(second.begin(), second.end(), other);
 }
@@ -506,14 +506,14 @@ void AimData::cancelAllTarget() {
 }
 
 void AimData::removeDeadTargets() {
-  auto isDead = [](const Player* p) { return p->dead; };
+  auto isDead = [](const Player* p) { return p->dead(); };
   for (AimSlot slot : {Undone, Done}) {
     TargetList& list = (*tos)[slot];
     list.erase(std::remove_if(list.begin(), list.end(), isDead), list.end());
   }
   if (!use) return;
   for (size_t slot = use->tos.size(); slot-- > 0;)
-    if (use->tos[slot]->dead) use->removeSlot(slot);
+    if (use->tos[slot]->dead()) use->removeSlot(slot);
 }
 
 bool AimData::isOnlyTarget(const Player& target) const {

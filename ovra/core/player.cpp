@@ -164,8 +164,8 @@ bool Player::writeProperty(std::string_view key, const Value& value, PropertyWri
 // ---- hit points, shield, gender ----
 
 int Player::getLostHp() const {
-  int64_t lost = int64_t{maxHp} - hp;
-  return static_cast<int>(std::min<int64_t>(lost, maxHp));
+  int64_t lost = int64_t{maxHp()} - hp();
+  return static_cast<int>(std::min<int64_t>(lost, maxHp()));
 }
 
 int Player::getMaxShield() const {
@@ -177,8 +177,8 @@ int Player::getGeneralMaxHp() const {
   const Engine& engine = rulesetEngine();
   Value hegMain = getMark("__heg_general");
   Value hegDeputy = getMark("__heg_deputy");
-  const std::string& mainName = hegMain.isText() ? hegMain.asText() : general;
-  const std::string& deputyName = hegDeputy.isText() ? hegDeputy.asText() : deputyGeneral;
+  const std::string& mainName = hegMain.isText() ? hegMain.asText() : general();
+  const std::string& deputyName = hegDeputy.isText() ? hegDeputy.asText() : deputyGeneral();
   const General* main = engine.getGeneral(mainName);
   if (!main) throw Error(fmt::format("general {} is not registered", mainName));
   const General* deputy = engine.getGeneral(deputyName);
@@ -191,9 +191,9 @@ int Player::getGeneralMaxHp() const {
 
 bool Player::compareGenderWith(const Player& other, bool diff) const {
   if (&other == this) return !diff;
-  if (gender == Gender::Agender || other.gender == Gender::Agender) return false;
-  if (gender == Gender::Bigender || other.gender == Gender::Bigender) return true;
-  return diff ? gender != other.gender : gender == other.gender;
+  if (gender() == Gender::Agender || other.gender() == Gender::Agender) return false;
+  if (gender() == Gender::Bigender || other.gender() == Gender::Bigender) return true;
+  return diff ? gender() != other.gender() : gender() == other.gender();
 }
 
 // ---- friends and enemies ----

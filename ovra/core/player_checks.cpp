@@ -61,8 +61,8 @@ bool buddyOf(const AbstractRoom& room, const Player* viewer, const Player* other
   if (!viewer || !other) return false;
   if (room.observing && !room.replaying && !room.getSettings("enableObserverViewCard").truthy())
     return false;
-  return other == viewer || std::find(viewer->buddy_list.begin(), viewer->buddy_list.end(),
-                                      other->id) != viewer->buddy_list.end();
+  return other == viewer || std::find(viewer->buddy_list().begin(), viewer->buddy_list().end(),
+                                      other->id) != viewer->buddy_list().end();
 }
 
 // The prohibitions shared by isProhibited and isProhibitedTarget.
@@ -205,14 +205,14 @@ bool Player::canSortHandcards() const {
 
 bool Player::canMoveCardIntoEquip(int cardId, bool convert) const {
   const Card* card = rulesetEngine().getCardById(cardId);
-  if (!card || dead || !isEquipSubtype(card->sub_type)) return false;
+  if (!card || dead() || !isEquipSubtype(card->sub_type)) return false;
   const auto& eq = areaCards(PlayerCardArea::Equip);
   if (std::find(eq.begin(), eq.end(), cardId) != eq.end()) return false;
   return hasEmptyEquipSlot(card->sub_type) || (convert && getEquipment(card->sub_type));
 }
 
 bool Player::canMoveCardIntoEquip(const Card& card, bool convert) const {
-  if (dead || !isEquipSubtype(card.sub_type)) return false;
+  if (dead() || !isEquipSubtype(card.sub_type)) return false;
   const auto& eq = areaCards(PlayerCardArea::Equip);
   const std::vector<int> ids = card.isVirtual() ? card.subcards : std::vector<int>{card.id};
   for (int id : ids)
@@ -261,8 +261,8 @@ void Player::removeBuddy(const Player& other) {
 bool Player::isBuddy(const Player* other) const {
   const AbstractRoom* room = ownRoom();
   if (!room)
-    return other && (other == this || std::find(buddy_list.begin(), buddy_list.end(), other->id) !=
-                                          buddy_list.end());
+    return other && (other == this || std::find(buddy_list().begin(), buddy_list().end(), other->id) !=
+                                          buddy_list().end());
   return buddyOf(*room, this, other);
 }
 
@@ -323,7 +323,7 @@ bool Player::roleVisible(const Player& target) const {
   }
   if (&target == this && (room->replaying || !room->observing)) return true;
   if (room->replaying && room->replaying_show) return true;
-  return target.role_shown.value_or(false);
+  return target.role_shown().value_or(false);
 }
 
 }  // namespace qd

@@ -139,8 +139,8 @@ Value Player::serializeFor(const CardViewer& viewer) const {
   for (const auto& [name, ids] : specialCards_) piles.set(name, maskedList(ids, viewer));
   layer.set("special_cards", Value(std::move(piles)));
   ValueList buddies;
-  buddies.reserve(buddy_list.size());
-  for (int64_t other : buddy_list) buddies.push_back(Value(other));
+  buddies.reserve(buddy_list().size());
+  for (int64_t other : buddy_list()) buddies.push_back(Value(other));
   layer.set("buddy_list", Value(std::move(buddies)));
   ValueList virtuals;
   virtuals.reserve(virtualEquips_.size());
@@ -248,8 +248,8 @@ void Player::applySnapshot(SnapshotLayer& base) {
 std::string Player::toLogString() const {
   const EngineBase& engine = Qd();
   auto generals = [&engine](const Player& p) {
-    std::string text = engine.translate(p.general);
-    if (!p.deputyGeneral.empty()) text += "/" + engine.translate(p.deputyGeneral);
+    std::string text = engine.translate(p.general());
+    if (!p.deputyGeneral().empty()) text += "/" + engine.translate(p.deputyGeneral());
     return text;
   };
   std::string text = generals(*this);
@@ -268,11 +268,11 @@ Value Player::toQml(std::string_view avatar, std::string_view screenName) const 
       {"playerid", id},
       {"avatar", avatar},
       {"screenName", screenName},
-      {"general", general},
-      {"deputyGeneral", deputyGeneral},
+      {"general", general()},
+      {"deputyGeneral", deputyGeneral()},
       {"role", role},
       {"state", "candidate"},
-      {"kingdom", kingdom},
+      {"kingdom", kingdom()},
       {"seatNumber", seat == 0 ? 1 : seat},
       {"selectable", true},
   });

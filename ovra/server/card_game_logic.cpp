@@ -116,7 +116,7 @@ void CardGameLogic::assignRoles() {
     Player& p = *order_[i];
     p.role = roles[i];
     if (p.role == "lord") {
-      p.role_shown = true;
+      p.setRoleShown(true);
       room_.broadcastProperty(p, "role_shown");
     }
     room_.broadcastProperty(p, "role");
@@ -233,25 +233,25 @@ void CardGameLogic::broadcastGeneral() {
 }
 
 void CardGameLogic::broadcastGeneralForPlayer(Player& p) {
-  const General* main = generalNamed(p.general);
+  const General* main = generalNamed(p.general());
   QD_CHECK(main != nullptr);
-  const General* deputy = p.deputyGeneral.empty() ? nullptr : generalNamed(p.deputyGeneral);
-  p.maxHp = p.getGeneralMaxHp();
-  p.hp = deputy ? (main->hp + deputy->hp) / 2 : main->hp;
-  p.shield = std::min(main->shield + (deputy ? deputy->shield : 0), 5);
+  const General* deputy = p.deputyGeneral().empty() ? nullptr : generalNamed(p.deputyGeneral());
+  p.setMaxHp(p.getGeneralMaxHp());
+  p.setHp(deputy ? (main->hp + deputy->hp) / 2 : main->hp);
+  p.setShield(std::min(main->shield + (deputy ? deputy->shield : 0), 5));
   if (const GameMode* mode = room_.getGameMode()) {
     for (const auto& [key, value] : mode->getAdjustedProperty(room_, p)) {
       if (!value.isInt()) continue;
-      if (key == "hp") p.hp = static_cast<int>(value.asInt());
-      if (key == "maxHp") p.maxHp = static_cast<int>(value.asInt());
-      if (key == "shield") p.shield = static_cast<int>(value.asInt());
+      if (key == "hp") p.setHp(static_cast<int>(value.asInt()));
+      if (key == "maxHp") p.setMaxHp(static_cast<int>(value.asInt()));
+      if (key == "shield") p.setShield(static_cast<int>(value.asInt()));
     }
   }
   std::optional<int> fixed = main->fixMaxHp;
   if (deputy && deputy->fixMaxHp)
     fixed = fixed ? std::min(*fixed, *deputy->fixMaxHp) : deputy->fixMaxHp;
-  if (fixed) p.maxHp = *fixed;
-  p.hp = std::min(p.maxHp, p.hp);
+  if (fixed) p.setMaxHp(*fixed);
+  p.setHp(std::min(p.maxHp(), p.hp()));
   for (std::string_view property : {"general", "deputyGeneral", "kingdom", "maxHp", "hp", "shield"})
     room_.broadcastProperty(p, property);
 }
@@ -293,14 +293,14 @@ void CardGameLogic::attachSkillToPlayer(Player& player, std::string_view skillNa
 
 bool CardGameLogic::mayAttach(const Player& player, const Skill& skill) const {
   if (skill.hasTag(SkillTag::Lord) &&
-      !(player.role == "lord" && player.role_shown.value_or(false) &&
+      !(player.role == "lord" && player.role_shown().value_or(false) &&
         room_.isGameMode("role_mode")))
     return false;
   if (skill.hasTag(SkillTag::AttachedKingdom)) {
     auto* skeleton = dynamic_cast<const SkillSkeleton*>(skill.getSkeleton());
     const std::vector<std::string> kingdoms =
         skeleton ? skeleton->attached_kingdom : std::vector<std::string>{};
-    return std::find(kingdoms.begin(), kingdoms.end(), player.kingdom) != kingdoms.end();
+    return std::find(kingdoms.begin(), kingdoms.end(), player.kingdom()) != kingdoms.end();
   }
   return true;
 }
@@ -315,7 +315,7 @@ void CardGameLogic::attachGeneralSkillsToPlayer(Player& player) {
       extra.push_back(entry);
   }
   for (const std::string& name : extra) attachSkillToPlayer(player, name, excluded);
-  for (const std::string& general : {player.general, player.deputyGeneral}) {
+  for (const std::string& general : {player.general(), player.deputyGeneral()}) {
     if (general.empty()) continue;
     if (const General* g = generalNamed(general))
       for (const std::string& name : g->getSkillNameList(true))
@@ -326,8 +326,8 @@ void CardGameLogic::attachGeneralSkillsToPlayer(Player& player) {
 void CardGameLogic::recordInitialGeneral(Player& player) {
   Value banner = room_.getBanner("InitialGeneral");
   if (!banner.isList()) banner = Value::list();
-  std::string general = player.general;
-  std::string deputy = player.deputyGeneral;
+  std::string general = player.general();
+  std::string deputy = player.deputyGeneral();
   const Value initial = player.getTableMark("InitialGeneral");
   if (initial.isList()) {
     if (initial.size() > 0 && initial.at(0).isText()) general = initial.at(0).asText();
@@ -359,7 +359,7 @@ void CardGameLogic::action() {
     if (room_.game_finished) return;
     const auto players = room_.cardPlayers();
     const bool allGone = std::all_of(players.begin(), players.end(),
-                                     [](const Player* p) { return p->dead && p->rest == 0; });
+                                     [](const Player* p) { return p->dead() && p->rest() == 0; });
     if (allGone) {
       room_.gameOver("");
       return;

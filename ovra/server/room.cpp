@@ -94,7 +94,7 @@ bool Room::makeGeneralPile() {
   };
   if (game_started && !sameConvert) {
     for (Player* p : cardPlayers()) {
-      if (const General* g = e.getGeneral(p->general)) seen.push_back(g->trueName);
+      if (const General* g = e.getGeneral(p->general())) seen.push_back(g->trueName);
     }
   }
   std::vector<std::string> pile;
@@ -126,7 +126,7 @@ Player* Room::findPlayerFromText(std::string_view idText) const {
 PlayerList Room::deadPlayerFilter(std::span<Player* const> players) const {
   PlayerList out;
   for (Player* p : players)
-    if (!p->dead) out.push_back(p);
+    if (!p->dead()) out.push_back(p);
   return out;
 }
 
@@ -165,7 +165,7 @@ PlayerList Room::getAlivePlayers(bool sortBySeat) const {
   size_t steps = 0;
   do {
     Player* player = asPlayer(p);
-    if (!player->dead) out.push_back(player);
+    if (!player->dead()) out.push_back(player);
     p = p->next;
   } while (p && p != start && ++steps < PlayerList::capacity());
   return out;

@@ -24,7 +24,7 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
   std::vector<int> cards;
   for (const std::string& slot : slots) {
     if (slot == Player::JudgeSlot || slot == Player::HandSlot) {
-      if (holds(player.sealedSlots, slot) || holds(marked, slot)) continue;
+      if (holds(player.sealedSlots(), slot) || holds(marked, slot)) continue;
       marked.push_back(slot);
       const std::vector<int> held = player.getCardIds(
           slot == Player::HandSlot ? PlayerCardArea::Hand : PlayerCardArea::Judge);
@@ -47,7 +47,7 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
     moveCardTo(cards, CardArea::DiscardPile, nullptr,
                {.reason = ReasonPutIntoDiscardPile, .skillName = "gamerule_aborted"});
   }
-  player.sealedSlots.insert(player.sealedSlots.end(), marked.begin(), marked.end());
+  player.sealedSlots.insert(player.sealedSlots().end(), marked.begin(), marked.end());
   broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : marked)
     sendLog({.type = "#AbortArea", .from = player.id, .arg = Value(slot)});
@@ -58,7 +58,7 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
 void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) {
   std::vector<std::string> resumed;
   for (const std::string& slot : slots) {
-    std::vector<std::string>& sealed = player.sealedSlots;
+    std::vector<std::string>& sealed = player.sealedSlots();
     for (size_t i = sealed.size(); i > 0; --i) {
       if (sealed[i - 1] != slot) continue;
       sealed.erase(sealed.begin() + static_cast<std::ptrdiff_t>(i - 1));
@@ -76,7 +76,7 @@ void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) 
 void Room::addPlayerEquipSlots(Player& player, std::span<const std::string> slots) {
   for (const std::string& slot : slots) {
     // Copies of a kind stay side by side.
-    auto at = std::find(player.equipSlots.begin(), player.equipSlots.end(), slot);
+    auto at = std::find(player.equipSlots().begin(), player.equipSlots().end(), slot);
     player.equipSlots.insert(at, slot);
     sendLog({.type = "#AddNewArea", .from = player.id, .arg = Value(slot)});
   }
@@ -85,19 +85,19 @@ void Room::addPlayerEquipSlots(Player& player, std::span<const std::string> slot
 
 void Room::removePlayerEquipSlots(Player& player, std::span<const std::string> slots) {
   for (const std::string& slot : slots) {
-    auto at = std::find(player.equipSlots.begin(), player.equipSlots.end(), slot);
-    if (at != player.equipSlots.end()) player.equipSlots.erase(at);
+    auto at = std::find(player.equipSlots().begin(), player.equipSlots().end(), slot);
+    if (at != player.equipSlots().end()) player.equipSlots.erase(at);
   }
   broadcastProperty(player, "equipSlots");
 }
 
 void Room::setPlayerEquipSlots(Player& player, std::vector<std::string> slots) {
-  player.equipSlots = std::move(slots);
+  player.setEquipSlots(std::move(slots));
   broadcastProperty(player, "equipSlots");
 }
 
 void Room::setPlayerRest(Player& player, int roundNum) {
-  player.rest = roundNum;
+  player.setRest(roundNum);
   broadcastProperty(player, "rest");
 }
 
@@ -113,7 +113,7 @@ ServerPlayer* Room::summonPlayer(Player& summoner, Player& nextPlayer, const Sum
       .general = params.general,
       .deputy = params.deputy,
       .role = params.role.value_or(summoner.role == "lord" ? "loyalist" : summoner.role),
-      .role_shown = params.role_shown.value_or(summoner.role_shown.value_or(false)),
+      .role_shown = params.role_shown.value_or(summoner.role_shown().value_or(false)),
       .send_log = params.send_log,
   };
   ServerPlayer& bot = addNpc(nextPlayer, npc);

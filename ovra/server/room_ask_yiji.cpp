@@ -108,10 +108,10 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
     if (!answer || answer->targets.empty() || answer->cards.empty()) break;
 
     Player& to = *answer->targets.front();
-    const General* general = e.getGeneral(to.general);
-    const std::string shown = to.general == "anjiang" || !general
+    const General* general = e.getGeneral(to.general());
+    const std::string shown = to.general() == "anjiang" || !general
                                   ? e.translate(fmt::format("seat#{}", to.seat))
-                                  : e.translate(to.general);
+                                  : e.translate(to.general());
     std::vector<int>& given = listOf(to);
     int64_t count = 0;
     for (int id : answer->cards) {

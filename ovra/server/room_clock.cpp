@@ -261,20 +261,20 @@ void Room::endTurn() {
 bool Room::prepareTurn(TurnData& turn) {
   Player* p = turn.who;
   if (!p) return true;
-  if (p->rest > 0 && p->rest < kEndlessRest) {
-    --p->rest;
+  if (p->rest() > 0 && p->rest() < kEndlessRest) {
+    p->setRest(p->rest() - 1);
     broadcastProperty(*p, "rest");
-    if (p->rest == 0 && p->dead)
+    if (p->rest() == 0 && p->dead())
       revivePlayer(*p, true, "rest");
     else
       delay(50);
   }
-  if (p->dead) return true;
+  if (p->dead()) return true;
   clearHistory(HistoryScope::Turn);
   const Value data = Value::ref(&turn);
   trigger(PreTurnStart(), p, data);
   if (turn.turn_end) return true;
-  if (!p->faceup) {
+  if (!p->faceup()) {
     // Turned up, the player loses this turn.
     if (auto* seat = dynamic_cast<ServerPlayer*>(p)) seat->turnOver();
     return true;
@@ -289,12 +289,12 @@ void Room::runTurn(TurnData& turn) {
     sendLog({.type = "$TurnStart", .from = p.id});
   else
     sendLog({.type = "$ExtraTurnStart", .from = p.id, .arg = turn.reason});
-  p.phase = Phase::PhaseNone;
+  p.setPhase(Phase::PhaseNone);
   broadcastProperty(p, "phase");
   trigger(TurnStart(), &p, Value::ref(&turn));
   // Entries inserted after the running one during a phase run next.
   while (turn.phase_index < static_cast<int>(turn.phase_table.size())) {
-    if (p.dead || turn.turn_end) break;
+    if (p.dead() || turn.turn_end) break;
     ++turn.phase_index;
     const RecordRef<PhaseData> entry = turn.phase_table[static_cast<size_t>(turn.phase_index - 1)];
     executor::Phase().create(*logic, {recordValue(entry)}).exec();
@@ -303,10 +303,10 @@ void Room::runTurn(TurnData& turn) {
 
 void Room::clearTurn(TurnData& turn, bool interrupted) {
   Player& p = *turn.who;
-  p.phase = Phase::PhaseNone;
+  p.setPhase(Phase::PhaseNone);
   broadcastProperty(p, "phase");
   trigger(TurnEnd(), &p, Value::ref(&turn), {.refresh_only = interrupted});
-  p.phase = Phase::NotActive;
+  p.setPhase(Phase::NotActive);
   broadcastProperty(p, "phase");
   if (turn.reason == kGameRule)
     sendLog({.type = "$TurnEnd", .from = p.id});
@@ -334,7 +334,7 @@ bool Room::preparePhase(PhaseData& phase) {
 void Room::runPhase(PhaseData& phase) {
   Player& p = *phase.who;
   const Value data = Value::ref(&phase);
-  p.phase = phase.phase;
+  p.setPhase(phase.phase);
   broadcastProperty(p, "phase");
   trigger(EventPhaseStart(), &p, data);
   if (flag(phase.phase_end)) return;
@@ -365,7 +365,7 @@ void Room::runPhase(PhaseData& phase) {
 void Room::clearPhase(PhaseData& phase, bool interrupted) {
   Player& p = *phase.who;
   trigger(EventPhaseEnd(), &p, Value::ref(&phase), {.refresh_only = interrupted});
-  p.phase = current() == &p ? Phase::PhaseNone : Phase::NotActive;
+  p.setPhase(current() == &p ? Phase::PhaseNone : Phase::NotActive);
   broadcastProperty(p, "phase");
   clearHistory(HistoryScope::Phase);
 }
@@ -413,7 +413,7 @@ void Room::playPhase(PhaseData& phase) {
   int idle = 0;
   int repeated = 0;
   Value lastIdle;
-  while (!p.dead) {
+  while (!p.dead()) {
     if (flag(phase.phase_end)) break;
     trigger(BeforePlayCard(), &p, data);
     if (flag(phase.phase_end)) break;

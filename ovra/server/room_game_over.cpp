@@ -22,7 +22,7 @@ namespace {
 // The [main, deputy] generals a player started with: his last entry of the
 // "InitialGeneral" banner, else his generals now.
 std::pair<std::string, std::string> initialGenerals(const Value& banner, const Player& player) {
-  std::pair<std::string, std::string> out{player.general, player.deputyGeneral};
+  std::pair<std::string, std::string> out{player.general(), player.deputyGeneral()};
   if (!banner.isList()) return out;
   for (const Value& entry : banner.asList()) {
     if (!entry.isList() || entry.size() < 3 || entry.at(0) != Value(int64_t{player.id})) continue;

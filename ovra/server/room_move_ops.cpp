@@ -38,7 +38,7 @@ std::vector<int> Room::recastCard(std::span<const int> idsIn, Player& player,
                      .from = player.id,
                      .card = idsOf(ids),
                      .arg = Value(skillName)});
-  if (player.dead) return {};
+  if (player.dead()) return {};
   return drawCards(player, static_cast<int>(ids.size()),
                    {.skillName = std::string(skillName), .moveMark = moveMark});
 }
@@ -236,7 +236,7 @@ void Room::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
   for (size_t s = 0; s < 2; ++s) {
     const Side& side = sides[s];
     Player* receiver = sides[1 - s].giver;
-    if (!receiver || receiver->dead) continue;
+    if (!receiver || receiver->dead()) continue;
     const CardsMoveInfo pattern{.to = receiver,
                                 .toArea = area,
                                 .moveReason = ReasonExchange,
@@ -346,7 +346,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
                                     .drawPilePosition = pile == "Top" ? 1 : -1,
                                     .visiblePlayers = viewers});
     }
-    CardsMoveInfo takenMove = player.dead ? toDiscard : toHand;
+    CardsMoveInfo takenMove = player.dead() ? toDiscard : toHand;
     takenMove.ids = taken;
     moves.push_back(std::move(takenMove));
     (void)moveCards(std::move(moves));
@@ -360,10 +360,10 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
     intoProcessing(both);
     std::vector<int> remain = inProcessing(taken);
     std::vector<CardsMoveInfo> moves;
-    if (!remain.empty() && !player.dead) {
+    if (!remain.empty() && !player.dead()) {
       moves.push_back(toHand);
       moves.back().ids = std::move(remain);
-    } else if (player.dead) {
+    } else if (player.dead()) {
       givenAway.insert(givenAway.end(), remain.begin(), remain.end());
     }
     moves.push_back(toDiscard);
@@ -375,7 +375,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
   if (!givenAway.empty()) {
     addToPile(player, pile, givenAway,
               {.visible = visible, .skillName = skill, .proposer = &player});
-    if (player.dead) return;
+    if (player.dead()) return;
   }
   std::vector<int> fromPile;
   for (int id : player.getPile(pile))

@@ -51,12 +51,12 @@ void Room::setPlayerGeneral(Player& player, std::string_view general, bool chang
                             bool noBroadcast) {
   const General* g = rulesetEngine().getGeneral(general);
   if (!g) return;
-  player.general = g->name;
-  player.gender = g->gender;
+  player.setGeneral(g->name);
+  player.setGender(g->gender);
   notifyOwnerProperty(player, "general");
   broadcastProperty(player, "gender");
   if (!changeKingdom) return;
-  player.kingdom = g->kingdom;
+  player.setKingdom(g->kingdom);
   if (noBroadcast) {
     notifyOwnerProperty(player, "kingdom");
   } else {
@@ -67,7 +67,7 @@ void Room::setPlayerGeneral(Player& player, std::string_view general, bool chang
 void Room::setDeputyGeneral(Player& player, std::string_view general) {
   const General* g = rulesetEngine().getGeneral(general);
   if (!g) return;
-  player.deputyGeneral = g->name;
+  player.setDeputyGeneral(g->name);
   notifyOwnerProperty(player, "deputyGeneral");
 }
 
@@ -94,13 +94,13 @@ void Room::prepareGeneral(Player& player, std::string_view general,
   }
   mark("ExtraAttachedSkills", textList(results.skills));
   if (const General* g = e.getGeneral(results.general)) {
-    player.general = g->name;
-    player.gender = g->gender;
-    player.kingdom = g->kingdom;
+    player.setGeneral(g->name);
+    player.setGender(g->gender);
+    player.setKingdom(g->kingdom);
   }
   broadcastProperty(player, "gender");
   if (results.deputy) {
-    if (const General* d = e.getGeneral(*results.deputy)) player.deputyGeneral = d->name;
+    if (const General* d = e.getGeneral(*results.deputy)) player.setDeputyGeneral(d->name);
   }
   for (std::string_view property : {"general", "deputyGeneral", "kingdom"}) {
     if (broadcast) {
@@ -275,7 +275,7 @@ void Room::notifySkillInvoked(const Player& player, std::string_view skillName,
   const std::string name =
       skill && skill->getSkeleton() ? skill->getSkeleton()->name : std::string(skillName);
   bool deputy = false;
-  if (const General* d = rulesetEngine().getGeneral(player.deputyGeneral)) {
+  if (const General* d = rulesetEngine().getGeneral(player.deputyGeneral())) {
     for (const std::string& n : d->getSkillNameList(true, true)) deputy = deputy || n == name;
   }
   doAnimate("InvokeUltSkill",

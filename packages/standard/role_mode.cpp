@@ -235,7 +235,7 @@ std::vector<std::string> RoleLogic::takeLordOffer(size_t maxLords, int perSeat) 
 void RoleLogic::announceLordSkills(Player& lord) {
   const Engine& engine = rulesetEngine();
   std::vector<std::string> names;
-  for (const std::string& general : {lord.general, lord.deputyGeneral}) {
+  for (const std::string& general : {lord.general(), lord.deputyGeneral()}) {
     const General* g = general.empty() ? nullptr : engine.getGeneral(general);
     if (!g) continue;
     // Its own skills, then the names it takes from other generals, unknown
@@ -298,7 +298,7 @@ void RoleLogic::chooseGenerals() {
     room.askToChooseIniticalGeneral(*lord, forLord);
   }
   // The dialog told the lord alone; everybody sees the lord's kingdom.
-  room.setPlayerProperty(*lord, "kingdom", Value(lord->kingdom));
+  room.setPlayerProperty(*lord, "kingdom", Value(lord->kingdom()));
   announceLordSkills(*lord);
 
   if (switchOn(state, "KorvathFourEmblems")) {
@@ -324,8 +324,8 @@ void RoleLogic::chooseGenerals() {
   if (others.empty()) return;
   AskToChooseIniticalGeneralParams forOthers{
       .targets = others,
-      .lordGeneral = lord->general,
-      .lordDeputy = lord->deputyGeneral,
+      .lordGeneral = lord->general(),
+      .lordDeputy = lord->deputyGeneral(),
       .needDeputy = deputy,
       .num = static_cast<int>(perSeat),
   };

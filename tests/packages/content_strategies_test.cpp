@@ -271,9 +271,9 @@ TEST_F(ContentStrategies, RecoveriesAndEquipTargetsAreSimulatedAsTabled) {
       });
     };
     // At full hp a god salvation heals nothing; a peach tests no wound.
-    friendly.hp = 4;
+    friendly.setHp(4);
     EXPECT_EQ(benefitOf("god_salvation_skill", effectOn("god_salvation", friendly)), 0);
-    friendly.hp = 3;
+    friendly.setHp(3);
     const double healed = benefitOf("god_salvation_skill", effectOn("god_salvation", friendly));
     EXPECT_GT(healed, 0);
     EXPECT_EQ(benefitOf("peach_skill", effectOn("peach", friendly)), healed);
@@ -403,9 +403,9 @@ TEST_F(ContentStrategies, HujiaAsksForAFriendlyWeiJink) {
     SCOPED_TRACE(c.what);
     scene([&](StrategyRoom& room) {
       seatUi(room);
-      for (int64_t id = 1; id <= 4; ++id) seat(room, id).kingdom = "shu";
+      for (int64_t id = 1; id <= 4; ++id) seat(room, id).setKingdom("shu");
       Player& wei = seat(room, c.wei);
-      wei.kingdom = "wei";
+      wei.setKingdom("wei");
       if (c.eightDiagram) equip(room, wei, deckCard("eight_diagram"));
       std::vector<int> jinks;
       for (int i = 0; i < c.jinks; ++i) jinks.push_back(deckCard("jink", std::nullopt, i));
@@ -475,8 +475,8 @@ TEST_F(ContentStrategies, ActiveStrategiesOfferTheirSelections) {
     ui.cardEnabled = [](const FakeDashboard&, int) { return true; };
     ui.targets = {&seat(room, 2), &seat(room, 3)};
     ui.targetEnabled = [](const FakeDashboard&, const Player*) { return true; };
-    seat(room, 2).hp = 3;
-    seat(room, 3).hp = 3;
+    seat(room, 2).setHp(3);
+    seat(room, 3).setHp(3);
     DashboardAI ai(ui);
     auto think = [&](const char* skill) {
       return ai.findStrategyOfSkill<ActiveStrategy>(skill)->think(ai);

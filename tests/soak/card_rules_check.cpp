@@ -200,7 +200,7 @@ class Judge {
       if (&stack.t[i]->event() != &executor::Dying()) continue;
       const auto* dying = recordOf<DyingData>(stack.t[i]->data());
       const Player* who = dying ? dying->who : nullptr;
-      return who && !who->dead && who->hp < 1 ? who : nullptr;
+      return who && !who->dead() && who->hp() < 1 ? who : nullptr;
     }
     return nullptr;
   }
@@ -221,7 +221,7 @@ class Judge {
                              fmt::join(*fixed, ", "));
     }
     for (const Player* to : use_.tos) {
-      if (to->dead) return fmt::format("seat {} is dead", to->id);
+      if (to->dead()) return fmt::format("seat {} is dead", to->id);
       if (user_.isProhibited(*to, card_))
         return fmt::format("the user may not target seat {} with it", to->id);
     }
@@ -288,7 +288,7 @@ class Judge {
   }
 
   std::string targetFault(TargetRule rule, const Player& to, const SubTargetList& subs) const {
-    if (to.dead) return "dead";
+    if (to.dead()) return "dead";
     if (user_.isProhibited(to, card_)) return "the user may not target him with it";
     const bool self = &to == &user_;
     const bool selfAllowed = rule == TargetRule::FireAttack || rule == TargetRule::IronChain;
@@ -310,7 +310,7 @@ class Judge {
         if (to.getEquipments(CardSubtype::SubtypeWeapon).empty()) return "wields no weapon";
         if (subs.size() != 1) return fmt::format("{} victims, not one", subs.size());
         const Player& victim = *subs.front();
-        if (victim.dead) return fmt::format("victim seat {} is dead", victim.id);
+        if (victim.dead()) return fmt::format("victim seat {} is dead", victim.id);
         if (!reaches(to, victim))
           return fmt::format("victim seat {} out of his attack range", victim.id);
         break;

@@ -603,12 +603,12 @@ class Checker {
                                    room_.current_request->command));
     rejected_ = std::max(rejected_, room_.rejected_ai_replies);
     for (const Player* p : room_.cardPlayers()) {
-      out_.generals.push_back(p->general);
-      if (!p->deputyGeneral.empty()) out_.generals.push_back(p->deputyGeneral);
+      out_.generals.push_back(p->general());
+      if (!p->deputyGeneral().empty()) out_.generals.push_back(p->deputyGeneral());
     }
     for (const Player* p : room_.cardPlayers())
-      out_.seatsAtEnd.push_back(fmt::format("{} {} {}/{}{}", p->id, p->general, p->hp, p->maxHp,
-                                            p->dead ? " dead" : ""));
+      out_.seatsAtEnd.push_back(fmt::format("{} {} {}/{}{}", p->id, p->general(), p->hp(), p->maxHp(),
+                                            p->dead() ? " dead" : ""));
   }
 
   void hookEvents() {
@@ -640,13 +640,13 @@ class Checker {
     if (has(checks_, Check::HpBounds) && room_.logic && !hpEventRunning() &&
         room_.getBanner("RoundCount").intOr(0) > 0) {
       for (const Player* p : room_.cardPlayers()) {
-        if (p->hp >= 1) excused_.erase(p->id);
-        if (p->hp > p->maxHp)
+        if (p->hp() >= 1) excused_.erase(p->id);
+        if (p->hp() > p->maxHp())
           fail("hp bounds", fmt::format("{}: seat {} has hp {} over maxHp {}", where, p->id,
-                                        p->hp, p->maxHp));
-        if (p->hp < 1 && !p->dead && !p->dying && !excused_.count(p->id))
+                                        p->hp(), p->maxHp()));
+        if (p->hp() < 1 && !p->dead() && !p->dying() && !excused_.count(p->id))
           fail("hp bounds", fmt::format("{}: seat {} lives with hp {} and is not dying", where,
-                                        p->id, p->hp));
+                                        p->id, p->hp()));
       }
     }
     if (has(checks_, Check::AiReplies) && room_.rejected_ai_replies > rejected_) {

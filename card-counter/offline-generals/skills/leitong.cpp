@@ -71,7 +71,7 @@ bool strike(const Skill&, TriggerCall& c) {
   std::vector<Player*> chosen = c.room.askToChoosePlayers(c.player, ask);
   c.room.sortByAction(chosen);
   for (Player* p : chosen) {
-    if (p->dead) continue;
+    if (p->dead()) continue;
     c.room.damage(makeRecord<DamageData>(DamageDataSpec{.from = &c.player,
                                                         .to = p,
                                                         .damage = 1,
@@ -112,7 +112,7 @@ void markThunder(const Skill&, TriggerCall& c) {
 void selfTest(RoomActions& room, Player& self) {
   room.handleAddLoseSkills(self, std::string(kLeitong));
   Player* other = room.getOtherPlayers(self)[0];
-  for (Player* p : {&self, other}) p->maxHp = p->hp = 4;
+  for (Player* p : {&self, other}) p->setHp(4), p->setMaxHp(p->hp());
   for (int round = 1; round <= 2; ++round) {
     CardUseData use{.from = &self, .card = rulesetEngine().cloneCard("slash", Suit::Spade, 7)};
     use.addTarget(*other);
@@ -120,7 +120,7 @@ void selfTest(RoomActions& room, Player& self) {
     use.extraUse = true;
     room.useCard(use);
     QD_CHECK(use.extra_data.get(kExtraKey).truthy());
-    QD_CHECK_EQ(self.hp + other->hp, 8 - 2 * round);
+    QD_CHECK_EQ(self.hp() + other->hp(), 8 - 2 * round);
   }
 }
 

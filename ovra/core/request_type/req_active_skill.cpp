@@ -121,8 +121,8 @@ void ReqActiveSkill::setup(bool ignoreInteraction, const Value& data) {
     sendToUI("LogEvent", Value::map({{"type", "PlaySkillSound"},
                                      {"name", skillName_},
                                      {"i", -1},
-                                     {"general", gamePlayer().general},
-                                     {"deputy", gamePlayer().deputyGeneral}}));
+                                     {"general", gamePlayer().general()},
+                                     {"deputy", gamePlayer().deputyGeneral()}}));
   }
 
   if (subSelection_) {

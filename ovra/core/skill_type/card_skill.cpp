@@ -50,7 +50,7 @@ int CardSkill::getDistanceLimit(const Player& player, const Card& card, const Pl
 
 bool CardSkill::withinDistanceLimit(const Player& player, bool isattack, const Card& card,
                                     const Player* to) const {
-  if (!to || to == &player || to->dead) return false;
+  if (!to || to == &player || to->dead()) return false;
   if (card.hasMark(MarkEnum::BypassDistancesLimit) ||
       player.hasMark(MarkEnum::BypassDistancesLimit) ||
       to->hasMark(MarkEnum::BypassDistancesLimitTo))

@@ -121,8 +121,8 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
       if (!isZero(index)) {
         room_->sendLogEvent("PlaySkillSound", Value::map({{"name", skel ? skel->name : skill.name},
                                                           {"i", index.isNil() ? Value(-1) : index},
-                                                          {"general", who.general},
-                                                          {"deputy", who.deputyGeneral}}));
+                                                          {"general", who.general()},
+                                                          {"deputy", who.deputyGeneral()}}));
       }
       room_->notifySkillInvoked(who, skill.name, animType.value_or(skill.anim_type), shownTos);
     }

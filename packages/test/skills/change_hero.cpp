@@ -21,7 +21,7 @@ Value optionBox(const Skill&, const Player&) {
 // The options for the target: removing the deputy only when there is one.
 std::vector<std::string_view> optionsFor(const Player& target) {
   std::vector<std::string_view> out = {"mainGeneral", "deputyGeneral"};
-  if (!target.deputyGeneral.empty()) out.push_back(kRemoveDeputy);
+  if (!target.deputyGeneral().empty()) out.push_back(kRemoveDeputy);
   out.push_back("Gender");
   out.push_back("Kingdom");
   return out;
@@ -68,7 +68,7 @@ void changeGeneral(RoomActions& room, Player& user, Player& target, bool deputy)
       room.askToChooseGeneral(user, {.generals = drawn, .n = 1});
   const std::string chosen = picked.empty() ? drawn.front() : picked.front();
   std::vector<std::string> back = drawn;
-  const std::string& old = deputy ? target.deputyGeneral : target.general;
+  const std::string& old = deputy ? target.deputyGeneral() : target.general();
   if (!old.empty()) back.push_back(old);
   room.returnToGeneralPile(back, "random");
   (void)room.findGeneral(chosen);
@@ -107,7 +107,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
     const std::string picked =
         room.askToChoice(*user, {.choices = kingdoms, .skill_name = std::string(kName)});
     if (std::find(kingdoms.begin(), kingdoms.end(), picked) == kingdoms.end()) return;
-    if (target.kingdom == "wild")
+    if (target.kingdom() == "wild")
       room.changeRole(target, picked, /*sendLog=*/true);
     else
       room.changeKingdom(target, picked, /*sendLog=*/true);

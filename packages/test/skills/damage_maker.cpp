@@ -79,7 +79,7 @@ Value targetTip(const Skill&, const Player&, const Player& to, std::span<const i
 void revive(RoomActions& room, Player& user) {
   std::vector<Player*> dead;
   for (Player* p : room.state().cardPlayers())
-    if (p->dead) dead.push_back(p);
+    if (p->dead()) dead.push_back(p);
   if (dead.empty()) return;
   std::sort(dead.begin(), dead.end(),
             [](const Player* a, const Player* b) { return a->seat < b->seat; });

@@ -210,7 +210,7 @@ TEST_F(AimStages, TargetDyingInItsFirstEffectTakesNoMore) {
   u->additionalEffect = 1;
   u->additionalEffectToPlayer[&player(2)] = 1;
   actions.onEffect = [&](CardEffectRecord& e) {
-    if (e.to->id == 2) e.to->dead = true;
+    if (e.to->id == 2) e.to->setDead(true);
   };
   actions.doCardUseEffect(u);
   EXPECT_EQ(effectTargets(), (std::vector<int64_t>{2, 3, 3}));
@@ -229,7 +229,7 @@ TEST_F(AimStages, UseAimedAtACardRunsOneEffectWithoutAiming) {
 }
 
 TEST_F(AimStages, FullSlotIsReplacedInTheSameMove) {
-  player(2).equipSlots = {"WeaponSlot"};
+  player(2).setEquipSlots({"WeaponSlot"});
   place(CardArea::PlayerEquip, {6}, &player(2));
   auto u = use(7, {2});
   actions.doCardUseEffect(u);
@@ -247,7 +247,7 @@ TEST_F(AimStages, FullSlotIsReplacedInTheSameMove) {
 }
 
 TEST_F(AimStages, EmptySlotReplacesNothing) {
-  player(2).equipSlots = {"WeaponSlot", "WeaponSlot"};
+  player(2).setEquipSlots({"WeaponSlot", "WeaponSlot"});
   place(CardArea::PlayerEquip, {6}, &player(2));
   auto u = use(7, {2});
   actions.doCardUseEffect(u);
@@ -257,7 +257,7 @@ TEST_F(AimStages, EmptySlotReplacesNothing) {
 }
 
 TEST_F(AimStages, ChosenSlotPicksAmongTheFullOnes) {
-  player(2).equipSlots = {"WeaponSlot", "WeaponSlot"};
+  player(2).setEquipSlots({"WeaponSlot", "WeaponSlot"});
   place(CardArea::PlayerEquip, {6, 7}, &player(2));
   // A virtual crossbow over card 1 replaces the second weapon.
   auto u = use(1, {2});
@@ -286,7 +286,7 @@ TEST_F(AimStages, NotPlacedWhenNullifiedOrDuplicateTrick) {
          };
        }},
       {"duplicate delayed trick", 5, [this] { place(CardArea::PlayerJudge, {5}, &player(2)); }},
-      {"sealed judge area", 5, [this] { player(2).sealedSlots = {"JudgeSlot"}; }},
+      {"sealed judge area", 5, [this] { player(2).setSealedSlots({"JudgeSlot"}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -122,10 +122,10 @@ TEST_F(CardUseRecords, OnlyTargetAndEffectTimes) {
   use.addTarget(b);
   use.addTarget(c);
   EXPECT_FALSE(use.isOnlyTarget(b));
-  c.dead = true;
+  c.setDead(true);
   EXPECT_TRUE(use.isOnlyTarget(b)) << "dead fellow targets do not count";
   EXPECT_FALSE(use.isOnlyTarget(a));
-  c.dead = false;
+  c.setDead(false);
 
   use.changeEffectTimes(b, 2);
   use.changeEffectTimes(b, -3);
@@ -145,10 +145,10 @@ TEST_F(CardUseRecords, ExtraTargetsPassTheFilterAndTakeTheSubTargets) {
   CardUseData use{.from = &a, .card = real(1)};
   use.addTarget(player(2));
   EXPECT_EQ(idsOf(use.getExtraTargets()), (IdList{1, 3}));
-  player(3).dead = true;
+  player(3).setDead(true);
   room->recomputeAlivePlayers();
   EXPECT_EQ(idsOf(use.getExtraTargets()), (IdList{1}));
-  player(3).dead = false;
+  player(3).setDead(false);
   room->recomputeAlivePlayers();
   // The first target's sub-target 5 fails the filter for everybody.
   use.subTos = {SubTargetList{&player(5)}};
@@ -452,7 +452,7 @@ TEST_F(AimRecords, FlagsGoToTheUseAndDeadTargetsLeave) {
   EXPECT_TRUE(aim.isUnoffsetable(&player(3)));
 
   EXPECT_FALSE(aim.isOnlyTarget(player(2)));
-  player(3).dead = true;
+  player(3).setDead(true);
   EXPECT_TRUE(aim.isOnlyTarget(player(2)));
   aim.removeDeadTargets();
   EXPECT_EQ(slot(aim, AimData::Undone), (IdList{2, 2}));

@@ -200,14 +200,14 @@ TEST_F(UseChecks, ObserverClientsAndRoles) {
   };
   EXPECT_FALSE(a.roleVisible(a));          // an observer outside a replay
   EXPECT_FALSE(a.roleVisible(player(3)));  // skills not asked while observing
-  b.role_shown = true;
+  b.setRoleShown(true);
   EXPECT_TRUE(a.roleVisible(b));
   room->replaying = true;
   EXPECT_TRUE(a.roleVisible(a));
   room->observing = false;
   room->replaying = false;
   EXPECT_TRUE(a.roleVisible(player(3)));
-  b.role_shown.reset();
+  b.role_shown().reset();
   EXPECT_FALSE(a.roleVisible(b));
   room->replaying = room->replaying_show = true;
   EXPECT_TRUE(a.roleVisible(b));

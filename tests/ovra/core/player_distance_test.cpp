@@ -16,7 +16,7 @@ using Distance = PlayerRulesTest;
 using RingSetup = std::function<void(RulesRoom&)>;
 
 void kill(RulesRoom& room, std::initializer_list<int64_t> ids) {
-  for (int64_t id : ids) room.playerById(id)->dead = true;
+  for (int64_t id : ids) room.playerById(id)->setDead(true);
   room.recomputeAlivePlayers();
 }
 
@@ -400,7 +400,7 @@ TEST_F(Distance, HandLimitAndDistanceComparisons) {
     std::unique_ptr<RulesRoom> r = makeRing(2);
     RoomInstanceGuard guard(r.get());
     for (StatusSkill* s : c.skills) r->addStatusSkill(s);
-    player(*r, 1).hp = c.hp;
+    player(*r, 1).setHp(c.hp);
     EXPECT_EQ(player(*r, 1).getMaxCards(), c.expected);
   }
 
@@ -456,19 +456,19 @@ TEST_F(Distance, SeatWalksFromPresentAndAbsentSeats) {
        {},
        5},
       {"next past a resting seat",
-       [](RulesRoom& r) { kill(r, {2}), r.playerById(2)->rest = 1; },
+       [](RulesRoom& r) { kill(r, {2}), r.playerById(2)->setRest(1); },
        1,
        false,
        {},
        3},
       {"next to a resting seat when resting counts",
-       [](RulesRoom& r) { kill(r, {2}), r.playerById(2)->rest = 1; },
+       [](RulesRoom& r) { kill(r, {2}), r.playerById(2)->setRest(1); },
        1,
        false,
        {.ignoreRest = true},
        2},
       {"last to a resting seat when resting counts",
-       [](RulesRoom& r) { kill(r, {5}), r.playerById(5)->rest = 2; },
+       [](RulesRoom& r) { kill(r, {5}), r.playerById(5)->setRest(2); },
        1,
        true,
        {.ignoreRest = true},
@@ -493,8 +493,8 @@ TEST_F(Distance, SeatWalksFromPresentAndAbsentSeats) {
       {"everyone dead, this and the next seat resting",
        [&](RulesRoom& r) {
          allDead(r);
-         r.playerById(1)->rest = 1;
-         r.playerById(2)->rest = 1;
+         r.playerById(1)->setRest(1);
+         r.playerById(2)->setRest(1);
        },
        1,
        false,
@@ -503,7 +503,7 @@ TEST_F(Distance, SeatWalksFromPresentAndAbsentSeats) {
       {"everyone dead, only the next seat resting",
        [&](RulesRoom& r) {
          allDead(r);
-         r.playerById(2)->rest = 1;
+         r.playerById(2)->setRest(1);
        },
        1,
        false,

@@ -95,8 +95,8 @@ class ClockTest : public RoomSceneTest {
   static void seatPlayers(Room& room) {
     linkSeats(room);
     for (Player* p : room.cardPlayers()) {
-      p->maxHp = 4;
-      p->hp = 4;
+      p->setMaxHp(4);
+      p->setHp(4);
     }
   }
   static ServerPlayer& seat(Room& room, size_t i) {

@@ -149,11 +149,11 @@ TEST_F(QuickStartPresets, PresetGeneralsShownOrKeptWithTheirOwner) {
     const std::vector<Player*> preset = room.quickSetPlayerGeneral();
     const auto players = room.cardPlayers();
     EXPECT_EQ(preset, (std::vector<Player*>{players[0], players[1]}));
-    EXPECT_EQ(players[0]->general, "liubei");
-    EXPECT_EQ(players[0]->kingdom, "shu") << "the general's kingdom";
-    EXPECT_EQ(players[1]->general, "guanyu");
-    EXPECT_EQ(players[1]->deputyGeneral, "zhangfei");
-    EXPECT_EQ(players[1]->kingdom, "wei");
+    EXPECT_EQ(players[0]->general(), "liubei");
+    EXPECT_EQ(players[0]->kingdom(), "shu") << "the general's kingdom";
+    EXPECT_EQ(players[1]->general(), "guanyu");
+    EXPECT_EQ(players[1]->deputyGeneral(), "zhangfei");
+    EXPECT_EQ(players[1]->kingdom(), "wei");
     auto told = [&](int viewer, int64_t owner, std::string_view property) {
       for (const Value& v : received(t.connection(viewer), "PropertyUpdate"))
         if (v.at(0) == Value(owner) && v.at(1) == Value(std::string(property))) return true;
@@ -179,24 +179,24 @@ TEST_F(QuickStartPresets, StartingStateSeatBySeat) {
     linkSeats(room);
     const auto players = room.cardPlayers();
     for (Player* p : players) {
-      p->maxHp = p->hp = 4;
-      p->equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot)};
+      p->setHp(4), p->setMaxHp(p->hp());
+      p->setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot)});
     }
     // No peach in the draw pile: a printed diamond 1 takes its place.
     place(room, CardArea::DrawPile, {2, 7, 1});
     room.handleQuickStart();
     Player& a = *players[0];
-    EXPECT_EQ(a.maxHp, 5);
-    EXPECT_EQ(a.hp, 1);
-    EXPECT_EQ(a.shield, 2);
+    EXPECT_EQ(a.maxHp(), 5);
+    EXPECT_EQ(a.hp(), 1);
+    EXPECT_EQ(a.shield(), 2);
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), (Ids{2, -2}));
     EXPECT_EQ(a.getEquipments(), Ids{7});
     EXPECT_EQ(room.draw_pile(), Ids{1});
-    EXPECT_TRUE(a.chained);
-    EXPECT_EQ(a.drank, 1);
-    EXPECT_FALSE(a.faceup);
+    EXPECT_TRUE(a.chained());
+    EXPECT_EQ(a.drank(), 1);
+    EXPECT_FALSE(a.faceup());
     EXPECT_EQ(a.getMark("@m"), Value(3));
-    EXPECT_EQ(players[1]->drank, 2);
+    EXPECT_EQ(players[1]->drank(), 2);
     for (int id : {1, 2, 3})
       EXPECT_EQ(received(t.connection(id), "PrintCard"),
                 std::vector<Value>{Value::list({"peach", int64_t{4}, 1})})

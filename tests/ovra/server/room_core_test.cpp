@@ -272,8 +272,8 @@ TEST_F(RoomCore, GeneralPileOnceStartedLeavesOutThePlayersTrueNames) {
   QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
-    room.cardPlayers()[0]->general = "ex__liubei";
-    room.cardPlayers()[1]->general = "lvbu";
+    room.cardPlayers()[0]->setGeneral("ex__liubei");
+    room.cardPlayers()[1]->setGeneral("lvbu");
     room.game_started = true;
     room.makeGeneralPile();
     Names pile = room.general_pile;
@@ -395,7 +395,7 @@ TEST_F(RoomCore, PlayerListsFollowTheRingAndTheStart) {
     EXPECT_EQ(idsOf(room.getAllPlayers().span()), (std::vector<int64_t>{1, 2, 3, 4}));
 
     room.game_started = true;
-    p3.dead = true;
+    p3.setDead(true);
     room.recomputeAlivePlayers();
     EXPECT_EQ(idsOf(room.getAllPlayers().span()), (std::vector<int64_t>{3, 4, 1, 2}));
     EXPECT_EQ(idsOf(room.getAlivePlayers().span()), (std::vector<int64_t>{4, 1, 2}));
@@ -610,7 +610,7 @@ TEST_F(RoomCore, ChangeSkinFromASeatAndFromAStranger) {
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Player& p = *room.cardPlayers()[0];
-    p.general = "liubei";
+    p.setGeneral("liubei");
     const Value skin = Value::map({{"name", "old"}});
     p.setSkin(Value::map({{"main", skin}, {"deputy", skin}}));
     const ServerRoomBase::Callback* changeSkin = room.findCallback("changeskin");
@@ -619,14 +619,14 @@ TEST_F(RoomCore, ChangeSkinFromASeatAndFromAStranger) {
 
     const std::vector<std::string> stranger{"99", "changeskin", "-", "-"};
     (*changeSkin)(room, 99, stranger);
-    EXPECT_EQ(p.skins.get("main"), skin);
+    EXPECT_EQ(p.skins().get("main"), skin);
     EXPECT_TRUE(t.connection(2).notifications().empty());
 
     // "-" removes the main skin, "" keeps the deputy's.
     const std::vector<std::string> fields{"1", "changeskin", "-", ""};
     (*changeSkin)(room, 1, fields);
-    EXPECT_TRUE(p.skins.get("main").isNil());
-    EXPECT_EQ(p.skins.get("deputy"), skin);
+    EXPECT_TRUE(p.skins().get("main").isNil());
+    EXPECT_EQ(p.skins().get("deputy"), skin);
     EXPECT_EQ(received(t.connection(2), "ChangeSkin"),
               (std::vector<Value>{Value::list({"1", "changeskin", "-", ""})}));
   });

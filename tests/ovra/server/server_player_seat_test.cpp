@@ -126,12 +126,12 @@ TEST_F(SeatActions, ResetTable) {
       linkSeats(room);
       watch(room);
       ServerPlayer& a = seat(room, 0);
-      a.dead = c.dead;
-      a.faceup = c.faceup;
-      a.chained = c.chained;
+      a.setDead(c.dead);
+      a.setFaceup(c.faceup);
+      a.setChained(c.chained);
       a.reset();
-      EXPECT_TRUE(a.faceup);
-      EXPECT_FALSE(a.chained);
+      EXPECT_TRUE(a.faceup());
+      EXPECT_FALSE(a.chained());
     });
     EXPECT_EQ(logArgs(t.connection(2)), c.logs);
     EXPECT_EQ(fired, c.fired);
@@ -154,9 +154,9 @@ TEST_F(SeatActions, ChainingTheChainedStillLogsWaitsAndFires) {
     linkSeats(room);
     watch(room);
     ServerPlayer& a = seat(room, 0);
-    a.chained = true;
+    a.setChained(true);
     EXPECT_TRUE(a.setChainState(true));
-    EXPECT_TRUE(a.chained);
+    EXPECT_TRUE(a.chained());
   });
   EXPECT_EQ(logArgs(t.connection(2)), std::vector<std::string>{"chained"});
   EXPECT_EQ(fired, (std::vector<std::string>{"qd.BeforeChainStateChange:1 game_rule",
@@ -183,8 +183,8 @@ TEST_F(SeatActions, APreventedChangeReturnsFalseAndSendsNothing) {
     // A record of the caller's own reason travels as given.
     EXPECT_FALSE(a.turnOver(makeRecord<SimpleChangeData>(
         SimpleChangeDataSpec{.who = &seat(room, 1), .reason = "push"})));
-    EXPECT_TRUE(a.faceup);
-    EXPECT_FALSE(a.chained);
+    EXPECT_TRUE(a.faceup());
+    EXPECT_FALSE(a.chained());
     EXPECT_TRUE(t.connection(2).notifications().empty());
   });
   EXPECT_EQ(fired, (std::vector<std::string>{"qd.BeforeTurnOver:1 game_rule",
@@ -306,9 +306,9 @@ TEST_F(SeatActions, WithoutATurnTheExtraPhaseRunsAtOnceUnderPhaseNone) {
     linkSeats(room);
     ServerPlayer& a = seat(room, 0);
     place(room, CardArea::DrawPile, {1, 2});
-    a.phase = Phase::Play;
+    a.setPhase(Phase::Play);
     a.gainAnExtraPhase(Phase::Draw, "now");
-    EXPECT_EQ(a.phase, Phase::Play);
+    EXPECT_EQ(a.phase(), Phase::Play);
     const auto phases = room.logic->event_recorder(executor::Phase());
     ASSERT_EQ(phases.size(), 1u);
     const PhaseData* ran = recordOf<PhaseData>(phases[0]->data());
@@ -390,8 +390,8 @@ TEST_F(SeatActions, VoiceLinePayloads) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     ServerPlayer& a = seat(room, 0);
-    a.general = "liubei";
-    a.deputyGeneral = "guanyu";
+    a.setGeneral("liubei");
+    a.setDeputyGeneral("guanyu");
     a.broadcastSkillInvoke("rende");
     a.broadcastSkillInvoke("rende", 2);
     a.hideEmotion();
@@ -476,7 +476,7 @@ TEST_F(SeatActions, ADeadSeatKeepsNothingBackAndAnEmptyDiscardIsNoMove) {
     ServerPlayer& a = seat(room, 0);
     place(room, CardArea::PlayerHand, {1}, &a);
     a.throwAllCards("h");
-    a.dead = true;
+    a.setDead(true);
     a.throwAllCards();
     EXPECT_EQ(room.moves, std::vector<std::string>{"1 discards 1 for game_rule"});
   });
@@ -589,9 +589,9 @@ TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
     a.addSkillBranchUseHistory("hoard", "first");
     room.setPlayerMark(a, "@stars", 2);
     room.setPlayerMark(a, "@kept-noclear", 1);
-    a.chained = true;
-    a.faceup = false;
-    a.dead = true;
+    a.setChained(true);
+    a.setFaceup(false);
+    a.setDead(true);
     room.recomputeAlivePlayers();
     before = t.connection(2).notifications().size();
 
@@ -605,8 +605,8 @@ TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
     EXPECT_EQ(a.usedCardTimes("slash", HistoryScope::Game), 0);
     EXPECT_EQ(a.usedSkillTimes("hoard", HistoryScope::Game), 0);
     EXPECT_EQ(a.usedSkillTimes("hoard", HistoryScope::Game, "first"), 0);
-    EXPECT_TRUE(a.faceup);
-    EXPECT_FALSE(a.chained);
+    EXPECT_TRUE(a.faceup());
+    EXPECT_FALSE(a.chained());
     for (int id : {1, 2, 3, 4, 5, 12}) EXPECT_EQ(room.getCardArea(id), CardArea::DiscardPile) << id;
   });
   std::vector<std::string> steps;

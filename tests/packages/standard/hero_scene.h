@@ -47,7 +47,7 @@ class HeroScene : public CardScene {
   static void makeLord(ScriptedRoom& room, Player& player, std::string_view skills) {
     room.settings.asMap().set("gameMode", "aaa_role_mode");
     player.role = "lord";
-    player.role_shown = true;
+    player.setRoleShown(true);
     grant(room, player, skills);
   }
   // A turn of these phases. The scene's logic, unlike the card game's,

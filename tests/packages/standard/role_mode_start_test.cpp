@@ -64,7 +64,7 @@ TEST_F(RoleModeStart, FiveSeatsDealChooseAndPlayAFirstTurn) {
   Player* lord = room.getLord();
   ASSERT_NE(lord, nullptr);
   EXPECT_EQ(lord->seat, 1);
-  EXPECT_EQ(lord->role_shown, true);
+  EXPECT_EQ(lord->role_shown(), true);
   // Every client heard every role.
   for (int viewer = 1; viewer <= 5; ++viewer) {
     size_t told = 0;
@@ -77,13 +77,13 @@ TEST_F(RoleModeStart, FiveSeatsDealChooseAndPlayAFirstTurn) {
   // was chosen before they were asked.
   for (const Player* p : room.cardPlayers()) {
     SCOPED_TRACE(p->id);
-    EXPECT_FALSE(p->general.empty());
+    EXPECT_FALSE(p->general().empty());
     const std::vector<Value> asked =
         requested(t.connection(static_cast<int>(p->id)), "CustomDialog");
     ASSERT_EQ(asked.size(), 1U);
     if (p == lord) continue;
     EXPECT_EQ(asked[0].get("component").get("model").get("prop").get("lordGeneral"),
-              Value(lord->general));
+              Value(lord->general()));
   }
 
   // Prepared and in the first turn: the lord's play phase asks him.
@@ -106,8 +106,8 @@ TEST_F(RoleModeStart, QuickStartPresetActsAtDealChoiceAndRoundOne) {
   auto& room = dynamic_cast<Room&>(t.room());
   Player* lord = room.getLord();
   ASSERT_NE(lord, nullptr);
-  EXPECT_EQ(lord->general, "caocao");
-  EXPECT_EQ(lord->hp, 2);
+  EXPECT_EQ(lord->general(), "caocao");
+  EXPECT_EQ(lord->hp(), 2);
   EXPECT_EQ(dialogsTo(t, lord->id), 0U) << "a preset general is not chosen";
   for (const Player* p : room.cardPlayers()) {
     if (p != lord) {

@@ -108,7 +108,7 @@ TEST_F(RoleMode, RolesDealtByRowOptionsAndWish) {
       std::sort(roles.begin(), roles.end());
       EXPECT_EQ(roles, c.sorted);
       for (Player* p : room.cardPlayers())
-        EXPECT_EQ(p->role_shown.value_or(false), p->role == "lord") << p->role;
+        EXPECT_EQ(p->role_shown().value_or(false), p->role == "lord") << p->role;
     });
   }
 }
@@ -212,9 +212,9 @@ TEST_F(RoleMode, WinnerTable) {
       room.settings.asMap().set("RenegadeTogether", c.together);
       for (size_t i = 0; i < c.states.size(); ++i) {
         Player& p = *room.cardPlayers()[i];
-        p.dead = c.states[i] == 'x' || c.states[i] == 'r';
-        if (c.states[i] == 'r') p.rest = 1;
-        if (c.states[i] == 's') p.surrendered = true;
+        p.setDead(c.states[i] == 'x' || c.states[i] == 'r');
+        if (c.states[i] == 'r') p.setRest(1);
+        if (c.states[i] == 's') p.setSurrendered(true);
       }
       const Winners w = mode().getWinner(room, *room.cardPlayers()[c.victim - 1]);
       std::vector<int64_t> ids;
@@ -242,8 +242,8 @@ TEST_F(RoleMode, SurrenderConditionsAndCounting) {
     EXPECT_EQ(conditions(mode().surrenderFunc(300, rebel)),
               (Texts{"time limitation: 5 min=yes", "left you alive=no"}));
     // Two living: passes whoever they are.
-    loyalist.dead = true;
-    room.cardPlayers()[3]->dead = true;
+    loyalist.setDead(true);
+    room.cardPlayers()[3]->setDead(true);
     EXPECT_EQ(conditions(mode().surrenderFunc(0, lord))[1], "left you alive=yes");
     EXPECT_EQ(conditions(mode().surrenderFunc(0, rebel))[1], "left you alive=yes");
     EXPECT_FALSE(mode().countInFunc(room));
@@ -256,8 +256,8 @@ TEST_F(RoleMode, SurrenderConditionsAndCounting) {
               (Texts{"civilian never surrender=no"}));
     // Three living, the other of the lord is the rebel, and the lord is the
     // rebel's only enemy: only the lord is left of his side.
-    room.cardPlayers()[1]->dead = true;
-    room.cardPlayers()[3]->dead = true;
+    room.cardPlayers()[1]->setDead(true);
+    room.cardPlayers()[3]->setDead(true);
     room.cardPlayers()[4]->role = "rebel";
     EXPECT_EQ(conditions(mode().surrenderFunc(0, lord))[1], "left you alive=yes");
     EXPECT_EQ(conditions(mode().surrenderFunc(0, rebel))[1], "left you alive=no");
@@ -392,12 +392,12 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
         p.seat = static_cast<int>(i) + 1;
         p.role = roles[i];
       }
-      room.cardPlayers()[0]->role_shown = true;
+      room.cardPlayers()[0]->setRoleShown(true);
       room.general_pile.assign(kPile.begin(), kPile.begin() + static_cast<ptrdiff_t>(c.pile));
       room.general_pile[0] = c.top;
       standard::RoleLogic logic(room);
       logic.chooseGenerals();
-      for (Player* p : room.cardPlayers()) generals.push_back(p->general);
+      for (Player* p : room.cardPlayers()) generals.push_back(p->general());
       pileLeft = room.general_pile.size();
       banner = room.getBanner("KorvathFourEmblems");
       for (const char* e :

@@ -129,13 +129,13 @@ inline void seatRound(Room& room) {
     Player& p = *players[i];
     p.seat = static_cast<int>(i) + 1;
     p.next = players[(i + 1) % players.size()];
-    p.maxHp = p.hp = 4;
-    p.equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
-                    std::string(Player::DefensiveRideSlot), std::string(Player::OffensiveRideSlot)};
+    p.setHp(4), p.setMaxHp(p.hp());
+    p.setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
+                    std::string(Player::DefensiveRideSlot), std::string(Player::OffensiveRideSlot)});
   }
   room.recomputeAlivePlayers();
   room.setCurrent(players[0]);
-  players[0]->phase = Phase::Play;
+  players[0]->setPhase(Phase::Play);
   room.prepareDrawPile();
 }
 

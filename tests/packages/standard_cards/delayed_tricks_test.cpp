@@ -153,7 +153,7 @@ TEST_F(DelayedTricks, ATrickThatCannotBePlacedIsDiscarded) {
   const Case kCases[] = {
       {"target died",
        [](ScriptedRoom& room, Player& b) {
-         b.dead = true;
+         b.setDead(true);
          room.recomputeAlivePlayers();
        }},
       {"judge area sealed",
@@ -236,7 +236,7 @@ TEST_F(DelayedTricks, LightningStrikesOnASpadeTwoToNineElsePassesOn) {
       if (c.ends == CardArea::PlayerJudge) {
         EXPECT_EQ(room.getCardOwner(lightning), &seat(room, 2));
       }
-      EXPECT_EQ(a.hp, c.damage.empty() ? 4 : 1);
+      EXPECT_EQ(a.hp(), c.damage.empty() ? 4 : 1);
     });
     EXPECT_EQ(log.lines, c.damage);
   }
@@ -288,7 +288,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
         EXPECT_EQ(room.getCardArea(lightnings[0]), CardArea::DiscardPile);
       }
       EXPECT_EQ(room.getCardArea(judged), c.nullified ? CardArea::DrawPile : CardArea::DiscardPile);
-      EXPECT_EQ(a.hp, 4);
+      EXPECT_EQ(a.hp(), 4);
     });
   }
 }
@@ -353,7 +353,7 @@ TEST_F(DelayedTricks, TheLastPlacedIsJudgedFirst) {
     auto turn = std::make_shared<TurnData>(&b, "game_rule", phases);
     ScriptedTurn().run(room, turn, [&] { judgePhase(room, b); });
     EXPECT_TRUE(skipped(*turn).empty());
-    EXPECT_EQ(b.hp, 1);
+    EXPECT_EQ(b.hp(), 1);
     EXPECT_EQ(room.getCardArea(lightning), CardArea::DiscardPile);
     EXPECT_EQ(room.getCardArea(indulgence), CardArea::DiscardPile);
   });

@@ -35,7 +35,7 @@ inline std::vector<int> deckIds(std::string_view name, std::optional<Suit> suit 
 
 inline SeatIds hps(ScriptedRoom& room) {
   SeatIds out;
-  for (const Player* p : room.cardPlayers()) out.push_back(p->hp);
+  for (const Player* p : room.cardPlayers()) out.push_back(p->hp());
   return out;
 }
 

@@ -33,9 +33,9 @@ class DebugSkillsReach : public BuiltinTest {
     EXPECT_EQ(audit_->failures(), std::vector<std::string>{});
     for (const Player* p : dynamic_cast<Room&>(t.room()).cardPlayers()) {
       SCOPED_TRACE(p->id);
-      EXPECT_FALSE(p->general.empty());
-      EXPECT_NE(p->general, "kivxusheng");
-      EXPECT_NE(p->deputyGeneral, "kivxusheng");
+      EXPECT_FALSE(p->general().empty());
+      EXPECT_NE(p->general(), "kivxusheng");
+      EXPECT_NE(p->deputyGeneral(), "kivxusheng");
       EXPECT_FALSE(p->hasSkill("cheat"));
       EXPECT_FALSE(p->hasSkill("damage_maker"));
     }

@@ -7,7 +7,7 @@ namespace qd::maneuvering::iron_chain {
 namespace {
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
-  if (Player* to = effect.to; to && !to->dead) room.setChainState(*to, !to->chained);
+  if (Player* to = effect.to; to && !to->dead()) room.setChainState(*to, !to->chained());
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .mod_target_filter = &standard_cards::anyTarget,
                                              .on_effect = &onEffect});
   strategy::addCardStrategy(*skel, {.keep_value = 3.34, .use_value = 5.4, .use_priority = 9.1}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
-    if (effect.to) logic.setPlayerProperty(*effect.to, "chained", Value(!effect.to->chained));
+    if (effect.to) logic.setPlayerProperty(*effect.to, "chained", Value(!effect.to->chained()));
   });
   return skel;
 }

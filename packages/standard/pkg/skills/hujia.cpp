@@ -24,7 +24,7 @@ bool onUse(const Skill&, TriggerCall& c) {
   AskForCardData& ask = c.data<AskForCardData>();
   const std::string prompt = fmt::format("#hujia-ask:{}", owner.id);
   for (Player* p : c.room.getOtherPlayers(owner)) {
-    if (p->dead || p->kingdom != "wei") continue;
+    if (p->dead() || p->kingdom() != "wei") continue;
     std::optional<RespondCardData> response =
         c.room.askToResponse(*p, {.skill_name = "jink",
                                   .pattern = "jink",
@@ -53,7 +53,7 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
     if (card && card->trueName == "jink") ++jinks;
   }
   for (Player* p : ai.dashboard().room().getOtherPlayers(self)) {
-    if (p->kingdom != "wei" || !ai.isFriend(*p)) continue;
+    if (p->kingdom() != "wei" || !ai.isFriend(*p)) continue;
     if (p->hasSkill("#eight_diagram_skill") || jinks <= 1) return true;
   }
   return false;

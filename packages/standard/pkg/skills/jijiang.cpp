@@ -29,7 +29,7 @@ std::optional<std::string> beforeUse(const Skill&, Player& owner, CardUseData& u
   if (!tos.empty()) room->doIndicate(owner.id, tos);
   const std::string prompt = fmt::format("#jijiang-ask:{}", owner.id);
   for (Player* p : room->getOtherPlayers(owner)) {
-    if (p->dead || p->kingdom != "shu") continue;
+    if (p->dead() || p->kingdom() != "shu") continue;
     std::optional<RespondCardData> response = room->askToResponse(
         *p, {.skill_name = "jijiang", .pattern = "slash", .prompt = prompt, .cancelable = true});
     if (!response) continue;

@@ -38,7 +38,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   if (use.tos.size() != 2) return;
   Player& first = *use.tos[0];
   Player& second = *use.tos[1];
-  if (first.dead || second.dead) return;
+  if (first.dead() || second.dead()) return;
   CardUseData duel{.from = &second, .card = hero::virtualCard("duel", "lijian")};
   duel.addTarget(first);
   duel.prohibitedCardNames.push_back("nullification");

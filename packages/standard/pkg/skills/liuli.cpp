@@ -8,7 +8,7 @@ namespace qd::standard::liuli {
 namespace {
 
 bool isCandidate(const Player& owner, const AimData& aim, const Player& p) {
-  return &p != aim.from && !p.dead && owner.inMyAttackRange(p) &&
+  return &p != aim.from && !p.dead() && owner.inMyAttackRange(p) &&
          !(aim.from && aim.from->isProhibited(p, *aim.card));
 }
 

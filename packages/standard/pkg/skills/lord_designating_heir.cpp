@@ -65,7 +65,7 @@ void dropDesignation(const Skill&, TriggerCall& c) { c.player.loseFakeSkill(kNam
 
 bool heirOfDeadLord(const Skill&, TriggerCall& c) {
   const Player* lord = c.data<DeathData>().who;
-  return lord && lord->dead && lord->role == "lord" && !c.player.dead &&
+  return lord && lord->dead() && lord->role == "lord" && !c.player.dead() &&
          c.player.role == "loyalist" && lordOf(c.player) == lord->id;
 }
 
@@ -99,7 +99,7 @@ bool succeed(const Skill&, TriggerCall& c) {
   const bool lordHasCards = !lord.getCardIds(PlayerCardArea::Hand).empty() ||
                             !lord.getCardIds(PlayerCardArea::Equip).empty() ||
                             !lord.getCardIds(PlayerCardArea::Judge).empty();
-  if (lordHasCards && !heir.dead) {
+  if (lordHasCards && !heir.dead()) {
     AskToChooseCardsParams ask;
     ask.target = &lord;
     ask.flag = Value("hej");
@@ -115,12 +115,12 @@ bool succeed(const Skill&, TriggerCall& c) {
                        .proposer = &heir,
                        .skillName = std::string(kName)});
   }
-  if (heir.dead) return false;
+  if (heir.dead()) return false;
   room.changeMaxHp(heir, 1);
-  if (heir.dead) return false;
+  if (heir.dead()) return false;
   room.recover(makeRecord<RecoverData>(RecoverDataSpec{
       .who = &heir, .num = 1, .recoverBy = &heir, .skillName = std::string(kName)}));
-  if (heir.dead) return false;
+  if (heir.dead()) return false;
   // A plain property change: no role-change point fires, so the new lord
   // is not dealt the designation.
   room.setPlayerProperty(heir, "role", Value("lord"));
@@ -131,7 +131,7 @@ bool succeed(const Skill&, TriggerCall& c) {
 // Asked of the lord who named the dead loyalist.
 bool namedHeirDied(const Skill&, TriggerCall& c) {
   const Player* dead = c.data<DeathData>().who;
-  return dead && dead->role == "loyalist" && !c.player.dead && lordOf(*dead) == c.player.id;
+  return dead && dead->role == "loyalist" && !c.player.dead() && lordOf(*dead) == c.player.id;
 }
 
 bool penalty(const Skill&, TriggerCall& c) {

@@ -13,7 +13,7 @@ bool mayTurn(const Skill&, TriggerCall& c) {
   if (!p.hasSkill(kName) || p.role != "renegade" || c.room.getAlivePlayers().size() <= 4)
     return false;
   for (const Player* other : c.room.state().cardPlayers())
-    if (other->dead && (other->role == "loyalist" || other->role == "lord")) return true;
+    if (other->dead() && (other->role == "loyalist" || other->role == "lord")) return true;
   return false;
 }
 

@@ -6,7 +6,7 @@
 namespace qd::standard::tuxi {
 namespace {
 
-bool hasHand(const Player& p) { return !p.dead && !p.isKongcheng(); }
+bool hasHand(const Player& p) { return !p.dead() && !p.isKongcheng(); }
 
 bool canTrigger(const Skill& skill, TriggerCall& c) {
   if (c.target != &c.player || !c.player.hasSkill(skill)) return false;
@@ -37,7 +37,7 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   const Value tos = c.event.getCostData(skill).get("tos");
   if (!tos.isList()) return false;
   for (const Value& id : tos.asList()) {
-    if (c.player.dead) break;
+    if (c.player.dead()) break;
     Player* from = id.isNumeric() ? c.room.getPlayerById(id.asInt()) : nullptr;
     if (!from || !hasHand(*from)) continue;
     const int card = c.room.askToChooseCard(

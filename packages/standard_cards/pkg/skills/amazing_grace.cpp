@@ -71,7 +71,7 @@ bool aboutToEffect(const Skill&, RoomActions&, CardEffectData& effect) {
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   Player* to = effect.to;
-  if (!to || to->dead || !effect.extra_data.isMap()) return;
+  if (!to || to->dead() || !effect.extra_data.isMap()) return;
   ValueMap& extra = effect.extra_data.asMap();
   AskToAGParams params{.id_list = extra.get(kFilled), .skill_name = std::string(kSkill)};
   const std::optional<int> id = room.askToAG(*to, params);

@@ -10,7 +10,7 @@ namespace {
 bool canTrigger(const Skill& skill, TriggerCall& c) {
   const CardEffectData& effect = c.data<CardEffectRecord>();
   return c.target == &c.player && effect.from == &c.player && c.player.hasSkill(skill) &&
-         isSlash(effect.card.get()) && effect.to && !effect.to->dead;
+         isSlash(effect.card.get()) && effect.to && !effect.to->dead();
 }
 
 bool onCost(const Skill& skill, TriggerCall& c) {

@@ -69,7 +69,7 @@ void onUse(const Skill&, RoomActions&, CardUseData& use) {
 
 // Every weapon of the wielder into a living user's hand, shown.
 void handOver(RoomActions& room, CardEffectData& effect) {
-  if (!effect.from || effect.from->dead) return;
+  if (!effect.from || effect.from->dead()) return;
   const std::vector<int> weapons = effect.to->getEquipments(CardSubtype::SubtypeWeapon);
   if (weapons.empty()) return;
   room.obtainCard(*effect.from, weapons,
@@ -81,7 +81,7 @@ void handOver(RoomActions& room, CardEffectData& effect) {
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   Player* wielder = effect.to;
-  if (!wielder || wielder->dead) return;
+  if (!wielder || wielder->dead()) return;
   if (effect.subTargets.empty()) return handOver(room, effect);
   ValueList victims;
   for (const Player* victim : effect.subTargets) victims.emplace_back(victim->id);

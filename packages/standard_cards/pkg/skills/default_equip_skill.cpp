@@ -29,7 +29,7 @@ std::string prompt(const Skill&, const Player&, std::span<const int> selectedCar
 void selfTest(RoomActions&, Player& self) {
   AbstractRoom* room = self.room();
   QD_CHECK(room != nullptr);
-  if (self.equipSlots.empty()) self.equipSlots.emplace_back(Player::WeaponSlot);
+  if (self.equipSlots().empty()) self.equipSlots.emplace_back(Player::WeaponSlot);
   const Card& spear = room->printCard("spear", Suit::Spade, 12);
   QD_CHECK(self.canUse(spear));
   self.sealedSlots.emplace_back(Player::WeaponSlot);

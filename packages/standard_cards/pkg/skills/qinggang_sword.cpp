@@ -15,7 +15,7 @@ constexpr std::string_view kTag = "qinggang_tag";
 bool aimCan(const Skill& skill, TriggerCall& c) {
   const AimData& aim = c.data<AimRecord>();
   return c.target == &c.player && aim.from == &c.player && c.player.hasSkill(skill) &&
-         isSlash(aim.card.get()) && aim.to && !aim.to->dead;
+         isSlash(aim.card.get()) && aim.to && !aim.to->dead();
 }
 
 bool aimCost(const Skill& skill, TriggerCall& c) {
@@ -127,7 +127,7 @@ void finalClean(const Skill&, TriggerCall& c) {
 // sword is gone the shield stops it again.
 void throughNioh(RoomActions& room, Player& self) {
   Player* other = room.getOtherPlayers(self)[0];
-  other->maxHp = other->hp = 4;
+  other->setHp(4), other->setMaxHp(other->hp());
   const int sword = equipPrinted(room, self, "qinggang_sword");
   equipPrinted(room, *other, "nioh_shield", Suit::Club, 2);
   auto slash = [&] {
@@ -138,11 +138,11 @@ void throughNioh(RoomActions& room, Player& self) {
     room.useCard(use);
   };
   slash();
-  QD_CHECK_EQ(other->hp, 3);
+  QD_CHECK_EQ(other->hp(), 3);
   QD_CHECK_EQ(other->getMark(MarkEnum::MarkArmorNullified).intOr(0), 0);
   room.throwCard(std::vector<int>{sword}, &self);
   slash();
-  QD_CHECK_EQ(other->hp, 3);
+  QD_CHECK_EQ(other->hp(), 3);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(ActiveHandler, ClickCountOnlyOnTheClient) {
 
   RecordingSink sink;
   room->uiSink = &sink;
-  player(1).general = "liubei";
+  player(1).setGeneral("liubei");
   auto client = open(request("scripted_skill"));
   EXPECT_EQ(player(1).usedSkillTimes("scripted_skill", HistoryScope::Game), 1);
   ASSERT_FALSE(sink.sent.empty());

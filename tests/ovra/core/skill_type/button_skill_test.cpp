@@ -56,8 +56,8 @@ TEST_F(SkillBaseButtons, CountsDecideFeasibilityAndTheCardFilter) {
 
   // A count computed for the skill and the player.
   ButtonSkill& computed = skill<ButtonSkill>("computed");
-  computed.max_target_num = SkillNumber([](const Skill&, const Player& q) { return q.hp; });
-  p.hp = 2;
+  computed.max_target_num = SkillNumber([](const Skill&, const Player& q) { return q.hp(); });
+  p.setHp(2);
   EXPECT_EQ(computed.getMaxTargetNum(p), 2);
 
   // A ready-made widget must be answered first.

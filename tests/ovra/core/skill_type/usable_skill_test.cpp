@@ -130,7 +130,7 @@ TEST_F(SkillLimits, BypassesFreeCardEffectsOnly) {
               c.cardEffectFreed);
     EXPECT_FALSE(active.withinTimesLimit(player(1), kTurn, nullptr, std::nullopt, &player(2)));
     // A dead target ends the test before any bypass.
-    player(2).dead = true;
+    player(2).setDead(true);
     EXPECT_FALSE(slash.withinTimesLimit(player(1), kTurn, &card(1), std::nullopt, &player(2)));
     std::swap(room, fresh);
   }

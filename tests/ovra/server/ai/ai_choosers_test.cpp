@@ -248,7 +248,7 @@ TEST_F(AiChoosers, BenefitsComeFromAFreshSimulationOfTheLiveGame) {
     };
     EXPECT_EQ(ai.getBenefitOfEvents(hitEnemy), 200);
     EXPECT_EQ(ai.getBenefitOfEvents(hitEnemy), 200) << "nothing carries over";
-    EXPECT_EQ(seat(room, 2).hp, 4);
+    EXPECT_EQ(seat(room, 2).hp(), 4);
 
     // The simulation calls the card strategy's hook of the card's skill.
     (void)ai.getBenefitOfEvents([&](AIGameLogic& logic) {

@@ -131,7 +131,7 @@ EffectOutcome playEffect(Engine& engine, const CardSkill& skill, bool targetDead
     auto& room = dynamic_cast<Room&>(server);
     const auto players = seatRing(room);
     for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
-    players[1]->dead = targetDead;
+    players[1]->setDead(targetDead);
     CardEffectData effect;
     effect.from = players[0];
     effect.to = players[1];
@@ -524,7 +524,7 @@ TEST_F(CardUseEvents, FullWeaponSlotsAskWhichToReplace) {
     std::optional<std::string> slot;
     play(t, [&](Room& room) {
       Player& to = player(room, 2);
-      to.equipSlots = std::vector<std::string>(c.slots, "WeaponSlot");
+      to.setEquipSlots(std::vector<std::string>(c.slots, "WeaponSlot"));
       place(room, CardArea::PlayerEquip, c.held, &to);
       place(room, CardArea::PlayerHand, {1}, &player(room, 1));
       CardUseData use{.from = &player(room, 1)};
@@ -746,7 +746,7 @@ TEST_F(CardUseEvents, CardMediaAreFoundOncePerNameAndGender) {
     play(t, [&](Room& room) {
       ScopedHostServices scope(files);
       Player& p = player(room, 1);
-      p.gender = c.male ? Gender::Male : Gender::Female;
+      p.setGender(c.male ? Gender::Male : Gender::Female);
       auto card = engine.cloneCard(c.card, std::nullopt, std::nullopt);
       if (c.foreignPackage) card->package = &elsewhere;
       for (int i = 0; i < 2; ++i) {

@@ -165,7 +165,7 @@ TEST_F(CardMoveExecutor, ADeadReceiversEquipmentIsPlacedButNotInstalled) {
   QdTest t(options(2));
   play(t, [&](ScriptedSkillRoom& room) {
     Player& b = *room.cardPlayers()[1];
-    b.dead = true;
+    b.setDead(true);
     place(room, CardArea::DrawPile, {6});
     EXPECT_EQ(
         room.moveCards({CardsMoveInfo{.ids = {6}, .to = &b, .toArea = CardArea::PlayerEquip}}),
@@ -187,7 +187,7 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
     Player& a = *room.cardPlayers()[0];
     Player& b = *room.cardPlayers()[1];
     bId = b.id;
-    b.sealedSlots = {std::string(Player::WeaponSlot)};
+    b.setSealedSlots({std::string(Player::WeaponSlot)});
     place(room, CardArea::PlayerHand, {6, 8}, &a);
     EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {6, 8},
                                             .from = &a,

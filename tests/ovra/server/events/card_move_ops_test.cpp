@@ -155,7 +155,7 @@ TEST_F(CardMoveOps, RecastDrawsOnePerIdUnlessTheRecasterDied) {
       // counts.
       place(room, CardArea::DiscardPile, {2});
       place(room, CardArea::DrawPile, {3, 4, 5});
-      a.dead = dies;
+      a.setDead(dies);
       drawn = room.recastCard(Ids{1, 2}, a);
       EXPECT_EQ(room.discard_pile(), (Ids{2, 1}));
     });
@@ -294,7 +294,7 @@ TEST_F(CardMoveOps, SwapsLeaveWhatCannotBePlacedToTheCleanUp) {
     Player& b = *room.cardPlayers()[1];
     place(room, CardArea::PlayerEquip, {8}, &a);
     place(room, CardArea::PlayerEquip, {6}, &b);
-    a.sealedSlots = {std::string(Player::WeaponSlot)};
+    a.setSealedSlots({std::string(Player::WeaponSlot)});
     // B's weapon cannot go to A: it waits in the processing area for the
     // clean-up, which discards it.
     room.swapAllCards(a, a, b, "s", "e");
@@ -327,7 +327,7 @@ TEST_F(CardMoveOps, SwapCardsWithTheTopOfThePile) {
       Player& a = *room.cardPlayers()[0];
       place(room, CardArea::PlayerHand, {1, 2}, &a);
       place(room, CardArea::DrawPile, {3, 4, 5});
-      a.dead = dead;
+      a.setDead(dead);
       room.swapCardsWithPile(a, {1, 2}, {3, 4}, "s", "Top");
       EXPECT_EQ(room.draw_pile(), (Ids{1, 2, 5}));
       EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), dead ? Ids{} : (Ids{3, 4}));
@@ -344,7 +344,7 @@ TEST_F(CardMoveOps, SwapCardsWithTheDiscardPileOrAPrivatePile) {
       Player& a = *room.cardPlayers()[0];
       place(room, CardArea::PlayerHand, {1}, &a);
       place(room, CardArea::DiscardPile, {3, 4});
-      a.dead = dead;
+      a.setDead(dead);
       // Card 2 is not the player's to give: it stays where it is.
       place(room, CardArea::DrawPile, {2});
       room.swapCardsWithPile(a, {1, 2}, {4}, "s", "discardPile", true);

@@ -72,15 +72,15 @@ HpOutcome play(const HpScene& scene) {
     }
     room.setCurrent(players[0]);
     Player& who = *players[0];
-    who.hp = scene.hp;
-    who.maxHp = scene.maxHp;
-    who.shield = scene.shield;
+    who.setHp(scene.hp);
+    who.setMaxHp(scene.maxHp);
+    who.setShield(scene.shield);
     for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
     t.connection(1).clearRecords();
     out.result = scene.act(room, who);
-    out.hp = who.hp;
-    out.maxHp = who.maxHp;
-    out.shield = who.shield;
+    out.hp = who.hp();
+    out.maxHp = who.maxHp();
+    out.shield = who.shield();
     // Read here: the game's end adds its own log.
     out.logs = received(t.connection(1), "GameLog");
     out.logEvents = received(t.connection(1), "LogEvent");

@@ -232,7 +232,7 @@ TEST_F(Judgement, ExchangeTakesTheOldCardOnlyWhileTheRetrierLives) {
     ScriptedSkillRoom* room = nullptr;
     JudgeHook retrier("retrier", AskForRetrial(), [&](JudgeData& d) {
       Player* b = room->cardPlayers()[1];
-      b->dead = dead;
+      b->setDead(dead);
       room->changeJudge({.card = engine.getCardById(3),
                          .player = b,
                          .data = &d,
@@ -248,7 +248,7 @@ TEST_F(Judgement, ExchangeTakesTheOldCardOnlyWhileTheRetrierLives) {
       judgeFor(r, ".");
       EXPECT_EQ(r.getCardArea(1), dead ? CardArea::DiscardPile : CardArea::PlayerHand);
       EXPECT_EQ(r.getCardArea(3), CardArea::DiscardPile);
-      r.cardPlayers()[1]->dead = false;
+      r.cardPlayers()[1]->setDead(false);
     });
   }
 }

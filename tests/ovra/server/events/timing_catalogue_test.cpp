@@ -207,7 +207,7 @@ TEST(TimingCatalogue, TheRescuePointEndsOnceTheDyingPlayerIsAboveZero) {
     g.hook("peach", {.event = &AskForPeaches(),
                      .owner = 1,
                      .effect = [&](TriggerEvent&, PlayerBase*, PlayerBase&) {
-                       dying.hp = hp;
+                       dying.setHp(hp);
                        return false;
                      }});
     g.hook("second", {.event = &AskForPeaches(), .owner = 2});
