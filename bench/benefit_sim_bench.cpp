@@ -55,7 +55,7 @@ void inRoom(const std::function<void(qd::Room&, qd::QdTest&)>& scene) {
       p.seat = static_cast<int>(i) + 1;
       p.next = players[(i + 1) % players.size()];
       // Never dying, however many slashes land.
-      p.setHp(1'000'000'000;
+      p.setHp(1'000'000'000), p.setMaxHp(p.hp());
       p.role = i == 0 ? "lord" : "rebel";
     }
     room.recomputeAlivePlayers();
@@ -120,7 +120,7 @@ void BM_RealSlashOnOne(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     // The target's robot is asked for a jink each time.
     state.counters["requests/use"] =
-        static_cast<double>(t.connection(2).requests().size() - requests) / state.iterations()), p.setMaxHp(p.hp());
+        static_cast<double>(t.connection(2).requests().size() - requests) / state.iterations();
     state.counters["allocs/use"] =
         static_cast<double>(qd::bench::allocations() - before) / state.iterations();
   });

@@ -168,7 +168,7 @@ TEST_F(AreaTricks, UseRulesAndDefaultTargets) {
     }
     // With nobody else left to aim at, the attacks are not usable; god
     // salvation is, with nobody wounded.
-    seat(room, 2).setDead(seat(room, 4).setDead(true));
+    seat(room, 4).setDead(true), seat(room, 2).setDead(seat(room, 4).dead());
     room.recomputeAlivePlayers();
     EXPECT_FALSE(a.canUse(*virtualCard("savage_assault")));
     EXPECT_FALSE(a.canUse(*virtualCard("archery_attack")));
@@ -179,7 +179,7 @@ TEST_F(AreaTricks, UseRulesAndDefaultTargets) {
 TEST_F(AreaTricks, GodSalvationHealsTheWoundedAndPassesOverTheRest) {
   QdTest t(options(3));
   play(t, [&](ScriptedRoom& room) {
-    seat(room, 1).setHp(seat(room, 2).setHp(3));
+    seat(room, 2).setHp(3), seat(room, 1).setHp(seat(room, 2).hp());
     // Seat 3 could nullify, yet is asked only for the wounded targets.
     const int nullification = deckIds("nullification").front();
     give(room, seat(room, 3), {nullification});
