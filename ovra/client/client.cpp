@@ -313,13 +313,19 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
   });
   on("AddBuddy", E::No, [](Client& c, Value& d) {
     Player* p = c.playerById(d.at(0).intOr(0));
-    if (p && d.at(1).isInt()) p->buddy_list.push_back(d.at(1).asInt());
+    if (!p || !d.at(1).isInt()) return;
+    std::vector<int64_t> buddies = p->buddy_list();
+    buddies.push_back(d.at(1).asInt());
+    p->setBuddyList(std::move(buddies));
   });
   on("RmBuddy", E::No, [](Client& c, Value& d) {
     Player* p = c.playerById(d.at(0).intOr(0));
     if (!p) return;
-    auto it = std::find(p->buddy_list().begin(), p->buddy_list().end(), d.at(1).intOr(0));
-    if (it != p->buddy_list().end()) p->buddy_list.erase(it);
+    std::vector<int64_t> buddies = p->buddy_list();
+    auto it = std::find(buddies.begin(), buddies.end(), d.at(1).intOr(0));
+    if (it == buddies.end()) return;
+    buddies.erase(it);
+    p->setBuddyList(std::move(buddies));
   });
   on("ChangeSkin", E::No, [](Client& c, Value& d) {
     const Value& first = d.at(0);
@@ -456,8 +462,9 @@ const std::shared_ptr<void>* Client::findAddonSlot(std::string_view name) const 
 void Client::showEveryHand() {
   auto* self = dynamic_cast<Player*>(Self());
   if (!self) return;
-  self->buddy_list.clear();
-  for (const PlayerBase* p : players()) self->buddy_list.push_back(p->id);
+  std::vector<int64_t> everyone;
+  for (const PlayerBase* p : players()) everyone.push_back(p->id);
+  self->setBuddyList(std::move(everyone));
 }
 
 void Client::carryDisabledLists(ClientBase& fresh) {

@@ -185,9 +185,10 @@ class Player : public virtual PlayerBase {
   // One entry per sealed slot; "HandSlot" and "JudgeSlot" seal those areas.
   const std::vector<std::string>& sealedSlots() const { return sealedSlots_; }
   void setSealedSlots(std::vector<std::string> value) { sealedSlots_ = std::move(value); }
-  // Ids of the players whose hand this player may see; changed by addBuddy
-  // and removeBuddy.
+  // Ids of the players whose hand this player may see (addBuddy and
+  // removeBuddy on the server; the client's mirror sets the list it is told).
   const std::vector<int64_t>& buddy_list() const { return buddy_list_; }
+  void setBuddyList(std::vector<int64_t> value) { buddy_list_ = std::move(value); }
   // "main" and "deputy" to the skin in use (a map: name, is_skel, path,
   // files …); a missing key means the default picture. Changed by setSkin.
   const Value& skins() const { return skins_; }

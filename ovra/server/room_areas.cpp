@@ -47,7 +47,9 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
     moveCardTo(cards, CardArea::DiscardPile, nullptr,
                {.reason = ReasonPutIntoDiscardPile, .skillName = "gamerule_aborted"});
   }
-  player.sealedSlots.insert(player.sealedSlots().end(), marked.begin(), marked.end());
+  std::vector<std::string> sealed = player.sealedSlots();
+  sealed.insert(sealed.end(), marked.begin(), marked.end());
+  player.setSealedSlots(std::move(sealed));
   broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : marked)
     sendLog({.type = "#AbortArea", .from = player.id, .arg = Value(slot)});
@@ -57,8 +59,8 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
 
 void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) {
   std::vector<std::string> resumed;
+  std::vector<std::string> sealed = player.sealedSlots();
   for (const std::string& slot : slots) {
-    std::vector<std::string>& sealed = player.sealedSlots();
     for (size_t i = sealed.size(); i > 0; --i) {
       if (sealed[i - 1] != slot) continue;
       sealed.erase(sealed.begin() + static_cast<std::ptrdiff_t>(i - 1));
@@ -66,6 +68,7 @@ void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) 
     }
   }
   if (resumed.empty()) return;
+  player.setSealedSlots(std::move(sealed));
   broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : resumed)
     sendLog({.type = "#ResumeArea", .from = player.id, .arg = Value(slot)});
@@ -74,20 +77,23 @@ void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) 
 }
 
 void Room::addPlayerEquipSlots(Player& player, std::span<const std::string> slots) {
+  std::vector<std::string> equipSlots = player.equipSlots();
   for (const std::string& slot : slots) {
     // Copies of a kind stay side by side.
-    auto at = std::find(player.equipSlots().begin(), player.equipSlots().end(), slot);
-    player.equipSlots.insert(at, slot);
+    equipSlots.insert(std::find(equipSlots.begin(), equipSlots.end(), slot), slot);
     sendLog({.type = "#AddNewArea", .from = player.id, .arg = Value(slot)});
   }
+  player.setEquipSlots(std::move(equipSlots));
   broadcastProperty(player, "equipSlots");
 }
 
 void Room::removePlayerEquipSlots(Player& player, std::span<const std::string> slots) {
+  std::vector<std::string> equipSlots = player.equipSlots();
   for (const std::string& slot : slots) {
-    auto at = std::find(player.equipSlots().begin(), player.equipSlots().end(), slot);
-    if (at != player.equipSlots().end()) player.equipSlots.erase(at);
+    auto at = std::find(equipSlots.begin(), equipSlots.end(), slot);
+    if (at != equipSlots.end()) equipSlots.erase(at);
   }
+  player.setEquipSlots(std::move(equipSlots));
   broadcastProperty(player, "equipSlots");
 }
 

@@ -98,8 +98,11 @@ void ServerPlayer::hideGeneral(bool isDeputy) {
   }
   // Without "anjiang" in the engine the slot still hides the name that the
   // broadcast below would otherwise tell everybody.
-  std::string& slot = isDeputy ? deputyGeneral() : general();
-  slot = std::string(kHidden);
+  if (isDeputy) {
+    setDeputyGeneral(std::string(kHidden));
+  } else {
+    setGeneral(std::string(kHidden));
+  }
   room.broadcastProperty(*this, isDeputy ? "deputyGeneral" : "general");
   if (const General* hidden = e.getGeneral(name)) {
     for (const std::string& skillName : hidden->getSkillNameList()) {

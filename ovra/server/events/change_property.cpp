@@ -155,7 +155,7 @@ class ChangePropertyEvent final : public GameEvent {
     }
 
     // Kingdom-bound skills of both generals follow the kingdom as it now is.
-    for (const std::string* general : {&p.general, &p.deputyGeneral}) {
+    for (const std::string* general : {&p.general(), &p.deputyGeneral()}) {
       if (general->empty()) continue;
       const General* g = generalForSkills(*general);
       if (!g) continue;

@@ -292,7 +292,7 @@ TEST_F(AimStages, NotPlacedWhenNullifiedOrDuplicateTrick) {
     SCOPED_TRACE(c.name);
     actions.moves.clear();
     actions.hook = nullptr;
-    player(2).sealedSlots.clear();
+    player(2).setSealedSlots({});
     c.setup();
     auto u = use(c.cardId, {2});
     actions.doCardUseEffect(u);

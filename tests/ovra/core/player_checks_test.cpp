@@ -27,7 +27,7 @@ TEST_F(UseChecks, ProhibitionsAndBoardRules) {
   EXPECT_FALSE(a.canUseTo(card(13), player(3)));
 
   // Equipment without an available slot; delayed tricks already there.
-  b.sealedSlots.push_back(std::string(Player::WeaponSlot));
+  b.setSealedSlots({std::string(Player::WeaponSlot)});
   EXPECT_TRUE(a.isProhibited(b, card(6)));
   EXPECT_FALSE(a.isProhibited(b, card(8)));
   place(CardArea::PlayerJudge, {12}, &b);
@@ -37,7 +37,7 @@ TEST_F(UseChecks, ProhibitionsAndBoardRules) {
   EXPECT_FALSE(b.isProhibitedTarget(*stackable));
   EXPECT_TRUE(b.isProhibitedTarget(card(12)));
   EXPECT_FALSE(b.isProhibitedTarget(card(5)));
-  b.sealedSlots.push_back(std::string(Player::JudgeSlot));
+  b.setSealedSlots({std::string(Player::WeaponSlot), std::string(Player::JudgeSlot)});
   EXPECT_TRUE(b.isProhibitedTarget(card(5)));
 }
 

@@ -42,7 +42,7 @@ class PlayerSnapshot : public PlayerRulesTest {
     std::shared_ptr<Card> blade = engine.cloneCard("blade", Suit::Spade, 2);
     blade->subcards = {8};
     b.addVirtualEquip(blade);
-    b.buddy_list = {3};
+    b.setBuddyList({3});
 
     b.setMark("@count", Value(3));
     b.setMark("target", Value::ref(&seat(1)));

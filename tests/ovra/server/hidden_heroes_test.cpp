@@ -39,7 +39,11 @@ class HiddenRoom : public Room {
   void changeHero(Player& player, std::string_view general,
                   const ChangeHeroOptions& options) override {
     calls.push_back(std::string("hero ") + std::string(general));
-    (options.isDeputy ? player.deputyGeneral() : player.general()) = std::string(general);
+    if (options.isDeputy) {
+      player.setDeputyGeneral(std::string(general));
+    } else {
+      player.setGeneral(std::string(general));
+    }
     broadcastProperty(player, options.isDeputy ? "deputyGeneral" : "general");
     // The revealed general's skills that the player lacks.
     if (const General* g = rulesetEngine().getGeneral(general)) {

@@ -129,7 +129,7 @@ TEST_F(DelayedTricks, IndulgenceAimsAtOthersWhoMayReceiveIt) {
   play(t, [&](ScriptedRoom& room) {
     const std::vector<int> ids = deckIds("indulgence");
     Player& a = seat(room, 1);
-    seat(room, 3).sealedSlots.push_back(std::string(Player::JudgeSlot));
+    seat(room, 3).setSealedSlots({std::string(Player::JudgeSlot)});
     place(room, seat(room, 2), ids[0], seat(room, 4));
     const Card& card = *ScriptedRoom::realCard(ids[1]);
     // Seat 2 is at distance 1, seat 4 at 1 but holds one, seat 3 at 2 is
@@ -139,7 +139,7 @@ TEST_F(DelayedTricks, IndulgenceAimsAtOthersWhoMayReceiveIt) {
       if (card.getSkill(&a)->targetFilter(a, seat(room, id), {}, {}, card, Value()))
         got.push_back(id);
     EXPECT_EQ(got, SeatIds{2});
-    seat(room, 3).sealedSlots.clear();
+    seat(room, 3).setSealedSlots({});
     EXPECT_TRUE(card.getSkill(&a)->targetFilter(a, seat(room, 3), {}, {}, card, Value()));
   });
 }
@@ -157,7 +157,7 @@ TEST_F(DelayedTricks, ATrickThatCannotBePlacedIsDiscarded) {
          room.recomputeAlivePlayers();
        }},
       {"judge area sealed",
-       [](ScriptedRoom&, Player& b) { b.sealedSlots.push_back(std::string(Player::JudgeSlot)); }},
+       [](ScriptedRoom&, Player& b) { b.setSealedSlots({std::string(Player::JudgeSlot)}); }},
       {"one already there",
        [second](ScriptedRoom& room, Player& b) {
          const int one[] = {second};
@@ -271,7 +271,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
         room.moveCardTo(one, CardArea::PlayerJudge, &seat(room, 3));
       }
       for (int64_t id : c.sealed)
-        seat(room, id).sealedSlots.push_back(std::string(Player::JudgeSlot));
+        seat(room, id).setSealedSlots({std::string(Player::JudgeSlot)});
       if (c.secondRemoved) seat(room, 2).setMark(MarkEnum::PlayerRemoved, Value(int64_t{1}));
       const int judged = firstOf("", Suit::Heart, 5);
       putOnTop(room, judged);
@@ -329,7 +329,7 @@ TEST_F(DelayedTricks, LightningIsUsedOnOneselfOnlyWhileOneMayReceiveIt) {
     place(room, a, ids[0], a);
     EXPECT_FALSE(a.canUse(*second));
     room.throwCard(a.getCardIds(PlayerCardArea::Judge), &a);
-    a.sealedSlots.push_back(std::string(Player::JudgeSlot));
+    a.setSealedSlots({std::string(Player::JudgeSlot)});
     EXPECT_FALSE(a.canUse(*second));
   });
 }

@@ -225,7 +225,9 @@ TEST_F(CardMoveOps, MoveCardIntoEquipAsksWhichOfTwoWeaponsGoes) {
     seen = &room;
     Player& a = *room.cardPlayers()[0];
     Player& b = *room.cardPlayers()[1];
-    a.equipSlots.push_back(std::string(Player::WeaponSlot));
+    std::vector<std::string> slots = a.equipSlots();
+    slots.push_back(std::string(Player::WeaponSlot));
+    a.setEquipSlots(std::move(slots));
     place(room, CardArea::PlayerEquip, {6, 7}, &a);
     place(room, CardArea::PlayerHand, {1}, &a);
     room.chosenCards = {7};
