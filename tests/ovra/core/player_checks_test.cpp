@@ -207,7 +207,7 @@ TEST_F(UseChecks, ObserverClientsAndRoles) {
   room->observing = false;
   room->replaying = false;
   EXPECT_TRUE(a.roleVisible(player(3)));
-  b.role_shown().reset();
+  b.setRoleShown(std::nullopt);
   EXPECT_FALSE(a.roleVisible(b));
   room->replaying = room->replaying_show = true;
   EXPECT_TRUE(a.roleVisible(b));

@@ -480,7 +480,7 @@ TEST_F(PlayerSkills, SkillNamesListGeneralSkillsAndAttachingFollowsTags) {
     SCOPED_TRACE(c.name);
     Player& q = seat(2);
     q.role.clear();
-    q.role_shown().reset();
+    q.setRoleShown(std::nullopt);
     q.setKingdom("qun");
     ring->settings = Value::map();
     c.setup(q);
