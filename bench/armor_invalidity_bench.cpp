@@ -64,8 +64,8 @@ void atDamage(benchmark::State& state, bool withRule, bool turnMarks,
       p.next = players[(i + 1) % players.size()];
       p.setHp(4), p.setMaxHp(p.hp());
       p.setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
-                      std::string(Player::DefensiveRideSlot),
-                      std::string(Player::OffensiveRideSlot)});
+                       std::string(Player::DefensiveRideSlot),
+                       std::string(Player::OffensiveRideSlot)});
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);

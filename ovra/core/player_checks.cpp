@@ -261,8 +261,8 @@ void Player::removeBuddy(const Player& other) {
 bool Player::isBuddy(const Player* other) const {
   const AbstractRoom* room = ownRoom();
   if (!room)
-    return other && (other == this || std::find(buddy_list().begin(), buddy_list().end(), other->id) !=
-                                          buddy_list().end());
+    return other && (other == this || std::find(buddy_list().begin(), buddy_list().end(),
+                                                other->id) != buddy_list().end());
   return buddyOf(*room, this, other);
 }
 

@@ -383,8 +383,8 @@ void Room::askToChooseKingdom(std::optional<std::vector<Player*>> players) {
     const std::optional<Names> texts = replyTexts(request.getResult(*seats[i]));
     // Only an offered kingdom is taken; anything else is the first one.
     p.setKingdom(texts && texts->size() == 1 && contains(kingdoms, texts->front())
-                    ? texts->front()
-                    : kingdoms.front());
+                     ? texts->front()
+                     : kingdoms.front());
     notifyOwnerProperty(p, "kingdom");
   }
 }

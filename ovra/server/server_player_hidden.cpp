@@ -196,7 +196,8 @@ void ServerPlayer::revealGeneral(bool isDeputy, bool no_trigger) {
                (p->general().find("lord") != std::string::npos ||
                 p->deputyGeneral().find("lord") != std::string::npos);
       });
-      if (others >= static_cast<std::ptrdiff_t>(players.size() / 2) && !lordAlive) setKingdom("wild");
+      if (others >= static_cast<std::ptrdiff_t>(players.size() / 2) && !lordAlive)
+        setKingdom("wild");
     }
   }
   room.broadcastProperty(*this, "kingdom");

@@ -326,10 +326,10 @@ void ServerPlayer::gainAnExtraTurn(bool delay, std::optional<std::string> skillN
 }
 
 void ServerPlayer::broadcastSkillInvoke(std::string_view skill_name, int index) {
-  serverRoom().sendLogEvent(
-      "PlaySkillSound",
-      Value::map(
-          {{"name", skill_name}, {"i", index}, {"general", general()}, {"deputy", deputyGeneral()}}));
+  serverRoom().sendLogEvent("PlaySkillSound", Value::map({{"name", skill_name},
+                                                          {"i", index},
+                                                          {"general", general()},
+                                                          {"deputy", deputyGeneral()}}));
 }
 
 void ServerPlayer::hideEmotion() {

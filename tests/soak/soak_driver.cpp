@@ -607,8 +607,8 @@ class Checker {
       if (!p->deputyGeneral().empty()) out_.generals.push_back(p->deputyGeneral());
     }
     for (const Player* p : room_.cardPlayers())
-      out_.seatsAtEnd.push_back(fmt::format("{} {} {}/{}{}", p->id, p->general(), p->hp(), p->maxHp(),
-                                            p->dead() ? " dead" : ""));
+      out_.seatsAtEnd.push_back(fmt::format("{} {} {}/{}{}", p->id, p->general(), p->hp(),
+                                            p->maxHp(), p->dead() ? " dead" : ""));
   }
 
   void hookEvents() {
@@ -645,8 +645,8 @@ class Checker {
           fail("hp bounds", fmt::format("{}: seat {} has hp {} over maxHp {}", where, p->id,
                                         p->hp(), p->maxHp()));
         if (p->hp() < 1 && !p->dead() && !p->dying() && !excused_.count(p->id))
-          fail("hp bounds", fmt::format("{}: seat {} lives with hp {} and is not dying", where,
-                                        p->id, p->hp()));
+          fail("hp bounds",
+               fmt::format("{}: seat {} lives with hp {} and is not dying", where, p->id, p->hp()));
       }
     }
     if (has(checks_, Check::AiReplies) && room_.rejected_ai_replies > rejected_) {

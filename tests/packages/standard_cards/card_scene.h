@@ -131,7 +131,8 @@ inline void seatRound(Room& room) {
     p.next = players[(i + 1) % players.size()];
     p.setHp(4), p.setMaxHp(p.hp());
     p.setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
-                    std::string(Player::DefensiveRideSlot), std::string(Player::OffensiveRideSlot)});
+                     std::string(Player::DefensiveRideSlot),
+                     std::string(Player::OffensiveRideSlot)});
   }
   room.recomputeAlivePlayers();
   room.setCurrent(players[0]);

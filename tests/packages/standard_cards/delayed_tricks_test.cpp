@@ -270,8 +270,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
         const int one[] = {lightnings[1]};
         room.moveCardTo(one, CardArea::PlayerJudge, &seat(room, 3));
       }
-      for (int64_t id : c.sealed)
-        seat(room, id).setSealedSlots({std::string(Player::JudgeSlot)});
+      for (int64_t id : c.sealed) seat(room, id).setSealedSlots({std::string(Player::JudgeSlot)});
       if (c.secondRemoved) seat(room, 2).setMark(MarkEnum::PlayerRemoved, Value(int64_t{1}));
       const int judged = firstOf("", Suit::Heart, 5);
       putOnTop(room, judged);
