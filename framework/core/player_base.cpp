@@ -47,8 +47,8 @@ bool holdsWholeSuffix(std::string_view rest, std::span<const std::string_view> s
 std::span<const std::string_view> PlayerBase::property_keys() const { return kBasePropertyKeys; }
 
 Value PlayerBase::property(std::string_view key) const {
-  if (key == "seat") return Value(seat);
-  if (key == "role") return Value(role);
+  if (key == "seat") return Value(seat_);
+  if (key == "role") return Value(role_);
   return Value();
 }
 
@@ -56,12 +56,12 @@ bool PlayerBase::writeProperty(std::string_view key, const Value& value, Propert
   if (key == "seat") {
     int64_t n = value.asInt();
     if (n < 0 || n > kMaxSeats) throw Error(fmt::format("seat {} out of range", n));
-    if (write == PropertyWrite::Store) seat = static_cast<int>(n);
+    if (write == PropertyWrite::Store) seat_ = static_cast<int>(n);
     return true;
   }
   if (key == "role") {
     const std::string& text = value.asText();
-    if (write == PropertyWrite::Store) role = text;
+    if (write == PropertyWrite::Store) role_ = text;
     return true;
   }
   return false;
