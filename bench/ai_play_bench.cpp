@@ -75,10 +75,10 @@ void inRoom(const std::function<std::string(size_t)>& roleOf,
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
       qd::Player& p = *players[i];
-      p.seat = static_cast<int>(i) + 1;
-      p.next = players[(i + 1) % players.size()];
+      p.setSeat(static_cast<int>(i) + 1);
+      p.setNext(players[(i + 1) % players.size()]);
       p.setHp(4), p.setMaxHp(p.hp());
-      p.role = roleOf(i);
+      p.setRole(roleOf(i));
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);

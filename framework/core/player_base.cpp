@@ -171,21 +171,22 @@ std::unique_ptr<PlayerBase::SnapshotLayer> PlayerBase::readSnapshot(const Value&
 }
 
 void PlayerBase::readBaseLayer(const Value& snapshot, const RoomBase& room, SnapshotLayer& into) {
-  if (!snapshot.isMap()) malformed(id, "not a map");
+  if (!snapshot.isMap()) malformed(id(), "not a map");
   Value properties = snapshot.get("properties");
   Value markData = snapshot.get("mark");
-  if (!properties.isMap()) malformed(id, "properties are not a map");
-  if (!markData.isText()) malformed(id, "marks are not CBOR bytes");
+  if (!properties.isMap()) malformed(id(), "properties are not a map");
+  if (!markData.isText()) malformed(id(), "marks are not CBOR bytes");
 
-  Value marks = room.decodeSnapshotData(markData.asText(), fmt::format("marks of player {}", id));
-  if (!marks.isMap()) malformed(id, "marks are not a map");
+  Value marks = room.decodeSnapshotData(markData.asText(), fmt::format("marks of player {}", id()));
+  if (!marks.isMap()) malformed(id(), "marks are not a map");
   for (const auto& [key, value] : marks.asMap()) {
-    if (!key.isText()) malformed(id, fmt::format("mark name {} is not a text", key.toString()));
+    if (!key.isText()) malformed(id(), fmt::format("mark name {} is not a text", key.toString()));
     into.marks.set(key, value);
   }
 
   for (const auto& [key, value] : properties.asMap()) {
-    if (!key.isText()) malformed(id, fmt::format("property name {} is not a text", key.toString()));
+    if (!key.isText())
+      malformed(id(), fmt::format("property name {} is not a text", key.toString()));
     bool known = false;
     std::string error;
     try {
@@ -193,8 +194,8 @@ void PlayerBase::readBaseLayer(const Value& snapshot, const RoomBase& room, Snap
     } catch (const Error& e) {
       error = e.what();
     }
-    if (!error.empty()) malformed(id, fmt::format("property {}: {}", key.asText(), error));
-    if (!known) malformed(id, "unknown property " + key.asText());
+    if (!error.empty()) malformed(id(), fmt::format("property {}: {}", key.asText(), error));
+    if (!known) malformed(id(), "unknown property " + key.asText());
     into.properties.emplace_back(key.asText(), value);
   }
 }
@@ -213,7 +214,7 @@ void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {
   applySnapshot(*layer);
 }
 
-std::string PlayerBase::toString() const { return fmt::format("player {}", id); }
+std::string PlayerBase::toString() const { return fmt::format("player {}", id()); }
 
 bool PlayerBase::holdsSkill(const Skill&) const { return false; }
 

@@ -33,7 +33,7 @@ void ClientPlayer::sendDataToUI() {
   auto* client = dynamic_cast<Client*>(room());
   if (!client) return;
   for (std::string_view key : property_keys())
-    client->notifyUI("PropertyUpdate", Value::list({id, key, property(key)}));
+    client->notifyUI("PropertyUpdate", Value::list({id(), key, property(key)}));
   // The cards as synthetic moves from the draw pile, each area that is not
   // empty: hand, equipment, judge, then the private piles.
   ValueList moves;
@@ -50,7 +50,7 @@ void ClientPlayer::sendDataToUI() {
       if (cid != -1 && client->isKnownCardId(cid)) client->filterCard(cid, this);
     }
     Value move = Value::map({{"ids", Value(std::move(list))},
-                             {"to", id},
+                             {"to", id()},
                              {"fromArea", static_cast<int>(CardArea::DrawPile)},
                              {"toArea", static_cast<int>(area)}});
     if (pile) move.asMap().set("specialName", *pile);
@@ -68,17 +68,18 @@ void ClientPlayer::sendDataToUI() {
   for (const auto& [name, value] : mark()) {
     if (!name.isText() || !name.asText().starts_with("@")) continue;
     const bool hidden = client->markHiddenInUI(name.asText(), value, *this);
-    client->notifyUI("SetPlayerMark", Value::list({id, name.asText(), hidden ? Value(0) : value}));
+    client->notifyUI("SetPlayerMark",
+                     Value::list({id(), name.asText(), hidden ? Value(0) : value}));
   }
   for (Skill* skill : player_skills())
-    if (skill->visible) client->notifyUI("AddSkill", Value::list({id, skill->name}));
+    if (skill->visible) client->notifyUI("AddSkill", Value::list({id(), skill->name}));
   // The names first: the history callback writes the records again.
   std::vector<std::pair<std::string, HistoryRecord>> used;
   for (const auto& [name, record] : skillUsedHistory())
     if (record[3] > 0) used.emplace_back(name, record);
   for (const auto& [name, record] : used) {
     for (int scope = 1; scope <= 4; ++scope) {
-      Value data = Value::list({id, name, record[static_cast<size_t>(scope - 1)], scope});
+      Value data = Value::list({id(), name, record[static_cast<size_t>(scope - 1)], scope});
       if (const ClientBase::Callback* set = client->callback("SetSkillUseHistory"))
         (*set)(*client, data);
     }
@@ -193,7 +194,7 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
     Player* p = historyOf(c, d, "AddSkillUseHistory");
     if (!p) return;
     p->addSkillUseHistory(d.at(1).textOr(""), static_cast<int>(d.at(2).intOr(1)));
-    widget(c, p->id, d.at(1));
+    widget(c, p->id(), d.at(1));
   });
   on("AddSkillBranchUseHistory", E::No, [historyOf](Client& c, Value& d) {
     if (Player* p = historyOf(c, d, "AddSkillBranchUseHistory"))
@@ -204,7 +205,7 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
     Player* p = historyOf(c, d, "SetSkillUseHistory");
     if (!p || !consistent(d.at(2), d.at(3))) return;
     p->setSkillUseHistory(d.at(1).textOr(""), count(d.at(2)), scopeOf(d.at(3)));
-    widget(c, p->id, d.at(1));
+    widget(c, p->id(), d.at(1));
   });
   on("SetSkillBranchUseHistory", E::No, [=](Client& c, Value& d) {
     // A player not in the room is ignored.
@@ -342,7 +343,7 @@ Client::Client(NativeClient& native) : ClientBase(native), sink_(native) {
     if (d.get("type").textOr("") == "Death") {
       std::vector<PlayerBase*> alive;
       for (PlayerBase* p : c.alive_players())
-        if (p->id != d.get("to").intOr(0)) alive.push_back(p);
+        if (p->id() != d.get("to").intOr(0)) alive.push_back(p);
       c.setAlivePlayers(alive);
     }
     c.notifyUI("LogEvent", d);
@@ -423,7 +424,7 @@ void Client::takeDisabledLists() {
 
 Value Client::serialize() const {
   Value out = AbstractRoom::serialize();
-  if (const PlayerBase* self = Self()) out.asMap().set("you", self->id);
+  if (const PlayerBase* self = Self()) out.asMap().set("you", self->id());
   return out;
 }
 
@@ -463,7 +464,7 @@ void Client::showEveryHand() {
   auto* self = dynamic_cast<Player*>(Self());
   if (!self) return;
   std::vector<int64_t> everyone;
-  for (const PlayerBase* p : players()) everyone.push_back(p->id);
+  for (const PlayerBase* p : players()) everyone.push_back(p->id());
   self->setBuddyList(std::move(everyone));
 }
 

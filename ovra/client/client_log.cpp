@@ -36,7 +36,7 @@ std::string playerText(const Client& c, const Player& p) {
   const EngineBase& engine = Qd();
   std::string text;
   if (p.general() == "anjiang" && p.deputyGeneral() == "anjiang") {
-    text = engine.translate("seat#") + std::to_string(p.seat);
+    text = engine.translate("seat#") + std::to_string(p.seat());
   } else {
     text = engine.translate(p.general());
     if (!p.deputyGeneral().empty()) text += "/" + engine.translate(p.deputyGeneral());
@@ -44,7 +44,7 @@ std::string playerText(const Client& c, const Player& p) {
       const Player* other = c.asPlayer(base);
       if (other && other != &p && other->general() == p.general() &&
           other->deputyGeneral() == p.deputyGeneral()) {
-        text += fmt::format("[{}]", p.seat);
+        text += fmt::format("[{}]", p.seat());
         break;
       }
     }

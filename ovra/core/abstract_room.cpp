@@ -232,7 +232,8 @@ Value AbstractRoom::serializeFor(const CardViewer& viewer) const {
     // them; both are written again for this view.
     layer.set("banners", Value::bytes(encodeCbor(Value(ValueMap(banners())), viewer)));
     ValueMap players;
-    for (const PlayerBase* p : this->players()) players.set(p->id, asPlayer(p)->serializeFor(viewer));
+    for (const PlayerBase* p : this->players())
+      players.set(p->id(), asPlayer(p)->serializeFor(viewer));
     layer.set("players", Value(std::move(players)));
   }
   layer.set("card_manager", serializeCardManager(viewer));
@@ -273,9 +274,9 @@ void AbstractRoom::deserialize(const Value& snapshot) {
         if (cid == -1) continue;
         if (!isKnownCardId(cid))
           malformed(
-              fmt::format("player {} holds card {}, which is no card of this room", p->id, cid));
+              fmt::format("player {} holds card {}, which is no card of this room", p->id(), cid));
         if (!placed.insert(cid).second) malformed(fmt::format("card {} stands in two places", cid));
-        placements.push_back({cid, area, p->id});
+        placements.push_back({cid, area, p->id()});
       }
     };
     for (PlayerCardArea area :

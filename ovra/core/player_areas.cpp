@@ -85,7 +85,7 @@ void Player::removeCards(PlayerCardArea area, std::span<const int> cardIds,
       area == PlayerCardArea::Special ? findPile(*specialName) : &areaCards(area);
   if (!found)
     throw Error(fmt::format("card {} is not in area 4 ({}) of player {}", cardIds.front(),
-                            *specialName, this->id));
+                            *specialName, this->id()));
   std::vector<int>& list = *found;
 
   // Work on a copy, so that an id that cannot be removed leaves the list
@@ -98,7 +98,7 @@ void Player::removeCards(PlayerCardArea area, std::span<const int> cardIds,
     if (it == rest.end())
       throw Error(fmt::format("card {} is not in area {}{} of player {}", id,
                               static_cast<int>(area),
-                              specialName ? fmt::format(" ({})", *specialName) : "", this->id));
+                              specialName ? fmt::format(" ({})", *specialName) : "", this->id()));
     rest.erase(it);
   }
   list = std::move(rest);

@@ -62,7 +62,7 @@ bool buddyOf(const AbstractRoom& room, const Player* viewer, const Player* other
   if (room.observing && !room.replaying && !room.getSettings("enableObserverViewCard").truthy())
     return false;
   return other == viewer || std::find(viewer->buddy_list().begin(), viewer->buddy_list().end(),
-                                      other->id) != viewer->buddy_list().end();
+                                      other->id()) != viewer->buddy_list().end();
 }
 
 // The prohibitions shared by isProhibited and isProhibitedTarget.
@@ -99,7 +99,7 @@ bool Player::canUse(const Card& card, const Value& extra_data) const {
 bool Player::canUseTo(const Card& card, const Player& to, const Value& extra_data) const {
   if (prohibitUse(card) || isProhibited(to, card)) return false;
   Value extra = extra_data.isMap() ? extra_data.copy() : Value::map();
-  extra.asMap().set("fix_targets", Value::list({Value(to.id)}));
+  extra.asMap().set("fix_targets", Value::list({Value(to.id())}));
   return canUse(card, extra) &&
          util::CardTargetFilter(*card.getSkill(this), *this, to, {}, card.subcards, card, extra);
 }
@@ -251,10 +251,10 @@ bool Player::canMoveCardsInBoardTo(const Player& to, std::optional<std::string_v
 
 // ---- buddies and visibility ----
 
-void Player::addBuddy(const Player& other) { buddy_list_.push_back(other.id); }
+void Player::addBuddy(const Player& other) { buddy_list_.push_back(other.id()); }
 
 void Player::removeBuddy(const Player& other) {
-  auto it = std::find(buddy_list_.begin(), buddy_list_.end(), other.id);
+  auto it = std::find(buddy_list_.begin(), buddy_list_.end(), other.id());
   if (it != buddy_list_.end()) buddy_list_.erase(it);
 }
 
@@ -262,7 +262,7 @@ bool Player::isBuddy(const Player* other) const {
   const AbstractRoom* room = ownRoom();
   if (!room)
     return other && (other == this || std::find(buddy_list().begin(), buddy_list().end(),
-                                                other->id) != buddy_list().end());
+                                                other->id()) != buddy_list().end());
   return buddyOf(*room, this, other);
 }
 

@@ -29,8 +29,8 @@ bool excluded(const std::vector<std::string>& names, const Skill& skill) {
 
 Player* nextOf(const Player* p) {
   const AbstractRoom* room = p->room();
-  Player* next = p->next && room ? room->asPlayer(p->next) : nullptr;
-  if (!next) throw Error(fmt::format("the ring of seats is broken after player {}", p->id));
+  Player* next = p->next() && room ? room->asPlayer(p->next()) : nullptr;
+  if (!next) throw Error(fmt::format("the ring of seats is broken after player {}", p->id()));
   return next;
 }
 

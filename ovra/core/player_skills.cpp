@@ -413,7 +413,8 @@ bool Player::canAttachSkill(std::string_view skill,
   if (!skel) return true;
   if (skel->hasTag(SkillTag::Lord)) {
     const AbstractRoom* room = ownRoom();
-    if (role != "lord" || !role_shown().value_or(false) || !room || !room->isGameMode("role_mode"))
+    if (role() != "lord" || !role_shown().value_or(false) || !room ||
+        !room->isGameMode("role_mode"))
       return false;
   }
   if (skel->hasTag(SkillTag::AttachedKingdom) &&

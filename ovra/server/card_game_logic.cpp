@@ -114,8 +114,8 @@ void CardGameLogic::assignRoles() {
   room_.shuffleTable(roles);
   for (size_t i = 0; i < n; ++i) {
     Player& p = *order_[i];
-    p.role = roles[i];
-    if (p.role == "lord") {
+    p.setRole(roles[i]);
+    if (p.role() == "lord") {
       p.setRoleShown(true);
       room_.broadcastProperty(p, "role_shown");
     }
@@ -124,8 +124,8 @@ void CardGameLogic::assignRoles() {
 }
 
 void CardGameLogic::seatLordFirst() {
-  auto lord =
-      std::find_if(order_.begin(), order_.end(), [](const Player* p) { return p->role == "lord"; });
+  auto lord = std::find_if(order_.begin(), order_.end(),
+                           [](const Player* p) { return p->role() == "lord"; });
   if (lord != order_.end()) std::rotate(order_.begin(), lord, order_.end());
   std::vector<PlayerBase*> seats(order_.begin(), order_.end());
   room_.arrangeSeats(seats);
@@ -225,7 +225,8 @@ void CardGameLogic::buildPlayerCircle() {
   const auto players = room_.cardPlayers();
   std::vector<PlayerBase*> alive(players.begin(), players.end());
   room_.setAlivePlayers(alive);
-  for (size_t i = 0; i < players.size(); ++i) players[i]->next = players[(i + 1) % players.size()];
+  for (size_t i = 0; i < players.size(); ++i)
+    players[i]->setNext(players[(i + 1) % players.size()]);
 }
 
 void CardGameLogic::broadcastGeneral() {
@@ -293,7 +294,7 @@ void CardGameLogic::attachSkillToPlayer(Player& player, std::string_view skillNa
 
 bool CardGameLogic::mayAttach(const Player& player, const Skill& skill) const {
   if (skill.hasTag(SkillTag::Lord) &&
-      !(player.role == "lord" && player.role_shown().value_or(false) &&
+      !(player.role() == "lord" && player.role_shown().value_or(false) &&
         room_.isGameMode("role_mode")))
     return false;
   if (skill.hasTag(SkillTag::AttachedKingdom)) {
@@ -335,7 +336,7 @@ void CardGameLogic::recordInitialGeneral(Player& player) {
   }
   if (const Value m = player.getMark("__heg_general"); m.isText()) general = m.asText();
   if (const Value m = player.getMark("__heg_deputy"); m.isText()) deputy = m.asText();
-  banner.asList().push_back(Value::list({player.id, general, deputy}));
+  banner.asList().push_back(Value::list({player.id(), general, deputy}));
   room_.setBanner("InitialGeneral", banner);
 }
 

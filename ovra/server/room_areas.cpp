@@ -52,7 +52,7 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
   player.setSealedSlots(std::move(sealed));
   broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : marked)
-    sendLog({.type = "#AbortArea", .from = player.id, .arg = Value(slot)});
+    sendLog({.type = "#AbortArea", .from = player.id(), .arg = Value(slot)});
   trigger(AreaAborted(), &player,
           recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = marked})));
 }
@@ -71,7 +71,7 @@ void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) 
   player.setSealedSlots(std::move(sealed));
   broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : resumed)
-    sendLog({.type = "#ResumeArea", .from = player.id, .arg = Value(slot)});
+    sendLog({.type = "#ResumeArea", .from = player.id(), .arg = Value(slot)});
   trigger(AreaResumed(), &player,
           recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = resumed})));
 }
@@ -81,7 +81,7 @@ void Room::addPlayerEquipSlots(Player& player, std::span<const std::string> slot
   for (const std::string& slot : slots) {
     // Copies of a kind stay side by side.
     equipSlots.insert(std::find(equipSlots.begin(), equipSlots.end(), slot), slot);
-    sendLog({.type = "#AddNewArea", .from = player.id, .arg = Value(slot)});
+    sendLog({.type = "#AddNewArea", .from = player.id(), .arg = Value(slot)});
   }
   player.setEquipSlots(std::move(equipSlots));
   broadcastProperty(player, "equipSlots");
@@ -118,7 +118,7 @@ ServerPlayer* Room::summonPlayer(Player& summoner, Player& nextPlayer, const Sum
       .controller = controller,
       .general = params.general,
       .deputy = params.deputy,
-      .role = params.role.value_or(summoner.role == "lord" ? "loyalist" : summoner.role),
+      .role = params.role.value_or(summoner.role() == "lord" ? "loyalist" : summoner.role()),
       .role_shown = params.role_shown.value_or(summoner.role_shown().value_or(false)),
       .send_log = params.send_log,
   };
@@ -126,8 +126,8 @@ ServerPlayer* Room::summonPlayer(Player& summoner, Player& nextPlayer, const Sum
   if (params.send_log) {
     const NativeServerPlayer* by = bot.initialController();
     sendLog({.type = "#SummonPlayer",
-             .from = bot.id,
-             .to = {nextPlayer.id},
+             .from = bot.id(),
+             .to = {nextPlayer.id()},
              .arg = Value(by ? by->getScreenName() : std::string())});
   }
   return &bot;

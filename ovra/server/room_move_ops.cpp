@@ -32,10 +32,10 @@ std::vector<int> Room::recastCard(std::span<const int> idsIn, Player& player,
                                  .moveReason = ReasonRecast,
                                  .proposer = &player,
                                  .skillName = std::string(skillName)}});
-  sendFootnote(ids, Value::map({{"type", "##RecastCard"}, {"from", player.id}}));
+  sendFootnote(ids, Value::map({{"type", "##RecastCard"}, {"from", player.id()}}));
   broadcastPlaySound("./audio/system/recast");
   sendLog(LogMessage{.type = skillName == "recast" ? "#Recast" : "#RecastBySkill",
-                     .from = player.id,
+                     .from = player.id(),
                      .card = idsOf(ids),
                      .arg = Value(skillName)});
   if (player.dead()) return {};
@@ -162,7 +162,7 @@ namespace {
 std::vector<int64_t> faceDownViewers(const Player& player, bool faceUp,
                                      std::optional<std::vector<int64_t>> visiblePlayers) {
   if (visiblePlayers) return std::move(*visiblePlayers);
-  if (!faceUp) return {player.id};
+  if (!faceUp) return {player.id()};
   return {};
 }
 
@@ -243,7 +243,7 @@ void Room::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
                                 .proposer = &player,
                                 .skillName = skill,
                                 .moveVisible = faceUp,
-                                .visiblePlayers = {receiver->id}};
+                                .visiblePlayers = {receiver->id()}};
     CardsMoveInfo together = pattern;
     std::vector<CardsMoveInfo> alone;
     std::vector<std::pair<CardSubtype, size_t>> takenOfType;
@@ -302,7 +302,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
   Player& actor = proposer ? *proposer : player;
   const std::string skill(skillName);
   const std::vector<int> own = player.getCardIds({PlayerCardArea::Hand, PlayerCardArea::Equip});
-  const std::vector<int64_t> viewers{actor.id};
+  const std::vector<int64_t> viewers{actor.id()};
   auto intoProcessing = [&](std::vector<int> ids) {
     moveCardTo(ids, CardArea::Processing, nullptr,
                {.reason = ReasonExchange,
@@ -386,7 +386,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
               .skillName = skill,
               .visible = visible,
               .proposer = &actor,
-              .visiblePlayers = {player.id}});
+              .visiblePlayers = {player.id()}});
 }
 
 void Room::addToPile(Player& player, std::string_view pileName, std::span<const int> ids,

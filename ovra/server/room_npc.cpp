@@ -17,7 +17,7 @@ ServerPlayer& Room::addNpc(Player& nextPlayer, AddNpcParams params) {
 
   bot->setRoleShown(params.role_shown);
   broadcastProperty(*bot, "role_shown");
-  bot->role = params.role;
+  bot->setRole(params.role);
   broadcastProperty(*bot, "role");
   setPlayerGeneral(*bot, params.general, true, true);
   bot->setDeputyGeneral(params.deputy);

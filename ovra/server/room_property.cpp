@@ -74,7 +74,7 @@ void Room::changeKingdom(Player& player, std::string_view kingdom, bool sendLog)
 }
 
 void Room::changeRole(Player& player, std::string_view role, bool sendLog) {
-  if (player.role == role) return;
+  if (player.role() == role) return;
   runChange(*logic, {.from = &player,
                      .role = std::string(role),
                      .sendLog = sendLog || player.role_shown().value_or(false)});
@@ -101,7 +101,7 @@ void Room::resetPlayerHp(Player& player, bool full, bool maxHpChange) {
   if (full || player.hp() > player.maxHp())
     setPlayerProperty(player, "hp", Value(int64_t{player.maxHp()}));
   if (player.hp() == oldHp && player.maxHp() == oldMaxHp) return;
-  LogMessage log{.type = "#ShowHPAndMaxHP", .from = player.id};
+  LogMessage log{.type = "#ShowHPAndMaxHP", .from = player.id()};
   log.arg = Value(int64_t{player.hp()});
   log.arg2 = Value(int64_t{player.maxHp()});
   sendLog(log);

@@ -56,7 +56,7 @@ std::optional<size_t> Room::getIndexFromHuman(std::optional<int64_t> idx,
                                               std::span<Player* const> list) const {
   if (list.empty()) list = cardPlayers();
   const auto human =
-      std::find_if(list.begin(), list.end(), [](const Player* p) { return p->id > 0; });
+      std::find_if(list.begin(), list.end(), [](const Player* p) { return p->id() > 0; });
   if (human == list.end()) return std::nullopt;
   const auto h = static_cast<size_t>(human - list.begin());
   const auto n = static_cast<int64_t>(list.size());

@@ -44,7 +44,7 @@ Skill* ServerPlayer::addFakeSkill(Skill& skill) {
   if (std::find(_manually_fake_skills.begin(), _manually_fake_skills.end(), &skill) ==
       _manually_fake_skills.end())
     _manually_fake_skills.push_back(&skill);
-  serverRoom().notifyOwnerViews(*this, "AddSkill", Value::list({id, skill.name, true}));
+  serverRoom().notifyOwnerViews(*this, "AddSkill", Value::list({id(), skill.name, true}));
   return added;
 }
 
@@ -52,7 +52,7 @@ Skill* ServerPlayer::loseFakeSkill(Skill& skill) {
   Skill* lost = Player::loseFakeSkill(skill);
   if (!lost) return nullptr;
   std::erase(_manually_fake_skills, &skill);
-  serverRoom().notifyOwnerViews(*this, "LoseSkill", Value::list({id, skill.name, true}));
+  serverRoom().notifyOwnerViews(*this, "LoseSkill", Value::list({id(), skill.name, true}));
   return lost;
 }
 
@@ -208,7 +208,7 @@ void ServerPlayer::revealGeneral(bool isDeputy, bool no_trigger) {
     room.broadcastProperty(*this, "gender");
   }
   room.sendLog(LogMessage{.type = "#RevealGeneral",
-                          .from = id,
+                          .from = id(),
                           .arg = Value(isDeputy ? "deputyGeneral" : "mainGeneral"),
                           .arg2 = Value(name)});
   ShowGeneralDataSpec shown;
@@ -256,7 +256,7 @@ void ServerPlayer::reconnect() {
   ServerPlayerBase::reconnect();
   Room& room = serverRoom();
   for (const Skill* skill : _manually_fake_skills) {
-    room.notifyOwnerViews(*this, "AddSkill", Value::list({id, skill->name, true}));
+    room.notifyOwnerViews(*this, "AddSkill", Value::list({id(), skill->name, true}));
     if (isPrelighted(*skill))
       room.notifyOwnerViews(*this, "PrelightSkill", Value::list({skill->name, true}));
   }

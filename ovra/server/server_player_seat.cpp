@@ -47,7 +47,7 @@ bool ServerPlayer::turnOver(RecordRef<SimpleChangeData> data) {
   setFaceup(!faceup());
   room.broadcastProperty(*this, "faceup");
   room.sendLog(LogMessage{
-      .type = "#TurnOver", .from = Player::id, .arg = Value(faceup() ? "face_up" : "face_down")});
+      .type = "#TurnOver", .from = Player::id(), .arg = Value(faceup() ? "face_up" : "face_down")});
   room.trigger(TurnedOver(), this, recordValue(data));
   return true;
 }
@@ -60,7 +60,7 @@ bool ServerPlayer::setChainState(bool isChained, RecordRef<SimpleChangeData> dat
   setChained(isChained);
   room.broadcastProperty(*this, "chained");
   room.sendLog(LogMessage{.type = "#ChainStateChange",
-                          .from = Player::id,
+                          .from = Player::id(),
                           .arg = Value(isChained ? "chained" : "un-chained")});
   room.delay(150);
   room.broadcastPlaySound("./audio/system/chain");
@@ -72,7 +72,7 @@ void ServerPlayer::reset() {
   if (faceup() && !chained()) return;
   Room& room = serverRoom();
   room.sendLog(
-      LogMessage{.type = "#ChainStateChange", .from = Player::id, .arg = Value("reset-general")});
+      LogMessage{.type = "#ChainStateChange", .from = Player::id(), .arg = Value("reset-general")});
   auto faceUpQuietly = [&] {
     setFaceup(true);
     room.broadcastProperty(*this, "faceup");
@@ -116,7 +116,7 @@ void ServerPlayer::control(ServerPlayer& p) {
   p._controller_stack.push_back(initialController());
   p.serverplayer = p._controller_stack.back();
   serverRoom().sendLog(LogMessage{.type = "#ChangeController",
-                                  .from = p.Player::id,
+                                  .from = p.Player::id(),
                                   .arg = Value(p.serverplayer->getScreenName())});
   p.controllerChanged();
 }
@@ -132,7 +132,7 @@ void ServerPlayer::uncontrol(ServerPlayer& p) {
   p.serverplayer = stack.back();
   if (removed) {
     serverRoom().sendLog(LogMessage{.type = "#QuitControl",
-                                    .from = p.Player::id,
+                                    .from = p.Player::id(),
                                     .arg = Value(mine->getScreenName()),
                                     .arg2 = Value(p.serverplayer->getScreenName())});
   }
@@ -333,7 +333,7 @@ void ServerPlayer::broadcastSkillInvoke(std::string_view skill_name, int index) 
 }
 
 void ServerPlayer::hideEmotion() {
-  serverRoom().doAnimate("HideEmotion", Value::map({{"player", Player::id}}));
+  serverRoom().doAnimate("HideEmotion", Value::map({{"player", Player::id()}}));
 }
 
 void ServerPlayer::throwAllMarks() {

@@ -18,7 +18,7 @@ bool isDeadForGood(const PlayerBase& p) {
 }
 bool restsNow(const PlayerBase& p) { return p.property("rest").intOr(0) > 0; }
 bool hasSurrendered(const PlayerBase& p) { return p.property("surrendered").truthy(); }
-bool isRebel(const PlayerBase& p) { return p.role == "rebel" || p.role == "rebel_chief"; }
+bool isRebel(const PlayerBase& p) { return p.role() == "rebel" || p.role() == "rebel_chief"; }
 
 // A room owner's switch: only a true boolean is on.
 bool switchOn(const RoomBase& room, std::string_view key) {
@@ -34,7 +34,8 @@ Winners playersOfRoles(const RoomBase& room, std::vector<std::string_view> roles
   roles.push_back("civilian");
   Winners winners;
   for (PlayerBase* p : room.players())
-    if (std::find(roles.begin(), roles.end(), p->role) != roles.end()) winners.players.push_back(p);
+    if (std::find(roles.begin(), roles.end(), p->role()) != roles.end())
+      winners.players.push_back(p);
   return winners;
 }
 
@@ -42,7 +43,7 @@ Winners roleWinner(const GameMode& mode, const RoomBase& room, const PlayerBase&
   if (!hasSurrendered(victim) && restsNow(victim)) return {};
   SeatArray<const PlayerBase*> counted;
   for (const PlayerBase* p : room.players())
-    if (!hasSurrendered(*p) && !isDeadForGood(*p) && p->role != "civilian") counted.push_back(p);
+    if (!hasSurrendered(*p) && !isDeadForGood(*p) && p->role() != "civilian") counted.push_back(p);
 
   // The last survivor wins with every friend, dead or alive, before the
   // victim's role is looked at.
@@ -54,18 +55,19 @@ Winners roleWinner(const GameMode& mode, const RoomBase& room, const PlayerBase&
     return winners;
   }
   auto anyCounted = [&](auto&& test) { return std::any_of(counted.begin(), counted.end(), test); };
-  if (victim.role == "lord") {
+  if (victim.role() == "lord") {
     // A successor took the lord's place.
-    if (anyCounted([](const PlayerBase* p) { return p->role == "lord"; })) return {};
-    const bool renegadesOnly = std::all_of(
-        counted.begin(), counted.end(), [](const PlayerBase* p) { return p->role == "renegade"; });
+    if (anyCounted([](const PlayerBase* p) { return p->role() == "lord"; })) return {};
+    const bool renegadesOnly = std::all_of(counted.begin(), counted.end(), [](const PlayerBase* p) {
+      return p->role() == "renegade";
+    });
     if (switchOn(room, "RenegadeTogether") && renegadesOnly)
       return playersOfRoles(room, {"renegade"});
     return playersOfRoles(room, {"rebel", "rebel_chief"});
   }
-  if (victim.role != "loyalist") {
+  if (victim.role() != "loyalist") {
     const bool opponentLeft = anyCounted([](const PlayerBase* p) {
-      return isRebel(*p) || p->role == "renegade" || p->role == "wild";
+      return isRebel(*p) || p->role() == "renegade" || p->role() == "wild";
     });
     if (!opponentLeft) return playersOfRoles(room, {"lord", "loyalist"});
   }
@@ -74,8 +76,8 @@ Winners roleWinner(const GameMode& mode, const RoomBase& room, const PlayerBase&
 
 std::vector<SurrenderCondition> roleSurrender(const GameMode& mode, int64_t playedTime,
                                               const PlayerBase& player) {
-  if (player.role == "loyalist" || player.role == "civilian")
-    return {{.text = player.role + " never surrender", .passed = false}};
+  if (player.role() == "loyalist" || player.role() == "civilian")
+    return {{.text = player.role() + " never surrender", .passed = false}};
   const auto* self = playerOf(player);
   SeatArray<const PlayerBase*> living;
   if (self && self->room()) {
@@ -100,8 +102,8 @@ bool roleCounted(const GameMode&, const RoomBase& room) { return room.players().
 
 bool roleFriends(const GameMode& mode, const PlayerBase& a, const PlayerBase& b) {
   if (&a == &b) return true;
-  if (a.role == "renegade" && b.role == "renegade") return switchOn(a, "RenegadeTogether");
-  if (a.role == "wild" || b.role == "wild") return false;
+  if (a.role() == "renegade" && b.role() == "renegade") return switchOn(a, "RenegadeTogether");
+  if (a.role() == "wild" || b.role() == "wild") return false;
   return GameMode::defaultFriendEnemyJudge(mode, a, b);
 }
 
@@ -198,7 +200,7 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
   if (role != "False" &&
       std::find(kLordIsWhat.begin(), kLordIsWhat.end(), role) != kLordIsWhat.end()) {
     const auto human =
-        std::find_if(players.begin(), players.end(), [](const Player* p) { return p->id > 0; });
+        std::find_if(players.begin(), players.end(), [](const Player* p) { return p->id() > 0; });
     const auto slot = std::find(row.begin(), row.end(), role);
     if (human != players.end() && slot != row.end())
       std::swap(row[static_cast<size_t>(human - players.begin())], *slot);
@@ -254,7 +256,7 @@ void RoleLogic::announceLordSkills(Player& lord) {
       continue;
     }
     if (mayAttach(lord, *it->second))
-      cardRoom().doBroadcastNotify("AddSkill", Value::list({int64_t{lord.id}, name}));
+      cardRoom().doBroadcastNotify("AddSkill", Value::list({int64_t{lord.id()}, name}));
   }
 }
 
@@ -331,7 +333,7 @@ void RoleLogic::chooseGenerals() {
   };
   room.askToChooseIniticalGeneral(*others.front(), forOthers);
   for (Player* p : others) {
-    if (p->role != "renegade") continue;
+    if (p->role() != "renegade") continue;
     if (switchOn(state, "RenegadeLoyalty")) giveFakeSkill(*p, "renegade_loyalty&");
     if (switchOn(state, "RenegadeWild")) giveFakeSkill(*p, "renegade_wild&");
   }

@@ -22,7 +22,7 @@ constexpr std::string_view kExtraKey = "qrlusu_leitong";
 Value previousRecord(const RoomActions& room, const Player& owner) {
   const Value tag = room.getTag(kPreviousCard);
   if (!tag.isMap()) return {};
-  const Value* record = tag.asMap().find(owner.id);
+  const Value* record = tag.asMap().find(owner.id());
   return record ? *record : Value();
 }
 
@@ -47,7 +47,7 @@ void refreshUse(const Skill&, TriggerCall& c) {
   const bool strikes = !previous.isMap() || !previous.get("thunder").truthy();
   if (!use.extra_data.isMap()) use.extra_data = Value::map();
   use.extra_data.asMap().set(kExtraKey, strikes);
-  previousTable(c.room).asMap().set(c.player.id,
+  previousTable(c.room).asMap().set(c.player.id(),
                                     Value::map({{"use", c.value}, {"thunder", false}}));
 }
 
@@ -137,7 +137,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(Damage(), TriggerSpec{.can_refresh = &thunderCan, .on_refresh = &markThunder});
   skel->addLoseEffect([](const EffectSkeleton&, RoomActions& room, Player& player, bool) {
     Value tag = room.getTag(kPreviousCard);
-    if (tag.isMap()) tag.asMap().erase(player.id);
+    if (tag.isMap()) tag.asMap().erase(player.id());
   });
   skel->addTest(&selfTest);
   return skel;

@@ -670,9 +670,9 @@ void ReqActiveSkill::autoTarget(const Value& data) {
   if (!data.get("autoTarget").truthy() || feasible()) return;
   std::optional<int64_t> only;
   for (PlayerBase* p : gameRoom().alive_players()) {
-    if (!targetValidity(p->id)) continue;
+    if (!targetValidity(p->id())) continue;
     if (only) return;
-    only = p->id;
+    only = p->id();
   }
   if (!only) return;
   selectedTargets_ = {*only};

@@ -106,7 +106,7 @@ TriggerResult BenefitSimulation::trigger(const TriggerEventClass& event, Player*
     for (const TriggerSkillAdvice* advice : advices)
       if (advice->getCorrect(*this, event, target, *seat, data))
         return TriggerResult{.broken = true};
-    seat = seat->next ? state().asPlayer(seat->next) : nullptr;
+    seat = seat->next() ? state().asPlayer(seat->next()) : nullptr;
     if (seat == start) break;
   }
   return {};

@@ -107,20 +107,20 @@ class ChangePropertyEvent final : public GameEvent {
     const bool sendLog = *d.sendLog;
     auto log = [&](std::string_view type, Value arg, Value arg2 = {}, Value arg3 = {}) {
       if (!sendLog) return;
-      LogMessage m{.type = std::string(type), .from = p.id};
+      LogMessage m{.type = std::string(type), .from = p.id()};
       m.arg = std::move(arg);
       m.arg2 = std::move(arg2);
       m.arg3 = std::move(arg3);
       room.sendLog(m);
     };
 
-    if (d.role && *d.role != p.role) {
-      log("#ChangeRole", Value(p.role), Value(*d.role));
-      d.results.roleChange = {{p.role, *d.role}};
+    if (d.role && *d.role != p.role()) {
+      log("#ChangeRole", Value(p.role()), Value(*d.role));
+      d.results.roleChange = {{p.role(), *d.role}};
       room.setPlayerProperty(p, "role", Value(*d.role));
     }
     const bool lord =
-        p.role == "lord" && p.role_shown().value_or(false) && room.isGameMode("role_mode");
+        p.role() == "lord" && p.role_shown().value_or(false) && room.isGameMode("role_mode");
 
     SkillSwap swap;
     if (d.general && !d.general->empty() && *d.general != p.general()) {

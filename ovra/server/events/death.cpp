@@ -37,7 +37,7 @@ class DyingEvent final : public GameEvent {
     Room& room = roomOf(*this);
     who.setDying(true);
     broadcastPlayerState(room, who, "dying", Value(true));
-    room.sendLog(LogMessage{.type = "#EnterDying", .from = who.id});
+    room.sendLog(LogMessage{.type = "#EnterDying", .from = who.id()});
     logic().trigger(EnterDying(), &who, data());
     if (who.hp() < 1) {
       // Fixed now: the living in action order from the current player.
@@ -87,11 +87,11 @@ class DeathEvent final : public GameEvent {
     logic().trigger(BeforeGameOverJudge(), &who, data());
 
     const bool reveal = who.rest() == 0 && !d.hideRole;
-    LogMessage log{.type = d.killer ? "#KillPlayer" : "#KillPlayerWithNoKiller", .from = who.id};
-    if (d.killer) log.to = {d.killer->id};
-    log.arg = Value(reveal ? who.role : std::string("unknown"));
+    LogMessage log{.type = d.killer ? "#KillPlayer" : "#KillPlayerWithNoKiller", .from = who.id()};
+    if (d.killer) log.to = {d.killer->id()};
+    log.arg = Value(reveal ? who.role() : std::string("unknown"));
     room.sendLog(log);
-    room.sendLogEvent("Death", Value::map({{"to", Value(who.id)}}));
+    room.sendLogEvent("Death", Value::map({{"to", Value(who.id())}}));
     if (reveal) room.setPlayerProperty(who, "role_shown", Value(true));
     room.broadcastProperty(who, "dead");
     who.setDrank(0);
@@ -130,7 +130,7 @@ class ReviveEvent final : public GameEvent {
       room.setAlivePlayers(list.span());
     }
     room.updateAllLimitSkillUI(who);
-    if (d.send_log) room.sendLog(LogMessage{.type = "#Revive", .from = who.id});
+    if (d.send_log) room.sendLog(LogMessage{.type = "#Revive", .from = who.id()});
     logic().trigger(AfterPlayerRevived(), &who, data());
     return Value();
   }

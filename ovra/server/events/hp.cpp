@@ -39,7 +39,7 @@ std::string skillSuffix(const Room& room, std::string_view skillName) {
 }
 
 void logWho(Room& room, std::string_view type, const Player& who, Value arg, Value arg2 = {}) {
-  LogMessage log{.type = std::string(type), .from = who.id};
+  LogMessage log{.type = std::string(type), .from = who.id()};
   log.arg = std::move(arg);
   log.arg2 = std::move(arg2);
   room.sendLog(log);
@@ -120,12 +120,12 @@ class ChangeHpEvent final : public GameEvent {
   static void logDamage(Room& room, const DamageDataSpec& damage) {
     const std::string nature = natureName(damage.damageType);
     LogMessage log{.type = damage.from ? "#Damage" : "#DamageWithNoFrom"};
-    if (damage.to) log.from = damage.to->id;
-    if (damage.from) log.to = {damage.from->id};
+    if (damage.to) log.from = damage.to->id();
+    if (damage.from) log.to = {damage.from->id()};
     log.arg = Value(int64_t{damage.damage});
     log.arg2 = Value(nature);
     room.sendLog(log);
-    room.sendLogEvent("Damage", Value::map({{"to", damage.to ? Value(damage.to->id) : Value()},
+    room.sendLogEvent("Damage", Value::map({{"to", damage.to ? Value(damage.to->id()) : Value()},
                                             {"damageType", Value(nature)},
                                             {"damageNum", Value(int64_t{damage.damage})}}));
   }
@@ -220,7 +220,7 @@ class DamageEvent final : public GameEvent {
     logic().trigger(DamageFinished(), d.to, data());
     for (Player* p : d.chain_table) {
       if (p->dead() || !p->chained()) continue;
-      room.sendLog(LogMessage{.type = "#ChainDamage", .from = p->id});
+      room.sendLog(LogMessage{.type = "#ChainDamage", .from = p->id()});
       (void)room.damage(
           makeRecord<DamageData>(logic().recordPool(), DamageDataSpec{.from = d.from,
                                                                       .to = p,
@@ -236,8 +236,8 @@ class DamageEvent final : public GameEvent {
  private:
   static void logPrevented(Room& room, const DamageDataSpec& d, const std::string& reason) {
     LogMessage log{.type = d.from ? "#PreventDamage" : "#PreventDamageWithNoFrom"};
-    if (d.to) log.from = d.to->id;
-    if (d.from) log.to = {d.from->id};
+    if (d.to) log.from = d.to->id();
+    if (d.from) log.to = {d.from->id()};
     log.arg = Value(reason);
     log.arg2 = Value(natureName(d.damageType));
     log.arg3 = Value(int64_t{d.last_damage});
@@ -318,7 +318,7 @@ class ChangeMaxHpEvent final : public GameEvent {
     if (who.hp() > maxHp) room.setPlayerProperty(who, "hp", Value(int64_t{maxHp}));
     room.setPlayerProperty(who, "maxHp", Value(int64_t{maxHp}));
     room.sendLogEvent("ChangeMaxHp",
-                      Value::map({{"player", Value(who.id)}, {"num", Value(int64_t{d.num})}}));
+                      Value::map({{"player", Value(who.id())}, {"num", Value(int64_t{d.num})}}));
     logWho(room, d.num > 0 ? "#HealMaxHP" : "#LoseMaxHP", who, Value(int64_t{std::abs(d.num)}));
     showHp(room, who);
     if (who.maxHp() == 0) {
@@ -367,7 +367,7 @@ std::string textOf(const Player* player) { return player ? player->toString() : 
 
 void broadcastPlayerState(Room& room, const Player& player, std::string_view property,
                           const Value& value) {
-  room.doBroadcastNotify("PropertyUpdate", Value::list({Value(player.id), property, value}));
+  room.doBroadcastNotify("PropertyUpdate", Value::list({Value(player.id()), property, value}));
 }
 
 const CardEffectRecord* damageByCardEffect(const GameLogic& logic, bool exact) {

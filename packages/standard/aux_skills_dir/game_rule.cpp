@@ -61,7 +61,7 @@ bool askForPeaches(const Skill&, TriggerCall& call) {
     const int missing = 1 - dying->hp();
     const std::string prompt = &saver == dying
                                    ? fmt::format("#AskForPeachesSelf:::{}", missing)
-                                   : fmt::format("#AskForPeaches:{}::{}", dying->id, missing);
+                                   : fmt::format("#AskForPeaches:{}::{}", dying->id(), missing);
     std::string pattern;
     for (const std::string& name : names) {
       if (!mayUseOn(saver, *dying, name)) continue;
@@ -69,7 +69,7 @@ bool askForPeaches(const Skill&, TriggerCall& call) {
       pattern += name;
     }
     if (pattern.empty()) return false;
-    const Value target = Value::list({dying->id});
+    const Value target = Value::list({dying->id()});
     RecordRef<CardUseRecord> use =
         call.room.askToUseCard(saver, {.skill_name = "peach",
                                        .pattern = pattern,

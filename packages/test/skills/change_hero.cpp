@@ -32,7 +32,7 @@ const Player* targetOf(const Player& player, std::span<const int64_t> selected) 
   const AbstractRoom* room = player.room();
   if (!room) return nullptr;
   for (const Player* p : room->cardPlayers())
-    if (p->id == selected.front()) return p;
+    if (p->id() == selected.front()) return p;
   return nullptr;
 }
 

@@ -314,7 +314,7 @@ TEST_F(OfflineLusuLeitong, LosingTheSkillDropsTheRecord) {
     room.choices = {{2}, {2}};
     useCard(room, a, kThunderSlash, {&b});
     room.handleAddLoseSkills(a, "-" + std::string(kLeitong));
-    EXPECT_TRUE(room.getTag("qrlusu_previous_card").get(a.id).isNil());
+    EXPECT_TRUE(room.getTag("qrlusu_previous_card").get(a.id()).isNil());
     gain(room, a, kLeitong);
     EXPECT_TRUE(strikes(useCard(room, a, kSlash, {&b})));
   });

@@ -32,7 +32,7 @@ struct MirrorClient : ClientFixture {
   }
   Ids alive() const {
     Ids ids;
-    for (PlayerBase* p : client().alive_players()) ids.push_back(p->id);
+    for (PlayerBase* p : client().alive_players()) ids.push_back(p->id());
     return ids;
   }
 };

@@ -162,13 +162,13 @@ class FilterRoom : public AbstractRoom {
 
  protected:
   void onFilterApplied(const FilterSkill& filter, const Player* player) override {
-    applied.push_back(filter.name + "@" + std::to_string(player ? player->id : 0));
+    applied.push_back(filter.name + "@" + std::to_string(player ? player->id() : 0));
   }
 };
 
 TEST_F(RoomBase, FilterCardChainsTheRoomsFiltersInOrder) {
   FilterRoom r;
-  r.addPlayer(std::make_unique<Player>()).id = 1;
+  r.addPlayer(std::make_unique<Player>()).setId(1);
   RoomInstanceGuard guard(&r);
   Player& p = player(r, 1);
   Card* slash = engine.getCardById(1);

@@ -46,18 +46,18 @@ class EffectActions : public RoomActionsDouble {
   };
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data,
                         TriggerOptions) override {
-    points.push_back({event.name(), target ? target->id : 0});
+    points.push_back({event.name(), target ? target->id() : 0});
     if (hook) hook(event.name(), data);
     return {};
   }
   void doCardEffect(const RecordRef<CardEffectRecord>& effect) override {
     effects.push_back(
-        {effect->to ? effect->to->id : 0, effect->disresponsive, effect->additionalDamage});
+        {effect->to ? effect->to->id() : 0, effect->disresponsive, effect->additionalDamage});
     if (onEffect) onEffect(*effect);
   }
   void sortByAction(std::vector<Player*>& players, const Player*) const override {
     std::stable_sort(players.begin(), players.end(),
-                     [](const Player* a, const Player* b) { return a->seat < b->seat; });
+                     [](const Player* a, const Player* b) { return a->seat() < b->seat(); });
   }
   std::vector<int> getSubcardsByRule(const Card& card, std::span<const CardArea>) const override {
     return card.isVirtual() ? card.subcards : std::vector<int>{card.id};
@@ -135,7 +135,7 @@ TEST_F(AimStages, PlayerTargetedTwiceHasTwoRecordsAndTwoEffects) {
   actions.hook = [&](const std::string& name, const Value& data) {
     if (name != "qd.TargetSpecifying") return;
     AimRecord& aim = triggerData<AimRecord>(data);
-    if (aim.to->id == 2 && ++seen == 2) aim.disresponsive = true;
+    if (aim.to->id() == 2 && ++seen == 2) aim.disresponsive = true;
   };
   auto u = use(1, {2, 3, 2});
   actions.doCardUseEffect(u);
@@ -154,7 +154,7 @@ TEST_F(AimStages, RedirectedTargetSeesTheLaterStagesOnly) {
   actions.hook = [&](const std::string& name, const Value& data) {
     if (name != "qd.TargetConfirming") return;
     AimRecord& aim = triggerData<AimRecord>(data);
-    if (aim.to->id != 2) return;
+    if (aim.to->id() != 2) return;
     aim.cancelCurrentTarget(actions);
     aim.addTarget(actions, player(3));
   };
@@ -210,7 +210,7 @@ TEST_F(AimStages, TargetDyingInItsFirstEffectTakesNoMore) {
   u->additionalEffect = 1;
   u->additionalEffectToPlayer[&player(2)] = 1;
   actions.onEffect = [&](CardEffectRecord& e) {
-    if (e.to->id == 2) e.to->setDead(true);
+    if (e.to->id() == 2) e.to->setDead(true);
   };
   actions.doCardUseEffect(u);
   EXPECT_EQ(effectTargets(), (std::vector<int64_t>{2, 3, 3}));

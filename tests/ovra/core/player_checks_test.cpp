@@ -15,9 +15,9 @@ TEST_F(UseChecks, ProhibitionsAndBoardRules) {
   Player& a = player(1);
   Player& b = player(2);
   auto& ban = status<TestProhibit>("ban");
-  ban.use = [](const Player& p, const Card& c) { return p.id == 1 && c.trueName == "slash"; };
+  ban.use = [](const Player& p, const Card& c) { return p.id() == 1 && c.trueName == "slash"; };
   ban.target = [](const Player* from, const Player& to, const Card& c) {
-    return from && to.id == 3 && c.trueName == "snatch";
+    return from && to.id() == 3 && c.trueName == "snatch";
   };
   EXPECT_FALSE(a.canUse(card(1)));  // slash banned for 1
   EXPECT_TRUE(b.canUse(card(1)));
@@ -81,7 +81,7 @@ TEST_F(UseChecks, DiscardPindianRevealAndSort) {
   EXPECT_FALSE(a.canPindian(b));  // both without hand cards
   EXPECT_TRUE(a.canPindian(b, true, true));
   EXPECT_FALSE(a.canPindian(a, true, true));
-  ban.pindian = [](const Player&, const Player& t) { return t.id == 2; };
+  ban.pindian = [](const Player&, const Player& t) { return t.id() == 2; };
   EXPECT_FALSE(a.canPindian(b, true, true));
 
   struct Case {
@@ -196,7 +196,7 @@ TEST_F(UseChecks, ObserverClientsAndRoles) {
 
   auto& vis = status<TestVisibility>("vis");
   vis.role = [](const Player&, const Player& t) {
-    return t.id == 3 ? std::optional(true) : std::nullopt;
+    return t.id() == 3 ? std::optional(true) : std::nullopt;
   };
   EXPECT_FALSE(a.roleVisible(a));          // an observer outside a replay
   EXPECT_FALSE(a.roleVisible(player(3)));  // skills not asked while observing

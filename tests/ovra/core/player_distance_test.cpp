@@ -65,7 +65,7 @@ TEST_F(Distance, WalksTheRingPastDeadAndRemovedSeats) {
       {"B removed by a skill: A to C",
        [this](RulesRoom& r) {
          auto& mod = effect<TestTargetMod>("away");
-         mod.removed = [](const Player& p) { return p.id == 2; };
+         mod.removed = [](const Player& p) { return p.id() == 2; };
          r.addStatusSkill(&mod);
        },
        1,
@@ -95,7 +95,7 @@ TEST_F(Distance, SkillsCorrectUntilOneFixesAndNeverGoBelowOne) {
   auto correct = [this](std::string name, int by) -> TestDistance& {
     auto& s = effect<TestDistance>(std::move(name));
     s.correct = [by](const Player& from, const Player&, const Card*) {
-      return from.id == 1 ? by : 0;
+      return from.id() == 1 ? by : 0;
     };
     return s;
   };
@@ -176,8 +176,8 @@ TEST_F(Distance, ABrokenRingIsReportedAndTheWalkCountsOn) {
   // A → B → C → A and D → E → D: D cannot be reached from A.
   auto r = makeRing(5);
   RoomInstanceGuard guard(r.get());
-  r->playerById(3)->next = r->playerById(1);
-  r->playerById(5)->next = r->playerById(4);
+  r->playerById(3)->setNext(r->playerById(1));
+  r->playerById(5)->setNext(r->playerById(4));
   host.clearCaptured();
   EXPECT_EQ(player(*r, 1).distanceTo(player(*r, 4), {.mode = DistanceMode::Right}), 11);
   EXPECT_EQ(host.printed(), Names{"Distance malfunction: start and end does not match."});
@@ -518,7 +518,7 @@ TEST_F(Distance, SeatWalksFromPresentAndAbsentSeats) {
     Player& from = player(*r, c.from);
     Player* got = c.last ? from.getLastAlive(c.walk) : from.getNextAlive(c.walk);
     ASSERT_NE(got, nullptr);
-    EXPECT_EQ(got->id, c.expected);
+    EXPECT_EQ(got->id(), c.expected);
   }
 }
 

@@ -451,7 +451,7 @@ TEST_F(PlayerSkills, SkillNamesListGeneralSkillsAndAttachingFollowsTags) {
     bool expected;
   };
   auto lord = [this](Player& q) {
-    q.role = "lord";
+    q.setRole("lord");
     q.setRoleShown(true);
     ring->settings.asMap().set("gameMode", "aaa_role_mode");
   };
@@ -461,7 +461,7 @@ TEST_F(PlayerSkills, SkillNamesListGeneralSkillsAndAttachingFollowsTags) {
       {"lord skill of a shown lord in a role mode", lord, "jijiang", std::nullopt, true},
       {"lord skill of a hidden lord", [&](Player& q) { lord(q), q.setRoleShown(false); }, "jijiang",
        std::nullopt, false},
-      {"lord skill of a loyalist", [&](Player& q) { lord(q), q.role = "loyalist"; }, "jijiang",
+      {"lord skill of a loyalist", [&](Player& q) { lord(q), q.setRole("loyalist"); }, "jijiang",
        std::nullopt, false},
       {"lord skill outside a role mode",
        [&](Player& q) { lord(q), ring->settings.asMap().set("gameMode", "other"); }, "jijiang",
@@ -479,7 +479,7 @@ TEST_F(PlayerSkills, SkillNamesListGeneralSkillsAndAttachingFollowsTags) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Player& q = seat(2);
-    q.role.clear();
+    q.setRole({});
     q.setRoleShown(std::nullopt);
     q.setKingdom("qun");
     ring->settings = Value::map();

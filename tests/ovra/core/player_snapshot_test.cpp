@@ -252,7 +252,7 @@ TEST_F(PlayerSnapshot, AMalformedRecordLeavesThePlayerAsItWas) {
     Value spoilt = good.deepCopy();
     c.spoil(spoilt.asMap());
     RulesPlayer p;
-    p.id = 2;
+    p.setId(2);
     p.addCardUseHistory("kept");
     p.setMark("kept", 1);
     const std::string properties = encodeCbor(p.serialize().get("properties"));
@@ -268,7 +268,7 @@ TEST_F(PlayerSnapshot, AMalformedRecordLeavesThePlayerAsItWas) {
 TEST_F(PlayerSnapshot, TextFormsAndUiDescription) {
   EXPECT_EQ(seat(1).toString(), "<Player 1>");
   RulesPlayer bot;
-  bot.id = -2;
+  bot.setId(-2);
   EXPECT_EQ(bot.toString(), "<Bot 2>");
 
   engine.loadTranslationTable({{"liubei", "Liu Bei"}, {"guanyu", "Guan Yu"}, {"seat#", "Seat "}});
@@ -292,8 +292,8 @@ TEST_F(PlayerSnapshot, TextFormsAndUiDescription) {
   }
 
   Player& c = seat(3);
-  c.seat = 0;
-  c.role = "rebel";
+  c.setSeat(0);
+  c.setRole("rebel");
   c.setKingdom("shu");
   const Value qml = c.toQml("avatar.png", "Zhang");
   EXPECT_EQ(qml.get("uri"), Value("SennOvra.Components"));
@@ -312,7 +312,7 @@ TEST_F(PlayerSnapshot, TextFormsAndUiDescription) {
                                            {"kingdom", "shu"},
                                            {"seatNumber", 1},
                                            {"selectable", true}}));
-  c.seat = 4;
+  c.setSeat(4);
   EXPECT_EQ(c.toQml("", "").get("model").get("prop").get("seatNumber"), Value(4));
 }
 

@@ -152,13 +152,13 @@ TEST_F(PlayerState, FriendsAndEnemiesFollowTheRoomsGameMode) {
   auto room5 = makeRoom(5);
   RoomInstanceGuard guard(room5.get());
   const char* roles[] = {"lord", "rebel", "loyalist", "rebel", "renegade"};
-  for (int i = 0; i < 5; ++i) player(*room5, i + 1).role = roles[i];
+  for (int i = 0; i < 5; ++i) player(*room5, i + 1).setRole(roles[i]);
   player(*room5, 3).setDead(true);
   room5->recomputeAlivePlayers();
 
   auto ids = [](const std::vector<Player*>& list) {
     std::vector<int64_t> out;
-    for (const Player* p : list) out.push_back(p->id);
+    for (const Player* p : list) out.push_back(p->id());
     return out;
   };
   Player& lord = player(*room5, 1);

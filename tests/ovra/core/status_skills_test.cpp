@@ -117,7 +117,7 @@ TEST_F(StatusSkills, ExcludedCardsLeaveTheHandLimitCount) {
   none.exclude = [](const Player&, const Card&) { return false; };
   auto& peaches = effect<TestMaxCards>("peaches");
   peaches.exclude = [](const Player& p, const Card& card) {
-    return p.id == 1 && card.trueName == "peach";
+    return p.id() == 1 && card.trueName == "peach";
   };
   EXPECT_EQ(a.getMaxCardsCountedNum(), 3);
   ring->addStatusSkill(&none);

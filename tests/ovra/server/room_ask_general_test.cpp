@@ -130,7 +130,7 @@ TEST_F(AskYiji, AllowancesAndTheForcedHandOut) {
       params.min_num = c.min_num;
       params.single_max = c.single_max;
       plan = room.askToYiji(seat(room, 0), params);
-      for (const Player* p : params.targets) sortedIds.push_back(p->id);
+      for (const Player* p : params.targets) sortedIds.push_back(p->id());
       for (Player* p : room.cardPlayers()) hands.push_back(p->getCardIds(PlayerCardArea::Hand));
       for (int id : {1, 2, 3})
         EXPECT_EQ(engine.getCardById(id)->getMark("@DistributionTo"), Value(0));

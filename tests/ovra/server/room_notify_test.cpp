@@ -76,7 +76,7 @@ class ShownRecorder : public TriggerSkill {
   bool effect(TriggerEvent&, PlayerBase* target, PlayerBase&, Value& data) const override {
     const CardShownData* record = recordOf<CardShownData>(data);
     if (!record) return false;
-    seen.push_back({target->id, record->cardIds, record->from ? record->from->id : 0});
+    seen.push_back({target->id(), record->cardIds, record->from ? record->from->id() : 0});
     return false;
   }
   mutable std::vector<Seen> seen;
@@ -296,7 +296,7 @@ TEST_F(RoomNotify, FullScreenAnnouncementNamesTheDeputysSkill) {
 TEST_F(RoomNotify, SkillAnnouncementWithTargetsLogsTheirIds) {
   QdTest t(options<>(3));
   play(t, [&](Room& room) {
-    const std::vector<int64_t> tos = {room.cardPlayers()[2]->id, room.cardPlayers()[1]->id};
+    const std::vector<int64_t> tos = {room.cardPlayers()[2]->id(), room.cardPlayers()[1]->id()};
     room.notifySkillInvoked(*room.cardPlayers()[0], "plain", std::nullopt, tos);
   });
   const std::vector<Value> logs = logsOf(t.connection(1), "#InvokeSkillTo");

@@ -289,7 +289,7 @@ TEST_F(RoundTurnPhase, ARoundRunsSeatsInOrderWithQueuedExtraTurnsAfterTheirGiver
   hookAt(DrawNCards(), [](Player*, Value& data) { triggerData<PhaseData>(data).n = 0; });
   // Seat 1's rated turn queues two: the later one stands in front.
   hookAt(TurnStart(), [](Player* p, Value& data) {
-    if (p->id != 1 || triggerData<TurnData>(data).reason != "game_rule") return;
+    if (p->id() != 1 || triggerData<TurnData>(data).reason != "game_rule") return;
     Room& room = dynamic_cast<Room&>(*p->room());
     dynamic_cast<ServerPlayer&>(*room.cardPlayers()[2]).gainAnExtraTurn(true, "alpha");
     dynamic_cast<ServerPlayer&>(*p).gainAnExtraTurn(true, "beta");

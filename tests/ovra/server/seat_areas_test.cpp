@@ -193,25 +193,25 @@ TEST_F(SeatAreas, SummonedBotsFollowTheSummonerUpToTwelveSeats) {
     linkSeats(room);
     Player& lord = *room.cardPlayers()[0];
     Player& rebel = *room.cardPlayers()[1];
-    lord.role = "lord";
+    lord.setRole("lord");
     lord.setRoleShown(true);
-    rebel.role = "rebel";
+    rebel.setRole("rebel");
     ServerPlayer* first = room.summonPlayer(lord, rebel, {});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(room.cardPlayers().size(), 11U);
-    EXPECT_EQ(first->role, "loyalist") << "a lord's bot is a loyalist";
+    EXPECT_EQ(first->role(), "loyalist") << "a lord's bot is a loyalist";
     EXPECT_EQ(first->role_shown(), true);
-    EXPECT_EQ(first->next, &rebel);
+    EXPECT_EQ(first->next(), &rebel);
     EXPECT_EQ(first->initialController(), &t.connection(1));
     const std::vector<Value> logs = logsOf(t.connection(3), "#SummonPlayer");
     ASSERT_EQ(logs.size(), 1U);
-    EXPECT_EQ(logs[0].get("from"), Value(first->id));
+    EXPECT_EQ(logs[0].get("from"), Value(first->id()));
     EXPECT_EQ(logs[0].get("to"), Value::list({2}));
     EXPECT_EQ(logs[0].get("arg"), Value("p1"));
 
     Player* second = room.summonPlayer(rebel, lord);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->role, "rebel");
+    EXPECT_EQ(second->role(), "rebel");
     EXPECT_EQ(second->role_shown().value_or(false), false);
     EXPECT_EQ(room.cardPlayers().size(), 12U);
     // A full room: nothing, and nothing sent.

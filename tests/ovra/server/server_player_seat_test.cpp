@@ -45,7 +45,7 @@ class ChangeRecorder : public TriggerSkill {
   }
   bool effect(TriggerEvent& event, PlayerBase* target, PlayerBase&, Value& data) const override {
     SimpleChangeData* record = recordOf<SimpleChangeData>(data);
-    log_.push_back(event.name() + ":" + std::to_string(target->id) + " " +
+    log_.push_back(event.name() + ":" + std::to_string(target->id()) + " " +
                    (record ? record->reason : "?"));
     if (record && prevent) record->prevented = true;
     return false;
@@ -225,7 +225,7 @@ struct ScriptedTurn {
 std::vector<std::string> table(const TurnData& turn) {
   std::vector<std::string> out;
   for (const auto& entry : turn.phase_table) {
-    out.push_back(fmt::format("{}:{}:{}{}", static_cast<int>(entry->phase), entry->who->id,
+    out.push_back(fmt::format("{}:{}:{}{}", static_cast<int>(entry->phase), entry->who->id(),
                               entry->reason, entry->skipped.value_or(false) ? " skipped" : ""));
   }
   return out;
@@ -417,7 +417,7 @@ class CardScriptRoom : public Room {
       const bool draw = m.toArea == CardArea::PlayerHand;
       const Player* who = draw ? m.to : m.from;
       moves.push_back(fmt::format(
-          "{} {} {} for {}", who ? who->id : 0, draw ? "draws" : "discards",
+          "{} {} {} for {}", who ? who->id() : 0, draw ? "draws" : "discards",
           draw ? std::to_string(m.ids.size()) : fmt::format("{}", fmt::join(m.ids, ",")),
           m.skillName.value_or("")));
     }
@@ -456,8 +456,8 @@ TEST_F(SeatActions, KillRewardThroughTheRoom) {
       room.addStatusSkill(&keep);
       ServerPlayer& killer = seat(room, 0);
       ServerPlayer& victim = seat(room, 1);
-      killer.role = c.killerRole;
-      victim.role = c.victimRole;
+      killer.setRole(c.killerRole);
+      victim.setRole(c.victimRole);
       place(room, CardArea::PlayerHand, {1, 2}, &killer);
       place(room, CardArea::PlayerEquip, {5}, &killer);
       place(room, CardArea::PlayerJudge, {12}, &killer);
@@ -680,9 +680,9 @@ TEST_F(SeatActions, TheSeatAnswersForItsOwnRoomWhicheverIsCurrent) {
   play(t, [&](Room& room) {
     linkSeats(room);
     ServerPlayer& a = seat(room, 0);
-    a.role = "lord";
-    seat(room, 1).role = "loyalist";
-    seat(room, 2).role = "rebel";
+    a.setRole("lord");
+    seat(room, 1).setRole("loyalist");
+    seat(room, 2).setRole("rebel");
     place(room, CardArea::PlayerHand, {1}, &seat(room, 1));
     place(room, CardArea::PlayerHand, {2}, &a);
     // Another game's room is the current one now.
@@ -782,12 +782,12 @@ struct Controlled {
 };
 
 Controlled controlled(ServerPlayer& p) {
-  Controlled out{p.Player::id, {}, Value(0)};
+  Controlled out{p.Player::id(), {}, Value(0)};
   for (NativeServerPlayer* c : p._controller_stack) out.stack.push_back(c->getId());
   EXPECT_EQ(p.serverplayer, p._controller_stack.back());
   const Value mark = p.getMark("@ControledBy");
   if (mark.isObject()) {
-    if (auto* by = dynamic_cast<Player*>(mark.asObject())) out.mark = Value(by->id);
+    if (auto* by = dynamic_cast<Player*>(mark.asObject())) out.mark = Value(by->id());
   }
   return out;
 }

@@ -141,8 +141,8 @@ TEST_F(ManeuveringCards, TheDyingPlayersOwnAnalepticHealsAndIsNoTurnUse) {
     auto& room = dynamic_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
       players[i]->setHp(4), players[i]->setMaxHp(players[i]->hp());
     }
     room.recomputeAlivePlayers();
@@ -150,8 +150,8 @@ TEST_F(ManeuveringCards, TheDyingPlayersOwnAnalepticHealsAndIsNoTurnUse) {
     players[1]->setPhase(Phase::Play);
     room.prepareDrawPile();
     room.settings.asMap().set("gameMode", "aaa_role_mode");
-    players[0]->role = "lord";
-    players[1]->role = "rebel";
+    players[0]->setRole("lord");
+    players[1]->setRole("rebel");
     room.addSkill("game_rule");
     for (const TriggerSkill* skill : rulesetEngine().global_trigger)
       room.logic->addTriggerSkill(skill);

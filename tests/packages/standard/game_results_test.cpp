@@ -34,7 +34,7 @@ class GameResults : public CardScene {
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const Texts generals = {"liubei", "guanyu", "zhangfei", "caocao", "sunquan", "lvbu"};
       for (size_t i = 0; i < roles.size(); ++i) {
-        room.cardPlayers()[i]->role = roles[i];
+        room.cardPlayers()[i]->setRole(roles[i]);
         room.cardPlayers()[i]->setGeneral(generals[i]);
       }
       t.host().advance(kMinute);
@@ -177,7 +177,7 @@ TEST_F(GameResults, SummonedBotsCountPlainRobotsDoNot) {
 TEST_F(GameResults, NothingRecordedBeforeTheStart) {
   QdTest t(options(5));
   inRoleGame(t, {"lord", "rebel", "loyalist", "renegade", "rebel"}, [&](ScriptedRoom& room) {
-    for (Player* p : room.cardPlayers()) p->seat = 0;
+    for (Player* p : room.cardPlayers()) p->setSeat(0);
     room.setGameStarted(false);
     room.gameOver(roles("lord"));
     EXPECT_EQ(room.getBanner("GameSummary"), Value::list());

@@ -31,7 +31,7 @@ class DeathRule : public CardScene {
     skel->addEffect("prohibit", ProhibitSpec{.global = true,
                                              .prohibit_use = [id](const Skill&, const Player& p,
                                                                   const Card& c) {
-                                               return p.id == id && c.trueName == "peach";
+                                               return p.id() == id && c.trueName == "peach";
                                              }});
     skels.push_back(std::move(skel));
     pkg->loadSkillSkels(std::move(skels));

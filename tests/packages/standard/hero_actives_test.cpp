@@ -130,7 +130,7 @@ TEST_F(HeroActives, KurouDrawsAfterTheHpLossOnlyWhenAlive) {
       // The dying rule of a role game.
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const char* roles[] = {"lord", "rebel", "renegade"};
-      for (size_t i = 0; i < 3; ++i) room.cardPlayers()[i]->role = roles[i];
+      for (size_t i = 0; i < 3; ++i) room.cardPlayers()[i]->setRole(roles[i]);
       room.addSkill("game_rule");
       grant(room, a, "kurou");
       a.setHp(c.hp);

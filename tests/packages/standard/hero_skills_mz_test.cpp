@@ -104,7 +104,7 @@ TEST_F(HeroSkillsMZ, PaoxiaoFreesSlashesAndShowsFromTheSecondInAnyPhase) {
       ASSERT_EQ(shownAnimations.size(), 1u);
       EXPECT_EQ(shownAnimations[0].get("type"), Value("InvokeSkill"));
       EXPECT_EQ(shownAnimations[0].get("skill_type"), Value("paoxiao"));
-      EXPECT_EQ(shownAnimations[0].get("player"), Value(a.id));
+      EXPECT_EQ(shownAnimations[0].get("player"), Value(a.id()));
       if (phase == Phase::Play) {
         EXPECT_TRUE(a.canUse(*deckHandle(deckCard("slash", std::nullopt, 3))));
       }

@@ -83,9 +83,9 @@ TEST_F(MarkRules, HandLimitSumsEveryVariantAndTheRebelChiefPenalty) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Player& p = player(1);
-    p.role = c.role;
+    p.setRole(c.role);
     p.setHp(c.hp);
-    player(2).role = "rebel_chief";
+    player(2).setRole("rebel_chief");
     player(2).setDead(!c.chiefAlive);
     room->recomputeAlivePlayers();
     for (const Mark& m : c.marks) p.setMark(m.name, Value(m.value));

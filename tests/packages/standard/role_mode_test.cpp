@@ -37,8 +37,8 @@ class RoleMode : public BuiltinTest {
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->role = roles[i];
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setRole(roles[i]);
       }
       scene(room);
     });
@@ -71,7 +71,7 @@ TEST_F(RoleMode, RecordAndLogic) {
     // The logic deals through its room's actions.
     logic->assignRoles();
     Texts dealt;
-    for (const Player* p : room.cardPlayers()) dealt.push_back(p->role);
+    for (const Player* p : room.cardPlayers()) dealt.push_back(p->role());
     std::sort(dealt.begin(), dealt.end());
     EXPECT_EQ(dealt, (Texts{"lord", "rebel"}));
   });
@@ -104,11 +104,11 @@ TEST_F(RoleMode, RolesDealtByRowOptionsAndWish) {
     withSeats(Texts(c.seats, ""), [&](Room& room) {
       for (const auto& [k, v] : c.settings) room.settings.asMap().set(k, v);
       Texts roles = standard::assignRoles(room, room.cardPlayers());
-      for (size_t i = 0; i < roles.size(); ++i) EXPECT_EQ(room.cardPlayers()[i]->role, roles[i]);
+      for (size_t i = 0; i < roles.size(); ++i) EXPECT_EQ(room.cardPlayers()[i]->role(), roles[i]);
       std::sort(roles.begin(), roles.end());
       EXPECT_EQ(roles, c.sorted);
       for (Player* p : room.cardPlayers())
-        EXPECT_EQ(p->role_shown().value_or(false), p->role == "lord") << p->role;
+        EXPECT_EQ(p->role_shown().value_or(false), p->role() == "lord") << p->role();
     });
   }
 }
@@ -218,7 +218,7 @@ TEST_F(RoleMode, WinnerTable) {
       }
       const Winners w = mode().getWinner(room, *room.cardPlayers()[c.victim - 1]);
       std::vector<int64_t> ids;
-      for (const PlayerBase* p : w.players) ids.push_back(p->id);
+      for (const PlayerBase* p : w.players) ids.push_back(p->id());
       EXPECT_EQ(ids, c.winners);
       EXPECT_TRUE(w.text.empty());
     });
@@ -258,7 +258,7 @@ TEST_F(RoleMode, SurrenderConditionsAndCounting) {
     // rebel's only enemy: only the lord is left of his side.
     room.cardPlayers()[1]->setDead(true);
     room.cardPlayers()[3]->setDead(true);
-    room.cardPlayers()[4]->role = "rebel";
+    room.cardPlayers()[4]->setRole("rebel");
     EXPECT_EQ(conditions(mode().surrenderFunc(0, lord))[1], "left you alive=yes");
     EXPECT_EQ(conditions(mode().surrenderFunc(0, rebel))[1], "left you alive=no");
   });
@@ -310,7 +310,7 @@ TEST_F(RoleMode, GeneralChoiceDrawsBeforeAsking) {
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = dynamic_cast<Room&>(server);
       room.settings.asMap().set("generalNum", c.generalNum);
-      for (size_t i = 0; i < c.roles.size(); ++i) room.cardPlayers()[i]->role = c.roles[i];
+      for (size_t i = 0; i < c.roles.size(); ++i) room.cardPlayers()[i]->setRole(c.roles[i]);
       room.general_pile = Texts(c.pile, "caocao");
       standard::RoleLogic logic(room);
       logic.chooseGenerals();
@@ -389,8 +389,8 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
       const Texts roles = {"lord", "rebel", "renegade"};
       for (size_t i = 0; i < roles.size(); ++i) {
         Player& p = *room.cardPlayers()[i];
-        p.seat = static_cast<int>(i) + 1;
-        p.role = roles[i];
+        p.setSeat(static_cast<int>(i) + 1);
+        p.setRole(roles[i]);
       }
       room.cardPlayers()[0]->setRoleShown(true);
       room.general_pile.assign(kPile.begin(), kPile.begin() + static_cast<ptrdiff_t>(c.pile));

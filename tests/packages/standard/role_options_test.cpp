@@ -39,7 +39,7 @@ class TollRoom : public ScriptedRoom {
   std::vector<int> askToCards(Player& player, AskToCardsParams& params) override {
     const Value round = getBanner("RoundCount");
     cardAsks.push_back(
-        {player.id, round.isInt() ? round.asInt() : 0, params.prompt, params.cancelable});
+        {player.id(), round.isInt() ? round.asInt() : 0, params.prompt, params.cancelable});
     return Room::askToCards(player, params);
   }
   std::vector<Ask> tollAsks() const {
@@ -442,7 +442,7 @@ TEST_F(RoleOptions, HeirIsDesignatedOnlyInTheFirstRoundByAPreLitLord) {
       fire(room, BeforePlayCard(), &seat(room, 3));
       Player& lord = seat(room, 1);
       if (c.asked) {
-        EXPECT_EQ(seat(room, 2).getMark("@@heir_of_throne-noclear"), Value(lord.id));
+        EXPECT_EQ(seat(room, 2).getMark("@@heir_of_throne-noclear"), Value(lord.id()));
         EXPECT_TRUE(room.getBanner("heir_designated").truthy());
         EXPECT_FALSE(lord.isFakeSkill("lord_designating_heir&"));
       } else {
@@ -472,7 +472,7 @@ class RoleOptionsHeir : public RoleOptions {
       // The lord was dealt the designation and used it on seat 2.
       dealFake(room, 1, "lord_designating_heir&", false);
       lord.loseFakeSkill("lord_designating_heir&");
-      room.setPlayerMark(heir, "@@heir_of_throne-noclear", Value(lord.id));
+      room.setPlayerMark(heir, "@@heir_of_throne-noclear", Value(lord.id()));
       const Ids cards = nonPeaches(5);
       give(room, lord, {cards[0], cards[1], cards[2]});
       give(room, heir, {cards[3], cards[4]});
@@ -492,11 +492,11 @@ class RoleOptionsHeir : public RoleOptions {
 TEST_F(RoleOptionsHeir, HeirSucceedsTheDeadLord) {
   std::vector<std::unique_ptr<SkillSkeleton>> skels;
   auto keep = CreateSkill({.name = "test_keep_cards"});
-  keep->addEffect("prohibit", ProhibitSpec{.global = true,
-                                           .prohibit_discard = [](const Skill&, const Player& p,
-                                                                  const Card&) {
-                                             return p.role == "loyalist";
-                                           }});
+  keep->addEffect("prohibit",
+                  ProhibitSpec{.global = true,
+                               .prohibit_discard = [](const Skill&, const Player& p, const Card&) {
+                                 return p.role() == "loyalist";
+                               }});
   skels.push_back(std::move(keep));
   installSkills(std::move(skels));
   struct Case {
@@ -523,7 +523,7 @@ TEST_F(RoleOptionsHeir, HeirSucceedsTheDeadLord) {
       EXPECT_LE(hand(heir).size(), kept + 2);
       EXPECT_EQ(heir.maxHp(), 5);
       EXPECT_EQ(heir.hp(), 5);
-      EXPECT_EQ(heir.role, "lord");
+      EXPECT_EQ(heir.role(), "lord");
       EXPECT_EQ(heir.role_shown(), std::optional<bool>(true));
       // No designation comes to the new lord.
       EXPECT_FALSE(heir.isFakeSkill("lord_designating_heir&"));
@@ -558,7 +558,7 @@ TEST_F(RoleOptionsHeir, HeirWhoDiesDuringTheSuccessionStopsIt) {
       TriggerSpec{.global = true,
                   .can_trigger =
                       [](const Skill&, TriggerCall& c) {
-                        if (c.player.dead() || c.player.role != "loyalist") return false;
+                        if (c.player.dead() || c.player.role() != "loyalist") return false;
                         for (const MoveCardsData& m : c.data<CardsMoveBatch>().moves)
                           if (m.to == &c.player && m.skillName == "lord_designating_heir&")
                             return true;
@@ -584,7 +584,7 @@ TEST_F(RoleOptionsHeir, HeirWhoDiesDuringTheSuccessionStopsIt) {
   ASSERT_NE(heirSeen, nullptr);
   EXPECT_TRUE(heirSeen->dead());
   EXPECT_EQ(heirSeen->maxHp(), 4);
-  EXPECT_EQ(heirSeen->role, "loyalist");
+  EXPECT_EQ(heirSeen->role(), "loyalist");
   ASSERT_EQ(received(t.connection(1), "GameOver").size(), 1u);
 }
 
@@ -696,7 +696,7 @@ TEST_F(RoleOptions, LoyaltyNeedsFiveAliveAndAFallenLoyalistOrLord) {
       QdTest::setNextReplies(serverSeat(room, renegade), {Value("1")});
       fire(room, TurnEnd(), &seat(room, 1));
       if (c.offered) {
-        EXPECT_EQ(p.role, "loyalist");
+        EXPECT_EQ(p.role(), "loyalist");
         EXPECT_FALSE(p.role_shown().value_or(false));
         EXPECT_FALSE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_FALSE(p.isFakeSkill("renegade_wild&"));
@@ -705,7 +705,7 @@ TEST_F(RoleOptions, LoyaltyNeedsFiveAliveAndAFallenLoyalistOrLord) {
         EXPECT_TRUE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_TRUE(p.isFakeSkill("renegade_wild&"));
       } else {
-        EXPECT_EQ(p.role, "renegade");
+        EXPECT_EQ(p.role(), "renegade");
         EXPECT_TRUE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_TRUE(p.isFakeSkill("renegade_wild&"));
       }
@@ -732,7 +732,7 @@ TEST_F(RoleOptions, RenegadeGoesWildAndSpendsHisToken) {
     Player& p = seat(room, 4);
     QdTest::setNextReplies(serverSeat(room, 4), {Value("1")});
     fire(room, TurnEnd(), &seat(room, 1));
-    EXPECT_EQ(p.role, "wild");
+    EXPECT_EQ(p.role(), "wild");
     EXPECT_EQ(p.role_shown(), std::optional<bool>(true));
     EXPECT_EQ(p.getMark("@!!m_role_wild"), Value(1));
     for (const char* skill : {"m_feiyang", "m_bahu", "m_role_wild_draw&"})

@@ -21,7 +21,7 @@ using AreaTricks = CardScene;
 
 SeatIds targetIds(const CardUseData& use) {
   SeatIds out;
-  for (const Player* p : use.tos) out.push_back(p->id);
+  for (const Player* p : use.tos) out.push_back(p->id());
   return out;
 }
 
@@ -37,7 +37,7 @@ class BarThirdSeat : public ProhibitSkill {
  public:
   BarThirdSeat() : ProhibitSkill("fixture_bar_third_seat") {}
   bool isProhibited(const Player* from, const Player& to, const Card&) const override {
-    return from && from->id == 1 && to.id == 3;
+    return from && from->id() == 1 && to.id() == 3;
   }
 };
 
@@ -163,7 +163,7 @@ TEST_F(AreaTricks, UseRulesAndDefaultTargets) {
       const auto card = virtualCard(c.trick);
       EXPECT_TRUE(a.canUse(*card));
       SeatIds got;
-      for (const Player* p : card->getAvailableTargets(a)) got.push_back(p->id);
+      for (const Player* p : card->getAvailableTargets(a)) got.push_back(p->id());
       EXPECT_EQ(got, c.targets);
     }
     // With nobody else left to aim at, the attacks are not usable; god

@@ -157,9 +157,9 @@ TEST_F(ArmourHorses, ArmourMarksVoidTheArmourAgainstTheirSourceOnly) {
                          static_cast<TriggerSkill*>(&atDamage)})
         room.logic->addTriggerSkill(hook);
       if (c.onSource) {
-        room.setPlayerMark(source, c.mark, Value::list({Value(b.id)}));
+        room.setPlayerMark(source, c.mark, Value::list({Value(b.id())}));
       } else {
-        room.setPlayerMark(b, c.mark, Value::list({Value(source.id)}));
+        room.setPlayerMark(b, c.mark, Value::list({Value(source.id())}));
       }
       EXPECT_TRUE(b.hasSkill("#nioh_shield_skill"));  // no source outside a use
       // A skill's effect has its user as the source.

@@ -23,7 +23,7 @@ Ids selectable(ScriptedRoom& room, const Player& user, const Card& card, const V
   Ids out;
   for (PlayerBase* base : room.alive_players()) {
     const Player& p = *room.asPlayer(base);
-    if (card.getSkill(&user)->targetFilter(user, p, {}, {}, card, extra)) out.push_back(p.id);
+    if (card.getSkill(&user)->targetFilter(user, p, {}, {}, card, extra)) out.push_back(p.id());
   }
   return out;
 }

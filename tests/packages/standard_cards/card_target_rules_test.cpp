@@ -41,7 +41,7 @@ class CardTargetRules : public BuiltinTest {
       auto& room = dynamic_cast<Room&>(server);
       seatRound(room);
       const char* roles[] = {"lord", "rebel", "rebel", "rebel"};
-      for (size_t i = 0; i < 4; ++i) room.cardPlayers()[i]->role = roles[i];
+      for (size_t i = 0; i < 4; ++i) room.cardPlayers()[i]->setRole(roles[i]);
       room.addSkill("game_rule");
       scene(room);
     });
@@ -192,7 +192,7 @@ TEST_F(CardTargetRules, TheReplysTargetsDoNotCarryOverToACardWithoutAChoice) {
           room.handleUseCardReply(seat(room, 1), QdTest::ReplyCard(id, {2}));
       ASSERT_TRUE(use.has_value());
       Ids tos;
-      for (const Player* p : use->tos) tos.push_back(p->id);
+      for (const Player* p : use->tos) tos.push_back(p->id());
       EXPECT_EQ(tos, c.kept);
     });
   }

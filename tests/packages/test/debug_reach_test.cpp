@@ -32,7 +32,7 @@ class DebugSkillsReach : public BuiltinTest {
     ASSERT_TRUE(audit_);
     EXPECT_EQ(audit_->failures(), std::vector<std::string>{});
     for (const Player* p : dynamic_cast<Room&>(t.room()).cardPlayers()) {
-      SCOPED_TRACE(p->id);
+      SCOPED_TRACE(p->id());
       EXPECT_FALSE(p->general().empty());
       EXPECT_NE(p->general(), "kivxusheng");
       EXPECT_NE(p->deputyGeneral(), "kivxusheng");

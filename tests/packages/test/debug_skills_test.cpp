@@ -190,7 +190,7 @@ TEST_F(DebugSkills, DamageMakerOffersNaturesThenActions) {
     // Tips: the victim first, then the source.
     Player& b = seat(room, 2);
     Player& c = seat(room, 3);
-    const int64_t victim[] = {b.id};
+    const int64_t victim[] = {b.id()};
     EXPECT_EQ(skill.targetTip(a, c, {}, {}, nullptr, true, Value()), Value("damage_maker_tip_1"));
     EXPECT_EQ(skill.targetTip(a, b, victim, {}, nullptr, true, Value()),
               Value("damage_maker_tip_1"));
@@ -365,8 +365,8 @@ TEST_F(DebugSkills, ChangeHeroOptionsFollowTheTarget) {
     grant(room, a, "change_hero");
     const auto& skill = dynamic_cast<const ActiveSkill&>(button("change_hero"));
     EXPECT_EQ(skill.refreshInteraction(a, {}, {}), Value::list());
-    const int64_t toB[] = {b.id};
-    const int64_t toC[] = {c.id};
+    const int64_t toB[] = {b.id()};
+    const int64_t toC[] = {c.id()};
     EXPECT_EQ(skill.refreshInteraction(a, {}, toB),
               Value::list({"mainGeneral", "deputyGeneral", "Gender", "Kingdom"}));
     EXPECT_EQ(
@@ -391,7 +391,7 @@ TEST_F(DebugSkills, ChangeHeroGenderAndKingdom) {
     b.setGender(Gender::Male);
     b.setKingdom("wei");
     c.setKingdom("wild");
-    c.role = "rebel";
+    c.setRole("rebel");
     playWith(t, room, 1, "change_hero",
              {use("change_hero", {2}, {}, "Gender"), pick("agender"),
               use("change_hero", {2}, {}, "Kingdom"), pick("qun"),
@@ -400,7 +400,7 @@ TEST_F(DebugSkills, ChangeHeroGenderAndKingdom) {
     EXPECT_EQ(b.kingdom(), "qun");
     // A wild target takes the kingdom as his role.
     EXPECT_EQ(c.kingdom(), "wild");
-    EXPECT_EQ(c.role, "shu");
+    EXPECT_EQ(c.role(), "shu");
   });
   const std::vector<Value> asked = requested(t.connection(1), "AskForChoices");
   ASSERT_EQ(asked.size(), 3u);

@@ -32,7 +32,7 @@ struct TargetItems {
   static std::vector<Player*> selected(AiDashboard& ui) { return ui.getSelectedTargets(); }
   static std::vector<Player*> enabled(AiDashboard& ui) { return ui.getEnabledTargets(); }
   static void click(AiDashboard& ui, Player* p, bool on) { ui.selectTarget(*p, on); }
-  static int64_t idOf(const Player* p) { return p->id; }
+  static int64_t idOf(const Player* p) { return p->id(); }
   static bool acceptable(AiDashboard& ui) { return ui.okButtonEnabled(); }
 };
 
@@ -81,7 +81,7 @@ std::optional<std::vector<typename Items::Item>> searchStep(AiDashboard& ui,
 ValueList idList(const std::vector<Player*>& players) {
   ValueList ids;
   ids.reserve(players.size());
-  for (const Player* p : players) ids.emplace_back(p->id);
+  for (const Player* p : players) ids.emplace_back(p->id());
   return ids;
 }
 

@@ -43,7 +43,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (!to || to->dead() || to->isKongcheng()) return;
   if (!effect.extra_data.isMap()) effect.extra_data = Value::map();
   AskToCardsParams show{.skill_name = std::string(kSkill),
-                        .prompt = fmt::format("#fire_attack-show:{}", from ? from->id : 0),
+                        .prompt = fmt::format("#fire_attack-show:{}", from ? from->id() : 0),
                         .min_num = 1,
                         .max_num = 1,
                         .pattern = std::string(".|.|.|hand"),
@@ -57,7 +57,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (!shown || !from || from->dead()) return;
   const std::string suit = shown->getSuitString();
   AskToDiscardParams discard{.skill_name = std::string(kSkill),
-                             .prompt = fmt::format("#fire_attack-discard:{}::{}", to->id, suit),
+                             .prompt = fmt::format("#fire_attack-discard:{}::{}", to->id(), suit),
                              .min_num = 1,
                              .max_num = 1,
                              .pattern = ".|.|" + suit,

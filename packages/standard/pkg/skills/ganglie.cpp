@@ -9,8 +9,8 @@ bool onUse(const Skill&, TriggerCall& c) {
   Player& owner = c.player;
   Player* from = c.data<DamageData>().from;
   if (from && !from->dead()) {
-    const int64_t to[] = {from->id};
-    c.room.doIndicate(owner.id, to);
+    const int64_t to[] = {from->id()};
+    c.room.doIndicate(owner.id(), to);
   }
   auto judge = makeRecord<JudgeData>(
       JudgeDataSpec{.who = &owner, .pattern = Value(".|.|^heart"), .reason = "ganglie"});

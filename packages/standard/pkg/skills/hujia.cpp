@@ -22,7 +22,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
 bool onUse(const Skill&, TriggerCall& c) {
   Player& owner = c.player;
   AskForCardData& ask = c.data<AskForCardData>();
-  const std::string prompt = fmt::format("#hujia-ask:{}", owner.id);
+  const std::string prompt = fmt::format("#hujia-ask:{}", owner.id());
   for (Player* p : c.room.getOtherPlayers(owner)) {
     if (p->dead() || p->kingdom() != "wei") continue;
     std::optional<RespondCardData> response =

@@ -27,7 +27,7 @@ bool targetFilter(const Skill&, const Player& player, const Player& to,
 
 Value targetTip(const Skill&, const Player&, const Player& to, std::span<const int64_t> selected,
                 std::span<const int>, const Card*, bool selectable, const Value&) {
-  if (!selected.empty() && selected.front() == to.id) return Value("lijian_tip_1");
+  if (!selected.empty() && selected.front() == to.id()) return Value("lijian_tip_1");
   if (!selectable) return Value();
   return Value(selected.empty() ? "lijian_tip_1" : "lijian_tip_2");
 }

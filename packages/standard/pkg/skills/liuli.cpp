@@ -36,7 +36,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
     if (isCandidate(c.player, aim, *p)) params.targets.push_back(p);
   const CardsAndPlayersAnswer answer = c.room.askToChooseCardsAndPlayers(c.player, params);
   if (answer.players.size() != 1 || answer.cards.size() != 1) return false;
-  c.event.setCostData(skill, Value::map({{"tos", hero::idList(answer.players.front()->id)},
+  c.event.setCostData(skill, Value::map({{"tos", hero::idList(answer.players.front()->id())},
                                          {"cards", hero::idList(answer.cards.front())}}));
   return true;
 }

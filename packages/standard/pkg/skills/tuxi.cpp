@@ -27,7 +27,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
   if (chosen.empty()) return false;
   c.room.sortByAction(chosen);
   Value tos = Value::list();
-  for (const Player* p : chosen) tos.asList().push_back(Value(p->id));
+  for (const Player* p : chosen) tos.asList().push_back(Value(p->id()));
   c.event.setCostData(skill, Value::map({{"tos", std::move(tos)}}));
   return true;
 }

@@ -33,7 +33,7 @@ void burn(const Skill&, RoomActions& room, SkillUseData& use) {
 // damage gives his killer nothing.
 bool killedRebel(const Skill&, TriggerCall& c) {
   const DeathData& d = c.data<DeathData>();
-  return d.killer == &c.player && d.who && options::isRebelRole(d.who->role) && d.damage &&
+  return d.killer == &c.player && d.who && options::isRebelRole(d.who->role()) && d.damage &&
          d.damage->skillName == kName;
 }
 

@@ -79,7 +79,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   room.disableAG();
   room.takeAG(*to, *id);
   if (!extra.get(kResult).isList()) extra.set(kResult, Value::list());
-  extra.get(kResult).asList().push_back(Value::list({Value(to->id), Value(int64_t{*id})}));
+  extra.get(kResult).asList().push_back(Value::list({Value(to->id()), Value(int64_t{*id})}));
   const int taken[] = {*id};
   room.obtainCard(
       *to, taken,

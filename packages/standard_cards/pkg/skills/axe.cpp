@@ -33,7 +33,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
   for (int id : allowed) ids.push_back(std::to_string(id));
   AskToDiscardParams params{
       .skill_name = skill.name,
-      .prompt = fmt::format("#axe-invoke::{}", c.data<CardEffectRecord>().to->id),
+      .prompt = fmt::format("#axe-invoke::{}", c.data<CardEffectRecord>().to->id()),
       .min_num = 2,
       .max_num = 2,
       .include_equip = true,

@@ -15,11 +15,11 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
 
 bool onCost(const Skill& skill, TriggerCall& c) {
   const Player* to = c.data<CardEffectRecord>().to;
-  const Value only = Value::list({Value(to->id)});
+  const Value only = Value::list({Value(to->id())});
   RecordRef<CardUseRecord> use =
       c.room.askToUseCard(c.player, {.skill_name = "slash",
                                      .pattern = "slash",
-                                     .prompt = fmt::format("#blade_slash:{}", to->id),
+                                     .prompt = fmt::format("#blade_slash:{}", to->id()),
                                      .cancelable = true,
                                      .extra_data = Value::map({{"must_targets", only},
                                                                {"exclusive_targets", only},

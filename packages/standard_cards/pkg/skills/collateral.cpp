@@ -84,7 +84,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (!wielder || wielder->dead()) return;
   if (effect.subTargets.empty()) return handOver(room, effect);
   ValueList victims;
-  for (const Player* victim : effect.subTargets) victims.emplace_back(victim->id);
+  for (const Player* victim : effect.subTargets) victims.emplace_back(victim->id());
   AskToUseCardParams params{.skill_name = "slash",
                             .pattern = "slash",
                             .extra_data = Value::map({{"must_targets", Value(std::move(victims))},
@@ -92,7 +92,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
                             .event_data = &effect};
   if (effect.subTargets.size() == 1 && effect.from)
     params.prompt =
-        fmt::format("#collateral-slash:{}:{}", effect.from->id, effect.subTargets[0]->id);
+        fmt::format("#collateral-slash:{}:{}", effect.from->id(), effect.subTargets[0]->id());
   RecordRef<CardUseRecord> slash = room.askToUseCard(*wielder, params);
   if (!slash) return handOver(room, effect);
   // The forced slash leaves the wielder's own slash limit untouched.

@@ -29,7 +29,7 @@ bool canRefresh(const Skill& skill, TriggerCall& c) {
 
 void onRefresh(const Skill&, TriggerCall& c) {
   showWeapon(c.room, c.player, "crossbow");
-  c.room.sendLog({.type = "#InvokeSkill", .from = c.player.id, .arg = Value("crossbow")});
+  c.room.sendLog({.type = "#InvokeSkill", .from = c.player.id(), .arg = Value("crossbow")});
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ bool aimCan(const Skill& skill, TriggerCall& c) {
 
 bool aimCost(const Skill& skill, TriggerCall& c) {
   const AimData& aim = c.data<AimRecord>();
-  c.event.setCostData(skill, Value::map({{"tos", Value::list({Value(aim.to->id)})}}));
+  c.event.setCostData(skill, Value::map({{"tos", Value::list({Value(aim.to->id())})}}));
   return true;
 }
 
@@ -95,7 +95,8 @@ GameEvent* openEffect(const TriggerEventClass& point, TriggerCall& c) {
     return nullptr;
   if (!is(effectEvent->parent(), executor::UseCard())) return nullptr;
   const auto* use = recordOf<CardUseRecord>(effectEvent->parent()->data());
-  if (!use || use->additionalEffect != 0 || !tagHolds(use->extra_data, c.player.id)) return nullptr;
+  if (!use || use->additionalEffect != 0 || !tagHolds(use->extra_data, c.player.id()))
+    return nullptr;
   return effectEvent;
 }
 
@@ -111,16 +112,16 @@ void earlyClean(const Skill&, TriggerCall& c) {
   auto* effect = recordOf<CardEffectRecord>(effectEvent->data());
   effect->fields.set("qinggang_clean", true);
   auto* use = recordOf<CardUseRecord>(effectEvent->parent()->data());
-  c.room.lowerArmorNullified(c.player, dropId(use->extra_data, c.player.id, false));
+  c.room.lowerArmorNullified(c.player, dropId(use->extra_data, c.player.id(), false));
 }
 
 bool finalCan(const Skill&, TriggerCall& c) {
-  return tagHolds(c.data<CardUseRecord>().extra_data, c.player.id);
+  return tagHolds(c.data<CardUseRecord>().extra_data, c.player.id());
 }
 
 void finalClean(const Skill&, TriggerCall& c) {
   c.room.lowerArmorNullified(c.player,
-                             dropId(c.data<CardUseRecord>().extra_data, c.player.id, true));
+                             dropId(c.data<CardUseRecord>().extra_data, c.player.id(), true));
 }
 
 // A black slash from the holder hurts through the nioh shield; once the

@@ -124,7 +124,7 @@ TEST_F(SkillBaseButtons, ExpandedPileByNameListOrFunction) {
   s.expand_pile = PileSource(std::vector<int>{7});
   EXPECT_EQ(s.getPile(&player(2)), std::vector<int>{7});
   s.expand_pile = PileSource([](const Skill&, const Player& p) -> PileRef {
-    return p.id == 1 ? PileRef(std::string("stars")) : PileRef(std::vector<int>{});
+    return p.id() == 1 ? PileRef(std::string("stars")) : PileRef(std::vector<int>{});
   });
   EXPECT_EQ(s.getPile(&player(1)), (std::vector<int>{3, 4}));
 }

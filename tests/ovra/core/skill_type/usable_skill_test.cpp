@@ -74,7 +74,7 @@ TEST_F(SkillLimits, LimitsHoldOnlyInTheirScope) {
   const Skill* askedFor = nullptr;
   computed.maxUseTime(kTurn) = UseLimit([&](const Skill& e, const Player& p) -> std::optional<int> {
     askedFor = &e;
-    return p.id == 1 ? std::optional<int>(2) : std::nullopt;
+    return p.id() == 1 ? std::optional<int>(2) : std::nullopt;
   });
   EXPECT_EQ(computed.getMaxUseTime(player(1)), 2);
   EXPECT_EQ(askedFor, &computed);

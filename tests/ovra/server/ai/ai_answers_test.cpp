@@ -70,10 +70,10 @@ class AiScene : public BuiltinTest {
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
         Player& p = *players[i];
-        p.seat = static_cast<int>(i) + 1;
-        p.next = players[(i + 1) % players.size()];
+        p.setSeat(static_cast<int>(i) + 1);
+        p.setNext(players[(i + 1) % players.size()]);
         p.setHp(4), p.setMaxHp(p.hp());
-        p.role = i < roles.size() ? roles[i] : "rebel";
+        p.setRole(i < roles.size() ? roles[i] : "rebel");
       }
       room.recomputeAlivePlayers();
       room.setCurrent(players[0]);
@@ -490,7 +490,7 @@ TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
     EXPECT_EQ(room.rejected_ai_replies, 0u);
   });
   ASSERT_NE(selfSeen, nullptr) << "the strategy ran";
-  EXPECT_EQ(selfSeen->id, 2);
+  EXPECT_EQ(selfSeen->id(), 2);
   EXPECT_EQ(extraSeen.get("num"), Value(2)) << extraSeen.toDebugString();
 }
 
@@ -601,10 +601,10 @@ TEST_F(AiAnswers, ACardWithoutATargetChoiceIsSimulatedOnceOnItsFixedTargets) {
     std::vector<int64_t> simulated;
     skill(std::string(c.card) + "_skill")
         .addAI(ai::newCardSkillStrategy(
-            {.on_effect = [&](CardSkillStrategy&, AIGameLogic&,
-                              CardEffectData& effect) {
-               if (effect.to) simulated.push_back(effect.to->id);
-             },
+            {.on_effect =
+                 [&](CardSkillStrategy&, AIGameLogic&, CardEffectData& effect) {
+                   if (effect.to) simulated.push_back(effect.to->id());
+                 },
              .use_priority = 1}));
     QdTest t(options(4));
     Value reply;

@@ -56,7 +56,7 @@ class BenefitSim : public CardScene {
     QdTest t(options(seats));
     play(t, [&](ScriptedRoom& room) {
       const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
-      for (int i = 1; i <= seats; ++i) seat(room, i).role = roles[(i - 1) % 4];
+      for (int i = 1; i <= seats; ++i) seat(room, i).setRole(roles[(i - 1) % 4]);
       BenefitSimulation sim(room, room.logic.get(), seat(room, 1), advisor);
       body(room, sim);
     });
@@ -291,7 +291,7 @@ TEST_F(BenefitSim, NatureDamageListsEveryOtherChainedPlayer) {
       auto data = damageOf(seat(room, 2), c.damageType);
       EXPECT_EQ(sim.damage(data), true);
       std::vector<int64_t> listed;
-      for (const Player* p : data->chain_table) listed.push_back(p->id);
+      for (const Player* p : data->chain_table) listed.push_back(p->id());
       EXPECT_EQ(listed, c.listed);
       EXPECT_DOUBLE_EQ(sim.benefit(), c.benefit);
     });
@@ -303,8 +303,8 @@ class SeatAdvice : public TriggerSkillAdvice {
  public:
   bool getCorrect(BenefitSimulation&, const TriggerEventClass&, Player*, Player& seat,
                   const Value&) const override {
-    asked.push_back(seat.id);
-    return seat.id == stopAt;
+    asked.push_back(seat.id());
+    return seat.id() == stopAt;
   }
   int64_t stopAt = 0;
   mutable std::vector<int64_t> asked;
@@ -460,7 +460,7 @@ TEST_F(BenefitSim, CardHooksLandInTheSimulationAndTheLiveGameStays) {
   QdTest t(options(4));
   play(t, [&](ScriptedRoom& room) {
     const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
-    for (int i = 1; i <= 4; ++i) seat(room, i).role = roles[i - 1];
+    for (int i = 1; i <= 4; ++i) seat(room, i).setRole(roles[i - 1]);
     give(room, seat(room, 1), {room.draw_pile()[0], room.draw_pile()[1]});
     give(room, seat(room, 2), {room.draw_pile()[0]});
     const int ownCard = hand(seat(room, 1)).front();

@@ -186,7 +186,7 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
     hook(room, before);
     Player& a = *room.cardPlayers()[0];
     Player& b = *room.cardPlayers()[1];
-    bId = b.id;
+    bId = b.id();
     b.setSealedSlots({std::string(Player::WeaponSlot)});
     place(room, CardArea::PlayerHand, {6, 8}, &a);
     EXPECT_EQ(room.moveCards({CardsMoveInfo{.ids = {6, 8},
@@ -197,7 +197,7 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
                                             .proposer = &a,
                                             .skillName = "gift",
                                             .moveMark = Value("gifted"),
-                                            .visiblePlayers = {b.id},
+                                            .visiblePlayers = {b.id()},
                                             .extra_data = Value::map({{"k", 1}})}}),
               true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{8});

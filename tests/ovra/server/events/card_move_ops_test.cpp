@@ -74,7 +74,7 @@ TEST_F(CardMoveOps, DrawCardsTable) {
     if (!c.drawn.empty()) {
       const MoveCardsData& move = log.batches[0][0];
       EXPECT_EQ(move.moveReason, ReasonDraw);
-      EXPECT_EQ(move.proposer->id, c.drawer);
+      EXPECT_EQ(move.proposer->id(), c.drawer);
       EXPECT_EQ(move.skillName, "test");
     }
   }
@@ -102,7 +102,7 @@ TEST_F(CardMoveOps, MoveCardToGroupsByOwnerInFirstCardOrder) {
     Ids group;
     for (const MoveInfo& info : m.moveInfo) group.push_back(info.cardId);
     ids.push_back(group);
-    froms.push_back(m.from ? m.from->id : 0);
+    froms.push_back(m.from ? m.from->id() : 0);
     // The discard pile has no owner: the target is ignored.
     EXPECT_EQ(m.to, nullptr);
   }
@@ -123,7 +123,7 @@ TEST_F(CardMoveOps, ObtainCardProposesForTheObtainerAndAPlayerAreaNeedsATarget) 
     EXPECT_EQ(room.getCardArea(2), CardArea::DiscardPile);
   });
   ASSERT_EQ(log.batches.size(), 1u);
-  EXPECT_EQ(log.batches[0][0].proposer->id, 2);
+  EXPECT_EQ(log.batches[0][0].proposer->id(), 2);
   EXPECT_EQ(log.batches[0][0].moveReason, ReasonPrey);
 }
 
@@ -185,7 +185,7 @@ TEST_F(CardMoveOps, DoYijiLeavesOutWhatTheReceiverHolds) {
   ASSERT_EQ(log.batches.size(), 1u);
   std::vector<std::pair<int64_t, int64_t>> fromTo;
   for (const MoveCardsData& m : log.batches[0]) {
-    fromTo.emplace_back(m.from ? m.from->id : 0, m.to->id);
+    fromTo.emplace_back(m.from ? m.from->id() : 0, m.to->id());
     EXPECT_EQ(m.skillName, "distribution_skill");
     EXPECT_EQ(m.moveReason, ReasonGive);
   }
@@ -242,7 +242,7 @@ TEST_F(CardMoveOps, MoveCardIntoEquipAsksWhichOfTwoWeaponsGoes) {
   });
   ASSERT_EQ(seen->cardQuestions.size(), 1u);
   const AskToChooseCardParams& asked = seen->cardQuestions[0];
-  EXPECT_EQ(asked.target->id, 1);
+  EXPECT_EQ(asked.target->id(), 1);
   EXPECT_EQ(asked.skill_name, "replaceEquip");
   EXPECT_EQ(asked.prompt, "#replaceEquip");
   EXPECT_EQ(

@@ -75,10 +75,10 @@ class DyingDeath : public RoomTest {
       current = &room;
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->next = players[(i + 1) % players.size()];
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setNext(players[(i + 1) % players.size()]);
         players[i]->setMaxHp(4), players[i]->setHp(players[i]->maxHp());
-        players[i]->role = "rebel";
+        players[i]->setRole("rebel");
       }
       room.setCurrent(players[2]);
       room.recomputeAlivePlayers();
@@ -95,7 +95,7 @@ class DyingDeath : public RoomTest {
         out.dead.push_back(p->dead());
         out.dying.push_back(p->dying());
       }
-      for (PlayerBase* p : room.alive_players()) out.alive.push_back(p->id);
+      for (PlayerBase* p : room.alive_players()) out.alive.push_back(p->id());
       out.died5 = t.connection(5).died();
       for (const auto& packet : t.connection(1).notifications()) {
         std::optional<Value> v = decodeCbor(packet.data);

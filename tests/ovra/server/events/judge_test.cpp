@@ -24,7 +24,7 @@ class FinishBreaker : public TriggerSkill {
  public:
   FinishBreaker() : TriggerSkill("breaker", FinishJudge(), 1) {}
   bool triggerable(TriggerEvent&, PlayerBase*, PlayerBase& seat, Value&) const override {
-    return seat.id == 1;
+    return seat.id() == 1;
   }
   bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const override { return true; }
 };

@@ -157,11 +157,11 @@ TEST_F(PropertyChange, RoleChangesWithItsLogWhenShownOrAsked) {
     PointProbe after(AfterPropertyChange(), [&](PropertyChangeData& d) { seen = d.results; });
     play(t, [&](Room& room) {
       Player& p = dealt(room, "hero_a");
-      p.role = "rebel";
+      p.setRole("rebel");
       p.setRoleShown(c.shown);
       room.logic->addTriggerSkill(&after);
       room.changeRole(p, "loyalist", c.sendLog);
-      EXPECT_EQ(p.role, "loyalist");
+      EXPECT_EQ(p.role(), "loyalist");
       EXPECT_EQ(static_cast<PropertyRoom&>(room).swaps, Texts{});
     });
     EXPECT_EQ(seen.roleChange, (std::pair<std::string, std::string>{"rebel", "loyalist"}));
@@ -179,7 +179,7 @@ TEST_F(PropertyChange, RoleChangesWithItsLogWhenShownOrAsked) {
   PointProbe before(BeforePropertyChange(), [&](PropertyChangeData&) { ++fired; });
   play(t, [&](Room& room) {
     Player& p = dealt(room, "hero_a");
-    p.role = "rebel";
+    p.setRole("rebel");
     room.logic->addTriggerSkill(&before);
     room.changeRole(p, "rebel", true);
   });
@@ -202,7 +202,7 @@ TEST_F(PropertyChange, LordSkillsComeOnlyToAShownLordInTheRoleMode) {
     QdTest t(inMode(*this, c.mode));
     play(t, [&](Room& room) {
       Player& p = dealt(room, "hero_a");
-      p.role = c.role;
+      p.setRole(c.role);
       p.setRoleShown(c.shown);
       room.changeHero(p, "hero_b", {});
       auto& r = static_cast<PropertyRoom&>(room);
