@@ -129,7 +129,7 @@ std::string playerLabel(const Player& player) {
     const Value named = player.property(field);
     if (named.isText() && !named.asText().empty()) return named.asText();
   }
-  if (player.seat() > 0) return "第 " + std::to_string(player.seat) + " 位玩家";
+  if (player.seat() > 0) return "第 " + std::to_string(player.seat()) + " 位玩家";
   return "玩家";
 }
 

@@ -285,7 +285,7 @@ Value Player::toQml(std::string_view avatar, std::string_view screenName) const 
 }
 
 std::string Player::toString() const {
-  return fmt::format("<{} {}>", id < 0 ? "Bot" : "Player", id < 0 ? -id() : id());
+  return fmt::format("<{} {}>", id() < 0 ? "Bot" : "Player", id() < 0 ? -id() : id());
 }
 
 }  // namespace qd
