@@ -48,7 +48,7 @@ struct Scene {
     std::vector<int>* list = room->liveCardsByArea(area, &owner, std::nullopt);
     for (int id : ids) {
       list->push_back(id);
-      room->setCardArea(id, area, owner.id);
+      room->setCardArea(id, area, owner.id());
     }
   }
   Value clickThrough() {

@@ -80,14 +80,14 @@ void inRoom(const std::function<std::string(size_t)>& roleOf,
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
       qd::Player& p = *players[i];
-      p.seat = static_cast<int>(i) + 1;
-      p.next = players[(i + 1) % players.size()];
-      p.maxHp = p.hp = 4;
-      p.role = roleOf(i);
+      p.setSeat(static_cast<int>(i) + 1);
+      p.setNext(players[(i + 1) % players.size()]);
+      p.setHp(4), p.setMaxHp(p.hp());
+      p.setRole(roleOf(i));
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
-    players[0]->phase = qd::Phase::Play;
+    players[0]->setPhase(qd::Phase::Play);
     room.prepareDrawPile();
     room.obtainCard(*players[0], cardsNamed("slash", 5));
     Book book;

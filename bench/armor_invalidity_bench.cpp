@@ -60,12 +60,12 @@ void atDamage(benchmark::State& state, bool withRule, bool turnMarks,
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
       Player& p = *players[i];
-      p.seat = static_cast<int>(i) + 1;
-      p.next = players[(i + 1) % players.size()];
-      p.maxHp = p.hp = 4;
-      p.equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
-                      std::string(Player::DefensiveRideSlot),
-                      std::string(Player::OffensiveRideSlot)};
+      p.setSeat(static_cast<int>(i) + 1);
+      p.setNext(players[(i + 1) % players.size()]);
+      p.setHp(4), p.setMaxHp(p.hp());
+      p.setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
+                       std::string(Player::DefensiveRideSlot),
+                       std::string(Player::OffensiveRideSlot)});
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
@@ -76,7 +76,7 @@ void atDamage(benchmark::State& state, bool withRule, bool turnMarks,
     room.moveCardIntoEquip(to, {qd::Value(int64_t{deckCard("dilu")})});
     if (turnMarks) {
       room.setPlayerMark(*players[2], "mark__armor_invalid_to-turn",
-                         qd::Value::list({qd::Value(to.id)}));
+                         qd::Value::list({qd::Value(to.id())}));
       room.setPlayerMark(to, "mark__armor_invalid_from-turn",
                          qd::Value::list({qd::Value(int64_t{8})}));
     }

@@ -52,15 +52,15 @@ void inRoom(const std::function<void(qd::Room&, qd::QdTest&)>& scene) {
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
       qd::Player& p = *players[i];
-      p.seat = static_cast<int>(i) + 1;
-      p.next = players[(i + 1) % players.size()];
+      p.setSeat(static_cast<int>(i) + 1);
+      p.setNext(players[(i + 1) % players.size()]);
       // Never dying, however many slashes land.
-      p.maxHp = p.hp = 1'000'000'000;
-      p.role = i == 0 ? "lord" : "rebel";
+      p.setHp(1'000'000'000), p.setMaxHp(p.hp());
+      p.setRole(i == 0 ? "lord" : "rebel");
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
-    players[0]->phase = qd::Phase::Play;
+    players[0]->setPhase(qd::Phase::Play);
     room.prepareDrawPile();
     // The target holds a jink, so its robot is asked to dodge.
     for (int id : std::vector<int>(room.draw_pile())) {

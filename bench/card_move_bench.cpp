@@ -56,8 +56,8 @@ void runMoves(benchmark::State& state, Setup setup) {
     auto& room = static_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
@@ -77,12 +77,12 @@ void runMoves(benchmark::State& state, Setup setup) {
         std::vector<int>* now = room.liveCardsByArea(room.getCardArea(id), room.getCardOwner(id));
         std::erase(*now, id);
         room.liveCardsByArea(home, owner)->push_back(id);
-        room.setCardArea(id, home, owner ? std::optional<int64_t>(owner->id) : std::nullopt);
+        room.setCardArea(id, home, owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
       }
     };
     for (int id : ids) {
       room.liveCardsByArea(home, owner)->push_back(id);
-      room.setCardArea(id, home, owner ? std::optional<int64_t>(owner->id) : std::nullopt);
+      room.setCardArea(id, home, owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
     }
     const qd::CardsMoveInfo move = setup.kind == Kind::Draw
                                        ? qd::CardsMoveInfo{.ids = ids,

@@ -81,7 +81,7 @@ class BenchRoom : public qd::RoomBase, public qd::CardRoom {
   BenchRoom() {
     for (int i = 1; i <= 5; ++i) {
       auto p = std::make_unique<qd::PlayerBase>();
-      p->id = i;
+      p->setId(i);
       alive_.push_back(p.get());
       addPlayer(std::move(p));
     }

@@ -32,7 +32,7 @@ class AnyCardSkill : public qd::CardSkill {
   using CardSkill::CardSkill;
   bool targetFilter(const qd::Player& p, const qd::Player& to, std::span<const int64_t> selected,
                     std::span<const int>, const qd::Card&, const qd::Value&) const override {
-    return selected.empty() && to.id != p.id;
+    return selected.empty() && to.id() != p.id();
   }
   int getMinTargetNum(const qd::Player&) const override { return 1; }
 };
@@ -98,7 +98,7 @@ void inRoom(Body body) {
     // Seats are polled last first: the holder is read after every other.
     qd::Player& last = *room.cardPlayers()[1];
     room.liveCardsByArea(qd::CardArea::PlayerHand, &last, std::nullopt)->push_back(kNullification);
-    room.setCardArea(kNullification, qd::CardArea::PlayerHand, last.id);
+    room.setCardArea(kNullification, qd::CardArea::PlayerHand, last.id());
     std::vector<qd::ServerPlayerBase*> robots;
     std::vector<qd::Player*> players;
     for (size_t i = 1; i < kSeats; ++i) {
@@ -159,7 +159,7 @@ void BM_PlayCardPattern(benchmark::State& state) {
         qd::Player& me = *players.back();
         for (int id : {1, 2, 3, 9, 10}) {
           room.liveCardsByArea(qd::CardArea::PlayerHand, &me, std::nullopt)->push_back(id);
-          room.setCardArea(id, qd::CardArea::PlayerHand, me.id);
+          room.setCardArea(id, qd::CardArea::PlayerHand, me.id());
         }
         for (auto _ : state) {
           qd::AskToPlayCardParams params{.skip = true};

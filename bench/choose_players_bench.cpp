@@ -30,7 +30,7 @@ class ChooseFive : public qd::ActiveSkill {
   }
   bool targetFilter(const Player& p, const Player& to, std::span<const int64_t> selected,
                     std::span<const int>, const qd::Card*, const Value&) const override {
-    return to.id != p.id && selected.size() < 5;
+    return to.id() != p.id() && selected.size() < 5;
   }
 };
 

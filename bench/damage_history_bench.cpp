@@ -55,9 +55,9 @@ void BM_TurnDamageQuery(benchmark::State& state) {
       Room& room = dynamic_cast<Room&>(logic.room());
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->next = players[(i + 1) % players.size()];
-        players[i]->maxHp = players[i]->hp = kPlentyHp;
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setNext(players[(i + 1) % players.size()]);
+        players[i]->setHp(kPlentyHp), players[i]->setMaxHp(players[i]->hp());
       }
       room.recomputeAlivePlayers();
       room.setCurrent(players[0]);

@@ -32,10 +32,10 @@ void inEightSeatRoom(Body body, const std::function<void(Engine&)>& setup = {}) 
     auto& room = dynamic_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
-      players[i]->maxHp = kPlentyHp;
-      players[i]->hp = kPlentyHp;
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
+      players[i]->setMaxHp(kPlentyHp);
+      players[i]->setHp(kPlentyHp);
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
@@ -62,7 +62,7 @@ void runEvents(benchmark::State& state, Room& room, QdTest& t, Event event) {
         packets += c->notifications().size();
         c->clearRecords();
       }
-      for (Player* p : players) p->hp = kPlentyHp;
+      for (Player* p : players) p->setHp(kPlentyHp);
       state.ResumeTiming();
     }
   }

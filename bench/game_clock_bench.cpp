@@ -30,10 +30,10 @@ void inRoom(Body body) {
     auto& room = dynamic_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
-      players[i]->maxHp = 4;
-      players[i]->hp = 4;
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
+      players[i]->setMaxHp(4);
+      players[i]->setHp(4);
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);

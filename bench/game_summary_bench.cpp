@@ -41,10 +41,10 @@ void BM_GameSummary(benchmark::State& state) {
       Room& room = dynamic_cast<Room&>(logic.room());
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->next = players[(i + 1) % players.size()];
-        players[i]->maxHp = kPlentyHp;
-        players[i]->hp = kPlentyHp - 1;
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setNext(players[(i + 1) % players.size()]);
+        players[i]->setMaxHp(kPlentyHp);
+        players[i]->setHp(kPlentyHp - 1);
       }
       room.recomputeAlivePlayers();
       room.setCurrent(players[0]);

@@ -74,7 +74,7 @@ void BM_MovesPastEightSeats(benchmark::State& state) {
 void BM_PlayPhaseStartPastEightSeats(benchmark::State& state) {
   inRoom(state, state.range(0) != 0, [&](qd::Room& room) {
     Player& first = *room.cardPlayers()[0];
-    first.phase = qd::Phase::Play;
+    first.setPhase(qd::Phase::Play);
     auto phase =
         qd::makeRecord<qd::PhaseData>(qd::PhaseDataSpec{.who = &first, .phase = qd::Phase::Play});
     const uint64_t before = qd::bench::allocations();

@@ -34,8 +34,8 @@ void runClear(benchmark::State& state, bool full) {
     auto& room = static_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);

@@ -58,7 +58,7 @@ BENCHMARK(BM_LoseHp);
 
 void BM_ChainedFireDamage(benchmark::State& state) {
   run(state, [](Room& room, std::span<Player* const> p) {
-    for (size_t i : {1, 3, 5}) p[i]->chained = true;
+    for (size_t i : {1, 3, 5}) p[i]->setChained(true);
     benchmark::DoNotOptimize(room.damage(damageOf(room, *p[0], *p[1], qd::kFireDamage)));
   });
 }

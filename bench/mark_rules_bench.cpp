@@ -24,8 +24,8 @@ void BM_HandLimitWithUnrelatedMarks(benchmark::State& state) {
   rule->createSkill();
   room->addStatusSkill(dynamic_cast<qd::StatusSkill*>(rule->effects.front()));
   qd::Player& p = *room->playerById(1);
-  p.role = "lord";
-  p.hp = 4;
+  p.setRole("lord");
+  p.setHp(4);
   for (int i = 0; i < state.range(0); ++i)
     p.setMark("unrelated_" + std::to_string(i), qd::Value(1));
   for (auto _ : state) benchmark::DoNotOptimize(p.getMaxCards());

@@ -31,10 +31,10 @@ void inRoom(Body body) {
     auto& room = static_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
     }
-    players[5]->dead = true;
+    players[5]->setDead(true);
     room.recomputeAlivePlayers();
     room.setCurrent(players[2]);
     room.game_started = true;

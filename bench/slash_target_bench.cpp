@@ -33,7 +33,7 @@ void overEightSeats(benchmark::State& state, Sweep sweep, int cardId = 1) {
   qd::RoomInstanceGuard guard(room.get());
   const auto players = room->cardPlayers();
   Player& user = *players[0];
-  user.phase = qd::Phase::Play;
+  user.setPhase(qd::Phase::Play);
   const qd::Card& slash = *qd::rulesetEngine().getCardById(cardId);
   const uint64_t before = qd::bench::allocations();
   for (auto _ : state) {

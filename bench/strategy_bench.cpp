@@ -74,14 +74,14 @@ void inRoom(const std::function<void(qd::Room&, qd::testing::FakeDashboard&, Boo
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
       qd::Player& p = *players[i];
-      p.seat = static_cast<int>(i) + 1;
-      p.next = players[(i + 1) % players.size()];
-      p.maxHp = p.hp = 4;
-      p.role = i == 0 ? "lord" : (i % 2 ? "rebel" : "loyalist");
+      p.setSeat(static_cast<int>(i) + 1);
+      p.setNext(players[(i + 1) % players.size()]);
+      p.setHp(4), p.setMaxHp(p.hp());
+      p.setRole(i == 0 ? "lord" : (i % 2 ? "rebel" : "loyalist"));
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
-    players[0]->phase = qd::Phase::Play;
+    players[0]->setPhase(qd::Phase::Play);
     room.prepareDrawPile();
     qd::testing::FakeDashboard ui;
     ui.self = players[0];
@@ -167,7 +167,7 @@ void cardSkillSearch(benchmark::State& state, bool friendsOnly) {
       return d.selectedCards.empty();
     };
     for (qd::Player* p : room.cardPlayers())
-      if (p != &ui.player() && (!friendsOnly || p->role == "loyalist")) ui.targets.push_back(p);
+      if (p != &ui.player() && (!friendsOnly || p->role() == "loyalist")) ui.targets.push_back(p);
     ui.targetEnabled = [](const qd::testing::FakeDashboard& d, const qd::Player*) {
       return d.selectedCards.size() == 1 && d.selectedTargets.empty();
     };

@@ -30,7 +30,7 @@ class BenchRoom : public EventRoom {
   BenchRoom() {
     for (int i = 1; i <= kSeats; ++i) {
       auto player = std::make_unique<PlayerBase>();
-      player->id = i;
+      player->setId(i);
       record.addPlayer(std::move(player));
     }
     arrangeSeats(record.players());
@@ -43,8 +43,8 @@ class BenchRoom : public EventRoom {
   void gameOver(std::string_view) override {}
   void arrangeSeats(std::span<PlayerBase* const> order) override {
     for (size_t i = 0; i < order.size(); ++i) {
-      order[i]->seat = static_cast<int>(i) + 1;
-      order[i]->next = order[(i + 1) % order.size()];
+      order[i]->setSeat(static_cast<int>(i) + 1);
+      order[i]->setNext(order[(i + 1) % order.size()]);
     }
   }
   RoomBase record;

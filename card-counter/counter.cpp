@@ -122,7 +122,7 @@ std::string playerLabel(const Player& player) {
     const Value named = player.property(field);
     if (named.isText() && !named.asText().empty()) return named.asText();
   }
-  if (player.seat > 0) return "第 " + std::to_string(player.seat) + " 位玩家";
+  if (player.seat() > 0) return "第 " + std::to_string(player.seat()) + " 位玩家";
   return "玩家";
 }
 
@@ -145,8 +145,8 @@ Value handEntry(const Engine& engine, const Card& card, int id, const Player& ow
   m.set("owner", label);
   m.set("position", 0);
   m.set("uncertain", uncertain);
-  m.set("token", std::to_string(owner.id) + ":" + std::to_string(id));
-  m.set("ownerId", owner.id);
+  m.set("token", std::to_string(owner.id()) + ":" + std::to_string(id));
+  m.set("ownerId", owner.id());
   return entry;
 }
 
@@ -210,8 +210,8 @@ Value snapshot(CardClient* client, const Engine& engine, const Player* viewer,
   const AbstractRoom* room = &client->cardRoom();
   CounterSlot& slot = counterSlot(*client);
   CounterSlot::Catalog& catalog = slot.catalog;
-  if (catalog.viewer != viewer || catalog.viewerId != viewer->id || catalog.pool != slot.pool)
-    catalog = {.viewer = viewer, .viewerId = viewer->id, .pool = slot.pool, .extra = {}};
+  if (catalog.viewer != viewer || catalog.viewerId != viewer->id() || catalog.pool != slot.pool)
+    catalog = {.viewer = viewer, .viewerId = viewer->id(), .pool = slot.pool, .extra = {}};
   if (!slot.pool) return notReady(kWaitingForPile);
 
   // Every id of the pool with what the viewer knows of it; an id comes up
@@ -360,7 +360,7 @@ Value snapshot(CardClient* client, const Engine& engine, const Player* viewer,
                      {"known", known},
                      {"discard", discard},
                      {"hand", hand},
-                     {"viewer", viewer->id},
+                     {"viewer", viewer->id()},
                      {"knowledge", std::move(knowledge)},
                      {"message", kMessage}});
 }

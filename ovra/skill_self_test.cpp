@@ -16,8 +16,8 @@ void runSkillSelfTest(const EffectSkeleton&, const SkillSelfTest& test) {
     auto& room = dynamic_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);

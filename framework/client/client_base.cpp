@@ -72,14 +72,14 @@ void replacePlainArg(std::string& text, std::string_view to) {
 // ---- ClientPlayerBase ----
 
 ClientPlayerBase::ClientPlayerBase(NativeClientPlayer& native) : native_(&native) {
-  id = native.getId();
+  setId(native.getId());
 }
 
 Value ClientPlayerBase::serialize() const { return withClientLayer(PlayerBase::serialize()); }
 
 Value ClientPlayerBase::withClientLayer(Value snapshot) const {
   ValueMap& m = snapshot.asMap();
-  m.set("setup_data", Value::list({id, native_->getScreenName(), native_->getAvatar(), false,
+  m.set("setup_data", Value::list({id(), native_->getScreenName(), native_->getAvatar(), false,
                                    native_->getTotalGameTime()}));
   m.set("ready", ready);
   m.set("owner", owner);
@@ -152,7 +152,7 @@ ClientBase::ClientBase(NativeClient& client) : client_(&client) {
   on("RoomOwner", E::Yes, [](ClientBase& c, Value& d) {
     const int64_t id = intAt(d, 0);
     for (PlayerBase* seat : c.players())
-      if (ClientPlayerBase* p = asClientPlayer(seat)) p->owner = p->id == id;
+      if (ClientPlayerBase* p = asClientPlayer(seat)) p->owner = p->id() == id;
   });
   on("Chat", E::No, [](ClientBase& c, Value& d) { c.chat(d); });
   on("StartGame", E::No, [](ClientBase& c, Value& d) { c.startGame(d); });
@@ -251,7 +251,7 @@ bool ClientBase::markHiddenInUI(std::string_view, const Value&, const PlayerBase
 
 ClientPlayerBase* ClientBase::clientPlayer(int64_t playerId) const {
   for (PlayerBase* p : players())
-    if (p->id == playerId) return asClientPlayer(p);
+    if (p->id() == playerId) return asClientPlayer(p);
   return nullptr;
 }
 
@@ -393,7 +393,7 @@ ClientBase& ClientBase::changeRoom(Value& data) {
     if (ClientPlayerBase* c = asClientPlayer(p))
       seats.push_back({&c->native(), c->ready, c->owner});
   PlayerBase* oldSelf = Self();
-  const int64_t oldSelfId = oldSelf ? oldSelf->id : 0;
+  const int64_t oldSelfId = oldSelf ? oldSelf->id() : 0;
   const Carried values = carried();
 
   ClientBase& fresh = replaceForMode(list[2].get("gameMode").textOr(""));
@@ -474,7 +474,7 @@ void ClientBase::removePlayerCallback(const Value& data) {
   }
   if (leaving) dropSeat(*leaving);
   const PlayerBase* self = Self();
-  if (self && self->id == playerId) return;
+  if (self && self->id() == playerId) return;
   client_->removePlayer(static_cast<int>(playerId));
   notifyUI("RemovePlayer", data);
 }
@@ -488,7 +488,7 @@ void ClientBase::switchToObserver(const Value& data) {
   const int64_t total = n.getTotalGameTime();
   dropSeat(*p);
   const PlayerBase* self = Self();
-  if (!self || self->id != playerId) client_->removePlayer(static_cast<int>(playerId));
+  if (!self || self->id() != playerId) client_->removePlayer(static_cast<int>(playerId));
   addObserverRecord(playerId, std::move(name), std::move(avatar), total);
 }
 
@@ -505,7 +505,7 @@ void ClientBase::switchToPlayer(const Value& data) {
   native.addTotalGameTime(total);
   ClientPlayerBase& seated = seatNew(native);
   const PlayerBase* self = Self();
-  if (self && self->id == playerId) {
+  if (self && self->id() == playerId) {
     // Self first: the front-end refreshes inside changeSelf.
     setSelfPlayer(&seated);
     client_->changeSelf(static_cast<int>(playerId));
@@ -526,8 +526,8 @@ void ClientBase::arrangeSeats(const Value& data) {
   for (PlayerBase* p : players())
     if (std::find(order.begin(), order.end(), p) == order.end()) order.push_back(p);
   for (size_t i = 0; i < order.size(); ++i) {
-    order[i]->seat = static_cast<int>(i) + 1;
-    order[i]->next = order[(i + 1) % order.size()];
+    order[i]->setSeat(static_cast<int>(i) + 1);
+    order[i]->setNext(order[(i + 1) % order.size()]);
   }
   setPlayerOrder(order);
   notifyUI("ArrangeSeats", data);
@@ -587,7 +587,7 @@ void ClientBase::startRecording() {
   PlayerBase* self = Self();
   const ClientPlayerBase* me = asClientPlayer(self);
   Value selfData =
-      me ? Value::list({me->id, me->native().getScreenName(), me->native().getAvatar()})
+      me ? Value::list({me->id(), me->native().getScreenName(), me->native().getAvatar()})
          : Value::list();
   record = Value::list({std::string_view(QD_VERSION), label, Value::bytes(enter_room_data),
                         Value::bytes(encodeCbor(selfData)), "", "normal", "", "", "", ""});
@@ -614,7 +614,7 @@ void ClientBase::stopRecording(std::string_view result) {
   std::string name = own ? own->getScreenName() : std::string();
   replaceLiteral(name, ".", "%2e");
   const Value general = self ? self->property("general") : Value{};
-  const std::string role = self && !self->role.empty() ? self->role : "unknown";
+  const std::string role = self && !self->role().empty() ? self->role() : "unknown";
   if (record.isList() && record.size() > 1) {
     record.asList()[1] =
         fmt::format("{}.{}.{}.{}.{}.{}", record.at(1).textOr(""), name,

@@ -45,7 +45,7 @@ ClientBase& ClientBase::resetClient() {
   std::vector<Seat> seats;
   for (PlayerBase* p : players()) {
     ClientPlayerBase* c = asClientPlayer(p);
-    if (c && p->id > 0) seats.push_back({&c->native(), c->ready, c->owner});
+    if (c && p->id() > 0) seats.push_back({&c->native(), c->ready, c->owner});
   }
   struct Watcher {
     int64_t id;
@@ -69,7 +69,7 @@ ClientBase& ClientBase::resetClient() {
   }
   fresh.resetAlivePlayers();
   if (PlayerBase* oldSelf = Self()) {
-    PlayerBase* self = fresh.getPlayerById(oldSelf->id);
+    PlayerBase* self = fresh.getPlayerById(oldSelf->id());
     // An observer before the game is no player: it keeps its object.
     if (!self) {
       std::unique_ptr<PlayerBase> kept = releaseLoose(oldSelf);

@@ -238,7 +238,7 @@ void ClientBase::observe(const Value& summary) {
   const Value& watching = summary.get("observers");
   for (const Value& e : watching.isList() ? watching.asList() : ValueList{}) {
     const Value& id = e.at(0);
-    if ((self && id == Value(self->id)) || (!ownId.isNil() && id == ownId)) {
+    if ((self && id == Value(self->id())) || (!ownId.isNil() && id == ownId)) {
       notifyUI("EnterLobby", "");
       break;
     }
@@ -255,7 +255,7 @@ void ClientBase::observe(const Value& summary) {
     const NativeClientPlayer* own = client_->getSelf();
     QD_CHECK(own != nullptr);
     observer_setup_data =
-        Value::list({self ? self->id : int64_t{own->getId()}, own->getScreenName(),
+        Value::list({self ? self->id() : int64_t{own->getId()}, own->getScreenName(),
                      own->getAvatar(), own->getTotalGameTime()});
   } else {
     // A list of its own: the carried value is shared with earlier objects.
@@ -293,7 +293,7 @@ void ClientBase::gameOver(std::string_view winners) {
     stopRecording(winners);
     const PlayerBase* self = Self();
     if (!isObserving() && !isReplaying() && self) {
-      const std::string selfId = std::to_string(self->id);
+      const std::string selfId = std::to_string(self->id());
       int result = winners.empty() ? 3 : 2;
       for (size_t from = 0; !winners.empty() && from <= winners.size();) {
         const size_t plus = std::min(winners.find('+', from), winners.size());
@@ -303,7 +303,7 @@ void ClientBase::gameOver(std::string_view winners) {
       client_->saveGameData({.mode = getSettings("gameMode").textOr(""),
                              .general = self->property("general").textOr(""),
                              .deputy = self->property("deputyGeneral").textOr(""),
-                             .role = self->role,
+                             .role = self->role(),
                              .result = result,
                              .label = record.at(1).textOr(""),
                              .room = encodeCbor(serialize()),

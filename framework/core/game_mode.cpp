@@ -17,7 +17,7 @@ int64_t restRounds(const PlayerBase& p) { return p.property("rest").intOr(0); }
 bool hasSurrendered(const PlayerBase& p) { return p.property("surrendered").truthy(); }
 
 bool roleIn(const PlayerBase& p, std::string_view a, std::string_view b) {
-  return p.role == a || p.role == b;
+  return p.role() == a || p.role() == b;
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ DrawPile GameMode::defaultBuildDrawPile(const GameMode&, const CardCatalog& card
 ValueMap GameMode::defaultGetAdjustedProperty(const GameMode&, const RoomBase& room,
                                               const PlayerBase& player) {
   ValueMap adjusted;
-  if (player.role == "lord" && player.property("role_shown").truthy() &&
+  if (player.role() == "lord" && player.property("role_shown").truthy() &&
       room.players().size() > 4) {
     adjusted.set("hp", Value(player.property("hp").intOr(0) + 1));
     adjusted.set("maxHp", Value(player.property("maxHp").intOr(0) + 1));
@@ -144,20 +144,20 @@ ValueMap GameMode::defaultGetAdjustedProperty(const GameMode&, const RoomBase& r
 void GameMode::defaultDeathRewardAndPunish(const GameMode&, KillRewardActions& actions,
                                            const PlayerBase& victim, PlayerBase* killer) {
   if (!killer || isDead(*killer)) return;
-  if (roleIn(victim, "rebel", "rebel_chief") || killer->role == "wild")
+  if (roleIn(victim, "rebel", "rebel_chief") || killer->role() == "wild")
     actions.drawCards(*killer, 3, "kill");
-  else if (victim.role == "loyalist" && killer->role == "lord")
+  else if (victim.role() == "loyalist" && killer->role() == "lord")
     actions.throwAllCards(*killer, "he");
-  else if (victim.role == "civilian")
+  else if (victim.role() == "civilian")
     actions.drawCards(*killer, 2, "kill");
 }
 
 bool GameMode::defaultFriendEnemyJudge(const GameMode&, const PlayerBase& a, const PlayerBase& b) {
   if (&a == &b) return true;
-  if (a.role == "civilian" || b.role == "civilian") return true;
+  if (a.role() == "civilian" || b.role() == "civilian") return true;
   if (roleIn(a, "lord", "loyalist") && roleIn(b, "lord", "loyalist")) return true;
   if (roleIn(a, "rebel", "rebel_chief") && roleIn(b, "rebel", "rebel_chief")) return true;
-  return a.role == b.role;
+  return a.role() == b.role();
 }
 
 }  // namespace qd

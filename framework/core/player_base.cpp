@@ -47,8 +47,8 @@ bool holdsWholeSuffix(std::string_view rest, std::span<const std::string_view> s
 std::span<const std::string_view> PlayerBase::property_keys() const { return kBasePropertyKeys; }
 
 Value PlayerBase::property(std::string_view key) const {
-  if (key == "seat") return Value(seat);
-  if (key == "role") return Value(role);
+  if (key == "seat") return Value(seat_);
+  if (key == "role") return Value(role_);
   return Value();
 }
 
@@ -56,12 +56,12 @@ bool PlayerBase::writeProperty(std::string_view key, const Value& value, Propert
   if (key == "seat") {
     int64_t n = value.asInt();
     if (n < 0 || n > kMaxSeats) throw Error(fmt::format("seat {} out of range", n));
-    if (write == PropertyWrite::Store) seat = static_cast<int>(n);
+    if (write == PropertyWrite::Store) seat_ = static_cast<int>(n);
     return true;
   }
   if (key == "role") {
     const std::string& text = value.asText();
-    if (write == PropertyWrite::Store) role = text;
+    if (write == PropertyWrite::Store) role_ = text;
     return true;
   }
   return false;
@@ -171,21 +171,22 @@ std::unique_ptr<PlayerBase::SnapshotLayer> PlayerBase::readSnapshot(const Value&
 }
 
 void PlayerBase::readBaseLayer(const Value& snapshot, const RoomBase& room, SnapshotLayer& into) {
-  if (!snapshot.isMap()) malformed(id, "not a map");
+  if (!snapshot.isMap()) malformed(id(), "not a map");
   Value properties = snapshot.get("properties");
   Value markData = snapshot.get("mark");
-  if (!properties.isMap()) malformed(id, "properties are not a map");
-  if (!markData.isText()) malformed(id, "marks are not CBOR bytes");
+  if (!properties.isMap()) malformed(id(), "properties are not a map");
+  if (!markData.isText()) malformed(id(), "marks are not CBOR bytes");
 
-  Value marks = room.decodeSnapshotData(markData.asText(), fmt::format("marks of player {}", id));
-  if (!marks.isMap()) malformed(id, "marks are not a map");
+  Value marks = room.decodeSnapshotData(markData.asText(), fmt::format("marks of player {}", id()));
+  if (!marks.isMap()) malformed(id(), "marks are not a map");
   for (const auto& [key, value] : marks.asMap()) {
-    if (!key.isText()) malformed(id, fmt::format("mark name {} is not a text", key.toString()));
+    if (!key.isText()) malformed(id(), fmt::format("mark name {} is not a text", key.toString()));
     into.marks.set(key, value);
   }
 
   for (const auto& [key, value] : properties.asMap()) {
-    if (!key.isText()) malformed(id, fmt::format("property name {} is not a text", key.toString()));
+    if (!key.isText())
+      malformed(id(), fmt::format("property name {} is not a text", key.toString()));
     bool known = false;
     std::string error;
     try {
@@ -193,8 +194,8 @@ void PlayerBase::readBaseLayer(const Value& snapshot, const RoomBase& room, Snap
     } catch (const Error& e) {
       error = e.what();
     }
-    if (!error.empty()) malformed(id, fmt::format("property {}: {}", key.asText(), error));
-    if (!known) malformed(id, "unknown property " + key.asText());
+    if (!error.empty()) malformed(id(), fmt::format("property {}: {}", key.asText(), error));
+    if (!known) malformed(id(), "unknown property " + key.asText());
     into.properties.emplace_back(key.asText(), value);
   }
 }
@@ -213,7 +214,7 @@ void PlayerBase::deserialize(const Value& snapshot, const RoomBase& room) {
   applySnapshot(*layer);
 }
 
-std::string PlayerBase::toString() const { return fmt::format("player {}", id); }
+std::string PlayerBase::toString() const { return fmt::format("player {}", id()); }
 
 bool PlayerBase::holdsSkill(const Skill&) const { return false; }
 

@@ -40,14 +40,21 @@ class PlayerBase : public Object {
   PlayerBase& operator=(const PlayerBase&) = delete;
   ~PlayerBase() override = default;
 
+  // Read by name, written through the setters by the room that seats the
+  // player, the client's mirror and the snapshot reader.
+
   // Positive for humans, negative for robots, unique in the room.
-  int64_t id = 0;
+  int64_t id() const { return id_; }
+  void setId(int64_t value) { id_ = value; }
   // The hidden role ("lord", "loyalist" …); empty before roles are dealt.
-  std::string role;
+  const std::string& role() const { return role_; }
+  void setRole(std::string value) { role_ = std::move(value); }
   // Seat number from 1 in table order once seats are arranged; 0 before.
-  int seat = 0;
+  int seat() const { return seat_; }
+  void setSeat(int value) { seat_ = value; }
   // The player of the next seat; the seats form a ring, dead ones included.
-  PlayerBase* next = nullptr;
+  PlayerBase* next() const { return next_; }
+  void setNext(PlayerBase* value) { next_ = value; }
 
   // Names of the fields that are synced to clients and written into the
   // snapshot: "seat" and "role", then those of the derived class, which
@@ -128,7 +135,7 @@ class PlayerBase : public Object {
   void deserialize(const Value& snapshot, const RoomBase& room);
 
   uint64_t cborTag() const override { return kCborTag; }
-  Value cborContent() const override { return Value(id); }
+  Value cborContent() const override { return Value(id_); }
   std::string toString() const override;
 
  protected:
@@ -153,6 +160,10 @@ class PlayerBase : public Object {
   static uint64_t variantHeadBit(std::string_view head);
   void noteVariantHead(std::string_view markName);
 
+  int64_t id_ = 0;
+  std::string role_;
+  int seat_ = 0;
+  PlayerBase* next_ = nullptr;
   ValueMap mark_;
   uint64_t variantHeads_ = 0;
 };

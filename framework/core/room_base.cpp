@@ -73,7 +73,7 @@ std::unique_ptr<PlayerBase> RoomBase::removePlayer(PlayerBase& player) {
     if (p != &player) kept.push_back(p);
   players_ = kept;
   for (PlayerBase* p : players_)
-    if (p->next == &player) p->next = player.next == &player ? nullptr : player.next;
+    if (p->next() == &player) p->setNext(player.next() == &player ? nullptr : player.next());
   if (current_ == &player) current_ = nullptr;
   seatsChanged();
   return removed;
@@ -93,13 +93,13 @@ void RoomBase::seatsChanged() {}
 
 PlayerBase* RoomBase::getPlayerById(int64_t id) const {
   for (PlayerBase* p : players_)
-    if (p->id == id) return p;
+    if (p->id() == id) return p;
   return nullptr;
 }
 
 PlayerBase* RoomBase::getPlayerBySeat(int seat) const {
   for (PlayerBase* p : players_)
-    if (p->seat == seat) return p;
+    if (p->seat() == seat) return p;
   return nullptr;
 }
 
@@ -168,8 +168,8 @@ Value RoomBase::serialize() const {
   ValueList circle;
   ValueMap playerLayers;
   for (const PlayerBase* p : players_) {
-    circle.push_back(Value(p->id));
-    playerLayers.set(p->id, p->serialize());
+    circle.push_back(Value(p->id()));
+    playerLayers.set(p->id(), p->serialize());
   }
   ValueList observerTuples;
   for (const ObserverEntry& o : observers) {
@@ -180,7 +180,7 @@ Value RoomBase::serialize() const {
   }
   ValueMap out;
   out.set("circle", Value(std::move(circle)));
-  if (current_) out.set("current", Value(current_->id));
+  if (current_) out.set("current", Value(current_->id()));
   out.set("capacity", Value(capacity));
   out.set("timeout", Value(timeout));
   out.set("settings", settings);

@@ -68,13 +68,13 @@ std::string playerText(EventRoom& room, int64_t id, std::string_view colour) {
   const std::string deputy = deputyOf(*player);
   std::string text;
   if (general == "anjiang" && (deputy == "anjiang" || deputy.empty())) {
-    text = room.translate("seat#") + std::to_string(player->seat);
+    text = room.translate("seat#") + std::to_string(player->seat());
   } else {
     text = room.translate(general);
     if (!deputy.empty()) text += "/" + room.translate(deputy);
     for (const PlayerBase* other : record.players()) {
       if (other != player && generalOf(*other) == general && deputyOf(*other) == deputy) {
-        text += "[" + std::to_string(player->seat) + "]";
+        text += "[" + std::to_string(player->seat()) + "]";
         break;
       }
     }

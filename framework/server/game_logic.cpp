@@ -506,7 +506,7 @@ void GameLogic::adjustSeats() {
   const std::span<PlayerBase* const> players = room_->roomRecord().players();
   size_t first = 0;
   for (size_t i = 0; i < players.size(); ++i) {
-    if (players[i]->role == "lord") {
+    if (players[i]->role() == "lord") {
       first = i;
       break;
     }

@@ -86,22 +86,22 @@ Request::~Request() {
 }
 
 void Request::setData(const ServerPlayerBase& seat, Value payload) {
-  data.insert_or_assign(seat.id, std::move(payload));
+  data.insert_or_assign(seat.id(), std::move(payload));
 }
 
 void Request::setDefaultReply(const ServerPlayerBase& seat, Value reply) {
-  default_reply.insert_or_assign(seat.id, std::move(reply));
+  default_reply.insert_or_assign(seat.id(), std::move(reply));
 }
 
 void Request::setValidator(const ServerPlayerBase& seat, Validator validator) {
-  validators_.insert_or_assign(seat.id, std::move(validator));
+  validators_.insert_or_assign(seat.id(), std::move(validator));
 }
 
 std::string Request::toString() const { return fmt::format("<Request '{}'>", command); }
 
 bool Request::waitsFor(const ServerPlayerBase& seat) const {
   return std::find(players.begin(), players.end(), &seat) != players.end() &&
-         result.find(seat.id) == result.end();
+         result.find(seat.id()) == result.end();
 }
 
 bool Request::sentOnline(const ServerPlayerBase& seat) const {
@@ -113,16 +113,16 @@ void Request::_sendPacket(ServerPlayerBase& seat) {
   NativeServerPlayer* connection = seat.serverplayer;
   QD_CHECK(connection != nullptr);
   if (connection->thinking()) {
-    pending_requests[connection].push_back(seat.id);
+    pending_requests[connection].push_back(seat.id());
     return;
   }
   if (!views(seat, connection)) {
     if (ServerPlayerBase* from = room->switchView(*connection, seat)) {
-      connection->doNotify("ChangeSelf", encodeCbor(Value(seat.id)));
+      connection->doNotify("ChangeSelf", encodeCbor(Value(seat.id())));
       room->viewSwitched(*connection, from, seat);
     }
   }
-  auto it = data.find(seat.id);
+  auto it = data.find(seat.id());
   const Value payload = it == data.end() ? Value() : it->second;
   // Unencoded payloads are texts; anything else still needs bytes.
   const std::string bytes =
@@ -136,7 +136,7 @@ void Request::testBreakpoints(ServerPlayerBase& seat) {
   const Value tag = room->getTag("__test_breakpoints");
   if (!tag.isList()) return;
   ValueList& entries = tag.asList();
-  auto it = data.find(seat.id);
+  auto it = data.find(seat.id());
   const Value payload = it == data.end() ? Value() : it->second;
   for (auto e = entries.begin(); e != entries.end(); ++e) {
     if (!e->isList() || e->size() < 3) continue;
@@ -144,7 +144,7 @@ void Request::testBreakpoints(ServerPlayerBase& seat) {
     const Value cmd = e->at(1);
     auto* bp =
         dynamic_cast<RequestBreakpoint*>(e->at(2).isObject() ? e->at(2).asObject() : nullptr);
-    if (!seatId.isInt() || seatId.asInt() != seat.id || !isText(cmd, command) || !bp) continue;
+    if (!seatId.isInt() || seatId.asInt() != seat.id() || !isText(cmd, command) || !bp) continue;
     if (bp->accepts && !bp->accepts(payload)) continue;
     entries.erase(e);
     room->yield();
@@ -162,7 +162,7 @@ Request::Poll Request::humanReply(ServerPlayerBase& seat, NativeServerPlayer& co
   // An empty reply is a cancel; it must not count as using a luck card.
   const bool cancel = reply.empty() || isCancelReply(reply);
   if (luck_data) {
-    auto entry = luck_data->entries.find(seat.id);
+    auto entry = luck_data->entries.find(seat.id());
     if (!cancel && entry != luck_data->entries.end()) {
       LuckEntry& luck = entry->second;
       --luck.luckTime;
@@ -187,8 +187,8 @@ Request::Poll Request::humanReply(ServerPlayerBase& seat, NativeServerPlayer& co
   if (cancel) return {.ready = true, .reply = Value(std::string(kCancelReply))};
   std::optional<Value> decoded = decodeCbor(reply);
   if (!decoded) {
-    hostServices().qWarning(
-        fmt::format("Undecodable reply to {} from seat {}: taken as no answer", command, seat.id));
+    hostServices().qWarning(fmt::format("Undecodable reply to {} from seat {}: taken as no answer",
+                                        command, seat.id()));
     return {.ready = true, .noAnswer = true, .reply = Value()};
   }
   if (isText(*decoded, "")) *decoded = Value(std::string(kCancelReply));
@@ -199,7 +199,7 @@ Request::Poll Request::aiReply(ServerPlayerBase& seat) {
   if (!seat.ai) return {};
   AI& ai = *seat.ai;
   ai.command = command;
-  auto it = data.find(seat.id);
+  auto it = data.find(seat.id());
   ai.data = it == data.end() ? Value() : it->second;
   std::optional<Value> reply = Pcall([&ai] { return ai.makeReply(); });
   if (!reply) return {};
@@ -210,7 +210,7 @@ Request::Poll Request::aiReply(ServerPlayerBase& seat) {
 
 void Request::validate(ServerPlayerBase& seat, Poll& poll) const {
   if (!poll.ready || poll.noAnswer || isText(poll.reply, kCancelReply)) return;
-  auto it = validators_.find(seat.id);
+  auto it = validators_.find(seat.id());
   if (it == validators_.end() || !it->second) return;
   const Validator& check = it->second;
   const Value& reply = poll.reply;
@@ -219,7 +219,7 @@ void Request::validate(ServerPlayerBase& seat, Poll& poll) const {
       verdict ? *verdict : std::optional<std::string>("the validator failed");
   if (!reason) return;
   hostServices().qWarning(
-      fmt::format("Invalid reply to {} from seat {}: {}", command, seat.id, *reason));
+      fmt::format("Invalid reply to {} from seat {}: {}", command, seat.id(), *reason));
   if (poll.fromAi) ++room->rejected_ai_replies;
   poll.reply = Value(std::string(kCancelReply));
 }
@@ -299,13 +299,13 @@ void Request::ask() {
         changed = true;
         if (poll.noAnswer) continue;
         const bool positive = accept_cancel || !isText(poll.reply, kCancelReply);
-        result.insert_or_assign(p->id, std::move(poll.reply));
+        result.insert_or_assign(p->id(), std::move(poll.reply));
         if (!positive) continue;
         p->_timewaste_count = 0;
         winners.push_back(p);
         if (won()) {
           for (ServerPlayerBase* loser : waiting) {
-            if (!result.count(loser->id)) result.emplace(loser->id, std::string(kFailedInRace));
+            if (!result.count(loser->id())) result.emplace(loser->id(), std::string(kFailedInRace));
           }
           waiting.clear();
           break;
@@ -339,14 +339,14 @@ void Request::finish() {
   };
   for (ServerPlayerBase* p : players) {
     p->serverplayer->setThinking(false);
-    auto it = result.find(p->id);
+    auto it = result.find(p->id());
     if (it == result.end()) {
-      result.emplace(p->id, fallback(p->id));
+      result.emplace(p->id(), fallback(p->id()));
     } else if (isText(it->second, kFailedInRace)) {
       p->doNotify("CancelRequest", Value(std::string()));
-      it->second = fallback(p->id);
+      it->second = fallback(p->id());
     } else if (isText(it->second, kCancelReply)) {
-      it->second = accept_cancel ? Value(std::string()) : fallback(p->id);
+      it->second = accept_cancel ? Value(std::string()) : fallback(p->id());
     }
   }
   room->current_request = nullptr;
@@ -363,7 +363,7 @@ void Request::finish() {
 
 Value Request::getResult(const ServerPlayerBase& seat) {
   if (!_asked) ask();
-  auto it = result.find(seat.id);
+  auto it = result.find(seat.id());
   return it == result.end() ? Value() : it->second;
 }
 

@@ -27,7 +27,7 @@ const std::string& NotifyPayloads::bytesFor(const NotifyView& view) {
 
 ServerPlayerBase::ServerPlayerBase(NativeServerPlayer& player)
     : serverplayer(&player), _splayer(&player), _observers{&player} {
-  id = player.getId();
+  setId(player.getId());
 }
 
 // ---- notifications ----
@@ -51,7 +51,7 @@ void ServerPlayerBase::fanOut(std::string_view command, ViewerBytes viewerBytes,
   if (command != "Reconnect") {
     for (size_t i = 0; i < room->observers.size(); ++i) {
       const ObserverEntry& entry = room->observers[i];
-      if (entry.watchedId != id) continue;
+      if (entry.watchedId != id()) continue;
       NativeServerPlayer* connection = room->observerConnection(entry);
       if (!connection || !room->room->hasObserver(*connection)) continue;
       if (connection->getState() == Player_Robot) continue;
@@ -85,7 +85,7 @@ void ServerPlayerBase::notifyViews(std::string_view command, NotifyPayloads& pay
 
 void ServerPlayerBase::chat(std::string_view msg) {
   if (!room) return;
-  room->doBroadcastNotify("Chat", Value::map({{"type", 2}, {"sender", id}, {"msg", msg}}));
+  room->doBroadcastNotify("Chat", Value::map({{"type", 2}, {"sender", id()}, {"msg", msg}}));
 }
 
 // ---- reconnection ----

@@ -22,7 +22,7 @@ Value idList(std::span<PlayerBase* const> players) {
   Value ids = Value::list();
   ValueList& list = ids.asList();
   list.reserve(players.size());
-  for (const PlayerBase* p : players) list.push_back(p->id);
+  for (const PlayerBase* p : players) list.push_back(p->id());
   return ids;
 }
 
@@ -59,8 +59,8 @@ void ServerRoomBase::viewSwitched(NativeServerPlayer&, const ServerPlayerBase*,
 
 Value ServerRoomBase::propertyPayload(const PlayerBase& player, std::string_view property) {
   Value value = player.property(property);
-  if (value.isNil()) return Value::list({player.id, property});
-  return Value::list({player.id, property, std::move(value)});
+  if (value.isNil()) return Value::list({player.id(), property});
+  return Value::list({player.id(), property, std::move(value)});
 }
 
 void ServerRoomBase::notifyProperty(ServerPlayerBase& to, const PlayerBase& player,
@@ -104,8 +104,8 @@ void ServerRoomBase::doAnimate(std::string_view type, const Value& data,
 void ServerRoomBase::arrangeSeats() {
   const std::span<PlayerBase* const> seats = players();
   for (size_t i = 0; i < seats.size(); ++i) {
-    seats[i]->seat = static_cast<int>(i + 1);
-    seats[i]->next = seats[(i + 1) % seats.size()];
+    seats[i]->setSeat(static_cast<int>(i + 1));
+    seats[i]->setNext(seats[(i + 1) % seats.size()]);
   }
   doBroadcastNotify("ArrangeSeats", idList(seats));
 }
@@ -131,7 +131,7 @@ void ServerRoomBase::removeTag(std::string_view name) { tag.erase(name); }
 
 void ServerRoomBase::setPlayerMark(PlayerBase& player, std::string_view mark, const Value& value) {
   player.setMark(mark, value);
-  doBroadcastNotify("SetPlayerMark", Value::list({player.id, mark, value}));
+  doBroadcastNotify("SetPlayerMark", Value::list({player.id(), mark, value}));
 }
 
 void ServerRoomBase::addPlayerMark(PlayerBase& player, std::string_view mark, int64_t count) {
@@ -159,7 +159,7 @@ void ServerRoomBase::setBanner(std::string_view name, Value value) {
 
 Value ServerRoomBase::serialize(const NotifyView& view) const {
   Value out = RoomBase::serialize();
-  if (view.seat) out.asMap().set("you", view.seat->id);
+  if (view.seat) out.asMap().set("you", view.seat->id());
   return out;
 }
 
@@ -265,7 +265,7 @@ void ServerRoomBase::tellRoomToObserver(NativeServerPlayer& connection) {
   hostServices().qInfo(
       fmt::sprintf("[Observe] %d, %s, in %.3fms", id, connection.getScreenName(), ms));
   observerLinks_.push_back(std::make_unique<NativeObserver>(connection));
-  observers.push_back({.watchedId = observee.id,
+  observers.push_back({.watchedId = observee.id(),
                        .connection = observerLinks_.back().get(),
                        .connectionId = connection.getId()});
 }

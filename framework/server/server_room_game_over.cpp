@@ -55,7 +55,7 @@ void ServerRoomBase::revealForGameOver() {
     // Back at its own seat, so that what follows reaches it from there.
     switchView(*seat->_splayer, *seat);
     if (seat->_splayer->getState() != Player_Robot) {
-      seat->_splayer->doNotify("ChangeSelf", encodeCbor(Value(seat->id)));
+      seat->_splayer->doNotify("ChangeSelf", encodeCbor(Value(seat->id())));
     }
   }
 }
@@ -91,9 +91,9 @@ void ServerRoomBase::gameOver(std::string_view result) {
   const std::string mode = modeName.isText() ? modeName.asText() : std::string();
   if (shouldUpdateWinRate()) {
     for (PlayerBase* p : players()) {
-      if (p->id <= 0) continue;
-      room->updatePlayerWinRate(static_cast<int>(p->id), mode, p->role,
-                                victoryResult(winners, p->id));
+      if (p->id() <= 0) continue;
+      room->updatePlayerWinRate(static_cast<int>(p->id()), mode, p->role(),
+                                victoryResult(winners, p->id()));
     }
   }
 
@@ -102,11 +102,11 @@ void ServerRoomBase::gameOver(std::string_view result) {
   SeatArray<const PlayerBase*> counted;
   for (const PlayerBase* p : winnerSeats) {
     bool known = false;
-    for (const PlayerBase* c : counted) known = known || c->role == p->role;
+    for (const PlayerBase* c : counted) known = known || c->role() == p->role();
     if (known) continue;
     counted.push_back(p);
     if (!roles.empty()) roles += '+';
-    roles += p->role;
+    roles += p->role();
   }
 
   doBroadcastNotify("GameOver", Value(winners));
@@ -139,7 +139,7 @@ bool ServerRoomBase::shouldUpdateWinRate() const {
   if (nowInSeconds() - start_time < kMinCountedSeconds) return false;
   for (const ServerPlayerBase* seat : seats_) {
     // A robot playing for itself; a robot summoned by a human counts.
-    if (seat->id < 0 && seat->initialController() == seat->_splayer) return false;
+    if (seat->id() < 0 && seat->initialController() == seat->_splayer) return false;
   }
   const GameMode* mode = gameMode();
   return mode && mode->countInFunc(*this);
@@ -150,7 +150,7 @@ std::string ServerRoomBase::winnersText(const Winners& winners) const {
   std::string text;
   for (const PlayerBase* p : winners.players) {
     if (!text.empty()) text += '+';
-    text += std::to_string(p->id);
+    text += std::to_string(p->id());
   }
   return text;
 }
@@ -239,8 +239,8 @@ ServerPlayerBase& ServerRoomBase::addNpc(PlayerBase& nextPlayer) {
     order.push_back(p);
   }
   setPlayerOrder(order.span());
-  doBroadcastNotify("AddNpc",
-                    Value::list({robot.id, native->getScreenName(), native->getAvatar(), true, 0}));
+  doBroadcastNotify(
+      "AddNpc", Value::list({robot.id(), native->getScreenName(), native->getAvatar(), true, 0}));
   arrangeSeats();
   return robot;
 }

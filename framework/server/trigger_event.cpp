@@ -55,7 +55,7 @@ bool walkRing(RoomBase& record, F&& visit) {
   for (int steps = 0;; ++steps) {
     QD_CHECK_LT(steps, 2 * kMaxSeats);
     if (visit(*seat)) return true;
-    seat = seat->next;
+    seat = seat->next();
     QD_CHECK(seat != nullptr);
     if (seat == start) return false;
   }

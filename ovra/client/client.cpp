@@ -33,7 +33,7 @@ void ClientPlayer::sendDataToUI() {
   auto* client = dynamic_cast<Client*>(room());
   if (!client) return;
   for (std::string_view key : property_keys())
-    client->notifyUI("PropertyUpdate", Value::list({id, key, property(key)}));
+    client->notifyUI("PropertyUpdate", Value::list({id(), key, property(key)}));
   // The cards as synthetic moves from the draw pile, each area that is not
   // empty: hand, equipment, judge, then the private piles.
   ValueList moves;
@@ -50,7 +50,7 @@ void ClientPlayer::sendDataToUI() {
       if (cid != -1 && client->isKnownCardId(cid)) client->filterCard(cid, this);
     }
     Value move = Value::map({{"ids", Value(std::move(list))},
-                             {"to", id},
+                             {"to", id()},
                              {"fromArea", static_cast<int>(CardArea::DrawPile)},
                              {"toArea", static_cast<int>(area)}});
     if (pile) move.asMap().set("specialName", *pile);
@@ -68,17 +68,18 @@ void ClientPlayer::sendDataToUI() {
   for (const auto& [name, value] : mark()) {
     if (!name.isText() || !name.asText().starts_with("@")) continue;
     const bool hidden = client->markHiddenInUI(name.asText(), value, *this);
-    client->notifyUI("SetPlayerMark", Value::list({id, name.asText(), hidden ? Value(0) : value}));
+    client->notifyUI("SetPlayerMark",
+                     Value::list({id(), name.asText(), hidden ? Value(0) : value}));
   }
   for (Skill* skill : player_skills())
-    if (skill->visible) client->notifyUI("AddSkill", Value::list({id, skill->name}));
+    if (skill->visible) client->notifyUI("AddSkill", Value::list({id(), skill->name}));
   // The names first: the history callback writes the records again.
   std::vector<std::pair<std::string, HistoryRecord>> used;
   for (const auto& [name, record] : skillUsedHistory())
     if (record[3] > 0) used.emplace_back(name, record);
   for (const auto& [name, record] : used) {
     for (int scope = 1; scope <= 4; ++scope) {
-      Value data = Value::list({id, name, record[static_cast<size_t>(scope - 1)], scope});
+      Value data = Value::list({id(), name, record[static_cast<size_t>(scope - 1)], scope});
       if (const ClientBase::Callback* set = client->callback("SetSkillUseHistory"))
         (*set)(*client, data);
     }
@@ -194,7 +195,7 @@ Client::Client(NativeClient& native)
     Player* p = historyOf(c, d, "AddSkillUseHistory");
     if (!p) return;
     p->addSkillUseHistory(d.at(1).textOr(""), static_cast<int>(d.at(2).intOr(1)));
-    widget(c, p->id, d.at(1));
+    widget(c, p->id(), d.at(1));
   });
   on("AddSkillBranchUseHistory", E::No, [historyOf](Client& c, Value& d) {
     if (Player* p = historyOf(c, d, "AddSkillBranchUseHistory"))
@@ -205,7 +206,7 @@ Client::Client(NativeClient& native)
     Player* p = historyOf(c, d, "SetSkillUseHistory");
     if (!p || !consistent(d.at(2), d.at(3))) return;
     p->setSkillUseHistory(d.at(1).textOr(""), count(d.at(2)), scopeOf(d.at(3)));
-    widget(c, p->id, d.at(1));
+    widget(c, p->id(), d.at(1));
   });
   on("SetSkillBranchUseHistory", E::No, [=](Client& c, Value& d) {
     // A player not in the room is ignored.
@@ -314,13 +315,19 @@ Client::Client(NativeClient& native)
   });
   on("AddBuddy", E::No, [](Client& c, Value& d) {
     Player* p = c.playerById(d.at(0).intOr(0));
-    if (p && d.at(1).isInt()) p->buddy_list.push_back(d.at(1).asInt());
+    if (!p || !d.at(1).isInt()) return;
+    std::vector<int64_t> buddies = p->buddy_list();
+    buddies.push_back(d.at(1).asInt());
+    p->setBuddyList(std::move(buddies));
   });
   on("RmBuddy", E::No, [](Client& c, Value& d) {
     Player* p = c.playerById(d.at(0).intOr(0));
     if (!p) return;
-    auto it = std::find(p->buddy_list.begin(), p->buddy_list.end(), d.at(1).intOr(0));
-    if (it != p->buddy_list.end()) p->buddy_list.erase(it);
+    std::vector<int64_t> buddies = p->buddy_list();
+    auto it = std::find(buddies.begin(), buddies.end(), d.at(1).intOr(0));
+    if (it == buddies.end()) return;
+    buddies.erase(it);
+    p->setBuddyList(std::move(buddies));
   });
   on("ChangeSkin", E::No, [](Client& c, Value& d) {
     const Value& first = d.at(0);
@@ -337,7 +344,7 @@ Client::Client(NativeClient& native)
     if (d.get("type").textOr("") == "Death") {
       std::vector<PlayerBase*> alive;
       for (PlayerBase* p : c.alive_players())
-        if (p->id != d.get("to").intOr(0)) alive.push_back(p);
+        if (p->id() != d.get("to").intOr(0)) alive.push_back(p);
       c.setAlivePlayers(alive);
     }
     c.notifyUI("LogEvent", d);
@@ -418,7 +425,7 @@ void Client::takeDisabledLists() {
 
 Value Client::serialize() const {
   Value out = AbstractRoom::serialize();
-  if (const PlayerBase* self = Self()) out.asMap().set("you", self->id);
+  if (const PlayerBase* self = Self()) out.asMap().set("you", self->id());
   return out;
 }
 
@@ -457,8 +464,9 @@ const std::shared_ptr<void>* Client::findAddonSlot(std::string_view name) const 
 void Client::showEveryHand() {
   auto* self = dynamic_cast<Player*>(Self());
   if (!self) return;
-  self->buddy_list.clear();
-  for (const PlayerBase* p : players()) self->buddy_list.push_back(p->id);
+  std::vector<int64_t> everyone;
+  for (const PlayerBase* p : players()) everyone.push_back(p->id());
+  self->setBuddyList(std::move(everyone));
 }
 
 void Client::carryDisabledLists(ClientBase& fresh) {

@@ -117,7 +117,7 @@ bool Client::applyClientMoveInfo(const MoveCardsData& data, const MoveInfo& info
     const bool owned =
         data.to && (data.toArea == CardArea::PlayerHand || data.toArea == CardArea::PlayerEquip ||
                     data.toArea == CardArea::PlayerJudge || data.toArea == CardArea::PlayerSpecial);
-    setCardArea(x, data.toArea, owned ? std::optional<int64_t>(data.to->id) : std::nullopt);
+    setCardArea(x, data.toArea, owned ? std::optional<int64_t>(data.to->id()) : std::nullopt);
   }
   return true;
 }
@@ -134,7 +134,7 @@ void Client::setPlayerCards(Player& player, CardArea area, std::string_view pile
   for (int id : list) claimId(id, into);
   *into = list;
   for (int id : list)
-    if (id != -1) setCardArea(id, area, player.id);
+    if (id != -1) setCardArea(id, area, player.id());
   unplaceUnlisted();
 }
 

@@ -35,16 +35,16 @@ std::string coloured(std::string_view color, std::string_view text) {
 std::string playerText(const Client& c, const Player& p) {
   const EngineBase& engine = Qd();
   std::string text;
-  if (p.general == "anjiang" && p.deputyGeneral == "anjiang") {
-    text = engine.translate("seat#") + std::to_string(p.seat);
+  if (p.general() == "anjiang" && p.deputyGeneral() == "anjiang") {
+    text = engine.translate("seat#") + std::to_string(p.seat());
   } else {
-    text = engine.translate(p.general);
-    if (!p.deputyGeneral.empty()) text += "/" + engine.translate(p.deputyGeneral);
+    text = engine.translate(p.general());
+    if (!p.deputyGeneral().empty()) text += "/" + engine.translate(p.deputyGeneral());
     for (PlayerBase* base : c.players()) {
       const Player* other = c.asPlayer(base);
-      if (other && other != &p && other->general == p.general &&
-          other->deputyGeneral == p.deputyGeneral) {
-        text += fmt::format("[{}]", p.seat);
+      if (other && other != &p && other->general() == p.general() &&
+          other->deputyGeneral() == p.deputyGeneral()) {
+        text += fmt::format("[{}]", p.seat());
         break;
       }
     }

@@ -116,9 +116,9 @@ struct ShownMove {
     m.append("fromArea", static_cast<int>(fromArea));
     m.append("toArea", static_cast<int>(toArea));
     m.append("moveReason", static_cast<int>(reason));
-    if (from) m.append("from", from->id);
-    if (to) m.append("to", to->id);
-    if (proposer) m.append("proposer", proposer->id);
+    if (from) m.append("from", from->id());
+    if (to) m.append("to", to->id());
+    if (proposer) m.append("proposer", proposer->id());
     if (specialName) m.append("specialName", *specialName);
     if (fromSpecialName) m.append("fromSpecialName", *fromSpecialName);
     if (skillName) m.append("skillName", *skillName);
@@ -194,8 +194,8 @@ void sendMoveCardLog(Client& c, const ShownMove& m, const Value& visible) {
     map.reserve(7);
     map.append("type", type);
     map.append("arg2", tag);
-    if (from) map.append("from", from->id);
-    if (to) map.append("to", Value::list({to->id}));
+    if (from) map.append("from", from->id());
+    if (to) map.append("to", Value::list({to->id()}));
     if (!logCards.isNil()) map.append("card", std::move(logCards));
     if (!arg.isNil()) map.append("arg", std::move(arg));
     if (!arg3.isNil()) map.append("arg3", std::move(arg3));
@@ -206,7 +206,7 @@ void sendMoveCardLog(Client& c, const ShownMove& m, const Value& visible) {
   };
   const auto note = [&](std::string_view type, const Player* from) {
     Value msg = Value::map({{"type", type}});
-    if (from) msg.asMap().set("from", from->id);
+    if (from) msg.asMap().set("from", from->id());
     c.setCardNote(m.ids, msg, false);
   };
   const Value all(cards);
@@ -409,11 +409,11 @@ void Client::showCard(const Value& data) {
   if (!refused.empty()) warn("ShowCard", refused);
   Value note = Value::map({{"type", "##ShowCard"}});
   if (shower) {
-    note.asMap().set("from", shower->id);
+    note.asMap().set("from", shower->id());
     showCardsToAll(*this, *shower, shownIds);
   }
   Value display =
-      Value::list({Value(std::move(copies)), shower ? shower->id : 0, note, data.at(2).intOr(0)});
+      Value::list({Value(std::move(copies)), shower ? shower->id() : 0, note, data.at(2).intOr(0)});
   showVirtualCard(display);
 }
 

@@ -60,7 +60,7 @@ std::pair<Player*, Skill*> skillTarget(const Client& c, const Value& data,
 void Client::addSkillCallback(const Value& data) {
   auto [player, skill] = skillTarget(*this, data, "AddSkill");
   if (!player) return;
-  const Value plain = Value::list({player->id, skill->name});
+  const Value plain = Value::list({player->id(), skill->name});
   if (!data.at(2).truthy()) {
     player->addSkill(*skill);
     if (skill->visible) notifyUI("AddSkill", data);
@@ -73,13 +73,13 @@ void Client::addSkillCallback(const Value& data) {
       if (kinds.button || !kinds.trigger) notifyUI("AddSkill", plain);
     }
   }
-  updateLimitSkill(player->id, *skill);
+  updateLimitSkill(player->id(), *skill);
 }
 
 void Client::loseSkillCallback(const Value& data) {
   auto [player, skill] = skillTarget(*this, data, "LoseSkill");
   if (!player) return;
-  const Value plain = Value::list({player->id, skill->name});
+  const Value plain = Value::list({player->id(), skill->name});
   if (!data.at(2).truthy()) {
     player->loseSkill(*skill);
     if (skill->visible) notifyUI("LoseSkill", data);
@@ -93,7 +93,7 @@ void Client::loseSkillCallback(const Value& data) {
       if (kinds.button || !trigger) notifyUI("LoseSkill", plain);
     }
   }
-  updateLimitSkill(player->id, *skill);
+  updateLimitSkill(player->id(), *skill);
 }
 
 void Client::updateLimitSkill(int64_t playerId, const Skill& skill) {

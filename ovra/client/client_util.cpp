@@ -86,7 +86,7 @@ Value getCompNum(Client& c, const ValueList&) {
   // Robots count from -2 down; -1 is not counted.
   int current = 0;
   for (const PlayerBase* p : c.players())
-    if (p->id < -1) ++current;
+    if (p->id() < -1) ++current;
   return Value::map({{"minComp", range.min}, {"maxComp", range.max}, {"curComp", current}});
 }
 
@@ -124,7 +124,7 @@ Value setReplayingShowCards(Client& c, const ValueList& args) {
   c.setReplayingShow(show);
   if (show) {
     for (const PlayerBase* p : c.players())
-      c.notifyUI("PropertyUpdate", Value::list({p->id, "role_shown", true}));
+      c.notifyUI("PropertyUpdate", Value::list({p->id(), "role_shown", true}));
   }
   return {};
 }
@@ -187,7 +187,7 @@ Value getUIMark(Client& c, const ValueList& args) {
     ValueMap& prop = m.get("prop").asMap();
     prop.set("name", name);
     prop.set("value", value);
-    if (player) prop.set("playerid", player->id);
+    if (player) prop.set("playerid", player->id());
   }
   std::string text =
       markType.how_to_show ? markType.how_to_show(name, value, player) : std::string();
@@ -223,14 +223,14 @@ Value getPlayersAndObservers(Client& c, const ValueList&) {
     const NativeClientPlayer& n = p->native();
     PlayerState state = n.getState();
     if (state == Player_Run && seat->property("dead").truthy()) state = Player_Offline;
-    out.push_back(Value::map({{"id", seat->id},
+    out.push_back(Value::map({{"id", seat->id()},
                               {"general", seat->property("general").textOr("")},
                               {"deputy", seat->property("deputyGeneral").textOr("")},
                               {"name", n.getScreenName()},
                               {"observing", false},
                               {"state", static_cast<int>(state)},
                               {"avatar", n.getAvatar()},
-                              {"seat", seat->seat}}));
+                              {"seat", seat->seat()}}));
   }
   for (const ObserverEntry& e : c.observers) {
     if (!e.connection) continue;

@@ -382,7 +382,7 @@ void refreshStatusSkills() {
       if (value.isNil() || (value.isNumeric() && value.asNumber() == 0)) continue;
       const std::string& name = key.asText();
       const bool hidden = client->markHiddenInUI(name, value, *p);
-      client->notifyUI("SetPlayerMark", Value::list({p->id, name, hidden ? Value(0) : value}));
+      client->notifyUI("SetPlayerMark", Value::list({p->id(), name, hidden ? Value(0) : value}));
     }
   }
 }

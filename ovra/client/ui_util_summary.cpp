@@ -244,9 +244,9 @@ Value entitle(const Value& data, int seat, std::string_view winner) {
   s.damaged = data.get("damaged").intOr(0);
   s.recover = data.get("recover").intOr(0);
   s.kill = data.get("kill").intOr(0);
-  s.result = resultOf(player->id, winner);
-  s.alive = !player->dead;
-  s.role = player->role;
+  s.result = resultOf(player->id(), winner);
+  s.alive = !player->dead();
+  s.role = player->role();
   s.round = room->roomBase().getBanner("RoundCount").intOr(0);
   const Value mosts = room->roomBase().getBanner("GameMosts");
   for (size_t f = 0; f < kMostKeys.size(); ++f) {
@@ -258,9 +258,9 @@ Value entitle(const Value& data, int seat, std::string_view winner) {
   for (const PlayerBase* p : room->roomBase().players()) {
     ++s.players;
     const auto* other = dynamic_cast<const Player*>(p);
-    const bool otherAlive = other && !other->dead;
+    const bool otherAlive = other && !other->dead();
     if (otherAlive) ++s.aliveCount;
-    if (p->role == player->role) {
+    if (p->role() == player->role()) {
       ++sameRole;
       if (otherAlive) ++sameRoleAlive;
     }
@@ -275,9 +275,9 @@ Value entitle(const Value& data, int seat, std::string_view winner) {
     honor += tr(title.key);
   }
   return Value::map({{"honor", honor},
-                     {"general", player->general},
-                     {"deputy", player->deputyGeneral},
-                     {"role", player->role}});
+                     {"general", player->general()},
+                     {"deputy", player->deputyGeneral()},
+                     {"role", player->role()}});
 }
 
 }  // namespace ui_query

@@ -147,7 +147,7 @@ const CardRequestView* AbstractRoom::currentCardRequest() const {
 
 Player* AbstractRoom::getCurrent() const {
   Player* p = asPlayer(record_.current());
-  return p && p->phase != Phase::NotActive ? p : nullptr;
+  return p && p->phase() != Phase::NotActive ? p : nullptr;
 }
 
 // ---- filters ----
@@ -188,7 +188,7 @@ Value AbstractRoom::getPlayerSkinsData(int64_t id, const Value& data) const {
   const Engine& e = engine();
   ValueMap out;
   auto choose = [&](std::string_view key, const Value& chosen, const std::string& general) {
-    Value current = player->skins.get(key);
+    Value current = player->skins().get(key);
     std::string name = chosen.isText() ? chosen.asText() : std::string();
     if (name == "-") return;
     if (!name.empty() && !general.empty()) {
@@ -199,8 +199,8 @@ Value AbstractRoom::getPlayerSkinsData(int64_t id, const Value& data) const {
     }
     if (!current.isNil()) out.set(key, current);
   };
-  choose("main", data.at(2), player->general);
-  choose("deputy", data.at(3), player->deputyGeneral);
+  choose("main", data.at(2), player->general());
+  choose("deputy", data.at(3), player->deputyGeneral());
   return Value(std::move(out));
 }
 
@@ -234,7 +234,7 @@ Value AbstractRoom::serializeFor(const CardViewer& viewer) const {
     layer.set("banners", Value::bytes(encodeCbor(Value(ValueMap(record_.banners())), viewer)));
     ValueMap players;
     for (const PlayerBase* p : record_.players())
-      players.set(p->id, asPlayer(p)->serializeFor(viewer));
+      players.set(p->id(), asPlayer(p)->serializeFor(viewer));
     layer.set("players", Value(std::move(players)));
   }
   layer.set("card_manager", serializeCardManager(viewer));
@@ -275,9 +275,9 @@ void AbstractRoom::deserialize(const Value& snapshot) {
         if (cid == -1) continue;
         if (!isKnownCardId(cid))
           malformed(
-              fmt::format("player {} holds card {}, which is no card of this room", p->id, cid));
+              fmt::format("player {} holds card {}, which is no card of this room", p->id(), cid));
         if (!placed.insert(cid).second) malformed(fmt::format("card {} stands in two places", cid));
-        placements.push_back({cid, area, p->id});
+        placements.push_back({cid, area, p->id()});
       }
     };
     for (PlayerCardArea area :

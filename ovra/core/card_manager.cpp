@@ -293,7 +293,7 @@ bool CardManager::applyMoveInfo(const MoveCardsData& data, const MoveInfo& info)
     target.push_back(id);
   }
   if (id != -1)
-    setCardArea(id, toArea, toPlayer ? std::optional<int64_t>(data.to->id) : std::nullopt);
+    setCardArea(id, toArea, toPlayer ? std::optional<int64_t>(data.to->id()) : std::nullopt);
   return true;
 }
 
@@ -565,9 +565,9 @@ void CardManager::checkCardPlaces(CardPlaceCheck check) const {
   for (PlayerBase* base : record_.players()) {
     const Player* p = asPlayer(base);
     for (PlayerCardArea area : {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge})
-      visit(p->areaCards(area), {toCardArea(area), p->id, std::nullopt});
+      visit(p->areaCards(area), {toCardArea(area), p->id(), std::nullopt});
     for (const auto& [name, ids] : p->special_cards())
-      visit(ids, {CardArea::PlayerSpecial, p->id, std::string_view(name)});
+      visit(ids, {CardArea::PlayerSpecial, p->id(), std::string_view(name)});
   }
 
   for (const auto& [id, where] : seen) {

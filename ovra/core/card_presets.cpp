@@ -61,14 +61,14 @@ bool CardTargetFilter(const CardSkill& skill, const Player& player, const Player
   if (!skill.modTargetFilter(player, to_select, selected, card, extra_data)) return false;
   if (player.isProhibited(to_select, card)) return false;
   if (auto must = idsOf(extra_data, "must_targets"))
-    if (selected.size() < must->size() && !holds(*must, to_select.id)) return false;
+    if (selected.size() < must->size() && !holds(*must, to_select.id())) return false;
   if (auto include = idsOf(extra_data, "include_targets")) {
     const bool met = std::any_of(selected.begin(), selected.end(),
                                  [&](int64_t id) { return holds(*include, id); });
-    if (!met && !holds(*include, to_select.id)) return false;
+    if (!met && !holds(*include, to_select.id())) return false;
   }
   if (auto exclusive = idsOf(extra_data, "exclusive_targets"))
-    if (!holds(*exclusive, to_select.id)) return false;
+    if (!holds(*exclusive, to_select.id())) return false;
   return true;
 }
 

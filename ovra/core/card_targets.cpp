@@ -58,7 +58,7 @@ std::vector<Player*> drawPlayers(const std::vector<Player*>& list, int n) {
 // The second target of a two-target card after P, or null.
 Player* secondTarget(const AbstractRoom& room, const CardSkill& skill, const Player& user,
                      const Player& first, const Card& card, const Value& extra) {
-  const int64_t firstId[] = {first.id};
+  const int64_t firstId[] = {first.id()};
   for (PlayerBase* base : room.alive_players()) {
     Player* q = room.asPlayer(base);
     if (q == &first) continue;
@@ -110,7 +110,7 @@ std::vector<Player*> Card::getAvailableTargets(const Player& player,
     if (!field.isList() || field.size() == 0) continue;
     const std::vector<int64_t> ids = idsOfValue(field);
     std::erase_if(list, [&](const Player* p) {
-      return std::find(ids.begin(), ids.end(), p->id) == ids.end();
+      return std::find(ids.begin(), ids.end(), p->id()) == ids.end();
     });
   }
   if (list.empty()) return {};

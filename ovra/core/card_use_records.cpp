@@ -47,13 +47,13 @@ std::span<Player* const> playersOr(const PlayerArg& given, Player* const& fallba
 bool onlyLivingTarget(std::span<Player* const> list, const Player& target) {
   if (!contains(list, &target)) return false;
   return std::none_of(list.begin(), list.end(),
-                      [&](const Player* p) { return p != &target && !p->dead; });
+                      [&](const Player* p) { return p != &target && !p->dead(); });
 }
 
 bool onlyLivingTarget(std::span<Player* const> first, std::span<Player* const> second,
                       const Player& target) {
   if (!contains(first, &target) && !contains(second, &target)) return false;
-  auto other = [&](const Player* p) { return p != &target && !p->dead; };
+  auto other = [&](const Player* p) { return p != &target && !p->dead(); };
   return std::none_of(first.begin(), first.end(), other) &&
          std::none_of(second.begin(), second.end(), other);
 }
@@ -107,7 +107,7 @@ TargetList extraTargets(const Player* user, const Card* card, std::span<Player* 
     Player* p = room.asPlayer(base);
     if (!p || contains(taken, p) || user->isProhibited(*p, *card)) continue;
     if (!skill->modTargetFilter(*user, *p, {}, *card, extra_data)) continue;
-    selected.assign(1, p->id);
+    selected.assign(1, p->id());
     bool fits = true;
     for (Player* sub : subs) {
       if (!skill->modTargetFilter(*user, *sub, {selected.data(), selected.size()}, *card,
@@ -115,7 +115,7 @@ TargetList extraTargets(const Player* user, const Card* card, std::span<Player* 
         fits = false;
         break;
       }
-      selected.push_back(sub->id);
+      selected.push_back(sub->id());
     }
     if (fits) out.push_back(p);
   }
@@ -197,7 +197,7 @@ std::shared_ptr<Card> fullCopy(const Card& card) {
 void sendTargetLog(RoomActions& room, std::string_view type, const Player* user,
                    std::vector<int64_t> to, const Card* card) {
   LogMessage log{.type = std::string(type), .to = std::move(to)};
-  if (user) log.from = user->id;
+  if (user) log.from = user->id();
   if (card) log.arg = Value(card->toLogString());
   room.media().sendLog(log);
 }
@@ -205,7 +205,7 @@ void sendTargetLog(RoomActions& room, std::string_view type, const Player* user,
 std::vector<int64_t> idsOf(std::span<Player* const> players) {
   std::vector<int64_t> ids;
   ids.reserve(players.size());
-  for (const Player* p : players) ids.push_back(p->id);
+  for (const Player* p : players) ids.push_back(p->id());
   return ids;
 }
 
@@ -468,7 +468,7 @@ void AimData::cancelTarget(RoomActions& room, PlayerArg targets) {
       list.erase(kept, list.end());
     }
     if (removed == 0) continue;
-    removedIds.insert(removedIds.end(), removed, p->id);
+    removedIds.insert(removedIds.end(), removed, p->id());
     if (p == to) cancelled.on_ = true;
     getCancelledTargets().push_back(p);
     if (use) {
@@ -490,7 +490,7 @@ bool AimData::cancelCurrentTarget(RoomActions& room) {
   if (use) {
     if (const std::optional<size_t> slot = firstIndex(use->tos, to)) use->removeSlot(*slot);
   }
-  sendTargetLog(room, "#TargetCancelled", from, {to->id}, card.get());
+  sendTargetLog(room, "#TargetCancelled", from, {to->id()}, card.get());
   return true;
 }
 
@@ -506,14 +506,14 @@ void AimData::cancelAllTarget() {
 }
 
 void AimData::removeDeadTargets() {
-  auto isDead = [](const Player* p) { return p->dead; };
+  auto isDead = [](const Player* p) { return p->dead(); };
   for (AimSlot slot : {Undone, Done}) {
     TargetList& list = (*tos)[slot];
     list.erase(std::remove_if(list.begin(), list.end(), isDead), list.end());
   }
   if (!use) return;
   for (size_t slot = use->tos.size(); slot-- > 0;)
-    if (use->tos[slot]->dead) use->removeSlot(slot);
+    if (use->tos[slot]->dead()) use->removeSlot(slot);
 }
 
 bool AimData::isOnlyTarget(const Player& target) const {

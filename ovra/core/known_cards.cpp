@@ -94,7 +94,7 @@ KnownCards* KnownCardTracker::getKnownCardsByArea(CardArea area, const Player* o
       const KnownCardsKey key = area == CardArea::PlayerSpecial
                                     ? KnownCardsKey(std::string(*special_name))
                                     : KnownCardsKey(static_cast<int>(area));
-      return &player_cards[owner->id][key];
+      return &player_cards[owner->id()][key];
     }
     default:
       return nullptr;
@@ -103,7 +103,7 @@ KnownCards* KnownCardTracker::getKnownCardsByArea(CardArea area, const Player* o
 
 KnownCards KnownCardTracker::getPlayerKnownCards(
     const Player& to, CardArea area, std::optional<std::string_view> specialName) const {
-  auto p = player_cards.find(to.id);
+  auto p = player_cards.find(to.id());
   if (p == player_cards.end()) return {};
   const KnownCardsKey key = area == CardArea::PlayerSpecial
                                 ? KnownCardsKey(std::string(specialName.value_or("")))
@@ -133,7 +133,7 @@ bool KnownCardTracker::knows(int cardId, const Player* owner, CardArea area,
     case CardArea::PlayerJudge:
     case CardArea::PlayerSpecial: {
       if (!owner) return false;
-      auto p = player_cards.find(owner->id);
+      auto p = player_cards.find(owner->id());
       if (p == player_cards.end()) return false;
       auto r = p->second.find(area == CardArea::PlayerSpecial
                                   ? KnownCardsKey(std::string(specialName.value_or("")))

@@ -81,8 +81,8 @@ std::optional<PlayerCardArea> toPlayerArea(CardArea area) {
 }
 
 Player::Player()
-    : equipSlots{std::string(WeaponSlot), std::string(ArmorSlot), std::string(OffensiveRideSlot),
-                 std::string(DefensiveRideSlot), std::string(TreasureSlot)},
+    : equipSlots_{std::string(WeaponSlot), std::string(ArmorSlot), std::string(OffensiveRideSlot),
+                  std::string(DefensiveRideSlot), std::string(TreasureSlot)},
       tracker_(std::make_unique<KnownCardTracker>(*this)) {}
 
 Player::~Player() = default;
@@ -92,26 +92,26 @@ Player::~Player() = default;
 std::span<const std::string_view> Player::property_keys() const { return kPropertyKeys; }
 
 Value Player::property(std::string_view key) const {
-  if (key == "general") return Value(general);
-  if (key == "deputyGeneral") return Value(deputyGeneral);
-  if (key == "maxHp") return Value(maxHp);
-  if (key == "hp") return Value(hp);
-  if (key == "shield") return Value(shield);
-  if (key == "gender") return Value(static_cast<int>(gender));
-  if (key == "kingdom") return Value(kingdom);
-  if (key == "dead") return Value(dead);
-  if (key == "role_shown") return role_shown ? Value(*role_shown) : Value();
-  if (key == "rest") return Value(rest);
-  if (key == "phase") return Value(static_cast<int>(phase));
-  if (key == "faceup") return Value(faceup);
-  if (key == "chained") return Value(chained);
+  if (key == "general") return Value(general_);
+  if (key == "deputyGeneral") return Value(deputyGeneral_);
+  if (key == "maxHp") return Value(maxHp_);
+  if (key == "hp") return Value(hp_);
+  if (key == "shield") return Value(shield_);
+  if (key == "gender") return Value(static_cast<int>(gender_));
+  if (key == "kingdom") return Value(kingdom_);
+  if (key == "dead") return Value(dead_);
+  if (key == "role_shown") return role_shown_ ? Value(*role_shown_) : Value();
+  if (key == "rest") return Value(rest_);
+  if (key == "phase") return Value(static_cast<int>(phase_));
+  if (key == "faceup") return Value(faceup_);
+  if (key == "chained") return Value(chained_);
   // Read for the broadcast that follows each change; no property key, so
   // neither snapshots nor clients set it by name.
-  if (key == "drank") return Value(drank);
-  if (key == "equipSlots") return textList(equipSlots);
-  if (key == "sealedSlots") return textList(sealedSlots);
-  if (key == "skins") return skins;
-  if (key == "surrendered") return surrendered ? Value(*surrendered) : Value();
+  if (key == "drank") return Value(drank_);
+  if (key == "equipSlots") return textList(equipSlots_);
+  if (key == "sealedSlots") return textList(sealedSlots_);
+  if (key == "skins") return skins_;
+  if (key == "surrendered") return surrendered_ ? Value(*surrendered_) : Value();
   return PlayerBase::property(key);
 }
 
@@ -121,40 +121,40 @@ bool Player::writeProperty(std::string_view key, const Value& value, PropertyWri
     if (write == PropertyWrite::Store) field = std::move(decoded);
   };
   if (key == "general") {
-    put(general, value.asText());
+    put(general_, value.asText());
   } else if (key == "deputyGeneral") {
-    put(deputyGeneral, value.asText());
+    put(deputyGeneral_, value.asText());
   } else if (key == "maxHp") {
-    put(maxHp, intIn(value, kIntMin, kIntMax, key));
+    put(maxHp_, intIn(value, kIntMin, kIntMax, key));
   } else if (key == "hp") {
-    put(hp, intIn(value, kIntMin, kIntMax, key));
+    put(hp_, intIn(value, kIntMin, kIntMax, key));
   } else if (key == "shield") {
-    put(shield, intIn(value, kIntMin, kIntMax, key));
+    put(shield_, intIn(value, kIntMin, kIntMax, key));
   } else if (key == "gender") {
-    put(gender, static_cast<Gender>(intIn(value, 1, 4, key)));
+    put(gender_, static_cast<Gender>(intIn(value, 1, 4, key)));
   } else if (key == "kingdom") {
-    put(kingdom, value.asText());
+    put(kingdom_, value.asText());
   } else if (key == "dead") {
-    put(dead, value.asBool());
+    put(dead_, value.asBool());
   } else if (key == "role_shown") {
-    put(role_shown, optionalBool(value));
+    put(role_shown_, optionalBool(value));
   } else if (key == "rest") {
-    put(rest, intIn(value, kIntMin, kIntMax, key));
+    put(rest_, intIn(value, kIntMin, kIntMax, key));
   } else if (key == "phase") {
-    put(phase, static_cast<Phase>(intIn(value, 1, 9, key)));
+    put(phase_, static_cast<Phase>(intIn(value, 1, 9, key)));
   } else if (key == "faceup") {
-    put(faceup, value.asBool());
+    put(faceup_, value.asBool());
   } else if (key == "chained") {
-    put(chained, value.asBool());
+    put(chained_, value.asBool());
   } else if (key == "equipSlots") {
-    put(equipSlots, readTextList(value, key));
+    put(equipSlots_, readTextList(value, key));
   } else if (key == "sealedSlots") {
-    put(sealedSlots, readTextList(value, key));
+    put(sealedSlots_, readTextList(value, key));
   } else if (key == "skins") {
     if (!value.isMap()) throw Error("skins are not a map");
-    put(skins, value);
+    put(skins_, value);
   } else if (key == "surrendered") {
-    put(surrendered, optionalBool(value));
+    put(surrendered_, optionalBool(value));
   } else {
     return PlayerBase::writeProperty(key, value, write);
   }
@@ -164,8 +164,8 @@ bool Player::writeProperty(std::string_view key, const Value& value, PropertyWri
 // ---- hit points, shield, gender ----
 
 int Player::getLostHp() const {
-  int64_t lost = int64_t{maxHp} - hp;
-  return static_cast<int>(std::min<int64_t>(lost, maxHp));
+  int64_t lost = int64_t{maxHp()} - hp();
+  return static_cast<int>(std::min<int64_t>(lost, maxHp()));
 }
 
 int Player::getMaxShield() const {
@@ -177,8 +177,8 @@ int Player::getGeneralMaxHp() const {
   const Engine& engine = rulesetEngine();
   Value hegMain = getMark("__heg_general");
   Value hegDeputy = getMark("__heg_deputy");
-  const std::string& mainName = hegMain.isText() ? hegMain.asText() : general;
-  const std::string& deputyName = hegDeputy.isText() ? hegDeputy.asText() : deputyGeneral;
+  const std::string& mainName = hegMain.isText() ? hegMain.asText() : general();
+  const std::string& deputyName = hegDeputy.isText() ? hegDeputy.asText() : deputyGeneral();
   const General* main = engine.getGeneral(mainName);
   if (!main) throw Error(fmt::format("general {} is not registered", mainName));
   const General* deputy = engine.getGeneral(deputyName);
@@ -191,9 +191,9 @@ int Player::getGeneralMaxHp() const {
 
 bool Player::compareGenderWith(const Player& other, bool diff) const {
   if (&other == this) return !diff;
-  if (gender == Gender::Agender || other.gender == Gender::Agender) return false;
-  if (gender == Gender::Bigender || other.gender == Gender::Bigender) return true;
-  return diff ? gender != other.gender : gender == other.gender;
+  if (gender() == Gender::Agender || other.gender() == Gender::Agender) return false;
+  if (gender() == Gender::Bigender || other.gender() == Gender::Bigender) return true;
+  return diff ? gender() != other.gender() : gender() == other.gender();
 }
 
 // ---- friends and enemies ----
@@ -255,7 +255,7 @@ std::string Player::getCurrentExtraTurnReason() const {
 
 bool Player::insideExtraTurn() const { return getCurrentExtraTurnReason() != "game_rule"; }
 
-void Player::setSkin(const Value& newSkins) { skins = newSkins.isMap() ? newSkins : Value::map(); }
+void Player::setSkin(const Value& newSkins) { skins_ = newSkins.isMap() ? newSkins : Value::map(); }
 
 const Player* asCardGamePlayer(const PlayerBase* player) {
   if (!player) return nullptr;

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/history_scope.h"
@@ -133,41 +134,64 @@ class Player : public virtual PlayerBase {
   Player();
   ~Player() override;
 
-  // ---- fields ----
+  // ---- state ----
+  // Read by name; written by the room, the client's mirror and the snapshot
+  // reader through the setters (a write tells nobody: the room's property
+  // actions do that).
 
   // May fall below 0.
-  int hp = 0;
-  int maxHp = 0;
-  int shield = 0;
-  std::string kingdom = "qun";
+  int hp() const { return hp_; }
+  void setHp(int value) { hp_ = value; }
+  int maxHp() const { return maxHp_; }
+  void setMaxHp(int value) { maxHp_ = value; }
+  int shield() const { return shield_; }
+  void setShield(int value) { shield_ = value; }
+  const std::string& kingdom() const { return kingdom_; }
+  void setKingdom(std::string value) { kingdom_ = std::move(value); }
   // The main general's name; while a general is hidden, the placeholder
   // (the marks "__heg_general" and "__heg_deputy" hold the real names).
-  std::string general;
+  const std::string& general() const { return general_; }
+  void setGeneral(std::string value) { general_ = std::move(value); }
   // Empty when there is none.
-  std::string deputyGeneral;
-  Gender gender = Gender::Male;
-  Phase phase = Phase::NotActive;
-  bool faceup = true;
-  bool chained = false;
+  const std::string& deputyGeneral() const { return deputyGeneral_; }
+  void setDeputyGeneral(std::string value) { deputyGeneral_ = std::move(value); }
+  Gender gender() const { return gender_; }
+  void setGender(Gender value) { gender_ = value; }
+  Phase phase() const { return phase_; }
+  void setPhase(Phase value) { phase_ = value; }
+  bool faceup() const { return faceup_; }
+  void setFaceup(bool value) { faceup_ = value; }
+  bool chained() const { return chained_; }
+  void setChained(bool value) { chained_ = value; }
   // Kept on the server alone; a client's copy stays false.
-  bool dying = false;
-  bool dead = false;
+  bool dying() const { return dying_; }
+  void setDying(bool value) { dying_ = value; }
+  bool dead() const { return dead_; }
+  void setDead(bool value) { dead_ = value; }
   // Unset reads as false and leaves the property out of snapshots.
-  std::optional<bool> role_shown;
-  std::optional<bool> surrendered;
+  std::optional<bool> role_shown() const { return role_shown_; }
+  void setRoleShown(std::optional<bool> value) { role_shown_ = value; }
+  std::optional<bool> surrendered() const { return surrendered_; }
+  void setSurrendered(std::optional<bool> value) { surrendered_ = value; }
   // Drinks that strengthen the next slash.
-  int drank = 0;
+  int drank() const { return drank_; }
+  void setDrank(int value) { drank_ = value; }
   // Rounds a dead player still rests before coming back; 0 = not resting.
-  int rest = 0;
+  int rest() const { return rest_; }
+  void setRest(int value) { rest_ = value; }
   // The equipment slots; a name may appear more than once (an extra slot).
-  std::vector<std::string> equipSlots;
+  const std::vector<std::string>& equipSlots() const { return equipSlots_; }
+  void setEquipSlots(std::vector<std::string> value) { equipSlots_ = std::move(value); }
   // One entry per sealed slot; "HandSlot" and "JudgeSlot" seal those areas.
-  std::vector<std::string> sealedSlots;
-  // Ids of the players whose hand this player may see.
-  std::vector<int64_t> buddy_list;
+  const std::vector<std::string>& sealedSlots() const { return sealedSlots_; }
+  void setSealedSlots(std::vector<std::string> value) { sealedSlots_ = std::move(value); }
+  // Ids of the players whose hand this player may see (addBuddy and
+  // removeBuddy on the server; the client's mirror sets the list it is told).
+  const std::vector<int64_t>& buddy_list() const { return buddy_list_; }
+  void setBuddyList(std::vector<int64_t> value) { buddy_list_ = std::move(value); }
   // "main" and "deputy" to the skin in use (a map: name, is_skel, path,
-  // files …); a missing key means the default picture.
-  Value skins = Value::map();
+  // files …); a missing key means the default picture. Changed by setSkin.
+  const Value& skins() const { return skins_; }
 
   // ---- synced properties ----
 
@@ -179,8 +203,8 @@ class Player : public virtual PlayerBase {
 
   // ---- hit points, shield, gender ----
 
-  bool isAlive() const { return !dead; }
-  bool isWounded() const { return hp < maxHp; }
+  bool isAlive() const { return !dead_; }
+  bool isWounded() const { return hp_ < maxHp_; }
   // maxHp - hp, but never more than maxHp.
   int getLostHp() const;
   // 5 plus the mark "__max_shield_changed" (which may be negative), never
@@ -195,8 +219,8 @@ class Player : public virtual PlayerBase {
   // A player compared with itself is the same; an Agender player is
   // neither, a Bigender one both.
   bool compareGenderWith(const Player& other, bool diff = false) const;
-  bool isMale() const { return gender == Gender::Male || gender == Gender::Bigender; }
-  bool isFemale() const { return gender == Gender::Female || gender == Gender::Bigender; }
+  bool isMale() const { return gender_ == Gender::Male || gender_ == Gender::Bigender; }
+  bool isFemale() const { return gender_ == Gender::Female || gender_ == Gender::Bigender; }
 
   // ---- friends and enemies ----
   // The rule of the game mode of the current room's "gameMode" setting
@@ -649,6 +673,27 @@ class Player : public virtual PlayerBase {
   void addEquipSkillExclusions(std::span<const int> excludeIds,
                                std::vector<std::string>& names) const;
   bool countsAsPresent(const SeatWalk& walk) const;
+
+  int hp_ = 0;
+  int maxHp_ = 0;
+  int shield_ = 0;
+  std::string kingdom_ = "qun";
+  std::string general_;
+  std::string deputyGeneral_;
+  Gender gender_ = Gender::Male;
+  Phase phase_ = Phase::NotActive;
+  bool faceup_ = true;
+  bool chained_ = false;
+  bool dying_ = false;
+  bool dead_ = false;
+  std::optional<bool> role_shown_;
+  std::optional<bool> surrendered_;
+  int drank_ = 0;
+  int rest_ = 0;
+  std::vector<std::string> equipSlots_;
+  std::vector<std::string> sealedSlots_;
+  std::vector<int64_t> buddy_list_;
+  Value skins_ = Value::map();
 
   std::array<std::vector<int>, 3> playerCards_;
   // A map: its lists stay where they are when other piles are added.

@@ -85,7 +85,7 @@ void Player::removeCards(PlayerCardArea area, std::span<const int> cardIds,
       area == PlayerCardArea::Special ? findPile(*specialName) : &areaCards(area);
   if (!found)
     throw Error(fmt::format("card {} is not in area 4 ({}) of player {}", cardIds.front(),
-                            *specialName, this->id));
+                            *specialName, this->id()));
   std::vector<int>& list = *found;
 
   // Work on a copy, so that an id that cannot be removed leaves the list
@@ -98,7 +98,7 @@ void Player::removeCards(PlayerCardArea area, std::span<const int> cardIds,
     if (it == rest.end())
       throw Error(fmt::format("card {} is not in area {}{} of player {}", id,
                               static_cast<int>(area),
-                              specialName ? fmt::format(" ({})", *specialName) : "", this->id));
+                              specialName ? fmt::format(" ({})", *specialName) : "", this->id()));
     rest.erase(it);
   }
   list = std::move(rest);
@@ -254,9 +254,9 @@ std::vector<std::string> Player::getAvailableEquipSlots(std::optional<CardSubtyp
   std::vector<std::string> slots;
   std::optional<std::string_view> only = subtype ? slotOf(*subtype) : std::nullopt;
   if (subtype && !only) return slots;
-  for (const std::string& slot : equipSlots)
+  for (const std::string& slot : equipSlots())
     if (!only || slot == *only) slots.push_back(slot);
-  for (const std::string& sealed : sealedSlots) {
+  for (const std::string& sealed : sealedSlots()) {
     auto it = std::find(slots.begin(), slots.end(), sealed);
     if (it != slots.end()) slots.erase(it);
   }
@@ -268,11 +268,11 @@ bool Player::hasEmptyEquipSlot(std::optional<CardSubtype> subtype) const {
 }
 
 bool Player::isHandAreaSealed() const {
-  return std::find(sealedSlots.begin(), sealedSlots.end(), HandSlot) != sealedSlots.end();
+  return std::find(sealedSlots().begin(), sealedSlots().end(), HandSlot) != sealedSlots().end();
 }
 
 bool Player::isJudgeAreaSealed() const {
-  return std::find(sealedSlots.begin(), sealedSlots.end(), JudgeSlot) != sealedSlots.end();
+  return std::find(sealedSlots().begin(), sealedSlots().end(), JudgeSlot) != sealedSlots().end();
 }
 
 }  // namespace qd

@@ -62,8 +62,8 @@ bool buddyOf(const AbstractRoom& room, const Player* viewer, const Player* other
   if (room.observing && !room.replaying &&
       !room.roomBase().getSettings("enableObserverViewCard").truthy())
     return false;
-  return other == viewer || std::find(viewer->buddy_list.begin(), viewer->buddy_list.end(),
-                                      other->id) != viewer->buddy_list.end();
+  return other == viewer || std::find(viewer->buddy_list().begin(), viewer->buddy_list().end(),
+                                      other->id()) != viewer->buddy_list().end();
 }
 
 // The prohibitions shared by isProhibited and isProhibitedTarget.
@@ -100,7 +100,7 @@ bool Player::canUse(const Card& card, const Value& extra_data) const {
 bool Player::canUseTo(const Card& card, const Player& to, const Value& extra_data) const {
   if (prohibitUse(card) || isProhibited(to, card)) return false;
   Value extra = extra_data.isMap() ? extra_data.copy() : Value::map();
-  extra.asMap().set("fix_targets", Value::list({Value(to.id)}));
+  extra.asMap().set("fix_targets", Value::list({Value(to.id())}));
   return canUse(card, extra) &&
          util::CardTargetFilter(*card.getSkill(this), *this, to, {}, card.subcards, card, extra);
 }
@@ -206,14 +206,14 @@ bool Player::canSortHandcards() const {
 
 bool Player::canMoveCardIntoEquip(int cardId, bool convert) const {
   const Card* card = rulesetEngine().getCardById(cardId);
-  if (!card || dead || !isEquipSubtype(card->sub_type)) return false;
+  if (!card || dead() || !isEquipSubtype(card->sub_type)) return false;
   const auto& eq = areaCards(PlayerCardArea::Equip);
   if (std::find(eq.begin(), eq.end(), cardId) != eq.end()) return false;
   return hasEmptyEquipSlot(card->sub_type) || (convert && getEquipment(card->sub_type));
 }
 
 bool Player::canMoveCardIntoEquip(const Card& card, bool convert) const {
-  if (dead || !isEquipSubtype(card.sub_type)) return false;
+  if (dead() || !isEquipSubtype(card.sub_type)) return false;
   const auto& eq = areaCards(PlayerCardArea::Equip);
   const std::vector<int> ids = card.isVirtual() ? card.subcards : std::vector<int>{card.id};
   for (int id : ids)
@@ -252,18 +252,18 @@ bool Player::canMoveCardsInBoardTo(const Player& to, std::optional<std::string_v
 
 // ---- buddies and visibility ----
 
-void Player::addBuddy(const Player& other) { buddy_list.push_back(other.id); }
+void Player::addBuddy(const Player& other) { buddy_list_.push_back(other.id()); }
 
 void Player::removeBuddy(const Player& other) {
-  auto it = std::find(buddy_list.begin(), buddy_list.end(), other.id);
-  if (it != buddy_list.end()) buddy_list.erase(it);
+  auto it = std::find(buddy_list_.begin(), buddy_list_.end(), other.id());
+  if (it != buddy_list_.end()) buddy_list_.erase(it);
 }
 
 bool Player::isBuddy(const Player* other) const {
   const AbstractRoom* room = ownRoom();
   if (!room)
-    return other && (other == this || std::find(buddy_list.begin(), buddy_list.end(), other->id) !=
-                                          buddy_list.end());
+    return other && (other == this || std::find(buddy_list().begin(), buddy_list().end(),
+                                                other->id()) != buddy_list().end());
   return buddyOf(*room, this, other);
 }
 
@@ -324,7 +324,7 @@ bool Player::roleVisible(const Player& target) const {
   }
   if (&target == this && (room->replaying || !room->observing)) return true;
   if (room->replaying && room->replaying_show) return true;
-  return target.role_shown.value_or(false);
+  return target.role_shown().value_or(false);
 }
 
 }  // namespace qd

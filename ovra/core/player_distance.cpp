@@ -29,8 +29,8 @@ bool excluded(const std::vector<std::string>& names, const Skill& skill) {
 
 Player* nextOf(const Player* p) {
   const AbstractRoom* room = p->room();
-  Player* next = p->next && room ? room->asPlayer(p->next) : nullptr;
-  if (!next) throw Error(fmt::format("the ring of seats is broken after player {}", p->id));
+  Player* next = p->next() && room ? room->asPlayer(p->next()) : nullptr;
+  if (!next) throw Error(fmt::format("the ring of seats is broken after player {}", p->id()));
   return next;
 }
 
@@ -73,7 +73,7 @@ int Player::distanceTo(const Player& other, const DistanceQuery& query) const {
   std::vector<std::string> own;
   const std::vector<std::string>& skip = exclusions(query.range, own);
   if (&other == this) return 0;
-  if (other.dead && !query.ignore_dead) return -1;
+  if (other.dead() && !query.ignore_dead) return -1;
   if (isRemoved() || other.isRemoved()) return -1;
   AbstractRoom& room = requireRoom(ownRoom(), "distanceTo");
 
@@ -167,7 +167,7 @@ int Player::getAttackRange(const RangeQuery& query) const {
 }
 
 bool Player::inMyAttackRange(const Player& other, int fixLimit, const RangeQuery& query) const {
-  if (&other == this || other.dead || other.isRemoved() || isRemoved()) return false;
+  if (&other == this || other.dead() || other.isRemoved() || isRemoved()) return false;
   std::vector<std::string> own;
   std::vector<std::string>& skip = exclusions(query, own);
   // Out of range is asked of every skill before in range.
@@ -191,7 +191,7 @@ bool Player::inMyAttackRange(const Player& other, int fixLimit, const RangeQuery
 int Player::getMaxCards() const {
   // The largest fixed value replaces the hit points as the base.
   const AbstractRoom* room = ownRoom();
-  int base = std::max(hp, 0);
+  int base = std::max(hp(), 0);
   std::optional<int> fixed;
   forEachStatusSkill<MaxCardsSkill>(room, [&](const MaxCardsSkill& s) {
     if (std::optional<int> f = s.getFixed(*this)) fixed = std::max(fixed.value_or(*f), *f);
@@ -219,7 +219,7 @@ int Player::getMaxCardsCountedNum() const {
 // ---- seat walks ----
 
 bool Player::countsAsPresent(const SeatWalk& walk) const {
-  if (dead && !(walk.ignoreRest && rest > 0)) return false;
+  if (dead() && !(walk.ignoreRest && rest() > 0)) return false;
   return walk.ignoreRemoved || !isRemoved();
 }
 
@@ -228,7 +228,7 @@ Player* Player::getNextAlive(const SeatWalk& walk) const {
   AbstractRoom& room = requireRoom(ownRoom(), "getNextAlive");
   if (room.alive_players().empty()) {
     Player* next = nextOf(this);
-    return rest > 0 && next->rest > 0 ? next : self;
+    return rest() > 0 && next->rest() > 0 ? next : self;
   }
   if (!walk.ignoreRemoved) {
     const auto alive = room.alive_players();

@@ -247,7 +247,7 @@ bool Player::hasSkill(std::string_view skill, SkillQuery query) const {
 }
 
 bool Player::hasSkill(const Skill& asked, SkillQuery query) const {
-  if (dead && !query.ignoreAlive) return false;
+  if (dead() && !query.ignoreAlive) return false;
   const Skill& main = mainSkillOf(asked);
   if (!query.ignoreNullified && !main.isEffectable(this)) return false;
   if (const AbstractRoom* room = ownRoom()) {
@@ -413,11 +413,12 @@ bool Player::canAttachSkill(std::string_view skill,
   if (!skel) return true;
   if (skel->hasTag(SkillTag::Lord)) {
     const AbstractRoom* room = ownRoom();
-    if (role != "lord" || !role_shown.value_or(false) || !room || !room->isGameMode("role_mode"))
+    if (role() != "lord" || !role_shown().value_or(false) || !room ||
+        !room->isGameMode("role_mode"))
       return false;
   }
   if (skel->hasTag(SkillTag::AttachedKingdom) &&
-      std::find(skel->attached_kingdom.begin(), skel->attached_kingdom.end(), kingdom) ==
+      std::find(skel->attached_kingdom.begin(), skel->attached_kingdom.end(), kingdom()) ==
           skel->attached_kingdom.end())
     return false;
   if (relate_to_place) {

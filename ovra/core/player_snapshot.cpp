@@ -115,14 +115,14 @@ Value Player::serializeFor(const CardViewer& viewer) const {
     // The base layer holds every property and mark as everybody may see
     // them: this view loses what went to the owner alone, and the marks are
     // written again for it.
-    if (!viewer.seesSecretsOf(id)) {
+    if (!viewer.seesSecretsOf(id())) {
       ValueMap& properties = layer.get("properties").asMap();
       for (const std::string& name : ownerOnlyProperties_) properties.erase(name);
     }
     ValueMap marks;
     marks.reserve(mark().size());
     for (const auto& [key, value] : mark())
-      if (!key.isText() || !ownerOnly(ownerOnlyMarks_, key.asText()) || viewer.seesSecretsOf(id))
+      if (!key.isText() || !ownerOnly(ownerOnlyMarks_, key.asText()) || viewer.seesSecretsOf(id()))
         marks.set(key, value);
     layer.set("mark", Value::bytes(encodeCbor(Value(std::move(marks)), viewer)));
   }
@@ -139,8 +139,8 @@ Value Player::serializeFor(const CardViewer& viewer) const {
   for (const auto& [name, ids] : specialCards_) piles.set(name, maskedList(ids, viewer));
   layer.set("special_cards", Value(std::move(piles)));
   ValueList buddies;
-  buddies.reserve(buddy_list.size());
-  for (int64_t other : buddy_list) buddies.push_back(Value(other));
+  buddies.reserve(buddy_list().size());
+  for (int64_t other : buddy_list()) buddies.push_back(Value(other));
   layer.set("buddy_list", Value(std::move(buddies)));
   ValueList virtuals;
   virtuals.reserve(virtualEquips_.size());
@@ -157,61 +157,61 @@ Value Player::serializeFor(const CardViewer& viewer) const {
 
 std::unique_ptr<PlayerBase::SnapshotLayer> Player::readSnapshot(const Value& snapshot,
                                                                 const RoomBase& room) {
-  if (!snapshot.isMap()) malformed(id, "not a map");
+  if (!snapshot.isMap()) malformed(id(), "not a map");
   auto layer = std::make_unique<Layer>();
-  HistoryMap cards = readHistory(snapshot.get("card_history"), id, "card_history");
-  HistoryMap skillHistory = readHistory(snapshot.get("skill_history"), id, "skill_history");
+  HistoryMap cards = readHistory(snapshot.get("card_history"), id(), "card_history");
+  HistoryMap skillHistory = readHistory(snapshot.get("skill_history"), id(), "skill_history");
   Value branchMap = snapshot.get("skill_branch_history");
-  if (!branchMap.isMap()) malformed(id, "skill_branch_history is not a map");
+  if (!branchMap.isMap()) malformed(id(), "skill_branch_history is not a map");
   BranchHistoryMap branches;
   for (const auto& [key, history] : branchMap.asMap()) {
-    if (!key.isText()) malformed(id, "skill_branch_history holds a name that is no text");
-    branches.emplace(key.asText(), readHistory(history, id, "skill_branch_history"));
+    if (!key.isText()) malformed(id(), "skill_branch_history holds a name that is no text");
+    branches.emplace(key.asText(), readHistory(history, id(), "skill_branch_history"));
   }
 
   Value skillNames = snapshot.get("skills");
-  if (!skillNames.isList()) malformed(id, "skills are not a list");
+  if (!skillNames.isList()) malformed(id(), "skills are not a list");
   std::vector<Skill*> skills;
   for (const Value& name : skillNames.asList()) {
-    if (!name.isText()) malformed(id, "skills hold a name that is no text");
+    if (!name.isText()) malformed(id(), "skills hold a name that is no text");
     auto it = Qd().skills.find(name.asText());
     if (it == Qd().skills.end())
-      malformed(id, fmt::format("skill {} is not registered", name.asText()));
+      malformed(id(), fmt::format("skill {} is not registered", name.asText()));
     skills.push_back(it->second);
   }
 
   Value areas = snapshot.get("player_cards");
-  if (!areas.isMap()) malformed(id, "player_cards are not a map");
+  if (!areas.isMap()) malformed(id(), "player_cards are not a map");
   std::array<std::vector<int>, 3> areaLists;
   for (const auto& [key, list] : areas.asMap()) {
     if (!key.isInt() || key.asInt() < 1 || key.asInt() > 3)
-      malformed(id, fmt::format("player_cards name no area {}", key.toString()));
-    areaLists[key.asInt() - 1] = readIdList(list, id, "an area");
+      malformed(id(), fmt::format("player_cards name no area {}", key.toString()));
+    areaLists[key.asInt() - 1] = readIdList(list, id(), "an area");
   }
   Value piles = snapshot.get("special_cards");
-  if (!piles.isMap()) malformed(id, "special_cards are not a map");
+  if (!piles.isMap()) malformed(id(), "special_cards are not a map");
   std::map<std::string, std::vector<int>, std::less<>> special;
   for (const auto& [key, list] : piles.asMap()) {
-    if (!key.isText()) malformed(id, fmt::format("pile name {} is not a text", key.toString()));
-    special.emplace(key.asText(), readIdList(list, id, "a private pile"));
+    if (!key.isText()) malformed(id(), fmt::format("pile name {} is not a text", key.toString()));
+    special.emplace(key.asText(), readIdList(list, id(), "a private pile"));
   }
 
   Value buddyValues = snapshot.get("buddy_list");
-  if (!buddyValues.isList()) malformed(id, "buddy_list is not a list");
+  if (!buddyValues.isList()) malformed(id(), "buddy_list is not a list");
   std::vector<int64_t> buddies;
   for (const Value& other : buddyValues.asList()) {
-    if (!other.isInt()) malformed(id, "buddy_list holds something that is no player id");
+    if (!other.isInt()) malformed(id(), "buddy_list holds something that is no player id");
     buddies.push_back(other.asInt());
   }
 
   Value virtualValues = snapshot.get("virtual_equips");
-  if (!virtualValues.isList()) malformed(id, "virtual_equips are not a list");
+  if (!virtualValues.isList()) malformed(id(), "virtual_equips are not a list");
   std::vector<std::shared_ptr<Card>> virtuals;
   for (const Value& v : virtualValues.asList()) {
     std::shared_ptr<Card> card =
         v.isObject() ? std::dynamic_pointer_cast<Card>(v.objectHandle()) : nullptr;
     if (!card || !card->isVirtual())
-      malformed(id, "virtual_equips hold something that is no virtual card");
+      malformed(id(), "virtual_equips hold something that is no virtual card");
     virtuals.push_back(std::move(card));
   }
 
@@ -239,7 +239,7 @@ void Player::applySnapshot(SnapshotLayer& base) {
   for (Skill* s : layer.skills) addSkill(*s);
   playerCards_ = std::move(layer.areas);
   specialCards_ = std::move(layer.specialCards);
-  buddy_list = std::move(layer.buddies);
+  buddy_list_ = std::move(layer.buddies);
   virtualEquips_ = std::move(layer.virtualEquips);
 }
 
@@ -248,8 +248,8 @@ void Player::applySnapshot(SnapshotLayer& base) {
 std::string Player::toLogString() const {
   const EngineBase& engine = Qd();
   auto generals = [&engine](const Player& p) {
-    std::string text = engine.translate(p.general);
-    if (!p.deputyGeneral.empty()) text += "/" + engine.translate(p.deputyGeneral);
+    std::string text = engine.translate(p.general());
+    if (!p.deputyGeneral().empty()) text += "/" + engine.translate(p.deputyGeneral());
     return text;
   };
   std::string text = generals(*this);
@@ -257,7 +257,7 @@ std::string Player::toLogString() const {
     for (PlayerBase* base : room->roomBase().players()) {
       const Player* other = room->asPlayer(base);
       if (other != this && generals(*other) == text)
-        return engine.translate("seat#") + std::to_string(seat);
+        return engine.translate("seat#") + std::to_string(seat());
     }
   }
   return text;
@@ -265,15 +265,15 @@ std::string Player::toLogString() const {
 
 Value Player::toQml(std::string_view avatar, std::string_view screenName) const {
   Value prop = Value::map({
-      {"playerid", id},
+      {"playerid", id()},
       {"avatar", avatar},
       {"screenName", screenName},
-      {"general", general},
-      {"deputyGeneral", deputyGeneral},
-      {"role", role},
+      {"general", general()},
+      {"deputyGeneral", deputyGeneral()},
+      {"role", role()},
       {"state", "candidate"},
-      {"kingdom", kingdom},
-      {"seatNumber", seat == 0 ? 1 : seat},
+      {"kingdom", kingdom()},
+      {"seatNumber", seat() == 0 ? 1 : seat()},
       {"selectable", true},
   });
   return Value::map({
@@ -285,7 +285,7 @@ Value Player::toQml(std::string_view avatar, std::string_view screenName) const 
 }
 
 std::string Player::toString() const {
-  return fmt::format("<{} {}>", id < 0 ? "Bot" : "Player", id < 0 ? -id : id);
+  return fmt::format("<{} {}>", id() < 0 ? "Bot" : "Player", id() < 0 ? -id() : id());
 }
 
 }  // namespace qd

@@ -123,9 +123,9 @@ void CardGameLogic::assignRoles() {
   room_.shuffleTable(roles);
   for (size_t i = 0; i < n; ++i) {
     Player& p = *order_[i];
-    p.role = roles[i];
-    if (p.role == "lord") {
-      p.role_shown = true;
+    p.setRole(roles[i]);
+    if (p.role() == "lord") {
+      p.setRoleShown(true);
       room_.broadcastProperty(p, "role_shown");
     }
     room_.broadcastProperty(p, "role");
@@ -133,8 +133,8 @@ void CardGameLogic::assignRoles() {
 }
 
 void CardGameLogic::seatLordFirst() {
-  auto lord =
-      std::find_if(order_.begin(), order_.end(), [](const Player* p) { return p->role == "lord"; });
+  auto lord = std::find_if(order_.begin(), order_.end(),
+                           [](const Player* p) { return p->role() == "lord"; });
   if (lord != order_.end()) std::rotate(order_.begin(), lord, order_.end());
   std::vector<PlayerBase*> seats(order_.begin(), order_.end());
   room_.arrangeSeats(seats);
@@ -235,7 +235,8 @@ void CardGameLogic::buildPlayerCircle() {
   const auto players = room_.cardPlayers();
   std::vector<PlayerBase*> alive(players.begin(), players.end());
   room_.setAlivePlayers(alive);
-  for (size_t i = 0; i < players.size(); ++i) players[i]->next = players[(i + 1) % players.size()];
+  for (size_t i = 0; i < players.size(); ++i)
+    players[i]->setNext(players[(i + 1) % players.size()]);
 }
 
 void CardGameLogic::broadcastGeneral() {
@@ -243,25 +244,25 @@ void CardGameLogic::broadcastGeneral() {
 }
 
 void CardGameLogic::broadcastGeneralForPlayer(Player& p) {
-  const General* main = generalNamed(p.general);
+  const General* main = generalNamed(p.general());
   QD_CHECK(main != nullptr);
-  const General* deputy = p.deputyGeneral.empty() ? nullptr : generalNamed(p.deputyGeneral);
-  p.maxHp = p.getGeneralMaxHp();
-  p.hp = deputy ? (main->hp + deputy->hp) / 2 : main->hp;
-  p.shield = std::min(main->shield + (deputy ? deputy->shield : 0), 5);
+  const General* deputy = p.deputyGeneral().empty() ? nullptr : generalNamed(p.deputyGeneral());
+  p.setMaxHp(p.getGeneralMaxHp());
+  p.setHp(deputy ? (main->hp + deputy->hp) / 2 : main->hp);
+  p.setShield(std::min(main->shield + (deputy ? deputy->shield : 0), 5));
   if (const GameMode* mode = room_.getGameMode()) {
     for (const auto& [key, value] : mode->getAdjustedProperty(room_, p)) {
       if (!value.isInt()) continue;
-      if (key == "hp") p.hp = static_cast<int>(value.asInt());
-      if (key == "maxHp") p.maxHp = static_cast<int>(value.asInt());
-      if (key == "shield") p.shield = static_cast<int>(value.asInt());
+      if (key == "hp") p.setHp(static_cast<int>(value.asInt()));
+      if (key == "maxHp") p.setMaxHp(static_cast<int>(value.asInt()));
+      if (key == "shield") p.setShield(static_cast<int>(value.asInt()));
     }
   }
   std::optional<int> fixed = main->fixMaxHp;
   if (deputy && deputy->fixMaxHp)
     fixed = fixed ? std::min(*fixed, *deputy->fixMaxHp) : deputy->fixMaxHp;
-  if (fixed) p.maxHp = *fixed;
-  p.hp = std::min(p.maxHp, p.hp);
+  if (fixed) p.setMaxHp(*fixed);
+  p.setHp(std::min(p.maxHp(), p.hp()));
   for (std::string_view property : {"general", "deputyGeneral", "kingdom", "maxHp", "hp", "shield"})
     room_.broadcastProperty(p, property);
 }
@@ -303,14 +304,14 @@ void CardGameLogic::attachSkillToPlayer(Player& player, std::string_view skillNa
 
 bool CardGameLogic::mayAttach(const Player& player, const Skill& skill) const {
   if (skill.hasTag(SkillTag::Lord) &&
-      !(player.role == "lord" && player.role_shown.value_or(false) &&
+      !(player.role() == "lord" && player.role_shown().value_or(false) &&
         room_.isGameMode("role_mode")))
     return false;
   if (skill.hasTag(SkillTag::AttachedKingdom)) {
     auto* skeleton = dynamic_cast<const SkillSkeleton*>(skill.getSkeleton());
     const std::vector<std::string> kingdoms =
         skeleton ? skeleton->attached_kingdom : std::vector<std::string>{};
-    return std::find(kingdoms.begin(), kingdoms.end(), player.kingdom) != kingdoms.end();
+    return std::find(kingdoms.begin(), kingdoms.end(), player.kingdom()) != kingdoms.end();
   }
   return true;
 }
@@ -339,7 +340,7 @@ void CardGameLogic::attachGeneralSkillsToPlayer(Player& player) {
       extra.push_back(entry);
   }
   for (const std::string& name : extra) attachSkillToPlayer(player, name, excluded);
-  for (const std::string& general : {player.general, player.deputyGeneral}) {
+  for (const std::string& general : {player.general(), player.deputyGeneral()}) {
     if (general.empty()) continue;
     if (const General* g = generalNamed(general))
       for (const std::string& name : g->getSkillNameList(true))
@@ -350,8 +351,8 @@ void CardGameLogic::attachGeneralSkillsToPlayer(Player& player) {
 void CardGameLogic::recordInitialGeneral(Player& player) {
   Value banner = room_.getBanner("InitialGeneral");
   if (!banner.isList()) banner = Value::list();
-  std::string general = player.general;
-  std::string deputy = player.deputyGeneral;
+  std::string general = player.general();
+  std::string deputy = player.deputyGeneral();
   const Value initial = player.getTableMark("InitialGeneral");
   if (initial.isList()) {
     if (initial.size() > 0 && initial.at(0).isText()) general = initial.at(0).asText();
@@ -359,7 +360,7 @@ void CardGameLogic::recordInitialGeneral(Player& player) {
   }
   if (const Value m = player.getMark("__heg_general"); m.isText()) general = m.asText();
   if (const Value m = player.getMark("__heg_deputy"); m.isText()) deputy = m.asText();
-  banner.asList().push_back(Value::list({player.id, general, deputy}));
+  banner.asList().push_back(Value::list({player.id(), general, deputy}));
   room_.setBanner("InitialGeneral", banner);
 }
 
@@ -383,7 +384,7 @@ void CardGameLogic::action() {
     if (room_.game_finished) return;
     const auto players = room_.cardPlayers();
     const bool allGone = std::all_of(players.begin(), players.end(),
-                                     [](const Player* p) { return p->dead && p->rest == 0; });
+                                     [](const Player* p) { return p->dead() && p->rest() == 0; });
     if (allGone) {
       room_.gameOver("");
       return;

@@ -67,11 +67,11 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
     }
     if (move.from) {
       key("from");
-      integer(move.from->id);
+      integer(move.from->id());
     }
     if (move.to) {
       key("to");
-      integer(move.to->id);
+      integer(move.to->id());
     }
     key("toArea");
     integer(static_cast<int>(move.toArea));
@@ -79,7 +79,7 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
     integer(static_cast<int>(move.moveReason));
     if (move.proposer) {
       key("proposer");
-      integer(move.proposer->id);
+      integer(move.proposer->id());
     }
     if (move.skillName) {
       key("skillName");

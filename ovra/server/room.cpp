@@ -101,7 +101,7 @@ bool Room::makeGeneralPile() {
   };
   if (game_started && !sameConvert) {
     for (Player* p : cardPlayers()) {
-      if (const General* g = e.getGeneral(p->general)) seen.push_back(g->trueName);
+      if (const General* g = e.getGeneral(p->general())) seen.push_back(g->trueName);
     }
   }
   std::vector<std::string> pile;
@@ -133,7 +133,7 @@ Player* Room::findPlayerFromText(std::string_view idText) const {
 PlayerList Room::deadPlayerFilter(std::span<Player* const> players) const {
   PlayerList out;
   for (Player* p : players)
-    if (!p->dead) out.push_back(p);
+    if (!p->dead()) out.push_back(p);
   return out;
 }
 
@@ -149,12 +149,12 @@ PlayerList copyOf(std::span<Player* const> players) {
 
 PlayerList Room::getAllPlayers(bool sortBySeat) const {
   Player* start = asPlayer(current());
-  if (!game_started || !sortBySeat || !start || !start->next) return copyOf(cardPlayers());
+  if (!game_started || !sortBySeat || !start || !start->next()) return copyOf(cardPlayers());
   PlayerList out;
   const PlayerBase* p = start;
   do {
     out.push_back(asPlayer(p));
-    p = p->next;
+    p = p->next();
   } while (p && p != start && out.size() < out.capacity());
   return out;
 }
@@ -166,14 +166,14 @@ PlayerList Room::getAlivePlayers(bool sortBySeat) const {
     return out;
   }
   Player* start = asPlayer(current());
-  if (!start || !start->next) return copyOf(cardPlayers());
+  if (!start || !start->next()) return copyOf(cardPlayers());
   PlayerList out;
   const PlayerBase* p = start;
   size_t steps = 0;
   do {
     Player* player = asPlayer(p);
-    if (!player->dead) out.push_back(player);
-    p = p->next;
+    if (!player->dead()) out.push_back(player);
+    p = p->next();
   } while (p && p != start && ++steps < PlayerList::capacity());
   return out;
 }
@@ -183,7 +183,7 @@ PlayerList Room::getOtherPlayers(const Player& player, bool sortBySeat, bool inc
   PlayerList out;
   bool dropped = false;
   for (Player* p : all) {
-    if (!dropped && p->id == player.id) {
+    if (!dropped && p->id() == player.id()) {
       dropped = true;
       continue;
     }
@@ -194,9 +194,9 @@ PlayerList Room::getOtherPlayers(const Player& player, bool sortBySeat, bool inc
 
 Player* Room::getLord() const {
   const auto players = cardPlayers();
-  if (!players.empty() && players[0]->role == "lord") return players[0];
+  if (!players.empty() && players[0]->role() == "lord") return players[0];
   for (Player* p : players)
-    if (p->role == "lord") return p;
+    if (p->role() == "lord") return p;
   return nullptr;
 }
 
@@ -457,11 +457,11 @@ Value Room::serialize(const NotifyView& view) const {
   if (hostOptions().mask_hidden_cards) {
     const Player* eyes = eyesOf(view);
     out = serializeFor(CardViewer([this, &view](int id) { return visibleTo(view, id); },
-                                  eyes ? std::optional<int64_t>(eyes->id) : std::nullopt));
+                                  eyes ? std::optional<int64_t>(eyes->id()) : std::nullopt));
   } else {
     out = AbstractRoom::serialize();
   }
-  if (view.seat) out.asMap().set("you", view.seat->id);
+  if (view.seat) out.asMap().set("you", view.seat->id());
   const Value rounds = getBanner("RoundCount");
   out.asMap().set("round_count", rounds.isNil() ? Value(0) : rounds);
   return out;
@@ -504,7 +504,7 @@ void Room::onChangeSkin(int64_t sender, std::span<const std::string> fields) {
   if (!player) return;
   Value data = Value::list();
   for (const std::string& f : fields) data.asList().push_back(Value(f));
-  player->setSkin(getPlayerSkinsData(player->id, data));
+  player->setSkin(getPlayerSkinsData(player->id(), data));
   doBroadcastNotify("ChangeSkin", data, {});
 }
 
@@ -550,12 +550,12 @@ std::vector<int> Room::getNCards(int num, std::string_view from) {
 
 void Room::sortByAction(std::vector<Player*>& players, const Player* player) const {
   std::sort(players.begin(), players.end(),
-            [](const Player* a, const Player* b) { return a->seat < b->seat; });
+            [](const Player* a, const Player* b) { return a->seat() < b->seat(); });
   const Player* start = player ? player : asPlayer(current());
-  if (!start || players.empty() || players.back()->seat < start->seat) return;
+  if (!start || players.empty() || players.back()->seat() < start->seat()) return;
   // The list then runs round the table from the start player's seat.
   auto first = std::find_if(players.begin(), players.end(),
-                            [start](const Player* p) { return p->seat >= start->seat; });
+                            [start](const Player* p) { return p->seat() >= start->seat(); });
   std::rotate(players.begin(), first, players.end());
 }
 

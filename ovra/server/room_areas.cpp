@@ -24,7 +24,7 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
   std::vector<int> cards;
   for (const std::string& slot : slots) {
     if (slot == Player::JudgeSlot || slot == Player::HandSlot) {
-      if (holds(player.sealedSlots, slot) || holds(marked, slot)) continue;
+      if (holds(player.sealedSlots(), slot) || holds(marked, slot)) continue;
       marked.push_back(slot);
       const std::vector<int> held = player.getCardIds(
           slot == Player::HandSlot ? PlayerCardArea::Hand : PlayerCardArea::Judge);
@@ -47,18 +47,20 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
     moveCardTo(cards, CardArea::DiscardPile, nullptr,
                {.reason = ReasonPutIntoDiscardPile, .skillName = "gamerule_aborted"});
   }
-  player.sealedSlots.insert(player.sealedSlots.end(), marked.begin(), marked.end());
+  std::vector<std::string> sealed = player.sealedSlots();
+  sealed.insert(sealed.end(), marked.begin(), marked.end());
+  player.setSealedSlots(std::move(sealed));
   broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : marked)
-    sendLog({.type = "#AbortArea", .from = player.id, .arg = Value(slot)});
+    sendLog({.type = "#AbortArea", .from = player.id(), .arg = Value(slot)});
   trigger(AreaAborted(), &player,
           recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = marked})));
 }
 
 void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) {
   std::vector<std::string> resumed;
+  std::vector<std::string> sealed = player.sealedSlots();
   for (const std::string& slot : slots) {
-    std::vector<std::string>& sealed = player.sealedSlots;
     for (size_t i = sealed.size(); i > 0; --i) {
       if (sealed[i - 1] != slot) continue;
       sealed.erase(sealed.begin() + static_cast<std::ptrdiff_t>(i - 1));
@@ -66,38 +68,42 @@ void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) 
     }
   }
   if (resumed.empty()) return;
+  player.setSealedSlots(std::move(sealed));
   broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : resumed)
-    sendLog({.type = "#ResumeArea", .from = player.id, .arg = Value(slot)});
+    sendLog({.type = "#ResumeArea", .from = player.id(), .arg = Value(slot)});
   trigger(AreaResumed(), &player,
           recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = resumed})));
 }
 
 void Room::addPlayerEquipSlots(Player& player, std::span<const std::string> slots) {
+  std::vector<std::string> equipSlots = player.equipSlots();
   for (const std::string& slot : slots) {
     // Copies of a kind stay side by side.
-    auto at = std::find(player.equipSlots.begin(), player.equipSlots.end(), slot);
-    player.equipSlots.insert(at, slot);
-    sendLog({.type = "#AddNewArea", .from = player.id, .arg = Value(slot)});
+    equipSlots.insert(std::find(equipSlots.begin(), equipSlots.end(), slot), slot);
+    sendLog({.type = "#AddNewArea", .from = player.id(), .arg = Value(slot)});
   }
+  player.setEquipSlots(std::move(equipSlots));
   broadcastProperty(player, "equipSlots");
 }
 
 void Room::removePlayerEquipSlots(Player& player, std::span<const std::string> slots) {
+  std::vector<std::string> equipSlots = player.equipSlots();
   for (const std::string& slot : slots) {
-    auto at = std::find(player.equipSlots.begin(), player.equipSlots.end(), slot);
-    if (at != player.equipSlots.end()) player.equipSlots.erase(at);
+    auto at = std::find(equipSlots.begin(), equipSlots.end(), slot);
+    if (at != equipSlots.end()) equipSlots.erase(at);
   }
+  player.setEquipSlots(std::move(equipSlots));
   broadcastProperty(player, "equipSlots");
 }
 
 void Room::setPlayerEquipSlots(Player& player, std::vector<std::string> slots) {
-  player.equipSlots = std::move(slots);
+  player.setEquipSlots(std::move(slots));
   broadcastProperty(player, "equipSlots");
 }
 
 void Room::setPlayerRest(Player& player, int roundNum) {
-  player.rest = roundNum;
+  player.setRest(roundNum);
   broadcastProperty(player, "rest");
 }
 
@@ -112,16 +118,16 @@ ServerPlayer* Room::summonPlayer(Player& summoner, Player& nextPlayer, const Sum
       .controller = controller,
       .general = params.general,
       .deputy = params.deputy,
-      .role = params.role.value_or(summoner.role == "lord" ? "loyalist" : summoner.role),
-      .role_shown = params.role_shown.value_or(summoner.role_shown.value_or(false)),
+      .role = params.role.value_or(summoner.role() == "lord" ? "loyalist" : summoner.role()),
+      .role_shown = params.role_shown.value_or(summoner.role_shown().value_or(false)),
       .send_log = params.send_log,
   };
   ServerPlayer& bot = addNpc(nextPlayer, npc);
   if (params.send_log) {
     const NativeServerPlayer* by = bot.initialController();
     sendLog({.type = "#SummonPlayer",
-             .from = bot.id,
-             .to = {nextPlayer.id},
+             .from = bot.id(),
+             .to = {nextPlayer.id()},
              .arg = Value(by ? by->getScreenName() : std::string())});
   }
   return &bot;

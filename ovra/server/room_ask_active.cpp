@@ -88,7 +88,7 @@ Value idValues(std::span<const int> ids) {
 }
 Value playerIds(std::span<Player* const> players) {
   Value out = Value::list();
-  for (const Player* p : players) out.asList().push_back(Value(p->id));
+  for (const Player* p : players) out.asList().push_back(Value(p->id()));
   return out;
 }
 Value textValues(std::span<const std::string> texts) {
@@ -145,8 +145,9 @@ bool cardMatches(int id, std::string_view pattern) {
 Request::Validator activeReplyCheck(UseReplies& checked, AbstractRoom& room, Player& player,
                                     Value payload, std::string skillName) {
   return checked.validator(
-      player.id, [&room, &player, payload = std::move(payload),
-                  name = std::move(skillName)](const UseReply& use) -> std::optional<std::string> {
+      player.id(),
+      [&room, &player, payload = std::move(payload),
+       name = std::move(skillName)](const UseReply& use) -> std::optional<std::string> {
         if (use.skill != name) return "the reply uses another skill";
         return replayUseRefusal(room, player, kAskActive, payload, use);
       });
@@ -185,7 +186,7 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
                          activeReplyCheck(checked, *this, player, payload, params.skill_name));
     result = request.getResult(*seat);
   }
-  const UseReply* reply = result.isMap() ? checked.accepted(player.id) : nullptr;
+  const UseReply* reply = result.isMap() ? checked.accepted(player.id()) : nullptr;
   if (!reply) return std::nullopt;
 
   // The reply passed the replay, so its lists are the handler's own.
@@ -194,7 +195,7 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
   const std::vector<int64_t>& targetIds = reply->targets;
   for (int64_t id : targetIds)
     if (Player* p = getPlayerById(id)) spec.tos.push_back(p);
-  if (!params.no_indicate) doIndicate(player.id, targetIds);
+  if (!params.no_indicate) doIndicate(player.id(), targetIds);
 
   // Only a skill with a widget keeps a widget value.
   std::optional<WidgetValueScope> widgetScope;
@@ -301,8 +302,8 @@ std::vector<Player*> Room::askToChoosePlayers(Player& player, AskToChoosePlayers
   if (!params.cancelable && static_cast<int>(params.targets.size()) < params.min_num) {
     if (!params.no_indicate) {
       std::vector<int64_t> ids;
-      for (const Player* p : params.targets) ids.push_back(p->id);
-      doIndicate(player.id, ids);
+      for (const Player* p : params.targets) ids.push_back(p->id());
+      doIndicate(player.id(), ids);
     }
     return params.targets;
   }
@@ -441,7 +442,7 @@ PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCards
     std::vector<int>& chosen = out[p];
     chosen.clear();
     if (result.isMap()) {
-      if (const UseReply* reply = checked.accepted(p->id))
+      if (const UseReply* reply = checked.accepted(p->id()))
         for (int64_t id : reply->subcards) chosen.push_back(static_cast<int>(id));
       continue;
     }

@@ -236,7 +236,7 @@ GuanxingResult Room::askToGuanxing(Player& player, AskToGuanxingParams& params) 
                   .skillName = params.skill_name,
                   .visible = false,
                   .proposer = &player,
-                  .visiblePlayers = {player.id}});
+                  .visiblePlayers = {player.id()}});
   }
 
   // The rows: the top one when cards may go on top, the bottom one when
@@ -296,7 +296,7 @@ GuanxingResult Room::askToGuanxing(Player& player, AskToGuanxingParams& params) 
                            .skillName = params.skill_name,
                            .moveVisible = false,
                            .drawPilePosition = position,
-                           .visiblePlayers = {player.id}};
+                           .visiblePlayers = {player.id()}};
     };
     // Each top card goes on top in reverse order, so the first ends on top.
     for (auto it = out.top.rbegin(); it != out.top.rend(); ++it) moves.push_back(moveOf(*it, 1));

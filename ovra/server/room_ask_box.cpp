@@ -76,10 +76,10 @@ void Room::fillAG(std::span<Player* const> players, const Value& id_list,
   const bool joins = players.size() == 1 && !stack.empty() && !ids.empty() &&
                      stack.back().at(AgCards).at(0) == Value(int64_t{ids.front()});
   if (joins) {
-    stack.back().at(AgPlayers).asList().push_back(Value(players.front()->id));
+    stack.back().at(AgPlayers).asList().push_back(Value(players.front()->id()));
   } else {
     Value playerIds = Value::list();
-    for (const Player* p : players) playerIds.asList().push_back(Value(p->id));
+    for (const Player* p : players) playerIds.asList().push_back(Value(p->id()));
     stack.push_back(Value::list({playerIds, idValues(ids), disable_ids, Value::map()}));
   }
   std::vector<ServerPlayerBase*> seats;
@@ -133,7 +133,7 @@ std::optional<int> Room::askToAG(Player& player, AskToAGParams& params) {
 }
 
 void Room::takeAG(Player& taker, int id, std::optional<std::span<Player* const>> notify_list) {
-  const Value payload = Value::list({taker.id, int64_t{id}});
+  const Value payload = Value::list({taker.id(), int64_t{id}});
   if (!notify_list) {
     doBroadcastNotify("TakeAG", payload, {});
   } else {
@@ -146,7 +146,7 @@ void Room::takeAG(Player& taker, int id, std::optional<std::span<Player* const>>
   if (stack.empty()) return;
   Value& taken = stack.back().asList()[AgTaken];
   if (!taken.isMap()) taken = Value::map();
-  taken.asMap().set(std::to_string(id), Value(taker.id));
+  taken.asMap().set(std::to_string(id), Value(taker.id()));
 }
 
 void Room::disableAG(Player* player) {
@@ -165,7 +165,7 @@ void Room::closeAG(Player* player) {
   if (stack.empty()) return;
   if (player) {
     ValueList& ids = stack.back().at(AgPlayers).asList();
-    auto it = std::find(ids.begin(), ids.end(), Value(player->id));
+    auto it = std::find(ids.begin(), ids.end(), Value(player->id()));
     if (it != ids.end()) ids.erase(it);
     if (!ids.empty()) return;
   }
@@ -236,7 +236,7 @@ std::optional<MoveCardInBoardResult> Room::askToMoveCardInBoard(
     Request request(*seat, std::string(kMoveInBoard));
     request.setData(*seat, Value::map({{"cards", cards},
                                        {"cardsPosition", positions},
-                                       {"playerIds", Value::list({one.id, two.id})}}));
+                                       {"playerIds", Value::list({one.id(), two.id()})}}));
     request.setValidator(*seat, [offers](const Value& reply) -> std::optional<std::string> {
       const Value& id = reply.get("cardId");
       const Value& pos = reply.get("pos");

@@ -160,7 +160,7 @@ std::vector<int> Room::askToChooseCards(Player& chooser, const AskToChooseCardsP
   }
   Player* target = params.target;
   Value piles = Value::list();
-  Value extra = Value::map({{"to", target ? Value(target->id) : Value()},
+  Value extra = Value::map({{"to", target ? Value(target->id()) : Value()},
                             {"min", params.min},
                             {"max", params.max},
                             {"skillName", params.skill_name}});

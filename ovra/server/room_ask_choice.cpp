@@ -322,7 +322,7 @@ PlayerMap<std::string> askJointTexts(Room& room, std::string_view command,
   }
   if (params.send_log)
     for (const auto& [p, answer] : out)
-      room.sendLog({.type = "#Choice", .from = p->id, .arg = Value(answer), .toast = true});
+      room.sendLog({.type = "#Choice", .from = p->id(), .arg = Value(answer), .toast = true});
   return out;
 }
 
@@ -354,7 +354,7 @@ std::string Room::ChoiceTriggerChooser::askToChoice(PlayerBase& player,
 int Room::askToChooseCard(Player& chooser, const AskToChooseCardParams& params) {
   std::string prompt = params.prompt;
   if (prompt.empty() && params.flag.isText() && params.target)
-    prompt = fmt::format("#AskForChooseCard:{}::{}", params.target->id, params.skill_name);
+    prompt = fmt::format("#AskForChooseCard:{}::{}", params.target->id(), params.skill_name);
   const std::vector<int> candidates = chooseCardCandidates(params);
   const std::vector<int> hand =
       params.target ? params.target->getCardIds(PlayerCardArea::Hand) : std::vector<int>{};
@@ -362,7 +362,8 @@ int Room::askToChooseCard(Player& chooser, const AskToChooseCardParams& params) 
   ServerPlayerBase* seat = toSeat(&chooser);
   Value result;
   if (seat) {
-    Value payload = Value::list({params.target ? Value(params.target->id) : Value(), params.flag});
+    Value payload =
+        Value::list({params.target ? Value(params.target->id()) : Value(), params.flag});
     if (!prompt.empty()) payload.asList().push_back(Value(prompt));
     Request request(*seat, std::string(kCardChosen));
     request.focus_text = std::string(kCardChosen);

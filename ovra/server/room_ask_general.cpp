@@ -246,7 +246,7 @@ InitialGeneralChoice Room::askToChooseIniticalGeneral(Player&,
                              {"choiceNum", static_cast<int64_t>(c)},
                              {"lordGeneral", params.lordGeneral},
                              {"lordDeputy", params.lordDeputy},
-                             {"selfRole", params.hideRole ? std::string() : target.role},
+                             {"selfRole", params.hideRole ? std::string() : target.role()},
                              {"lordRole", params.lordRole},
                              {"hegemony", params.isHeg},
                              {"hideRole", params.hideRole},
@@ -305,7 +305,7 @@ InitialGeneralChoice Room::askToChooseIniticalGeneral(Player&,
         gameOver("");
       }
       if (key == kKingdomKey && !value.empty()) {
-        target.kingdom = value;
+        target.setKingdom(value);
         notifyOwnerProperty(target, "kingdom");
       }
     }
@@ -348,9 +348,9 @@ void Room::askToChooseKingdom(std::optional<std::vector<Player*>> players) {
   const Engine& e = rulesetEngine();
   std::vector<std::pair<Player*, Names>> kept;
   for (Player* p : list) {
-    const General* g = e.getGeneral(p->general);
+    const General* g = e.getGeneral(p->general());
     Names kingdoms =
-        g && g->subkingdom ? Names{g->kingdom, *g->subkingdom} : e.getKingdomMap(p->kingdom);
+        g && g->subkingdom ? Names{g->kingdom, *g->subkingdom} : e.getKingdomMap(p->kingdom());
     if (!kingdoms.empty() && toSeat(p)) kept.emplace_back(p, std::move(kingdoms));
   }
   if (kept.empty()) return;
@@ -382,9 +382,9 @@ void Room::askToChooseKingdom(std::optional<std::vector<Player*>> players) {
     const Names& kingdoms = kept[i].second;
     const std::optional<Names> texts = replyTexts(request.getResult(*seats[i]));
     // Only an offered kingdom is taken; anything else is the first one.
-    p.kingdom = texts && texts->size() == 1 && contains(kingdoms, texts->front())
-                    ? texts->front()
-                    : kingdoms.front();
+    p.setKingdom(texts && texts->size() == 1 && contains(kingdoms, texts->front())
+                     ? texts->front()
+                     : kingdoms.front());
     notifyOwnerProperty(p, "kingdom");
   }
 }

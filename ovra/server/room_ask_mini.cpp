@@ -63,7 +63,7 @@ std::unique_ptr<Request> Room::askToMiniGame(std::span<Player* const> players,
   request->focus_text = params.skill_name;
   if (params.timeout) request->timeout = *params.timeout;
   for (ServerPlayer* seat : asked.seats) {
-    auto entry = params.data_table.find(seat->id);
+    auto entry = params.data_table.find(seat->id());
     const Value data = entry == params.data_table.end() ? Value() : entry->second;
     seat->mini_game_data = Value::map({{"type", game.name}, {"data", data}});
     request->setData(*seat, *seat->mini_game_data);

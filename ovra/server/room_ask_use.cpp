@@ -103,7 +103,7 @@ std::optional<std::string> withoutNames(std::string_view text, std::span<const s
 
 // The seconds of the player's entry in the room banner "Timeout", if any.
 std::optional<int> bannerTimeout(const Room& room, const Player& player) {
-  const Value entry = room.getBanner("Timeout").get(std::to_string(player.id));
+  const Value entry = room.getBanner("Timeout").get(std::to_string(player.id()));
   if (!entry.isNumeric()) return std::nullopt;
   return static_cast<int>(std::clamp<int64_t>(entry.asInt(), 0, 24 * 3600));
 }
@@ -244,7 +244,7 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
         return {};
       }
       spec->attachedSkillAndUser = AttachedSkillAndUser{
-          .user = player.id, .skillName = skill.name, .muteCard = skill.muteCard()};
+          .user = player.id(), .skillName = skill.name, .muteCard = skill.muteCard()};
     }
     return made;
   };
@@ -367,18 +367,18 @@ RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardPara
         if (std::optional<int> seconds = bannerTimeout(*this, player)) request.timeout = *seconds;
         request.setData(*seat, payload);
         request.setValidator(
-            *seat, checked.validator(player.id, [this, &player, command, payload,
-                                                 reason = textOrNone(params.skill_name)](
-                                                    const UseReply& use) {
-              PatternScope replayScope(*this, currentResponsePattern, reason);
-              return replayUseRefusal(*this, player, command, payload, use);
-            }));
+            *seat, checked.validator(
+                       player.id(), [this, &player, command, payload,
+                                     reason = textOrNone(params.skill_name)](const UseReply& use) {
+                         PatternScope replayScope(*this, currentResponsePattern, reason);
+                         return replayUseRefusal(*this, player, command, payload, use);
+                       }));
         result = request.getResult(*seat);
         ask->afterRequest = true;
         ask->overtimes = overtimePlayers(*this, request);
         trigger(HandleAskForPlayCard(), &player, recordValue(ask), {.refresh_only = true});
       }
-      const UseReply* reply = result.isMap() ? checked.accepted(player.id) : nullptr;
+      const UseReply* reply = result.isMap() ? checked.accepted(player.id()) : nullptr;
       if (!reply) break;
       const int64_t eventsBefore = logic->current_event_id();
       ViewAsUseResult outcome = handleUseCardReply(player, *reply, &handling);
@@ -390,8 +390,8 @@ RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardPara
       if (!text) break;
       if (!text->empty() && std::find(disabled.begin(), disabled.end(), *text) == disabled.end())
         disabled.push_back(*text);
-      if (guard.exhausted(player.id, result, logic->current_event_id() != eventsBefore)) {
-        hostServices().qWarning(guard.warning(command, seat->id));
+      if (guard.exhausted(player.id(), result, logic->current_event_id() != eventsBefore)) {
+        hostServices().qWarning(guard.warning(command, seat->id()));
         break;
       }
     }
@@ -470,9 +470,9 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
         Player* p = asPlayer(seat);
         request.setData(*seat, payload);
         request.setValidator(
-            *seat, checked.validator(p->id, [this, p, payload, reason = textOrNone(
-                                                                   params.skill_name)](
-                                                const UseReply& use) {
+            *seat,
+            checked.validator(p->id(), [this, p, payload, reason = textOrNone(params.skill_name)](
+                                           const UseReply& use) {
               PatternScope replayScope(*this, currentResponsePattern, reason);
               return replayUseRefusal(*this, *p, kUseCard, payload, use);
             }));
@@ -487,7 +487,7 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
     }
     trigger(HandleAskForPlayCard(), nullptr, recordValue(handle), {.refresh_only = true});
     outcome = {};
-    const UseReply* reply = winner && result.isMap() ? checked.accepted(winner->id) : nullptr;
+    const UseReply* reply = winner && result.isMap() ? checked.accepted(winner->id()) : nullptr;
     if (!reply) break;
     const int64_t eventsBefore = logic->current_event_id();
     // The pattern stays set while the winner's reply is handled.
@@ -496,8 +496,8 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
     if (!text) break;
     if (!text->empty() && std::find(disabled.begin(), disabled.end(), *text) == disabled.end())
       disabled.push_back(*text);
-    if (guard.exhausted(winner->id, result, logic->current_event_id() != eventsBefore)) {
-      hostServices().qWarning(guard.warning(kUseCard, winner->id));
+    if (guard.exhausted(winner->id(), result, logic->current_event_id() != eventsBefore)) {
+      hostServices().qWarning(guard.warning(kUseCard, winner->id()));
       outcome = {};
       break;
     }

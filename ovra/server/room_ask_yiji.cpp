@@ -40,14 +40,14 @@ Value allowancesOf(const Value& singleMax, std::span<Player* const> receivers) {
   }
   const int64_t each = singleMax.isInt() ? singleMax.asInt() : kNoLimit;
   for (const Player* p : receivers) {
-    const std::string key = std::to_string(p->id);
+    const std::string key = std::to_string(p->id());
     if (!map.contains(key)) map.set(key, Value(each));
   }
   return out;
 }
 
 int64_t allowanceOf(const Value& allowances, const Player& p) {
-  return allowances.get(std::to_string(p.id)).intOr(0);
+  return allowances.get(std::to_string(p.id())).intOr(0);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
   std::vector<Player*>& receivers = params.targets.empty() ? ownList : params.targets;
   sortByAction(receivers);
   Value targetIds = Value::list();
-  for (const Player* p : receivers) targetIds.asList().push_back(Value(p->id));
+  for (const Player* p : receivers) targetIds.asList().push_back(Value(p->id()));
 
   const std::vector<int> cards =
       params.cards ? *params.cards
@@ -72,10 +72,10 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
 
   YijiPlan result;
   result.reserve(receivers.size());
-  for (const Player* p : receivers) result.emplace_back(p->id, std::vector<int>{});
+  for (const Player* p : receivers) result.emplace_back(p->id(), std::vector<int>{});
   auto listOf = [&](const Player& p) -> std::vector<int>& {
     return std::find_if(result.begin(), result.end(),
-                        [&](const auto& e) { return e.first == p.id; })
+                        [&](const auto& e) { return e.first == p.id(); })
         ->second;
   };
 
@@ -108,10 +108,10 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
     if (!answer || answer->targets.empty() || answer->cards.empty()) break;
 
     Player& to = *answer->targets.front();
-    const General* general = e.getGeneral(to.general);
-    const std::string shown = to.general == "anjiang" || !general
-                                  ? e.translate(fmt::format("seat#{}", to.seat))
-                                  : e.translate(to.general);
+    const General* general = e.getGeneral(to.general());
+    const std::string shown = to.general() == "anjiang" || !general
+                                  ? e.translate(fmt::format("seat#{}", to.seat()))
+                                  : e.translate(to.general());
     std::vector<int>& given = listOf(to);
     int64_t count = 0;
     for (int id : answer->cards) {
@@ -125,7 +125,7 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
     }
     minimum = std::max<int64_t>(0, minimum - count);
     maximum -= count;
-    allowances.asMap().set(std::to_string(to.id), Value(allowanceOf(allowances, to) - count));
+    allowances.asMap().set(std::to_string(to.id()), Value(allowanceOf(allowances, to) - count));
     params.cancelable = false;
   }
 

@@ -63,7 +63,7 @@ void Room::playCardEmotionAndSound(const Player& player, const Card& card) {
     broadcastPlaySound(equipSound(card.sub_type));
     return;
   }
-  const bool male = player.gender == Gender::Male;
+  const bool male = player.gender() == Gender::Male;
   auto it = cardMedia_.find(card.name);
   if (it == cardMedia_.end())
     it = cardMedia_.emplace(card.name, std::array<CardMediaPaths, 2>{}).first;

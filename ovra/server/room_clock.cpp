@@ -124,7 +124,7 @@ void Room::runDrawInitial(DrawInitialData& data) {
     auto record =
         makeRecord<DrawInitialData>(logic->recordPool(), DrawInitialDataSpec{.num = kInitialHand});
     trigger(DrawInitialCards(), p, recordValue(record));
-    record->luckTime = (p->id < 0 || flag(data.disable_luck)) ? 0 : static_cast<int>(luckTime);
+    record->luckTime = (p->id() < 0 || flag(data.disable_luck)) ? 0 : static_cast<int>(luckTime);
     if (record->num > 0) record->cards = dealInitialHand(*p, record->num, record->fix_ids);
     records.push_back(std::move(record));
   }
@@ -155,7 +155,7 @@ void Room::runDrawInitial(DrawInitialData& data) {
       entry.num = r.num;
       if (r.fix_ids) entry.fix_ids.emplace(r.fix_ids->begin(), r.fix_ids->end());
       entry.cards.assign(r.cards.begin(), r.cards.end());
-      offer.entries[seat->id] = std::move(entry);
+      offer.entries[seat->id()] = std::move(entry);
     }
     if (!seats.empty()) {
       Request request(seats, "AskForSkillInvoke");
@@ -167,7 +167,7 @@ void Room::runDrawInitial(DrawInitialData& data) {
       request.luck_data = std::move(offer);
       request.ask();
       for (size_t i = 0; i < who.size(); ++i) {
-        auto it = request.luck_data->entries.find(who[i]->id);
+        auto it = request.luck_data->entries.find(who[i]->id());
         if (it == request.luck_data->entries.end()) continue;
         records[i]->cards.assign(it->second.cards.begin(), it->second.cards.end());
       }
@@ -212,7 +212,7 @@ void Room::runRound(RoundData& round) {
     const auto seats = cardPlayers();
     round.turn_table.assign(seats.begin(), seats.end());
     std::stable_sort(round.turn_table.begin(), round.turn_table.end(),
-                     [](const Player* a, const Player* b) { return a->seat < b->seat; });
+                     [](const Player* a, const Player* b) { return a->seat() < b->seat(); });
   }
   while (!round.turn_table.empty() && !game_finished) {
     round.to = round.turn_table.front();
@@ -261,20 +261,20 @@ void Room::endTurn() {
 bool Room::prepareTurn(TurnData& turn) {
   Player* p = turn.who;
   if (!p) return true;
-  if (p->rest > 0 && p->rest < kEndlessRest) {
-    --p->rest;
+  if (p->rest() > 0 && p->rest() < kEndlessRest) {
+    p->setRest(p->rest() - 1);
     broadcastProperty(*p, "rest");
-    if (p->rest == 0 && p->dead)
+    if (p->rest() == 0 && p->dead())
       revivePlayer(*p, true, "rest");
     else
       delay(50);
   }
-  if (p->dead) return true;
+  if (p->dead()) return true;
   clearHistory(HistoryScope::Turn);
   const Value data = Value::ref(&turn);
   trigger(PreTurnStart(), p, data);
   if (turn.turn_end) return true;
-  if (!p->faceup) {
+  if (!p->faceup()) {
     // Turned up, the player loses this turn.
     if (auto* seat = dynamic_cast<ServerPlayer*>(p)) seat->turnOver();
     return true;
@@ -286,15 +286,15 @@ bool Room::prepareTurn(TurnData& turn) {
 void Room::runTurn(TurnData& turn) {
   Player& p = *turn.who;
   if (turn.reason == kGameRule)
-    sendLog({.type = "$TurnStart", .from = p.id});
+    sendLog({.type = "$TurnStart", .from = p.id()});
   else
-    sendLog({.type = "$ExtraTurnStart", .from = p.id, .arg = turn.reason});
-  p.phase = Phase::PhaseNone;
+    sendLog({.type = "$ExtraTurnStart", .from = p.id(), .arg = turn.reason});
+  p.setPhase(Phase::PhaseNone);
   broadcastProperty(p, "phase");
   trigger(TurnStart(), &p, Value::ref(&turn));
   // Entries inserted after the running one during a phase run next.
   while (turn.phase_index < static_cast<int>(turn.phase_table.size())) {
-    if (p.dead || turn.turn_end) break;
+    if (p.dead() || turn.turn_end) break;
     ++turn.phase_index;
     const RecordRef<PhaseData> entry = turn.phase_table[static_cast<size_t>(turn.phase_index - 1)];
     executor::Phase().create(*logic, {recordValue(entry)}).exec();
@@ -303,15 +303,15 @@ void Room::runTurn(TurnData& turn) {
 
 void Room::clearTurn(TurnData& turn, bool interrupted) {
   Player& p = *turn.who;
-  p.phase = Phase::PhaseNone;
+  p.setPhase(Phase::PhaseNone);
   broadcastProperty(p, "phase");
   trigger(TurnEnd(), &p, Value::ref(&turn), {.refresh_only = interrupted});
-  p.phase = Phase::NotActive;
+  p.setPhase(Phase::NotActive);
   broadcastProperty(p, "phase");
   if (turn.reason == kGameRule)
-    sendLog({.type = "$TurnEnd", .from = p.id});
+    sendLog({.type = "$TurnEnd", .from = p.id()});
   else
-    sendLog({.type = "$ExtraTurnEnd", .from = p.id, .arg = turn.reason});
+    sendLog({.type = "$ExtraTurnEnd", .from = p.id(), .arg = turn.reason});
   clearHistory(HistoryScope::Turn);
 }
 
@@ -322,11 +322,11 @@ bool Room::preparePhase(PhaseData& phase) {
   if (!p) return true;
   const Value data = Value::ref(&phase);
   if (phase.reason != kGameRule)
-    sendLog({.type = "#GainAnExtraPhase", .from = p->id, .arg = phaseName(phase.phase)});
+    sendLog({.type = "#GainAnExtraPhase", .from = p->id(), .arg = phaseName(phase.phase)});
   if (!flag(phase.skipped)) trigger(EventPhaseChanging(), p, data);
   if (flag(phase.skipped)) trigger(EventPhaseSkipping(), p, data);
   if (!flag(phase.skipped)) return false;
-  sendLog({.type = "#PhaseSkipped", .from = p->id, .arg = phaseName(phase.phase)});
+  sendLog({.type = "#PhaseSkipped", .from = p->id(), .arg = phaseName(phase.phase)});
   trigger(EventPhaseSkipped(), p, data);
   return true;
 }
@@ -334,7 +334,7 @@ bool Room::preparePhase(PhaseData& phase) {
 void Room::runPhase(PhaseData& phase) {
   Player& p = *phase.who;
   const Value data = Value::ref(&phase);
-  p.phase = phase.phase;
+  p.setPhase(phase.phase);
   broadcastProperty(p, "phase");
   trigger(EventPhaseStart(), &p, data);
   if (flag(phase.phase_end)) return;
@@ -365,7 +365,7 @@ void Room::runPhase(PhaseData& phase) {
 void Room::clearPhase(PhaseData& phase, bool interrupted) {
   Player& p = *phase.who;
   trigger(EventPhaseEnd(), &p, Value::ref(&phase), {.refresh_only = interrupted});
-  p.phase = current() == &p ? Phase::PhaseNone : Phase::NotActive;
+  p.setPhase(current() == &p ? Phase::PhaseNone : Phase::NotActive);
   broadcastProperty(p, "phase");
   clearHistory(HistoryScope::Phase);
 }
@@ -413,12 +413,12 @@ void Room::playPhase(PhaseData& phase) {
   int idle = 0;
   int repeated = 0;
   Value lastIdle;
-  while (!p.dead) {
+  while (!p.dead()) {
     if (flag(phase.phase_end)) break;
     trigger(BeforePlayCard(), &p, data);
     if (flag(phase.phase_end)) break;
     StartPlayCardData start(StartPlayCardDataSpec{.timeout = room->getTimeout()});
-    const Value own = getBanner("Timeout").get(std::to_string(p.id));
+    const Value own = getBanner("Timeout").get(std::to_string(p.id()));
     if (own.isInt()) start.timeout = static_cast<int>(own.asInt());
     trigger(StartPlayCard(), &p, Value::ref(&start), {.refresh_only = true});
 
@@ -428,7 +428,7 @@ void Room::playPhase(PhaseData& phase) {
       Request request(*seat, "PlayCard");
       request.timeout = start.timeout;
       request.focus_text = "PlayCard";
-      request.setValidator(*seat, checked.validator(p.id, [this, &p](const UseReply& use) {
+      request.setValidator(*seat, checked.validator(p.id(), [this, &p](const UseReply& use) {
         return replayUseRefusal(*this, p, "PlayCard", Value(), use);
       }));
       reply = request.getResult(*seat);
@@ -436,7 +436,7 @@ void Room::playPhase(PhaseData& phase) {
     if (isEndReply(reply)) break;
 
     const int64_t eventsBefore = logic->current_event_id();
-    const UseReply* decoded = reply.isMap() ? checked.accepted(p.id) : nullptr;
+    const UseReply* decoded = reply.isMap() ? checked.accepted(p.id()) : nullptr;
     std::optional<CardUseData> use;
     if (decoded) use = handleUseCardReply(p, *decoded);
     if (use) useCard(*use);
@@ -451,7 +451,7 @@ void Room::playPhase(PhaseData& phase) {
     lastIdle = reply;
     if (idle >= kIdleReplies || repeated >= kRepeatedReplies) {
       hostServices().qWarning(fmt::format(
-          "PlayCard of seat {}: {} replies in a row started nothing; the play phase ends", p.id,
+          "PlayCard of seat {}: {} replies in a row started nothing; the play phase ends", p.id(),
           repeated >= kRepeatedReplies ? repeated : idle));
       break;
     }

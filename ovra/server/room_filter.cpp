@@ -12,7 +12,7 @@ namespace qd {
 void Room::onFilterApplied(const FilterSkill& filter, const Player* player) {
   // Without a holder nobody speaks the line: the card is only looked at.
   if (filter.mute || !player) return;
-  auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player->id));
+  auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player->id()));
   if (!seat) return;
   const SkillSkeleton* skel = filter.getSkeleton();
   const std::string& name = skel ? skel->name : filter.name;
@@ -24,8 +24,9 @@ void Room::onFilterApplied(const FilterSkill& filter, const Player* player) {
                                   roomRandom()->random(static_cast<int64_t>(choices.size())) - 1)];
   }
   seat->broadcastSkillInvoke(name, index.isInt() ? static_cast<int>(index.asInt()) : -1);
-  doAnimate("InvokeSkill",
-            Value::map({{"name", name}, {"player", player->id}, {"skill_type", filter.anim_type}}));
+  doAnimate(
+      "InvokeSkill",
+      Value::map({{"name", name}, {"player", player->id()}, {"skill_type", filter.anim_type}}));
 }
 
 Card* Room::filterCard(int id, const Player* player, bool judgeEvent) {

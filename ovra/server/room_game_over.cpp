@@ -22,10 +22,10 @@ namespace {
 // The [main, deputy] generals a player started with: his last entry of the
 // "InitialGeneral" banner, else his generals now.
 std::pair<std::string, std::string> initialGenerals(const Value& banner, const Player& player) {
-  std::pair<std::string, std::string> out{player.general, player.deputyGeneral};
+  std::pair<std::string, std::string> out{player.general(), player.deputyGeneral()};
   if (!banner.isList()) return out;
   for (const Value& entry : banner.asList()) {
-    if (!entry.isList() || entry.size() < 3 || entry.at(0) != Value(int64_t{player.id})) continue;
+    if (!entry.isList() || entry.size() < 3 || entry.at(0) != Value(int64_t{player.id()})) continue;
     out = {entry.at(1).textOr(""), entry.at(2).textOr("")};
   }
   return out;
@@ -39,9 +39,10 @@ std::string Room::winnersText(const Winners& winners) const {
   std::string text;
   for (const Player* p : cardPlayers()) {
     // A seat without a role is named by no text, the empty one included.
-    if (p->role.empty() || std::find(roles.begin(), roles.end(), p->role) == roles.end()) continue;
+    if (p->role().empty() || std::find(roles.begin(), roles.end(), p->role()) == roles.end())
+      continue;
     if (!text.empty()) text += '+';
-    text += std::to_string(p->id);
+    text += std::to_string(p->id());
   }
   return text;
 }
@@ -51,11 +52,11 @@ Value Room::getGameSummary(std::string_view winners) const {
   const std::span<Player* const> seats = cardPlayers();
   for (const Player* p : seats) {
     // Seats never arranged: nothing to sum up.
-    if (p->seat == 0) return summary;
+    if (p->seat() == 0) return summary;
     const ServerPlayer* seat = dynamic_cast<const ServerPlayer*>(p);
-    const char* result = winners.empty()                              ? "Game Draw"
-                         : victoryResult(winners, p->id) == ResultWin ? "Game Win"
-                                                                      : "Game Lose";
+    const char* result = winners.empty()                                ? "Game Draw"
+                         : victoryResult(winners, p->id()) == ResultWin ? "Game Win"
+                                                                        : "Game Lose";
     summary.asList().push_back(Value::map({
         {"turn", 0},
         {"recover", 0},
@@ -95,7 +96,7 @@ Value Room::getGameSummary(std::string_view winners) const {
     Value* killer = death.killer ? recordOf(death.killer) : nullptr;
     if (!killer || !death.who) continue;
     add(killer, "kill", 1);
-    killer->get("killList").asList().push_back(Value(int64_t{death.who->id}));
+    killer->get("killList").asList().push_back(Value(int64_t{death.who->id()}));
   }
   for (GameEvent* e :
        actualDamageEvents(*logic, std::numeric_limits<int>::max(), {}, HistoryScope::Game)) {
@@ -124,11 +125,11 @@ void Room::summarizeGame(std::string_view winners) {
     const std::string modeName = mode.isText() ? mode.asText() : std::string();
     const Value banner = getBanner("InitialGeneral");
     for (const Player* p : cardPlayers()) {
-      if (p->id <= 0) continue;
-      const GameResult result = victoryResult(winners, p->id);
+      if (p->id() <= 0) continue;
+      const GameResult result = victoryResult(winners, p->id());
       const auto [general, deputy] = initialGenerals(banner, *p);
-      room->updateGeneralWinRate(general, modeName, p->role, result);
-      if (!deputy.empty()) room->updateGeneralWinRate(deputy, modeName, p->role, result);
+      room->updateGeneralWinRate(general, modeName, p->role(), result);
+      if (!deputy.empty()) room->updateGeneralWinRate(deputy, modeName, p->role(), result);
     }
   }
   setBanner("GameSummary", getGameSummary(winners));

@@ -70,7 +70,7 @@ std::vector<int> Room::syncPlayerClientCards(Player& player) {
   // The hand may have changed while the room waited.
   std::vector<int>& hand = player.areaCards(PlayerCardArea::Hand);
   if (reordering(idValues(order), hand)) hand = order;
-  const Value payload = Value::list({player.id, idValues(hand)});
+  const Value payload = Value::list({player.id(), idValues(hand)});
   if (!hostOptions().mask_hidden_cards) {
     doBroadcastNotify("SetPlayerHandCards", payload, {});
     return hand;

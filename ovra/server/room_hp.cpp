@@ -52,7 +52,7 @@ std::optional<bool> Room::changeMaxHp(Player& player, int num) {
 
 std::optional<bool> Room::changeShield(Player& player, int num) {
   const int clamped =
-      std::clamp(num, -player.shield, std::max(player.getMaxShield() - player.shield, 0));
+      std::clamp(num, -player.shield(), std::max(player.getMaxShield() - player.shield(), 0));
   auto record = makeRecord<ShieldChangedData>(
       logic->recordPool(), ShieldChangedDataSpec{.who = &player, .num = clamped});
   return actionTruth(runAction(*logic, executor::ChangeShield(), record));

@@ -30,8 +30,8 @@ void Room::changeJudge(const RetrialParams& params) {
   if (f.filtered.get() != params.card) f.filtered.reset();
   f.card = params.card;
   sendLog({.type = "#ChangedJudge",
-           .from = params.player ? std::optional<int64_t>(params.player->id) : std::nullopt,
-           .to = {f.who ? f.who->id : 0},
+           .from = params.player ? std::optional<int64_t>(params.player->id()) : std::nullopt,
+           .to = {f.who ? f.who->id() : 0},
            .arg = Value(params.skillName),
            .arg2 = cardArg(params.card)});
   if (newId && getCardArea(*newId) == CardArea::Processing) holdFilteredJudgeCard(*this, *this, f, *newId);

@@ -7,30 +7,30 @@
 namespace qd {
 
 void Room::broadcastSkillInvoke(const Player& player, std::string_view skillName, int index) {
-  if (auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player.id)))
+  if (auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player.id())))
     seat->broadcastSkillInvoke(skillName, index);
 }
 
 bool Room::isControlling(const Player& controller, const Player& target) const {
-  const auto* from = dynamic_cast<const ServerPlayer*>(getPlayerById(controller.id));
-  const auto* to = dynamic_cast<const ServerPlayer*>(getPlayerById(target.id));
+  const auto* from = dynamic_cast<const ServerPlayer*>(getPlayerById(controller.id()));
+  const auto* to = dynamic_cast<const ServerPlayer*>(getPlayerById(target.id()));
   return from && to && from->isControlling(*to);
 }
 
 void Room::control(Player& controller, Player& target) {
-  auto* from = dynamic_cast<ServerPlayer*>(getPlayerById(controller.id));
-  auto* to = dynamic_cast<ServerPlayer*>(getPlayerById(target.id));
+  auto* from = dynamic_cast<ServerPlayer*>(getPlayerById(controller.id()));
+  auto* to = dynamic_cast<ServerPlayer*>(getPlayerById(target.id()));
   if (from && to) from->control(*to);
 }
 
 void Room::uncontrol(Player& controller, Player& target) {
-  auto* from = dynamic_cast<ServerPlayer*>(getPlayerById(controller.id));
-  auto* to = dynamic_cast<ServerPlayer*>(getPlayerById(target.id));
+  auto* from = dynamic_cast<ServerPlayer*>(getPlayerById(controller.id()));
+  auto* to = dynamic_cast<ServerPlayer*>(getPlayerById(target.id()));
   if (from && to) from->uncontrol(*to);
 }
 
 void Room::gainAnExtraTurn(Player& player, std::string_view skillName) {
-  if (auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player.id)))
+  if (auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player.id())))
     seat->gainAnExtraTurn(/*delay=*/true, std::string(skillName));
 }
 

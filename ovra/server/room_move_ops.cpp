@@ -32,13 +32,13 @@ std::vector<int> Room::recastCard(std::span<const int> idsIn, Player& player,
                                  .moveReason = ReasonRecast,
                                  .proposer = &player,
                                  .skillName = std::string(skillName)}});
-  sendFootnote(ids, Value::map({{"type", "##RecastCard"}, {"from", player.id}}));
+  sendFootnote(ids, Value::map({{"type", "##RecastCard"}, {"from", player.id()}}));
   broadcastPlaySound("./audio/system/recast");
   sendLog(LogMessage{.type = skillName == "recast" ? "#Recast" : "#RecastBySkill",
-                     .from = player.id,
+                     .from = player.id(),
                      .card = idsOf(ids),
                      .arg = Value(skillName)});
-  if (player.dead) return {};
+  if (player.dead()) return {};
   return drawCards(player, static_cast<int>(ids.size()),
                    {.skillName = std::string(skillName), .moveMark = moveMark});
 }
@@ -162,7 +162,7 @@ namespace {
 std::vector<int64_t> faceDownViewers(const Player& player, bool faceUp,
                                      std::optional<std::vector<int64_t>> visiblePlayers) {
   if (visiblePlayers) return std::move(*visiblePlayers);
-  if (!faceUp) return {player.id};
+  if (!faceUp) return {player.id()};
   return {};
 }
 
@@ -236,14 +236,14 @@ void Room::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
   for (size_t s = 0; s < 2; ++s) {
     const Side& side = sides[s];
     Player* receiver = sides[1 - s].giver;
-    if (!receiver || receiver->dead) continue;
+    if (!receiver || receiver->dead()) continue;
     const CardsMoveInfo pattern{.to = receiver,
                                 .toArea = area,
                                 .moveReason = ReasonExchange,
                                 .proposer = &player,
                                 .skillName = skill,
                                 .moveVisible = faceUp,
-                                .visiblePlayers = {receiver->id}};
+                                .visiblePlayers = {receiver->id()}};
     CardsMoveInfo together = pattern;
     std::vector<CardsMoveInfo> alone;
     std::vector<std::pair<CardSubtype, size_t>> takenOfType;
@@ -302,7 +302,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
   Player& actor = proposer ? *proposer : player;
   const std::string skill(skillName);
   const std::vector<int> own = player.getCardIds({PlayerCardArea::Hand, PlayerCardArea::Equip});
-  const std::vector<int64_t> viewers{actor.id};
+  const std::vector<int64_t> viewers{actor.id()};
   auto intoProcessing = [&](std::vector<int> ids) {
     moveCardTo(ids, CardArea::Processing, nullptr,
                {.reason = ReasonExchange,
@@ -346,7 +346,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
                                     .drawPilePosition = pile == "Top" ? 1 : -1,
                                     .visiblePlayers = viewers});
     }
-    CardsMoveInfo takenMove = player.dead ? toDiscard : toHand;
+    CardsMoveInfo takenMove = player.dead() ? toDiscard : toHand;
     takenMove.ids = taken;
     moves.push_back(std::move(takenMove));
     (void)moveCards(std::move(moves));
@@ -360,10 +360,10 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
     intoProcessing(both);
     std::vector<int> remain = inProcessing(taken);
     std::vector<CardsMoveInfo> moves;
-    if (!remain.empty() && !player.dead) {
+    if (!remain.empty() && !player.dead()) {
       moves.push_back(toHand);
       moves.back().ids = std::move(remain);
-    } else if (player.dead) {
+    } else if (player.dead()) {
       givenAway.insert(givenAway.end(), remain.begin(), remain.end());
     }
     moves.push_back(toDiscard);
@@ -375,7 +375,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
   if (!givenAway.empty()) {
     addToPile(player, pile, givenAway,
               {.visible = visible, .skillName = skill, .proposer = &player});
-    if (player.dead) return;
+    if (player.dead()) return;
   }
   std::vector<int> fromPile;
   for (int id : player.getPile(pile))
@@ -386,7 +386,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
               .skillName = skill,
               .visible = visible,
               .proposer = &actor,
-              .visiblePlayers = {player.id}});
+              .visiblePlayers = {player.id()}});
 }
 
 void Room::addToPile(Player& player, std::string_view pileName, std::span<const int> ids,

@@ -42,7 +42,7 @@ Value textList(std::span<const std::string> names) {
 
 void Room::setCurrent(PlayerBase* player) {
   RoomBase::setCurrent(player);
-  doBroadcastNotify("SetCurrent", player ? Value::list({player->id}) : Value::list());
+  doBroadcastNotify("SetCurrent", player ? Value::list({player->id()}) : Value::list());
 }
 
 // ---- generals ----
@@ -51,12 +51,12 @@ void Room::setPlayerGeneral(Player& player, std::string_view general, bool chang
                             bool noBroadcast) {
   const General* g = rulesetEngine().getGeneral(general);
   if (!g) return;
-  player.general = g->name;
-  player.gender = g->gender;
+  player.setGeneral(g->name);
+  player.setGender(g->gender);
   notifyOwnerProperty(player, "general");
   broadcastProperty(player, "gender");
   if (!changeKingdom) return;
-  player.kingdom = g->kingdom;
+  player.setKingdom(g->kingdom);
   if (noBroadcast) {
     notifyOwnerProperty(player, "kingdom");
   } else {
@@ -67,7 +67,7 @@ void Room::setPlayerGeneral(Player& player, std::string_view general, bool chang
 void Room::setDeputyGeneral(Player& player, std::string_view general) {
   const General* g = rulesetEngine().getGeneral(general);
   if (!g) return;
-  player.deputyGeneral = g->name;
+  player.setDeputyGeneral(g->name);
   notifyOwnerProperty(player, "deputyGeneral");
 }
 
@@ -94,13 +94,13 @@ void Room::prepareGeneral(Player& player, std::string_view general,
   }
   mark("ExtraAttachedSkills", textList(results.skills));
   if (const General* g = e.getGeneral(results.general)) {
-    player.general = g->name;
-    player.gender = g->gender;
-    player.kingdom = g->kingdom;
+    player.setGeneral(g->name);
+    player.setGender(g->gender);
+    player.setKingdom(g->kingdom);
   }
   broadcastProperty(player, "gender");
   if (results.deputy) {
-    if (const General* d = e.getGeneral(*results.deputy)) player.deputyGeneral = d->name;
+    if (const General* d = e.getGeneral(*results.deputy)) player.setDeputyGeneral(d->name);
   }
   for (std::string_view property : {"general", "deputyGeneral", "kingdom"}) {
     if (broadcast) {
@@ -140,7 +140,7 @@ void Room::broadcastProperty(const PlayerBase& player, std::string_view property
 void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) {
   player.setMark(mark, value);
   player.setMarkAudience(mark, MarkAudience::Owner);
-  notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id, mark, value}));
+  notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id(), mark, value}));
 }
 
 void Room::turnOver(Player& player) {
@@ -168,9 +168,9 @@ void Room::viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* 
 
 void Room::sendHiddenAreas(const Player& owner, const AreaSender& send) const {
   send("SetPlayerHandCards",
-       Value::list({owner.id, idList(owner.getCardIds(PlayerCardArea::Hand))}));
+       Value::list({owner.id(), idList(owner.getCardIds(PlayerCardArea::Hand))}));
   for (const auto& [name, ids] : owner.special_cards()) {
-    if (name.starts_with("$")) send("SetPlayerPile", Value::list({owner.id, name, idList(ids)}));
+    if (name.starts_with("$")) send("SetPlayerPile", Value::list({owner.id(), name, idList(ids)}));
   }
 }
 
@@ -211,7 +211,7 @@ void Room::sendCardVirtName(const std::vector<int>& ids, std::string_view name, 
 }
 
 void Room::setEmotion(const Player& player, std::string_view name, std::optional<bool> permanent) {
-  Value data = Value::map({{"player", player.id}, {"emotion", name}});
+  Value data = Value::map({{"player", player.id()}, {"emotion", name}});
   if (permanent) data.asMap().set("permanent", *permanent);
   doAnimate("Emotion", data);
 }
@@ -263,23 +263,23 @@ void Room::notifySkillInvoked(const Player& player, std::string_view skillName,
   }
   if (type == "big") ult = true;
   LogMessage log{.type = tos.empty() ? "#InvokeSkill" : "#InvokeSkillTo",
-                 .from = player.id,
+                 .from = player.id(),
                  .to = std::vector<int64_t>(tos.begin(), tos.end()),
                  .arg = Value(std::string(skillName))};
   sendLog(log);
   if (!ult) {
     doAnimate("InvokeSkill",
-              Value::map({{"name", skillName}, {"player", player.id}, {"skill_type", type}}));
+              Value::map({{"name", skillName}, {"player", player.id()}, {"skill_type", type}}));
     return;
   }
   const std::string name =
       skill && skill->getSkeleton() ? skill->getSkeleton()->name : std::string(skillName);
   bool deputy = false;
-  if (const General* d = rulesetEngine().getGeneral(player.deputyGeneral)) {
+  if (const General* d = rulesetEngine().getGeneral(player.deputyGeneral())) {
     for (const std::string& n : d->getSkillNameList(true, true)) deputy = deputy || n == name;
   }
   doAnimate("InvokeUltSkill",
-            Value::map({{"name", name}, {"player", player.id}, {"deputy", deputy}}));
+            Value::map({{"name", name}, {"player", player.id()}, {"deputy", deputy}}));
   delay(2000);
 }
 
@@ -289,12 +289,12 @@ void Room::updateQuestSkillState(Player& player, std::string_view skillName, boo
     throw Error(fmt::format("updateQuestSkillState: {} is no quest skill", skillName));
   }
   setPlayerMark(player, fmt::format("__questPre_{}", skillName), failed ? "failed" : "succeed");
-  doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id, skillName}));
+  doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skillName}));
 }
 
 void Room::updateAllLimitSkillUI(const Player& player) {
   for (const Skill* skill : player.player_skills()) {
-    doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id, skill->name}));
+    doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skill->name}));
   }
 }
 
@@ -306,7 +306,7 @@ void Room::showCards(const std::vector<int>& ids, Player* from, Player* proposer
   // view may be sent their ids.
   if (from) showCardsToAll(*this, *from, ids);
   LogMessage log{.type = "#ShowCard"};
-  if (from) log.from = from->id;
+  if (from) log.from = from->id();
   log.card.assign(ids.begin(), ids.end());
   sendLog(log);
   int64_t n = 0;
@@ -314,7 +314,7 @@ void Room::showCards(const std::vector<int>& ids, Player* from, Player* proposer
     const GameEvent* current = logic->getCurrentEvent();
     if (current && current->effectSkill()) n = current->id();
   }
-  doBroadcastNotify("ShowCard", Value::list({idList(ids), from ? Value(from->id) : Value(), n}));
+  doBroadcastNotify("ShowCard", Value::list({idList(ids), from ? Value(from->id()) : Value(), n}));
   trigger(CardShown(), proposer,
           recordValue(makeRecord<CardShownData>(CardShownDataSpec{.cardIds = ids, .from = from})));
 }
@@ -322,7 +322,7 @@ void Room::showCards(const std::vector<int>& ids, Player* from, Player* proposer
 void Room::showVirtualCard(const Value& card, const Player* player, Value footnote,
                            int64_t eventId) {
   doBroadcastNotify("ShowVirtualCard",
-                    Value::list({card, player ? Value(player->id) : Value(), footnote, eventId}));
+                    Value::list({card, player ? Value(player->id()) : Value(), footnote, eventId}));
 }
 
 // ---- effect pauses ----

@@ -15,12 +15,12 @@ ServerPlayer& Room::addNpc(Player& nextPlayer, AddNpcParams params) {
   if (params.controller) bot->setInitController(*params.controller);
   if (params.skip_preparation) return *bot;
 
-  bot->role_shown = params.role_shown;
+  bot->setRoleShown(params.role_shown);
   broadcastProperty(*bot, "role_shown");
-  bot->role = params.role;
+  bot->setRole(params.role);
   broadcastProperty(*bot, "role");
   setPlayerGeneral(*bot, params.general, true, true);
-  bot->deputyGeneral = params.deputy;
+  bot->setDeputyGeneral(params.deputy);
   // The per-player start steps belong to the card game's logic; under
   // another logic the bot keeps the general alone.
   if (auto* game = dynamic_cast<CardGameLogic*>(logic.get())) {

@@ -74,18 +74,18 @@ void Room::setPlayerPile(Player& player, std::string_view pile, std::span<const 
   QD_CHECK(list != nullptr);
   for (int id : ids)
     if (std::find(list->begin(), list->end(), id) == list->end())
-      throw Error(fmt::format("card {} is not in {}'s pile {}", id, player.id, pile));
+      throw Error(fmt::format("card {} is not in {}'s pile {}", id, player.id(), pile));
   list->assign(ids.begin(), ids.end());
 
   const std::string name(pile);
   if (!pile.starts_with("$") || !hostOptions().mask_hidden_cards) {
-    doBroadcastNotify("SetPlayerPile", Value::list({player.id, name, idValues(ids)}), {});
+    doBroadcastNotify("SetPlayerPile", Value::list({player.id(), name, idValues(ids)}), {});
     return;
   }
   // A "$" pile is seen by its owner and the owner's buddies alone; the
   // others learn its size.
-  const std::string open = encodeCbor(Value::list({player.id, name, idValues(ids)}));
-  const std::string masked = encodeCbor(Value::list({player.id, name, idValues(ids, true)}));
+  const std::string open = encodeCbor(Value::list({player.id(), name, idValues(ids)}));
+  const std::string masked = encodeCbor(Value::list({player.id(), name, idValues(ids, true)}));
   NotifyPayloads payloads(
       [this, &player](const NotifyView& view) -> int64_t {
         const Player* eyes = eyesOf(view);

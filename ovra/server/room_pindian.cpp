@@ -38,7 +38,7 @@ void Room::changePindianNumber(PindianData& d, Player& player, int number,
     after = copy.number;
   }
   sendLog({.type = "#ChangePindianNumber",
-           .to = {player.id},
+           .to = {player.id()},
            .arg = Value(std::string(skillName)),
            .arg2 = before,
            .arg3 = after,

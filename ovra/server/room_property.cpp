@@ -37,7 +37,7 @@ void Room::changeHero(Player& player, std::string_view general, const ChangeHero
   const General* hero = heroOrFallback(general);
   if (!hero) return;
   const bool followKingdom = !options.isDeputy && options.kingdomChange;
-  std::string kingdom = followKingdom ? hero->kingdom : player.kingdom;
+  std::string kingdom = followKingdom ? hero->kingdom : player.kingdom();
   if (followKingdom) {
     // Only the main and sub-kingdom when there is one: the kingdom map is
     // not joined to them.
@@ -58,52 +58,52 @@ void Room::changeHero(Player& player, std::string_view general, const ChangeHero
   }
   PropertyChangeDataSpec spec{.from = &player, .kingdom = kingdom, .sendLog = options.sendLog};
   (options.isDeputy ? spec.deputyGeneral : spec.general) = hero->name;
-  spec.gender = static_cast<int>(options.isDeputy ? player.gender : hero->gender);
+  spec.gender = static_cast<int>(options.isDeputy ? player.gender() : hero->gender);
   runChange(*logic, std::move(spec));
   resetPlayerHp(player, options.full, options.maxHpChange);
 }
 
 void Room::changeGender(Player& player, Gender gender, bool sendLog) {
-  if (player.gender == gender) return;
+  if (player.gender() == gender) return;
   runChange(*logic, {.from = &player, .gender = static_cast<int>(gender), .sendLog = sendLog});
 }
 
 void Room::changeKingdom(Player& player, std::string_view kingdom, bool sendLog) {
-  if (player.kingdom == kingdom) return;
+  if (player.kingdom() == kingdom) return;
   runChange(*logic, {.from = &player, .kingdom = std::string(kingdom), .sendLog = sendLog});
 }
 
 void Room::changeRole(Player& player, std::string_view role, bool sendLog) {
-  if (player.role == role) return;
+  if (player.role() == role) return;
   runChange(*logic, {.from = &player,
                      .role = std::string(role),
-                     .sendLog = sendLog || player.role_shown.value_or(false)});
+                     .sendLog = sendLog || player.role_shown().value_or(false)});
 }
 
 void Room::removeDeputy(Player& player, const RemoveDeputyParams& params) {
-  if (player.deputyGeneral.empty()) return;
+  if (player.deputyGeneral().empty()) return;
   runChange(*logic, {.from = &player, .deputyGeneral = std::string(), .sendLog = params.send_log});
   resetPlayerHp(player, params.recover, params.change_max_hp);
 }
 
 void Room::resetPlayerHp(Player& player, bool full, bool maxHpChange) {
-  const int oldHp = player.hp;
-  const int oldMaxHp = player.maxHp;
+  const int oldHp = player.hp();
+  const int oldMaxHp = player.maxHp();
   if (maxHpChange) {
     int maxHp = player.getGeneralMaxHp();
     if (const GameMode* mode = gameMode()) {
       const ValueMap adjusted = mode->getAdjustedProperty(*this, player);
       const Value& wanted = adjusted.get("maxHp");
-      if (wanted.isNumeric()) maxHp += static_cast<int>(wanted.asNumber()) - player.maxHp;
+      if (wanted.isNumeric()) maxHp += static_cast<int>(wanted.asNumber()) - player.maxHp();
     }
     setPlayerProperty(player, "maxHp", Value(int64_t{maxHp}));
   }
-  if (full || player.hp > player.maxHp)
-    setPlayerProperty(player, "hp", Value(int64_t{player.maxHp}));
-  if (player.hp == oldHp && player.maxHp == oldMaxHp) return;
-  LogMessage log{.type = "#ShowHPAndMaxHP", .from = player.id};
-  log.arg = Value(int64_t{player.hp});
-  log.arg2 = Value(int64_t{player.maxHp});
+  if (full || player.hp() > player.maxHp())
+    setPlayerProperty(player, "hp", Value(int64_t{player.maxHp()}));
+  if (player.hp() == oldHp && player.maxHp() == oldMaxHp) return;
+  LogMessage log{.type = "#ShowHPAndMaxHP", .from = player.id()};
+  log.arg = Value(int64_t{player.hp()});
+  log.arg2 = Value(int64_t{player.maxHp()});
   sendLog(log);
 }
 

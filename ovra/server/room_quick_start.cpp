@@ -56,7 +56,7 @@ std::optional<size_t> Room::getIndexFromHuman(std::optional<int64_t> idx,
                                               std::span<Player* const> list) const {
   if (list.empty()) list = cardPlayers();
   const auto human =
-      std::find_if(list.begin(), list.end(), [](const Player* p) { return p->id > 0; });
+      std::find_if(list.begin(), list.end(), [](const Player* p) { return p->id() > 0; });
   if (human == list.end()) return std::nullopt;
   const auto h = static_cast<size_t>(human - list.begin());
   const auto n = static_cast<int64_t>(list.size());
@@ -115,7 +115,7 @@ std::vector<Player*> Room::quickSetPlayerGeneral() {
       const General* g = rulesetEngine().getGeneral(general);
       kingdom = g && !g->kingdom.empty() ? g->kingdom : "wei";
     }
-    player.kingdom = kingdom;
+    player.setKingdom(kingdom);
     notifyOwnerProperty(player, "kingdom");
     preset.push_back(&player);
   }
@@ -146,15 +146,15 @@ void Room::handleQuickStart() {
     if (!at) throw Error("Index doesn't exist!");
     Player& p = *list[*at];
     if (has(entry, "maxHp")) {
-      const int64_t diff = entry.get("maxHp").intOr(p.maxHp) - p.maxHp;
+      const int64_t diff = entry.get("maxHp").intOr(p.maxHp()) - p.maxHp();
       if (diff != 0) (void)changeMaxHp(p, static_cast<int>(diff));
     }
     if (has(entry, "hp")) {
-      const int64_t diff = entry.get("hp").intOr(p.hp) - p.hp;
+      const int64_t diff = entry.get("hp").intOr(p.hp()) - p.hp();
       if (diff != 0) (void)changeHp(p, static_cast<int>(diff), {}, "quick_debug");
     }
     if (has(entry, "shield")) {
-      const int64_t diff = entry.get("shield").intOr(p.shield) - p.shield;
+      const int64_t diff = entry.get("shield").intOr(p.shield()) - p.shield();
       if (diff != 0) (void)changeShield(p, static_cast<int>(diff));
     }
     for (const Value& skill : listOf(entry, "skills")) {
@@ -188,7 +188,7 @@ void Room::handleQuickStart() {
     if (has(entry, "chained")) setChainState(p, true);
     if (has(entry, "drank")) {
       const Value drank = entry.get("drank");
-      p.drank = drank.isInt() ? static_cast<int>(drank.asInt()) : 1;
+      p.setDrank(drank.isInt() ? static_cast<int>(drank.asInt()) : 1);
     }
     auto* seat = dynamic_cast<ServerPlayer*>(&p);
     if (has(entry, "turnOver") && seat) seat->turnOver();

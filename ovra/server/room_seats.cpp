@@ -70,13 +70,13 @@ void Room::moveSeatTo(Player& player, int seat, SeatMoveOptions options) {
 void Room::moveSeatToNext(Player& player, Player& target, SeatMoveOptions options) {
   SeatOrder order = seatOrder(cardPlayers());
   (void)positionOf(order, player);
-  if (!options.is_last && target.next != &player) {
+  if (!options.is_last && target.next() != &player) {
     takeOut(order, player);
     insertAt(order, positionOf(order, target) + 1, player);
-  } else if (options.is_last && player.next != &target) {
+  } else if (options.is_last && player.next() != &target) {
     takeOut(order, player);
     // Before seat 1 round the table is the end of the list.
-    insertAt(order, target.seat == 1 ? order.size() : positionOf(order, target), player);
+    insertAt(order, target.seat() == 1 ? order.size() : positionOf(order, target), player);
   }
   // Numbered again in every case, even when nobody moved.
   arrangeSeats(order.span());

@@ -55,9 +55,9 @@ void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skil
   };
   std::vector<Change> changes;
   auto tell = [&](std::string_view command, std::string_view logType, const Skill& s) {
-    doBroadcastNotify(command, Value::list({player.id, s.name}));
+    doBroadcastNotify(command, Value::list({player.id(), s.name}));
     if (options.sendlog && s.visible)
-      sendLog(LogMessage{.type = std::string(logType), .from = player.id, .arg = Value(s.name)});
+      sendLog(LogMessage{.type = std::string(logType), .from = player.id(), .arg = Value(s.name)});
   };
   for (const std::string& entry : skill_names) {
     if (entry.starts_with('-')) {

@@ -79,7 +79,7 @@ namespace {
 
 Value playerIds(std::span<Player* const> players) {
   Value out = Value::list();
-  for (const Player* p : players) out.asList().push_back(Value(p->id));
+  for (const Player* p : players) out.asList().push_back(Value(p->id()));
   return out;
 }
 

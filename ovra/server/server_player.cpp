@@ -44,41 +44,41 @@ void ServerPlayer::addVirtualEquip(std::shared_ptr<Card> card) {
   Player::addVirtualEquip(card);
   broadcast(
       "AddVirtualEquip",
-      Value::map({{"player", id}, {"name", card->name}, {"subcards", idList(card->subcards)}}));
+      Value::map({{"player", id()}, {"name", card->name}, {"subcards", idList(card->subcards)}}));
 }
 
 std::shared_ptr<Card> ServerPlayer::removeVirtualEquip(int cid) {
   std::shared_ptr<Card> removed = Player::removeVirtualEquip(cid);
-  if (removed) broadcast("RemoveVirtualEquip", Value::map({{"player", id}, {"id", cid}}));
+  if (removed) broadcast("RemoveVirtualEquip", Value::map({{"player", id()}, {"id", cid}}));
   return removed;
 }
 
 void ServerPlayer::addCardUseHistory(std::string_view cardName, int num) {
   Player::addCardUseHistory(cardName, num);
-  broadcast("AddCardUseHistory", Value::list({id, cardName, num}));
+  broadcast("AddCardUseHistory", Value::list({id(), cardName, num}));
 }
 
 void ServerPlayer::setCardUseHistory(std::string_view cardName, std::optional<int> num,
                                      std::optional<HistoryScope> scope) {
   Player::setCardUseHistory(cardName, num, scope);
-  broadcast("SetCardUseHistory", Value::list({id, cardName, opt(num), opt(scope)}));
+  broadcast("SetCardUseHistory", Value::list({id(), cardName, opt(num), opt(scope)}));
 }
 
 void ServerPlayer::addSkillUseHistory(std::string_view skill_name, int num) {
   Player::addSkillUseHistory(skill_name, num);
-  broadcast("AddSkillUseHistory", Value::list({id, skill_name, num}));
+  broadcast("AddSkillUseHistory", Value::list({id(), skill_name, num}));
 }
 
 void ServerPlayer::addSkillBranchUseHistory(std::string_view skill_name, std::string_view branch,
                                             int num) {
   Player::addSkillBranchUseHistory(skill_name, branch, num);
-  broadcast("AddSkillBranchUseHistory", Value::list({id, skill_name, branch, num}));
+  broadcast("AddSkillBranchUseHistory", Value::list({id(), skill_name, branch, num}));
 }
 
 void ServerPlayer::setSkillUseHistory(std::string_view skill_name, std::optional<int> num,
                                       std::optional<HistoryScope> scope) {
   Player::setSkillUseHistory(skill_name, num, scope);
-  broadcast("SetSkillUseHistory", Value::list({id, skill_name, opt(num), opt(scope)}));
+  broadcast("SetSkillUseHistory", Value::list({id(), skill_name, opt(num), opt(scope)}));
 }
 
 void ServerPlayer::setSkillBranchUseHistory(std::string_view skill_name, std::string_view branch,
@@ -86,12 +86,12 @@ void ServerPlayer::setSkillBranchUseHistory(std::string_view skill_name, std::st
                                             std::optional<HistoryScope> scope) {
   Player::setSkillBranchUseHistory(skill_name, branch, num, scope);
   broadcast("SetSkillBranchUseHistory",
-            Value::list({id, skill_name, branch, opt(num), opt(scope)}));
+            Value::list({id(), skill_name, branch, opt(num), opt(scope)}));
 }
 
 void ServerPlayer::addBuddy(const Player& other) {
   Player::addBuddy(other);
-  broadcast("AddBuddy", Value::list({id, other.id}));
+  broadcast("AddBuddy", Value::list({id(), other.id()}));
   auto* room = dynamic_cast<Room*>(ServerPlayerBase::room);
   if (!room) return;
   // What this seat may see of the other only now.
@@ -102,7 +102,7 @@ void ServerPlayer::addBuddy(const Player& other) {
 
 void ServerPlayer::removeBuddy(const Player& other) {
   Player::removeBuddy(other);
-  broadcast("RmBuddy", Value::list({id, other.id}));
+  broadcast("RmBuddy", Value::list({id(), other.id()}));
 }
 
 }  // namespace qd

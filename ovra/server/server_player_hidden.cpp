@@ -44,7 +44,7 @@ Skill* ServerPlayer::addFakeSkill(Skill& skill) {
   if (std::find(_manually_fake_skills.begin(), _manually_fake_skills.end(), &skill) ==
       _manually_fake_skills.end())
     _manually_fake_skills.push_back(&skill);
-  serverRoom().notifyOwnerViews(*this, "AddSkill", Value::list({id, skill.name, true}));
+  serverRoom().notifyOwnerViews(*this, "AddSkill", Value::list({id(), skill.name, true}));
   return added;
 }
 
@@ -52,7 +52,7 @@ Skill* ServerPlayer::loseFakeSkill(Skill& skill) {
   Skill* lost = Player::loseFakeSkill(skill);
   if (!lost) return nullptr;
   std::erase(_manually_fake_skills, &skill);
-  serverRoom().notifyOwnerViews(*this, "LoseSkill", Value::list({id, skill.name, true}));
+  serverRoom().notifyOwnerViews(*this, "LoseSkill", Value::list({id(), skill.name, true}));
   return lost;
 }
 
@@ -88,7 +88,7 @@ bool ServerPlayer::isPrelighted(const Skill& skill) const {
 void ServerPlayer::hideGeneral(bool isDeputy) {
   Room& room = serverRoom();
   const Engine& e = rulesetEngine();
-  const std::string name = isDeputy ? deputyGeneral : general;
+  const std::string name = isDeputy ? deputyGeneral() : general();
   // Decided: the hidden name is the owner's secret, not a broadcast mark.
   room.setPlayerMarkForOwner(*this, markName(isDeputy), Value(name));
   if (isDeputy) {
@@ -98,8 +98,11 @@ void ServerPlayer::hideGeneral(bool isDeputy) {
   }
   // Without "anjiang" in the engine the slot still hides the name that the
   // broadcast below would otherwise tell everybody.
-  std::string& slot = isDeputy ? deputyGeneral : general;
-  slot = std::string(kHidden);
+  if (isDeputy) {
+    setDeputyGeneral(std::string(kHidden));
+  } else {
+    setGeneral(std::string(kHidden));
+  }
   room.broadcastProperty(*this, isDeputy ? "deputyGeneral" : "general");
   if (const General* hidden = e.getGeneral(name)) {
     for (const std::string& skillName : hidden->getSkillNameList()) {
@@ -114,13 +117,13 @@ void ServerPlayer::hideGeneral(bool isDeputy) {
       addFakeSkill(*skill);
     }
   }
-  gender = Gender::Agender;
-  const General* main = e.getGeneral(general);
-  const General* deputy = deputyGeneral.empty() ? nullptr : e.getGeneral(deputyGeneral);
+  setGender(Gender::Agender);
+  const General* main = e.getGeneral(general());
+  const General* deputy = deputyGeneral().empty() ? nullptr : e.getGeneral(deputyGeneral());
   if (main && main->gender != Gender::Agender) {
-    gender = main->gender;
+    setGender(main->gender);
   } else if (deputy && deputy->gender != Gender::Agender) {
-    gender = deputy->gender;
+    setGender(deputy->gender);
   }
   room.broadcastProperty(*this, "gender");
   room.trigger(GeneralHidden(), this, Value(name));
@@ -129,7 +132,7 @@ void ServerPlayer::hideGeneral(bool isDeputy) {
 // ---- revealing ----
 
 void ServerPlayer::revealGeneral(bool isDeputy, bool no_trigger) {
-  if ((isDeputy ? deputyGeneral : general) != kHidden) return;
+  if ((isDeputy ? deputyGeneral() : general()) != kHidden) return;
   Room& room = serverRoom();
   const Engine& e = rulesetEngine();
   auto hiddenOf = [&](bool deputySlot) {
@@ -155,7 +158,7 @@ void ServerPlayer::revealGeneral(bool isDeputy, bool no_trigger) {
   // "reveal_skill&" stays while the other slot hides a compulsory fake skill
   // that the slot being revealed does not exclude.
   bool keepReveal = false;
-  if ((isDeputy ? general : deputyGeneral) == kHidden) {
+  if ((isDeputy ? general() : deputyGeneral()) == kHidden) {
     if (const General* other = hiddenOf(!isDeputy)) {
       for (const std::string& skillName : other->getSkillNameList(/*include_lord=*/true)) {
         const Skill* skill = engineSkill(skillName);
@@ -168,43 +171,44 @@ void ServerPlayer::revealGeneral(bool isDeputy, bool no_trigger) {
     if (Skill* reveal = engineSkill(kRevealSkill)) loseFakeSkill(*reveal);
   }
 
-  const std::string oldKingdom = kingdom;
+  const std::string oldKingdom = kingdom();
   room.changeHero(*this, name,
                   {.isDeputy = isDeputy, .maxHpChange = false, .kingdomChange = false});
   if (!noted.empty()) room.handleAddLoseSkills(*this, noted, {.sendlog = false});
 
   if (oldKingdom == "wild") {
-    kingdom = "wild";
+    setKingdom("wild");
   } else {
     const Value kingdomMark = getMark("__heg_kingdom");
     if (!isDeputy && getMark("__heg_wild") == Value(1)) {
-      kingdom = "wild";
+      setKingdom("wild");
     } else if (kingdomMark.isText()) {
-      kingdom = kingdomMark.asText();
+      setKingdom(kingdomMark.asText());
     }
-    if (oldKingdom == "unknown" && kingdom != "wild") {
+    if (oldKingdom == "unknown" && kingdom() != "wild") {
       // A late joiner of a crowded kingdom without a living lord goes wild.
       const auto players = room.cardPlayers();
       const auto others = std::count_if(players.begin(), players.end(), [&](const Player* p) {
-        return p != this && p->kingdom == kingdom;
+        return p != this && p->kingdom() == kingdom();
       });
       const bool lordAlive = std::any_of(players.begin(), players.end(), [&](const Player* p) {
-        return !p->dead && p->kingdom == kingdom &&
-               (p->general.find("lord") != std::string::npos ||
-                p->deputyGeneral.find("lord") != std::string::npos);
+        return !p->dead() && p->kingdom() == kingdom() &&
+               (p->general().find("lord") != std::string::npos ||
+                p->deputyGeneral().find("lord") != std::string::npos);
       });
-      if (others >= static_cast<std::ptrdiff_t>(players.size() / 2) && !lordAlive) kingdom = "wild";
+      if (others >= static_cast<std::ptrdiff_t>(players.size() / 2) && !lordAlive)
+        setKingdom("wild");
     }
   }
   room.broadcastProperty(*this, "kingdom");
 
-  const General* main = e.getGeneral(general);
-  if (revealed && (gender == Gender::Agender || (main && gender != main->gender))) {
-    gender = revealed->gender;
+  const General* main = e.getGeneral(general());
+  if (revealed && (gender() == Gender::Agender || (main && gender() != main->gender))) {
+    setGender(revealed->gender);
     room.broadcastProperty(*this, "gender");
   }
   room.sendLog(LogMessage{.type = "#RevealGeneral",
-                          .from = id,
+                          .from = id(),
                           .arg = Value(isDeputy ? "deputyGeneral" : "mainGeneral"),
                           .arg2 = Value(name)});
   ShowGeneralDataSpec shown;
@@ -231,7 +235,7 @@ void ServerPlayer::revealGenerals() {
 void ServerPlayer::revealBySkillName(std::string_view skill_name) {
   const Engine& e = rulesetEngine();
   auto holds = [&](bool deputySlot) {
-    if ((deputySlot ? deputyGeneral : general) != kHidden) return false;
+    if ((deputySlot ? deputyGeneral() : general()) != kHidden) return false;
     const Value mark = getMark(markName(deputySlot));
     // A slot whose mark names no general holds no skill to reveal it by.
     const General* g = mark.isText() ? e.getGeneral(mark.asText()) : nullptr;
@@ -252,7 +256,7 @@ void ServerPlayer::reconnect() {
   ServerPlayerBase::reconnect();
   Room& room = serverRoom();
   for (const Skill* skill : _manually_fake_skills) {
-    room.notifyOwnerViews(*this, "AddSkill", Value::list({id, skill->name, true}));
+    room.notifyOwnerViews(*this, "AddSkill", Value::list({id(), skill->name, true}));
     if (isPrelighted(*skill))
       room.notifyOwnerViews(*this, "PrelightSkill", Value::list({skill->name, true}));
   }

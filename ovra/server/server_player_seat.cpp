@@ -44,10 +44,10 @@ bool ServerPlayer::turnOver(RecordRef<SimpleChangeData> data) {
   Room& room = serverRoom();
   room.trigger(BeforeTurnOver(), this, recordValue(data));
   if (data->prevented) return false;
-  faceup = !faceup;
+  setFaceup(!faceup());
   room.broadcastProperty(*this, "faceup");
   room.sendLog(LogMessage{
-      .type = "#TurnOver", .from = Player::id, .arg = Value(faceup ? "face_up" : "face_down")});
+      .type = "#TurnOver", .from = Player::id(), .arg = Value(faceup() ? "face_up" : "face_down")});
   room.trigger(TurnedOver(), this, recordValue(data));
   return true;
 }
@@ -57,10 +57,10 @@ bool ServerPlayer::setChainState(bool isChained, RecordRef<SimpleChangeData> dat
   Room& room = serverRoom();
   room.trigger(BeforeChainStateChange(), this, recordValue(data));
   if (data->prevented) return false;
-  chained = isChained;
+  setChained(isChained);
   room.broadcastProperty(*this, "chained");
   room.sendLog(LogMessage{.type = "#ChainStateChange",
-                          .from = Player::id,
+                          .from = Player::id(),
                           .arg = Value(isChained ? "chained" : "un-chained")});
   room.delay(150);
   room.broadcastPlaySound("./audio/system/chain");
@@ -69,26 +69,26 @@ bool ServerPlayer::setChainState(bool isChained, RecordRef<SimpleChangeData> dat
 }
 
 void ServerPlayer::reset() {
-  if (faceup && !chained) return;
+  if (faceup() && !chained()) return;
   Room& room = serverRoom();
   room.sendLog(
-      LogMessage{.type = "#ChainStateChange", .from = Player::id, .arg = Value("reset-general")});
+      LogMessage{.type = "#ChainStateChange", .from = Player::id(), .arg = Value("reset-general")});
   auto faceUpQuietly = [&] {
-    faceup = true;
+    setFaceup(true);
     room.broadcastProperty(*this, "faceup");
   };
-  if (dead) {
-    if (chained) {
-      chained = false;
+  if (dead()) {
+    if (chained()) {
+      setChained(false);
       room.broadcastProperty(*this, "chained");
     }
-    if (!faceup) faceUpQuietly();
+    if (!faceup()) faceUpQuietly();
     return;
   }
-  if (chained) setChainState(false);
-  if (faceup) return;
+  if (chained()) setChainState(false);
+  if (faceup()) return;
   // A hook on the chain points may have killed the seat meanwhile.
-  if (dead) {
+  if (dead()) {
     faceUpQuietly();
   } else {
     turnOver();
@@ -116,7 +116,7 @@ void ServerPlayer::control(ServerPlayer& p) {
   p._controller_stack.push_back(initialController());
   p.serverplayer = p._controller_stack.back();
   serverRoom().sendLog(LogMessage{.type = "#ChangeController",
-                                  .from = p.Player::id,
+                                  .from = p.Player::id(),
                                   .arg = Value(p.serverplayer->getScreenName())});
   p.controllerChanged();
 }
@@ -132,7 +132,7 @@ void ServerPlayer::uncontrol(ServerPlayer& p) {
   p.serverplayer = stack.back();
   if (removed) {
     serverRoom().sendLog(LogMessage{.type = "#QuitControl",
-                                    .from = p.Player::id,
+                                    .from = p.Player::id(),
                                     .arg = Value(mine->getScreenName()),
                                     .arg2 = Value(p.serverplayer->getScreenName())});
   }
@@ -165,7 +165,7 @@ void ServerPlayer::throwAllCards(std::string_view flag, std::string_view skillNa
         std::pair{'j', PlayerCardArea::Judge}}) {
     if (flag.find(letter) == std::string_view::npos) continue;
     for (int cid : getCardIds(area))
-      if (dead || !prohibitDiscard(cid)) ids.push_back(cid);
+      if (dead() || !prohibitDiscard(cid)) ids.push_back(cid);
   }
   if (!ids.empty()) serverRoom().throwCard(ids, this, {.skillName = std::string(skillName)});
 }
@@ -258,13 +258,13 @@ void ServerPlayer::gainAnExtraPhase(Phase newPhase, std::optional<std::string> s
     }
   }
   QD_CHECK(room.logic != nullptr);
-  const Phase saved = phase;
-  phase = Phase::PhaseNone;
+  const Phase saved = phase();
+  setPhase(Phase::PhaseNone);
   room.broadcastProperty(*this, "phase");
   auto data = makeRecord<PhaseData>(PhaseDataSpec{
       .who = this, .reason = std::move(reason), .phase = newPhase, .extra_data = extra_data});
   executor::Phase().create(*room.logic, {recordValue(data)}).exec();
-  phase = saved;
+  setPhase(saved);
   room.broadcastProperty(*this, "phase");
 }
 
@@ -294,7 +294,7 @@ void ServerPlayer::endCurrentPhase() {
 }
 
 void ServerPlayer::endPlayPhase() {
-  if (phase == Phase::Play) endCurrentPhase();
+  if (phase() == Phase::Play) endCurrentPhase();
 }
 
 // ---- extra turns, voices, marks ----
@@ -326,14 +326,14 @@ void ServerPlayer::gainAnExtraTurn(bool delay, std::optional<std::string> skillN
 }
 
 void ServerPlayer::broadcastSkillInvoke(std::string_view skill_name, int index) {
-  serverRoom().sendLogEvent(
-      "PlaySkillSound",
-      Value::map(
-          {{"name", skill_name}, {"i", index}, {"general", general}, {"deputy", deputyGeneral}}));
+  serverRoom().sendLogEvent("PlaySkillSound", Value::map({{"name", skill_name},
+                                                          {"i", index},
+                                                          {"general", general()},
+                                                          {"deputy", deputyGeneral()}}));
 }
 
 void ServerPlayer::hideEmotion() {
-  serverRoom().doAnimate("HideEmotion", Value::map({{"player", Player::id}}));
+  serverRoom().doAnimate("HideEmotion", Value::map({{"player", Player::id()}}));
 }
 
 void ServerPlayer::throwAllMarks() {

@@ -24,7 +24,7 @@ void ServerPlayer::addQinggangTag(AimRecord& data) {
   // The map is shared with the use and its effects: grow it in place.
   ValueMap& extra = data.extra_data.asMap();
   if (!extra.contains("qinggang_tag")) extra.set("qinggang_tag", Value::list());
-  extra.get("qinggang_tag").asList().push_back(Value(Player::id));
+  extra.get("qinggang_tag").asList().push_back(Value(Player::id()));
 }
 
 std::optional<int> ServerPlayer::currentSwitchState() const {

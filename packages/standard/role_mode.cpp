@@ -16,7 +16,7 @@ bool isDeadForGood(const PlayerBase& p) {
 }
 bool restsNow(const PlayerBase& p) { return p.property("rest").intOr(0) > 0; }
 bool hasSurrendered(const PlayerBase& p) { return p.property("surrendered").truthy(); }
-bool isRebel(const PlayerBase& p) { return p.role == "rebel" || p.role == "rebel_chief"; }
+bool isRebel(const PlayerBase& p) { return p.role() == "rebel" || p.role() == "rebel_chief"; }
 
 // A room owner's switch: only a true boolean is on.
 bool switchOn(const RoomBase& room, std::string_view key) {
@@ -32,7 +32,8 @@ Winners playersOfRoles(const RoomBase& room, std::vector<std::string_view> roles
   roles.push_back("civilian");
   Winners winners;
   for (PlayerBase* p : room.players())
-    if (std::find(roles.begin(), roles.end(), p->role) != roles.end()) winners.players.push_back(p);
+    if (std::find(roles.begin(), roles.end(), p->role()) != roles.end())
+      winners.players.push_back(p);
   return winners;
 }
 
@@ -40,7 +41,7 @@ Winners roleWinner(const GameMode& mode, const RoomBase& room, const PlayerBase&
   if (!hasSurrendered(victim) && restsNow(victim)) return {};
   SeatArray<const PlayerBase*> counted;
   for (const PlayerBase* p : room.players())
-    if (!hasSurrendered(*p) && !isDeadForGood(*p) && p->role != "civilian") counted.push_back(p);
+    if (!hasSurrendered(*p) && !isDeadForGood(*p) && p->role() != "civilian") counted.push_back(p);
 
   // The last survivor wins with every friend, dead or alive, before the
   // victim's role is looked at.
@@ -52,18 +53,19 @@ Winners roleWinner(const GameMode& mode, const RoomBase& room, const PlayerBase&
     return winners;
   }
   auto anyCounted = [&](auto&& test) { return std::any_of(counted.begin(), counted.end(), test); };
-  if (victim.role == "lord") {
+  if (victim.role() == "lord") {
     // A successor took the lord's place.
-    if (anyCounted([](const PlayerBase* p) { return p->role == "lord"; })) return {};
-    const bool renegadesOnly = std::all_of(
-        counted.begin(), counted.end(), [](const PlayerBase* p) { return p->role == "renegade"; });
+    if (anyCounted([](const PlayerBase* p) { return p->role() == "lord"; })) return {};
+    const bool renegadesOnly = std::all_of(counted.begin(), counted.end(), [](const PlayerBase* p) {
+      return p->role() == "renegade";
+    });
     if (switchOn(room, "RenegadeTogether") && renegadesOnly)
       return playersOfRoles(room, {"renegade"});
     return playersOfRoles(room, {"rebel", "rebel_chief"});
   }
-  if (victim.role != "loyalist") {
+  if (victim.role() != "loyalist") {
     const bool opponentLeft = anyCounted([](const PlayerBase* p) {
-      return isRebel(*p) || p->role == "renegade" || p->role == "wild";
+      return isRebel(*p) || p->role() == "renegade" || p->role() == "wild";
     });
     if (!opponentLeft) return playersOfRoles(room, {"lord", "loyalist"});
   }
@@ -72,8 +74,8 @@ Winners roleWinner(const GameMode& mode, const RoomBase& room, const PlayerBase&
 
 std::vector<SurrenderCondition> roleSurrender(const GameMode& mode, int64_t playedTime,
                                               const PlayerBase& player) {
-  if (player.role == "loyalist" || player.role == "civilian")
-    return {{.text = player.role + " never surrender", .passed = false}};
+  if (player.role() == "loyalist" || player.role() == "civilian")
+    return {{.text = player.role() + " never surrender", .passed = false}};
   const auto* self = playerOf(player);
   SeatArray<const PlayerBase*> living;
   if (self && self->room()) {
@@ -98,8 +100,8 @@ bool roleCounted(const GameMode&, const RoomBase& room) { return room.players().
 
 bool roleFriends(const GameMode& mode, const PlayerBase& a, const PlayerBase& b) {
   if (&a == &b) return true;
-  if (a.role == "renegade" && b.role == "renegade") return switchOn(a, "RenegadeTogether");
-  if (a.role == "wild" || b.role == "wild") return false;
+  if (a.role() == "renegade" && b.role() == "renegade") return switchOn(a, "RenegadeTogether");
+  if (a.role() == "wild" || b.role() == "wild") return false;
   return GameMode::defaultFriendEnemyJudge(mode, a, b);
 }
 
@@ -196,7 +198,7 @@ std::vector<std::string> assignRoles(RoomActions& room, std::span<Player* const>
   if (role != "False" &&
       std::find(kLordIsWhat.begin(), kLordIsWhat.end(), role) != kLordIsWhat.end()) {
     const auto human =
-        std::find_if(players.begin(), players.end(), [](const Player* p) { return p->id > 0; });
+        std::find_if(players.begin(), players.end(), [](const Player* p) { return p->id() > 0; });
     const auto slot = std::find(row.begin(), row.end(), role);
     if (human != players.end() && slot != row.end())
       std::swap(row[static_cast<size_t>(human - players.begin())], *slot);
@@ -240,7 +242,7 @@ std::vector<std::string> takeLordOffer(CardLogicSteps& logic, size_t maxLords, i
 void announceLordSkills(CardLogicSteps& logic, Player& lord) {
   const Engine& engine = rulesetEngine();
   std::vector<std::string> names;
-  for (const std::string& general : {lord.general, lord.deputyGeneral}) {
+  for (const std::string& general : {lord.general(), lord.deputyGeneral()}) {
     const General* g = general.empty() ? nullptr : engine.getGeneral(general);
     if (!g) continue;
     // Its own skills, then the names it takes from other generals, unknown
@@ -259,7 +261,7 @@ void announceLordSkills(CardLogicSteps& logic, Player& lord) {
       continue;
     }
     if (logic.mayAttach(lord, *it->second))
-      logic.doBroadcastNotify("AddSkill", Value::list({int64_t{lord.id}, name}));
+      logic.doBroadcastNotify("AddSkill", Value::list({int64_t{lord.id()}, name}));
   }
 }
 
@@ -307,7 +309,7 @@ void chooseRoleGenerals(CardLogicSteps& logic) {
     room.asks().askToChooseIniticalGeneral(*lord, forLord);
   }
   // The dialog told the lord alone; everybody sees the lord's kingdom.
-  room.board().setPlayerProperty(*lord, "kingdom", Value(lord->kingdom));
+  room.board().setPlayerProperty(*lord, "kingdom", Value(lord->kingdom()));
   announceLordSkills(logic, *lord);
 
   if (switchOn(state, "KorvathFourEmblems")) {
@@ -333,14 +335,14 @@ void chooseRoleGenerals(CardLogicSteps& logic) {
   if (others.empty()) return;
   AskToChooseIniticalGeneralParams forOthers{
       .targets = others,
-      .lordGeneral = lord->general,
-      .lordDeputy = lord->deputyGeneral,
+      .lordGeneral = lord->general(),
+      .lordDeputy = lord->deputyGeneral(),
       .needDeputy = deputy,
       .num = static_cast<int>(perSeat),
   };
   room.asks().askToChooseIniticalGeneral(*others.front(), forOthers);
   for (Player* p : others) {
-    if (p->role != "renegade") continue;
+    if (p->role() != "renegade") continue;
     if (switchOn(state, "RenegadeLoyalty")) giveFakeSkill(logic, *p, "renegade_loyalty&");
     if (switchOn(state, "RenegadeWild")) giveFakeSkill(logic, *p, "renegade_wild&");
   }

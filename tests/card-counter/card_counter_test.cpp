@@ -292,7 +292,7 @@ TEST(CardCounter, PlayerLabelTakesTheFirstNameItFinds) {
     SCOPED_TRACE(k.name);
     FakePlayer native(5, k.nativeName, "a");
     NamedRecord record(native, k.field, k.snakeField);
-    record.seat = k.seat;
+    record.setSeat(k.seat);
     EXPECT_EQ(counter::playerLabel(record), k.label);
   }
   // The client's own players: the name the room gave, else the seat.

@@ -47,10 +47,10 @@ class ScoredSim : public BenefitSimulation {
     return BenefitSimulation::moveCards(std::move(moves));
   }
   std::optional<bool> damage(const RecordRef<DamageData>& d) override {
-    scores_.damages.push_back(std::to_string(d->from ? d->from->id : 0) + ">" +
-                              std::to_string(d->to ? d->to->id : 0) + " x" +
-                              std::to_string(d->damage) + " type " +
-                              std::to_string(d->damageType) + (d->card ? " card" : ""));
+    scores_.damages.push_back(std::to_string(d->from ? d->from->id() : 0) + ">" +
+                              std::to_string(d->to ? d->to->id() : 0) + " x" +
+                              std::to_string(d->damage) + " type " + std::to_string(d->damageType) +
+                              (d->card ? " card" : ""));
     setBenefit(benefit() + scores_.perDamage);
     return true;
   }
@@ -107,7 +107,7 @@ class ContentStrategies : public HeroScene {
     play(t, [&](ScriptedRoom& room) {
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
-      for (int i = 1; i <= 4; ++i) seat(room, i).role = roles[i - 1];
+      for (int i = 1; i <= 4; ++i) seat(room, i).setRole(roles[i - 1]);
       body(dynamic_cast<StrategyRoom&>(room));
     });
     test_ = nullptr;
@@ -271,9 +271,9 @@ TEST_F(ContentStrategies, RecoveriesAndEquipTargetsAreSimulatedAsTabled) {
       });
     };
     // At full hp a god salvation heals nothing; a peach tests no wound.
-    friendly.hp = 4;
+    friendly.setHp(4);
     EXPECT_EQ(benefitOf("god_salvation_skill", effectOn("god_salvation", friendly)), 0);
-    friendly.hp = 3;
+    friendly.setHp(3);
     const double healed = benefitOf("god_salvation_skill", effectOn("god_salvation", friendly));
     EXPECT_GT(healed, 0);
     EXPECT_EQ(benefitOf("peach_skill", effectOn("peach", friendly)), healed);
@@ -403,9 +403,9 @@ TEST_F(ContentStrategies, HujiaAsksForAFriendlyWeiJink) {
     SCOPED_TRACE(c.what);
     scene([&](StrategyRoom& room) {
       seatUi(room);
-      for (int64_t id = 1; id <= 4; ++id) seat(room, id).kingdom = "shu";
+      for (int64_t id = 1; id <= 4; ++id) seat(room, id).setKingdom("shu");
       Player& wei = seat(room, c.wei);
-      wei.kingdom = "wei";
+      wei.setKingdom("wei");
       if (c.eightDiagram) equip(room, wei, deckCard("eight_diagram"));
       std::vector<int> jinks;
       for (int i = 0; i < c.jinks; ++i) jinks.push_back(deckCard("jink", std::nullopt, i));
@@ -475,8 +475,8 @@ TEST_F(ContentStrategies, ActiveStrategiesOfferTheirSelections) {
     ui.cardEnabled = [](const FakeDashboard&, int) { return true; };
     ui.targets = {&seat(room, 2), &seat(room, 3)};
     ui.targetEnabled = [](const FakeDashboard&, const Player*) { return true; };
-    seat(room, 2).hp = 3;
-    seat(room, 3).hp = 3;
+    seat(room, 2).setHp(3);
+    seat(room, 3).setHp(3);
     DashboardAI ai(ui);
     auto think = [&](const char* skill) {
       return ai.findStrategyOfSkill<ActiveStrategy>(skill)->think(ai);
@@ -609,7 +609,7 @@ TEST_F(ContentStrategies, DistributionDefaultFitsTheRoomiestQuota) {
     give(room, seat(room, 1), cards);
     auto quotaOf = [&](const FakeDashboard& d, const Player* p) -> int {
       const Value quotas = d.requestData.at(3).get("residued_list");
-      const Value& q = quotas.get(std::to_string(p->id));
+      const Value& q = quotas.get(std::to_string(p->id()));
       return q.isInt() ? static_cast<int>(q.asInt()) : 0;
     };
     ui.cards = cards;
@@ -630,9 +630,9 @@ TEST_F(ContentStrategies, DistributionDefaultFitsTheRoomiestQuota) {
           request("distribution_select_skill", false,
                   Value::map({{"cards", Value::list({cards[0], cards[1], cards[2]})},
                               {"max_num", 3},
-                              {"targets", Value::list({a.id, b.id})},
-                              {"residued_list", Value::map({{std::to_string(a.id), quotaA},
-                                                            {std::to_string(b.id), quotaB}})},
+                              {"targets", Value::list({a.id(), b.id()})},
+                              {"residued_list", Value::map({{std::to_string(a.id()), quotaA},
+                                                            {std::to_string(b.id()), quotaB}})},
                               {"skillName", "yiji"}}));
       DashboardAI ai(ui);
       return ai.findStrategyOfSkill<ActiveStrategy>("distribution_select_skill")->makeReply(ai);
@@ -640,7 +640,7 @@ TEST_F(ContentStrategies, DistributionDefaultFitsTheRoomiestQuota) {
     StrategyReply reply = ask(0, 2);
     ASSERT_FALSE(reply.reply.isNil());
     EXPECT_EQ(subcardsOf(reply.reply).size(), 2u);
-    EXPECT_EQ(reply.reply.get("targets"), Value::list({b.id}));
+    EXPECT_EQ(reply.reply.get("targets"), Value::list({b.id()}));
     EXPECT_TRUE(ask(0, 0).reply.isNil()) << "nobody may take a card: no answer";
   });
 }
@@ -707,7 +707,7 @@ TEST_F(ContentStrategies, ChoosePlayersAsksTheAskingSkillFirst) {
     StrategyReply reply =
         ai.findStrategyOfSkill<ActiveStrategy>("choose_players_skill")->makeReply(ai);
     ValueList ids;
-    for (const Player* p : *own.result) ids.emplace_back(p->id);
+    for (const Player* p : *own.result) ids.emplace_back(p->id());
     EXPECT_EQ(reply.reply.get("targets"), Value(std::move(ids)));
     EXPECT_EQ(subcardsOf(reply.reply), std::vector<int>{});
     // The default, with no strategy of the asking skill: cancelable picks

@@ -78,7 +78,7 @@ inline RobotGame playRobotGame(EngineBase& engine, int seats, int64_t seed, size
   out.rejected = room.rejected_ai_replies;
   out.requests = room.requests_asked;
   if (auto* r = dynamic_cast<Room*>(&room))
-    for (const Player* p : r->cardPlayers()) out.generals.push_back(p->general);
+    for (const Player* p : r->cardPlayers()) out.generals.push_back(p->general());
   if (keepLog) {
     for (int id = 1; id <= seats; ++id)
       for (const FakeServerPlayer::Packet& p : t.connection(id).notifications()) {

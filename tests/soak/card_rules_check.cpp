@@ -101,7 +101,7 @@ const RuleRow& rowOf(TargetRule rule) {
 
 std::vector<int64_t> idsOf(const TargetList& players) {
   std::vector<int64_t> ids;
-  for (const Player* p : players) ids.push_back(p->id);
+  for (const Player* p : players) ids.push_back(p->id());
   return ids;
 }
 
@@ -166,7 +166,7 @@ class Judge {
       return fmt::format("{} players chosen, at most {} allowed", chosen, most);
     for (size_t i = 0; i < use_.tos.size(); ++i) {
       std::string wrong = targetFault(row.rule, *use_.tos[i], use_.subTosAt(i));
-      if (!wrong.empty()) return fmt::format("seat {}: {}", use_.tos[i]->id, wrong);
+      if (!wrong.empty()) return fmt::format("seat {}: {}", use_.tos[i]->id(), wrong);
     }
     return {};
   }
@@ -184,7 +184,8 @@ class Judge {
         fixed = mod.getFixedTargets(user_, *skill_, card_, use_.extra_data);
         return fixed.has_value();
       });
-    if (const Player* dying = fixed ? nullptr : rescued()) fixed = std::vector<int64_t>{dying->id};
+    if (const Player* dying = fixed ? nullptr : rescued())
+      fixed = std::vector<int64_t>{dying->id()};
     return fixed;
   }
 
@@ -200,7 +201,7 @@ class Judge {
       if (&stack.t[i]->event() != &executor::Dying()) continue;
       const auto* dying = recordOf<DyingData>(stack.t[i]->data());
       const Player* who = dying ? dying->who : nullptr;
-      return who && !who->dead && who->hp < 1 ? who : nullptr;
+      return who && !who->dead() && who->hp() < 1 ? who : nullptr;
     }
     return nullptr;
   }
@@ -212,8 +213,8 @@ class Judge {
     if (targets.empty()) return "it has no target";
     if (equipment && targets.size() > 1) return "an equipment card goes to one player";
     if (!fixed) {
-      if (targets != std::vector<int64_t>{user_.id})
-        return fmt::format("nothing fixes other targets than the user, seat {}", user_.id);
+      if (targets != std::vector<int64_t>{user_.id()})
+        return fmt::format("nothing fixes other targets than the user, seat {}", user_.id());
     } else {
       for (int64_t id : targets)
         if (!holds(*fixed, id))
@@ -221,9 +222,9 @@ class Judge {
                              fmt::join(*fixed, ", "));
     }
     for (const Player* to : use_.tos) {
-      if (to->dead) return fmt::format("seat {} is dead", to->id);
+      if (to->dead()) return fmt::format("seat {} is dead", to->id());
       if (user_.isProhibited(*to, card_))
-        return fmt::format("the user may not target seat {} with it", to->id);
+        return fmt::format("the user may not target seat {} with it", to->id());
     }
     return {};
   }
@@ -234,7 +235,7 @@ class Judge {
     std::vector<int64_t> eligible;
     for (Player* p : room_.cardPlayers())
       if (p->isAlive() && (withUser || p != &user_) && !user_.isProhibited(*p, card_))
-        eligible.push_back(p->id);
+        eligible.push_back(p->id());
     std::sort(eligible.begin(), eligible.end());
     std::vector<int64_t> targets = idsOf(use_.tos);
     std::sort(targets.begin(), targets.end());
@@ -288,7 +289,7 @@ class Judge {
   }
 
   std::string targetFault(TargetRule rule, const Player& to, const SubTargetList& subs) const {
-    if (to.dead) return "dead";
+    if (to.dead()) return "dead";
     if (user_.isProhibited(to, card_)) return "the user may not target him with it";
     const bool self = &to == &user_;
     const bool selfAllowed = rule == TargetRule::FireAttack || rule == TargetRule::IronChain;
@@ -310,9 +311,9 @@ class Judge {
         if (to.getEquipments(CardSubtype::SubtypeWeapon).empty()) return "wields no weapon";
         if (subs.size() != 1) return fmt::format("{} victims, not one", subs.size());
         const Player& victim = *subs.front();
-        if (victim.dead) return fmt::format("victim seat {} is dead", victim.id);
+        if (victim.dead()) return fmt::format("victim seat {} is dead", victim.id());
         if (!reaches(to, victim))
-          return fmt::format("victim seat {} out of his attack range", victim.id);
+          return fmt::format("victim seat {} out of his attack range", victim.id());
         break;
       }
       case TargetRule::FireAttack:
@@ -367,7 +368,7 @@ std::string targetRuleFault(Room& room, const CardUseData& use) {
   const std::string wrong = Judge(room, use).fault(row);
   if (wrong.empty()) return {};
   return fmt::format("{} (card {}) used by seat {} on [{}]: {}; the {} rule asks {}",
-                     use.card->name, use.card->id, use.from->id, fmt::join(idsOf(use.tos), ", "),
+                     use.card->name, use.card->id, use.from->id(), fmt::join(idsOf(use.tos), ", "),
                      wrong, row.name, row.text);
 }
 

@@ -129,11 +129,11 @@ TEST_F(CardTargetRulesCheck, SoakCheckTakesARescueForAFixingRule) {
     room.logic->addTriggerSkill(&hook);
     const int peach = deckCard("peach");
     give(room, seat(room, 1), {peach});
-    seat(room, 2).hp = 1;
+    seat(room, 2).setHp(1);
     room.replies.push_back({.who = 1, .card = peach});
     (void)room.hp().damage(
         makeRecord<DamageData>(DamageDataSpec{.to = &seat(room, 2), .damage = 1}));
-    EXPECT_EQ(seat(room, 2).hp, 1);
+    EXPECT_EQ(seat(room, 2).hp(), 1);
   });
   ASSERT_EQ(verdicts.size(), 2u);
   EXPECT_EQ(verdicts[0], "");
@@ -156,7 +156,7 @@ TEST(CardTargetRulesSoak, SoakCheckFailsAGameWithATamperedUse) {
         use->tos.size() != 1 || use->tos.front() != use->from)
       return;
     for (Player* p : room.cardPlayers()) {
-      if (p == use->from || p->dead) continue;
+      if (p == use->from || p->dead()) continue;
       use->addTarget(*p);
       tampered = use->card->name;
       return;

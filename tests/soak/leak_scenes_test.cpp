@@ -197,7 +197,7 @@ const std::vector<LeakCase>& leakCases() {
        [](ScriptedRoom& room, const std::function<void()>& watch, std::vector<int>& cards) {
          room.settings.asMap().set("gameMode", "aaa_role_mode");
          const char* roles[] = {"lord", "rebel", "loyalist"};
-         for (int64_t id = 1; id <= kSeats; ++id) seat(room, id).role = roles[id - 1];
+         for (int64_t id = 1; id <= kSeats; ++id) seat(room, id).setRole(roles[id - 1]);
          cards = topOfDrawPile(room, 3);
          for (int64_t id = 1; id <= kSeats; ++id)
            give(room, seat(room, id), {cards[static_cast<size_t>(id - 1)]});

@@ -50,7 +50,7 @@ TEST(RobotSoak, AFailureNamesItsCheckStepAndReplay) {
   SoakGame game = planSoak(runner.engine(), {.seats = {4}}).at(0);
   constexpr int64_t kStep = 2000;
   game.beforeCheck = [](Room& room, int64_t step) {
-    if (step == kStep) room.cardPlayers()[1]->hp = room.cardPlayers()[1]->maxHp + 1;
+    if (step == kStep) room.cardPlayers()[1]->setHp(room.cardPlayers()[1]->maxHp() + 1);
   };
   const SoakResult result = runner.play(game, kRobotChecks);
   ASSERT_FALSE(result.failures.empty());

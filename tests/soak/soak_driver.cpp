@@ -278,26 +278,27 @@ std::string compareCopy(const Room& room, const Client& client, int64_t viewer,
     wrong = placed(room, client.draw_pile(), CardArea::DrawPile, std::nullopt, who);
   if (!wrong.empty()) return wrong;
   for (const Player* server : room.cardPlayers()) {
-    const Player* mine = client.playerById(server->id);
-    if (!mine) return fmt::format("{} has no seat {}", who, server->id);
+    const Player* mine = client.playerById(server->id());
+    if (!mine) return fmt::format("{} has no seat {}", who, server->id());
     for (PlayerCardArea area :
          {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge}) {
       const std::vector<int>& ids = mine->areaCards(area);
-      wrong = count(fmt::format("cards in area {} of seat {}", static_cast<int>(area), server->id),
-                    ids.size(), server->areaCards(area).size());
+      wrong =
+          count(fmt::format("cards in area {} of seat {}", static_cast<int>(area), server->id()),
+                ids.size(), server->areaCards(area).size());
       if (!wrong.empty()) return wrong;
-      wrong = placed(room, ids, toCardArea(area), server->id, who);
+      wrong = placed(room, ids, toCardArea(area), server->id(), who);
       if (!wrong.empty()) return wrong;
-      if (area == PlayerCardArea::Hand && server->id == viewer &&
+      if (area == PlayerCardArea::Hand && server->id() == viewer &&
           std::find(ids.begin(), ids.end(), -1) != ids.end())
         return fmt::format("{} cannot name a card of its own hand", who);
     }
     for (const auto& [name, ids] : server->special_cards()) {
       const std::vector<int>* pile = mine->findPile(name);
-      wrong = count(fmt::format("cards in pile {} of seat {}", name, server->id),
+      wrong = count(fmt::format("cards in pile {} of seat {}", name, server->id()),
                     pile ? pile->size() : 0, ids.size());
       if (!wrong.empty()) return wrong;
-      if (pile) wrong = placed(room, *pile, CardArea::PlayerSpecial, server->id, who, name);
+      if (pile) wrong = placed(room, *pile, CardArea::PlayerSpecial, server->id(), who, name);
       if (!wrong.empty()) return wrong;
     }
   }
@@ -396,9 +397,9 @@ class Mirror {
     const auto* client = dynamic_cast<const Client*>(&scope.client());
     if (!client) return ids;
     for (const Player* p : client->cardPlayers())
-      if (p->id != seat.native->getId())
+      if (p->id() != seat.native->getId())
         for (int id : p->areaCards(PlayerCardArea::Hand))
-          if (id > 0) ids.emplace(p->id, id);
+          if (id > 0) ids.emplace(p->id(), id);
     return ids;
   }
 
@@ -414,9 +415,9 @@ class Mirror {
     std::string out = fmt::format("draw {} discard [{}]", client->draw_pile().size(),
                                   fmt::join(client->discard_pile(), ","));
     for (const Player* p : client->cardPlayers()) {
-      const bool own = p->id == viewer;
+      const bool own = p->id() == viewer;
       const std::vector<int>& hand = p->areaCards(PlayerCardArea::Hand);
-      out += fmt::format("; seat {} hand ", p->id);
+      out += fmt::format("; seat {} hand ", p->id());
       out += own ? fmt::format("[{}]", fmt::join(hand, ",")) : std::to_string(hand.size());
       out += fmt::format(" equip [{}] judge [{}]",
                          fmt::join(p->areaCards(PlayerCardArea::Equip), ","),
@@ -473,9 +474,10 @@ class LateObserver {
     for (const Player* p : client->cardPlayers())
       for (int id : p->areaCards(PlayerCardArea::Hand))
         if (id > 0 && !room.visibleTo(view, id))
-          return fmt::format("the joining summary shows card {} in seat {}'s hand to the late "
-                             "observer of seat {}, whose view may not see it",
-                             id, p->id, view.seat ? view.seat->id : 0);
+          return fmt::format(
+              "the joining summary shows card {} in seat {}'s hand to the late "
+              "observer of seat {}, whose view may not see it",
+              id, p->id(), view.seat ? view.seat->id() : 0);
     return {};
   }
 
@@ -543,7 +545,7 @@ class Checker {
     recordEffect(event, out_.coverage);
     if (&event.event() == &executor::ChangeHp()) {
       const auto& d = executor::recordIn<HpChangedData>(event);
-      if (d.preventDying && d.who) excused_.insert(d.who->id);
+      if (d.preventDying && d.who) excused_.insert(d.who->id());
     }
     const std::string where = fmt::format("at the end of {} #{}", event.event().name(), event.id());
     check(where);
@@ -603,12 +605,12 @@ class Checker {
                                    room_.current_request->command));
     rejected_ = std::max(rejected_, room_.rejected_ai_replies);
     for (const Player* p : room_.cardPlayers()) {
-      out_.generals.push_back(p->general);
-      if (!p->deputyGeneral.empty()) out_.generals.push_back(p->deputyGeneral);
+      out_.generals.push_back(p->general());
+      if (!p->deputyGeneral().empty()) out_.generals.push_back(p->deputyGeneral());
     }
     for (const Player* p : room_.cardPlayers())
-      out_.seatsAtEnd.push_back(fmt::format("{} {} {}/{}{}", p->id, p->general, p->hp, p->maxHp,
-                                            p->dead ? " dead" : ""));
+      out_.seatsAtEnd.push_back(fmt::format("{} {} {}/{}{}", p->id(), p->general(), p->hp(),
+                                            p->maxHp(), p->dead() ? " dead" : ""));
   }
 
   void hookEvents() {
@@ -640,13 +642,13 @@ class Checker {
     if (has(checks_, Check::HpBounds) && room_.logic && !hpEventRunning() &&
         room_.getBanner("RoundCount").intOr(0) > 0) {
       for (const Player* p : room_.cardPlayers()) {
-        if (p->hp >= 1) excused_.erase(p->id);
-        if (p->hp > p->maxHp)
-          fail("hp bounds", fmt::format("{}: seat {} has hp {} over maxHp {}", where, p->id,
-                                        p->hp, p->maxHp));
-        if (p->hp < 1 && !p->dead && !p->dying && !excused_.count(p->id))
+        if (p->hp() >= 1) excused_.erase(p->id());
+        if (p->hp() > p->maxHp())
+          fail("hp bounds", fmt::format("{}: seat {} has hp {} over maxHp {}", where, p->id(),
+                                        p->hp(), p->maxHp()));
+        if (p->hp() < 1 && !p->dead() && !p->dying() && !excused_.count(p->id()))
           fail("hp bounds", fmt::format("{}: seat {} lives with hp {} and is not dying", where,
-                                        p->id, p->hp));
+                                        p->id(), p->hp()));
       }
     }
     if (has(checks_, Check::AiReplies) && room_.rejected_ai_replies > rejected_) {
@@ -756,7 +758,7 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
     signature.addPacket(to.getId(), request, command, data);
     const Player* lord = game.lordGeneral && room ? room->getLord() : nullptr;
     const bool fuzzed =
-        game.fuzzSeat ? to.getId() == *game.fuzzSeat : lord && lord->id == to.getId();
+        game.fuzzSeat ? to.getId() == *game.fuzzSeat : lord && lord->id() == to.getId();
     if (request && room && fuzzed) {
       // The seat's next reply, made for the request it is just sent.
       for (ServerPlayerBase* seat : room->serverPlayers()) {

@@ -22,7 +22,7 @@ constexpr std::string_view kExtraKey = "qrlusu_leitong";
 Value previousRecord(const RoomActions& room, const Player& owner) {
   const Value tag = room.queries().getTag(kPreviousCard);
   if (!tag.isMap()) return {};
-  const Value* record = tag.asMap().find(owner.id);
+  const Value* record = tag.asMap().find(owner.id());
   return record ? *record : Value();
 }
 
@@ -47,7 +47,7 @@ void refreshUse(const Skill&, TriggerCall& c) {
   const bool strikes = !previous.isMap() || !previous.get("thunder").truthy();
   if (!use.extra_data.isMap()) use.extra_data = Value::map();
   use.extra_data.asMap().set(kExtraKey, strikes);
-  previousTable(c.room).asMap().set(c.player.id,
+  previousTable(c.room).asMap().set(c.player.id(),
                                     Value::map({{"use", c.value}, {"thunder", false}}));
 }
 
@@ -71,7 +71,7 @@ bool strike(const Skill&, TriggerCall& c) {
   std::vector<Player*> chosen = c.room.asks().askToChoosePlayers(c.player, ask);
   c.room.queries().sortByAction(chosen);
   for (Player* p : chosen) {
-    if (p->dead) continue;
+    if (p->dead()) continue;
     c.room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &c.player,
                                                              .to = p,
                                                              .damage = 1,
@@ -112,7 +112,7 @@ void markThunder(const Skill&, TriggerCall& c) {
 void selfTest(RoomActions& room, Player& self) {
   room.board().handleAddLoseSkills(self, std::string(kLeitong));
   Player* other = room.queries().getOtherPlayers(self)[0];
-  for (Player* p : {&self, other}) p->maxHp = p->hp = 4;
+  for (Player* p : {&self, other}) p->setHp(4), p->setMaxHp(p->hp());
   for (int round = 1; round <= 2; ++round) {
     CardUseData use{.from = &self, .card = rulesetEngine().cloneCard("slash", Suit::Spade, 7)};
     use.addTarget(*other);
@@ -120,7 +120,7 @@ void selfTest(RoomActions& room, Player& self) {
     use.extraUse = true;
     room.uses().useCard(use);
     QD_CHECK(use.extra_data.get(kExtraKey).truthy());
-    QD_CHECK_EQ(self.hp + other->hp, 8 - 2 * round);
+    QD_CHECK_EQ(self.hp() + other->hp(), 8 - 2 * round);
   }
 }
 
@@ -137,7 +137,7 @@ std::unique_ptr<EffectSkeleton> declare() {
   skel->addEffect(Damage(), TriggerSpec{.can_refresh = &thunderCan, .on_refresh = &markThunder});
   skel->addLoseEffect([](const EffectSkeleton&, RoomActions& room, Player& player, bool) {
     Value tag = room.queries().getTag(kPreviousCard);
-    if (tag.isMap()) tag.asMap().erase(player.id);
+    if (tag.isMap()) tag.asMap().erase(player.id());
   });
   skel->addTest(&selfTest);
   return skel;

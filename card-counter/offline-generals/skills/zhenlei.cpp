@@ -25,9 +25,9 @@ bool unused(const Player& p) { return p.usedSkillTimes(kZhenlei, HistoryScope::G
 
 // At hp 1 or more nothing is recovered, yet the use still counts.
 void restore(RoomActions& room, Player& owner) {
-  if (owner.hp >= 1) return;
+  if (owner.hp() >= 1) return;
   room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &owner,
-                                                            .num = 1 - owner.hp,
+                                                            .num = 1 - owner.hp(),
                                                             .recoverBy = &owner,
                                                             .skillName = std::string(kZhenlei)}));
 }
@@ -40,7 +40,7 @@ void releaseBonus(RoomActions& room, Player& owner) {
                              mark(owner, MarkEnum::MaxShieldChanged) - bonus);
   room.board().setPlayerMark(owner, kBonus, 0);
   const int cap = owner.getMaxShield();
-  if (owner.shield > cap) room.hp().changeShield(owner, cap - owner.shield);
+  if (owner.shield() > cap) room.hp().changeShield(owner, cap - owner.shield());
 }
 
 bool ownTarget(const Skill& skill, TriggerCall& c) {
@@ -62,7 +62,7 @@ void countUse(const Skill&, TriggerCall& c) {
   if (use.card && use.card->type != CardType::TypeEquip)
     c.room.board().setPlayerMark(owner, kCards, mark(owner, kCards) + 1);
   const int64_t count = mark(owner, kCards);
-  if (unused(owner) || !use.isUsingHandcard(&owner) || owner.shield >= count) return;
+  if (unused(owner) || !use.isUsingHandcard(&owner) || owner.shield() >= count) return;
   const int64_t extra = std::max<int64_t>(0, count - 5);
   const int64_t old = mark(owner, kBonus);
   if (extra > old) {
@@ -114,13 +114,13 @@ void selfTest(RoomActions& room, Player& self) {
     QD_CHECK_EQ(self.usedSkillTimes(kZhenlei, HistoryScope::Game), 1);
     QD_CHECK(!skill->canUse(self, nullptr, Value()));
   };
-  self.maxHp = self.hp = 4;
+  self.setHp(4), self.setMaxHp(self.hp());
   use();
-  QD_CHECK_EQ(self.hp, 4);
+  QD_CHECK_EQ(self.hp(), 4);
   self.setSkillUseHistory(kZhenlei, 0, HistoryScope::Game);
-  self.hp = 0;
+  self.setHp(0);
   use();
-  QD_CHECK_EQ(self.hp, 1);
+  QD_CHECK_EQ(self.hp(), 1);
 }
 
 }  // namespace

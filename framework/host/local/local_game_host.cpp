@@ -44,10 +44,10 @@ class FullViewGuard {
 SeatSummary summaryOf(const PlayerBase& p) {
   const auto text = [&](std::string_view key) { return p.property(key).textOr(""); };
   const auto number = [&](std::string_view key) { return p.property(key).intOr(0); };
-  return {.id = static_cast<int>(p.id),
+  return {.id = static_cast<int>(p.id()),
           .general = text("general"),
           .deputy = text("deputyGeneral"),
-          .role = p.role,
+          .role = p.role(),
           .hp = number("hp"),
           .maxHp = number("maxHp"),
           .dead = p.property("dead").truthy()};
@@ -199,7 +199,7 @@ LocalGameResult LocalGameHost::play(const LocalGameOptions& options, const LineS
         if (ServerRoomBase* r = sched.runningRoom(kRoomId)) {
           LocalGameProgress p;
           p.round = r->getBanner("RoundCount").intOr(0);
-          p.seat = r->current() ? r->current()->id : 0;
+          p.seat = r->current() ? r->current()->id() : 0;
           p.events = r->logic ? r->logic->current_event_id() : 0;
           progress(p);
         }

@@ -11,7 +11,7 @@ namespace {
 // The rescue ends once the dying player is above 0 hp.
 bool saved(const TriggerEvent& event) {
   const DyingData* dying = recordOf<DyingData>(event.data());
-  return dying && dying->who && dying->who->hp > 0;
+  return dying && dying->who && dying->who->hp() > 0;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ std::string natureName(int damageType) {
 LogMessage damageLog(const DamageDataSpec& damage, std::string_view withFrom,
                      std::string_view noFrom) {
   LogMessage log{.type = std::string(damage.from ? withFrom : noFrom)};
-  if (damage.to) log.from = damage.to->id;
-  if (damage.from) log.to = {damage.from->id};
+  if (damage.to) log.from = damage.to->id();
+  if (damage.from) log.to = {damage.from->id()};
   return log;
 }
 

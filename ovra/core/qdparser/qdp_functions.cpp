@@ -123,8 +123,8 @@ std::vector<const Card*> getCards(const Player& player, PlayerCardArea area) {
 
 std::string buildPrompt(std::string_view base, const Player* source, const Player* target,
                         std::string_view arg, std::string_view arg2) {
-  const std::string parts[] = {source ? std::to_string(source->id) : std::string(),
-                               target ? std::to_string(target->id) : std::string(),
+  const std::string parts[] = {source ? std::to_string(source->id()) : std::string(),
+                               target ? std::to_string(target->id()) : std::string(),
                                std::string(arg), std::string(arg2)};
   size_t kept = 4;
   while (kept > 0 && parts[kept - 1].empty()) --kept;

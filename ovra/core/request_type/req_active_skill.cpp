@@ -121,8 +121,8 @@ void ReqActiveSkill::setup(bool ignoreInteraction, const Value& data) {
     sendToUI("LogEvent", Value::map({{"type", "PlaySkillSound"},
                                      {"name", skillName_},
                                      {"i", -1},
-                                     {"general", gamePlayer().general},
-                                     {"deputy", gamePlayer().deputyGeneral}}));
+                                     {"general", gamePlayer().general()},
+                                     {"deputy", gamePlayer().deputyGeneral()}}));
   }
 
   if (subSelection_) {
@@ -670,9 +670,9 @@ void ReqActiveSkill::autoTarget(const Value& data) {
   if (!data.get("autoTarget").truthy() || feasible()) return;
   std::optional<int64_t> only;
   for (PlayerBase* p : gameRoom().alive_players()) {
-    if (!targetValidity(p->id)) continue;
+    if (!targetValidity(p->id())) continue;
     if (only) return;
-    only = p->id;
+    only = p->id();
   }
   if (!only) return;
   selectedTargets_ = {*only};

@@ -29,7 +29,7 @@ bool ReqPlayCard::usableNormally(const Card& card) const {
   const CardSkill* skill = card.getSkill(&me);
   if (!skill || skill->getMinTargetNum(me) <= 0) return true;
   for (PlayerBase* p : gameRoom().alive_players()) {
-    const Player* to = gameRoom().playerById(p->id);
+    const Player* to = gameRoom().playerById(p->id());
     if (to && skill->targetFilter(me, *to, {}, {}, &card, extraData())) return true;
   }
   return false;

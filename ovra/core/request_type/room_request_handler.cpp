@@ -62,7 +62,7 @@ std::unique_ptr<Item> RoomRequestHandler::makeCardItem(Card& card) {
 
 RoomScene& RoomRequestHandler::makeRoomScene() {
   ValueList photos;
-  for (PlayerBase* p : gameRoom_->alive_players()) photos.push_back(p->id);
+  for (PlayerBase* p : gameRoom_->alive_players()) photos.push_back(p->id());
   ValueList hand;
   for (int id : gamePlayer_->getCardIds(PlayerCardArea::Hand)) hand.push_back(id);
   std::vector<std::string> skills;

@@ -50,7 +50,7 @@ int CardSkill::getDistanceLimit(const Player& player, const Card& card, const Pl
 
 bool CardSkill::withinDistanceLimit(const Player& player, bool isattack, const Card& card,
                                     const Player* to) const {
-  if (!to || to == &player || to->dead) return false;
+  if (!to || to == &player || to->dead()) return false;
   if (card.hasMark(MarkEnum::BypassDistancesLimit) ||
       player.hasMark(MarkEnum::BypassDistancesLimit) ||
       to->hasMark(MarkEnum::BypassDistancesLimitTo))
@@ -161,10 +161,10 @@ void fillOffsetData(CardEffectData& effect, std::string prompt, Value players) {
   extra.set("effectCardId", Value(static_cast<int64_t>(effect.card->id)));
   extra.set("prompt", Value(std::move(prompt)));
   extra.set("players", std::move(players));
-  if (effect.from) extra.set("effectFrom", Value(effect.from->id));
+  if (effect.from) extra.set("effectFrom", Value(effect.from->id()));
   if (effect.targets().size() > 1) {
     if (effect.useEventId) extra.set("useEventId", Value(*effect.useEventId));
-    if (effect.to) extra.set("effectTo", Value(effect.to->id));
+    if (effect.to) extra.set("effectTo", Value(effect.to->id()));
   }
 }
 
@@ -203,7 +203,7 @@ ValueList nullificationCandidates(const AbstractRoom& room, const CardEffectData
       if (can) break;
       can = viewsNullification(*p, skill, effect);
     }
-    if (can) ids.emplace_back(p->id);
+    if (can) ids.emplace_back(p->id());
   }
   return ids;
 }
@@ -224,11 +224,12 @@ void CardSkill::preEffect(RoomActions& room, CardEffectData& effect) const {
     for (int i = 1; i <= times; ++i) {
       std::string prompt;
       if (effect.from) {
-        prompt = times == 1 ? fmt::format("#slash-jink:{}", effect.from->id)
-                            : fmt::format("#slash-jink-multi:{}::{}:{}", effect.from->id, i, times);
+        prompt = times == 1
+                     ? fmt::format("#slash-jink:{}", effect.from->id())
+                     : fmt::format("#slash-jink-multi:{}::{}:{}", effect.from->id(), i, times);
       }
       fillOffsetData(effect, std::move(prompt),
-                     effect.to ? Value::list({Value(effect.to->id)}) : Value::list());
+                     effect.to ? Value::list({Value(effect.to->id())}) : Value::list());
       effect.isCancellOut = offset(room, effect, &util::SlashOffsetFunc);
       if (!effect.isCancellOut) break;
       effect.isCancellOut = i == times;
@@ -243,9 +244,9 @@ void CardSkill::preEffect(RoomActions& room, CardEffectData& effect) const {
   const bool anyCandidate = !candidates.empty();
   std::string prompt;
   if (effect.to) {
-    prompt = fmt::format("#AskForNullification::{}:{}", effect.to->id, card.name);
+    prompt = fmt::format("#AskForNullification::{}:{}", effect.to->id(), card.name);
   } else if (effect.from) {
-    prompt = fmt::format("#AskForNullificationWithoutTo:{}::{}", effect.from->id, card.name);
+    prompt = fmt::format("#AskForNullificationWithoutTo:{}::{}", effect.from->id(), card.name);
   }
   fillOffsetData(effect, std::move(prompt), Value(std::move(candidates)));
   if (anyCandidate && card.trueName == "nullification") room.media().animDelay(2);

@@ -44,7 +44,7 @@ bool RulesetSkillRules::withinTimesLimit(const UsableSkill& skill, const Player&
                                          std::optional<std::string_view> card_name,
                                          const Player* to) const {
   const std::string& name = skill.name;
-  if (to && to->dead) return false;
+  if (to && to->dead()) return false;
   std::shared_ptr<Card> standIn;
   if (!card) {
     const Engine& engine = rulesetEngine();

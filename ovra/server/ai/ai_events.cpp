@@ -26,7 +26,7 @@ class SimChangeHp final : public AIGameEvent {
     Player& who = *d.who;
     logic_.trigger(BeforeHpChanged(), &who, recordValue(d_));
     if (d.prevented || (d.num == 0 && d.shield_lost == 0)) return true;
-    logic_.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp + d.num, who.maxHp)}));
+    logic_.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp() + d.num, who.maxHp())}));
     logic_.trigger(HpChanged(), &who, recordValue(d_));
     return false;
   }
@@ -48,7 +48,7 @@ class SimDamage final : public AIGameEvent {
     if (!d.chain && d.chain_table.empty() &&
         rulesetEngine().canChain(DamageNatureId(int64_t{d.damageType})).value_or(false)) {
       for (Player* p : logic_.getOtherPlayers(*d.to))
-        if (p->chained) d.chain_table.push_back(p);
+        if (p->chained()) d.chain_table.push_back(p);
     }
     const Value data = recordValue(d_);
     if (!d.isVirtualDMG) {
@@ -116,7 +116,7 @@ class SimRecover final : public AIGameEvent {
     logic_.trigger(PreHpRecover(), d.who, recordValue(d_));
     if (d.num == 0) d.prevented = true;
     if (d.prevented) return true;
-    d.num = std::min(d.num, d.who->maxHp - d.who->hp);
+    d.num = std::min(d.num, d.who->maxHp() - d.who->hp());
     if (d.num < 1) return true;
     if (logic_.changeHp(*d.who, d.num, "recover", d.skillName) != true) return true;
     logic_.trigger(HpRecover(), d.who, recordValue(d_));

@@ -111,7 +111,7 @@ TriggerResult BenefitSimulation::trigger(const TriggerEventClass& event, Player*
     for (const TriggerSkillAdvice* advice : advices)
       if (advice->getCorrect(*this, event, target, *seat, data))
         return TriggerResult{.broken = true};
-    seat = seat->next ? state().asPlayer(seat->next) : nullptr;
+    seat = seat->next() ? state().asPlayer(seat->next()) : nullptr;
     if (seat == start) break;
   }
   return {};
@@ -123,15 +123,15 @@ void BenefitSimulation::setPlayerProperty(const Player& player, std::string_view
                                           const Value& value) {
   double change = 0;
   if (key == "hp") {
-    change = static_cast<double>(value.asInt() - player.hp) * 200;
+    change = static_cast<double>(value.asInt() - player.hp()) * 200;
   } else if (key == "shield") {
-    change = static_cast<double>(value.asInt() - player.shield) * 150;
+    change = static_cast<double>(value.asInt() - player.shield()) * 150;
   } else if (key == "chained") {
     change = value.truthy() ? -80 : 80;
   } else if (key == "faceup") {
     const bool up = value.truthy();
-    if (up && !player.faceup) change = 330;
-    if (!up && player.faceup) change = -330;
+    if (up && !player.faceup()) change = 330;
+    if (!up && player.faceup()) change = -330;
   }
   benefit_ += sided(player, change);
 }

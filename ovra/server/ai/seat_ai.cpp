@@ -237,7 +237,7 @@ void RequestAI::selectCard(int id, bool selected) {
 
 void RequestAI::selectTarget(Player& target, bool selected) {
   if (ReqActiveSkill* h = shownFamily())
-    h->update("Photo", Value(target.id), "click", ReqActiveSkill::selectedData(selected));
+    h->update("Photo", Value(target.id()), "click", ReqActiveSkill::selectedData(selected));
 }
 
 void RequestAI::selectSkill(std::string_view name, bool selected) {
@@ -314,7 +314,7 @@ Value TrustAI::trustUseCard(const Value& data) {
     const std::string trick = promptField(prompt, 4);
     const bool blessing =
         trick == "ex_nihilo" || trick == "amazing_grace" || trick == "god_salvation";
-    if (!blessing && promptField(prompt, 3) == std::to_string(player().id)) return useFirstCard();
+    if (!blessing && promptField(prompt, 3) == std::to_string(player().id())) return useFirstCard();
     return Value("");
   }
   if ((pattern == "peach" || pattern == "peach,analeptic") &&

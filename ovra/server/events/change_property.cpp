@@ -107,31 +107,31 @@ class ChangePropertyEvent final : public GameEvent {
     const bool sendLog = *d.sendLog;
     auto log = [&](std::string_view type, Value arg, Value arg2 = {}, Value arg3 = {}) {
       if (!sendLog) return;
-      LogMessage m{.type = std::string(type), .from = p.id};
+      LogMessage m{.type = std::string(type), .from = p.id()};
       m.arg = std::move(arg);
       m.arg2 = std::move(arg2);
       m.arg3 = std::move(arg3);
       room.sendLog(m);
     };
 
-    if (d.role && *d.role != p.role) {
-      log("#ChangeRole", Value(p.role), Value(*d.role));
-      d.results.roleChange = {{p.role, *d.role}};
+    if (d.role && *d.role != p.role()) {
+      log("#ChangeRole", Value(p.role()), Value(*d.role));
+      d.results.roleChange = {{p.role(), *d.role}};
       room.setPlayerProperty(p, "role", Value(*d.role));
     }
     const bool lord =
-        p.role == "lord" && p.role_shown.value_or(false) && room.isGameMode("role_mode");
+        p.role() == "lord" && p.role_shown().value_or(false) && room.isGameMode("role_mode");
 
     SkillSwap swap;
-    if (d.general && !d.general->empty() && *d.general != p.general) {
-      swap.loseAll(p.general);
+    if (d.general && !d.general->empty() && *d.general != p.general()) {
+      swap.loseAll(p.general());
       swap.gainAll(*d.general, lord, SkillTag::DeputyPlace);
-      log("#ChangeHero", Value(p.general), Value(*d.general), Value("mainGeneral"));
-      d.results.generalChange = {{p.general, *d.general}};
+      log("#ChangeHero", Value(p.general()), Value(*d.general), Value("mainGeneral"));
+      d.results.generalChange = {{p.general(), *d.general}};
       room.setPlayerProperty(p, "general", Value(*d.general));
     }
-    if (d.deputyGeneral && *d.deputyGeneral != p.deputyGeneral) {
-      const std::string old = p.deputyGeneral;
+    if (d.deputyGeneral && *d.deputyGeneral != p.deputyGeneral()) {
+      const std::string old = p.deputyGeneral();
       swap.loseAll(old);
       if (!d.deputyGeneral->empty()) {
         swap.gainAll(*d.deputyGeneral, lord, SkillTag::MainPlace);
@@ -141,21 +141,21 @@ class ChangePropertyEvent final : public GameEvent {
       room.setPlayerProperty(p, "deputyGeneral", Value(*d.deputyGeneral));
       if (d.deputyGeneral->empty()) log("#RemoveDeputy", Value(old));
     }
-    const int oldGender = static_cast<int>(p.gender);
+    const int oldGender = static_cast<int>(p.gender());
     if (d.gender && *d.gender != oldGender) {
       log("#ChangeGender", Value(std::string(genderWord(oldGender))),
           Value(std::string(genderWord(*d.gender))));
       d.results.genderChange = {{oldGender, *d.gender}};
       room.setPlayerProperty(p, "gender", Value(int64_t{*d.gender}));
     }
-    if (d.kingdom && !d.kingdom->empty() && *d.kingdom != p.kingdom) {
-      log("#ChangeKingdom", Value(p.kingdom), Value(*d.kingdom));
-      d.results.kingdomChange = {{p.kingdom, *d.kingdom}};
+    if (d.kingdom && !d.kingdom->empty() && *d.kingdom != p.kingdom()) {
+      log("#ChangeKingdom", Value(p.kingdom()), Value(*d.kingdom));
+      d.results.kingdomChange = {{p.kingdom(), *d.kingdom}};
       room.setPlayerProperty(p, "kingdom", Value(*d.kingdom));
     }
 
     // Kingdom-bound skills of both generals follow the kingdom as it now is.
-    for (const std::string* general : {&p.general, &p.deputyGeneral}) {
+    for (const std::string* general : {&p.general(), &p.deputyGeneral()}) {
       if (general->empty()) continue;
       const General* g = generalForSkills(*general);
       if (!g) continue;
@@ -164,7 +164,7 @@ class ChangePropertyEvent final : public GameEvent {
         const SkillSkeleton* skel = skill ? skill->getSkeleton() : nullptr;
         if (!skel || !skel->hasTag(SkillTag::AttachedKingdom)) continue;
         const auto& kingdoms = skel->attached_kingdom;
-        if (std::find(kingdoms.begin(), kingdoms.end(), p.kingdom) != kingdoms.end()) {
+        if (std::find(kingdoms.begin(), kingdoms.end(), p.kingdom()) != kingdoms.end()) {
           swap.add(n);
         } else if (!swap.remove(n)) {
           swap.add("-" + n);

@@ -35,16 +35,16 @@ class DyingEvent final : public GameEvent {
     QD_CHECK(d.who != nullptr);
     Player& who = *d.who;
     Room& room = roomOf(*this);
-    who.dying = true;
+    who.setDying(true);
     broadcastPlayerState(room, who, "dying", Value(true));
-    room.sendLog(LogMessage{.type = "#EnterDying", .from = who.id});
+    room.sendLog(LogMessage{.type = "#EnterDying", .from = who.id()});
     logic().trigger(EnterDying(), &who, data());
-    if (who.hp < 1) {
+    if (who.hp() < 1) {
       // Fixed now: the living in action order from the current player.
       const PlayerList savers = room.getAlivePlayers();
       for (Player* saver : savers) {
-        if (saver->dead) continue;
-        if (who.hp > 0 || who.dead) break;
+        if (saver->dead()) continue;
+        if (who.hp() > 0 || who.dead()) break;
         if (logic().trigger(AskForPeaches(), saver, data()).broken) break;
       }
       logic().trigger(AskForPeachesDone(), &who, data());
@@ -55,8 +55,8 @@ class DyingEvent final : public GameEvent {
     GameEvent::clear();
     DyingData& d = triggerData<DyingData>(data());
     if (!d.who) return;
-    if (d.who->dying) {
-      d.who->dying = false;
+    if (d.who->dying()) {
+      d.who->setDying(false);
       broadcastPlayerState(roomOf(*this), *d.who, "dying", Value(false));
     }
     logic().trigger(AfterDying(), d.who, data(), {.refresh_only = interrupted()});
@@ -72,29 +72,29 @@ class DeathEvent final : public GameEvent {
   }
   bool prepare() override {
     const DeathData& d = triggerData<DeathData>(data());
-    return !d.who || d.who->dead;
+    return !d.who || d.who->dead();
   }
   Value main() override {
     DeathData& d = triggerData<DeathData>(data());
     Player& who = *d.who;
     Room& room = roomOf(*this);
-    who.dead = true;
-    if (who.rest <= 0) setDied(room, who, true);
+    who.setDead(true);
+    if (who.rest() <= 0) setDied(room, who, true);
     SeatArray<PlayerBase*> alive;
     for (PlayerBase* p : room.alive_players())
       if (p != &who) alive.push_back(p);
     room.setAlivePlayers(alive.span());
     logic().trigger(BeforeGameOverJudge(), &who, data());
 
-    const bool reveal = who.rest == 0 && !d.hideRole;
-    LogMessage log{.type = d.killer ? "#KillPlayer" : "#KillPlayerWithNoKiller", .from = who.id};
-    if (d.killer) log.to = {d.killer->id};
-    log.arg = Value(reveal ? who.role : std::string("unknown"));
+    const bool reveal = who.rest() == 0 && !d.hideRole;
+    LogMessage log{.type = d.killer ? "#KillPlayer" : "#KillPlayerWithNoKiller", .from = who.id()};
+    if (d.killer) log.to = {d.killer->id()};
+    log.arg = Value(reveal ? who.role() : std::string("unknown"));
     room.sendLog(log);
-    room.sendLogEvent("Death", Value::map({{"to", Value(who.id)}}));
+    room.sendLogEvent("Death", Value::map({{"to", Value(who.id())}}));
     if (reveal) room.setPlayerProperty(who, "role_shown", Value(true));
     room.broadcastProperty(who, "dead");
-    who.drank = 0;
+    who.setDrank(0);
     broadcastPlayerState(room, who, "drank", Value(int64_t{0}));
     room.setPlayerProperty(who, "shield", Value(int64_t{0}));
     room.updateAllLimitSkillUI(who);
@@ -115,13 +115,13 @@ class ReviveEvent final : public GameEvent {
     ReviveData& d = triggerData<ReviveData>(data());
     QD_CHECK(d.who != nullptr);
     Player& who = *d.who;
-    if (!who.dead) return Value();
+    if (!who.dead()) return Value();
     Room& room = roomOf(*this);
     room.setPlayerProperty(who, "dead", Value(false));
     setDied(room, who, false);
-    who.dying = false;
+    who.setDying(false);
     broadcastPlayerState(room, who, "dying", Value(false));
-    room.setPlayerProperty(who, "hp", Value(int64_t{who.maxHp}));
+    room.setPlayerProperty(who, "hp", Value(int64_t{who.maxHp()}));
     const auto alive = room.alive_players();
     if (std::find(alive.begin(), alive.end(), &who) == alive.end()) {
       SeatArray<PlayerBase*> list;
@@ -130,7 +130,7 @@ class ReviveEvent final : public GameEvent {
       room.setAlivePlayers(list.span());
     }
     room.updateAllLimitSkillUI(who);
-    if (d.send_log) room.sendLog(LogMessage{.type = "#Revive", .from = who.id});
+    if (d.send_log) room.sendLog(LogMessage{.type = "#Revive", .from = who.id()});
     logic().trigger(AfterPlayerRevived(), &who, data());
     return Value();
   }

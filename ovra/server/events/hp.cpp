@@ -39,14 +39,14 @@ std::string skillSuffix(const Room& room, std::string_view skillName) {
 }
 
 void logWho(Room& room, std::string_view type, const Player& who, Value arg, Value arg2 = {}) {
-  LogMessage log{.type = std::string(type), .from = who.id};
+  LogMessage log{.type = std::string(type), .from = who.id()};
   log.arg = std::move(arg);
   log.arg2 = std::move(arg2);
   room.sendLog(log);
 }
 
 void showHp(Room& room, const Player& who) {
-  logWho(room, "#ShowHPAndMaxHP", who, Value(int64_t{who.hp}), Value(int64_t{who.maxHp}));
+  logWho(room, "#ShowHPAndMaxHP", who, Value(int64_t{who.hp()}), Value(int64_t{who.maxHp()}));
 }
 
 class ChangeHpEvent final : public GameEvent {
@@ -72,7 +72,7 @@ class ChangeHpEvent final : public GameEvent {
       if (!d.damageEvent) throw Error("an hp change for a damage needs its damage record");
       damage = d.damageEvent.get();
       unchain(room, who, *damage);
-      d.shield_lost = std::max(0, std::min(-requested, who.shield));
+      d.shield_lost = std::max(0, std::min(-requested, who.shield()));
       d.num = requested + d.shield_lost;
     }
     logic().trigger(BeforeHpChanged(), &who, data());
@@ -86,7 +86,7 @@ class ChangeHpEvent final : public GameEvent {
     // A damage that shield ate wholly, or a virtual one, leaves hp alone.
     if (!damage || (d.num != 0 && !damage->isVirtualDMG)) {
       if (reason == "recover" && d.num < 0) throw Error("a recovery cannot lower hp");
-      room.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp + d.num, who.maxHp)}));
+      room.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp() + d.num, who.maxHp())}));
       if (reason == "loseHp") {
         logWho(room, "#LoseHP", who, Value(int64_t{-d.num}), Value(skillSuffix(room, d.skillName)));
         room.sendLogEvent("LoseHP", Value::map());
@@ -108,31 +108,31 @@ class ChangeHpEvent final : public GameEvent {
   static void unchain(Room& room, Player& who, DamageDataSpec& damage) {
     const std::optional<bool> chains =
         rulesetEngine().canChain(DamageNatureId(int64_t{damage.damageType}));
-    if (!chains.value_or(false) || !who.chained) return;
+    if (!chains.value_or(false) || !who.chained()) return;
     (void)room.setChainState(who, false);
     if (damage.chain) return;
     damage.beginnerOfTheDamage = true;
     damage.chain_table.clear();
     for (Player* p : room.getOtherPlayers(who))
-      if (p->chained) damage.chain_table.push_back(p);
+      if (p->chained()) damage.chain_table.push_back(p);
   }
 
   static void logDamage(Room& room, const DamageDataSpec& damage) {
     const std::string nature = natureName(damage.damageType);
     LogMessage log{.type = damage.from ? "#Damage" : "#DamageWithNoFrom"};
-    if (damage.to) log.from = damage.to->id;
-    if (damage.from) log.to = {damage.from->id};
+    if (damage.to) log.from = damage.to->id();
+    if (damage.from) log.to = {damage.from->id()};
     log.arg = Value(int64_t{damage.damage});
     log.arg2 = Value(nature);
     room.sendLog(log);
-    room.sendLogEvent("Damage", Value::map({{"to", damage.to ? Value(damage.to->id) : Value()},
+    room.sendLogEvent("Damage", Value::map({{"to", damage.to ? Value(damage.to->id()) : Value()},
                                             {"damageType", Value(nature)},
                                             {"damageNum", Value(int64_t{damage.damage})}}));
   }
 
   // Dying when a loss took hp below 1, else the dying flag goes.
   void afterChange(Room& room, Player& who, int requested, HpChangedData& d) {
-    if (who.hp < 1) {
+    if (who.hp() < 1) {
       if (requested < 0 && !d.preventDying) {
         room.enterDying(makeRecord<DyingData>(
             logic().recordPool(),
@@ -141,8 +141,8 @@ class ChangeHpEvent final : public GameEvent {
                           .damage = d.damageEvent,
                           .hpLost = d.hpLostEvent}));
       }
-    } else if (who.dying) {
-      who.dying = false;
+    } else if (who.dying()) {
+      who.setDying(false);
       broadcastPlayerState(room, who, "dying", Value(false));
     }
   }
@@ -181,7 +181,7 @@ class DamageEvent final : public GameEvent {
     }
     if (d.damage < 1) return Value(false);
     if (d.damageType == 0) d.damageType = 1;
-    if (d.from && d.from->dead) d.from = nullptr;
+    if (d.from && d.from->dead()) d.from = nullptr;
     if (!d.isVirtualDMG) {
       for (const Stage& stage : kStages) {
         const TriggerResult fired =
@@ -195,7 +195,7 @@ class DamageEvent final : public GameEvent {
       }
     }
     QD_CHECK(d.to != nullptr);
-    if (d.to->dead) return Value(false);
+    if (d.to->dead()) return Value(false);
     d.dealtRecorderId = logic().takeSpecificEventId(executor::Damage());
     if (d.card && d.damage > 0) {
       if (GameEvent* use = findParent(executor::UseCard()))
@@ -219,8 +219,8 @@ class DamageEvent final : public GameEvent {
     Room& room = roomOf(*this);
     logic().trigger(DamageFinished(), d.to, data());
     for (Player* p : d.chain_table) {
-      if (p->dead || !p->chained) continue;
-      room.sendLog(LogMessage{.type = "#ChainDamage", .from = p->id});
+      if (p->dead() || !p->chained()) continue;
+      room.sendLog(LogMessage{.type = "#ChainDamage", .from = p->id()});
       (void)room.damage(
           makeRecord<DamageData>(logic().recordPool(), DamageDataSpec{.from = d.from,
                                                                       .to = p,
@@ -236,8 +236,8 @@ class DamageEvent final : public GameEvent {
  private:
   static void logPrevented(Room& room, const DamageDataSpec& d, const std::string& reason) {
     LogMessage log{.type = d.from ? "#PreventDamage" : "#PreventDamageWithNoFrom"};
-    if (d.to) log.from = d.to->id;
-    if (d.from) log.to = {d.from->id};
+    if (d.to) log.from = d.to->id();
+    if (d.from) log.to = {d.from->id()};
     log.arg = Value(reason);
     log.arg2 = Value(natureName(d.damageType));
     log.arg3 = Value(int64_t{d.last_damage});
@@ -278,7 +278,7 @@ class RecoverEvent final : public GameEvent {
   }
   bool prepare() override {
     const RecoverData& d = triggerData<RecoverData>(data());
-    return d.who && d.who->hp > d.who->maxHp;
+    return d.who && d.who->hp() > d.who->maxHp();
   }
   Value main() override {
     RecoverData& d = triggerData<RecoverData>(data());
@@ -289,7 +289,7 @@ class RecoverEvent final : public GameEvent {
           d.num += record->additionalRecover;
     }
     logic().trigger(PreHpRecover(), d.who, data());
-    d.num = std::min(d.num, d.who->maxHp - d.who->hp);
+    d.num = std::min(d.num, d.who->maxHp() - d.who->hp());
     if (d.num < 1) d.prevented = true;
     if (d.prevented) logic().breakEvent();
     if (roomOf(*this).changeHp(*d.who, d.num, "recover", d.skillName) != true) logic().breakEvent();
@@ -313,15 +313,15 @@ class ChangeMaxHpEvent final : public GameEvent {
     logic().trigger(BeforeMaxHpChanged(), &who, data());
     if (d.num == 0) d.prevented = true;
     if (d.prevented) logic().breakEvent();
-    const int maxHp = std::max(who.maxHp + d.num, 0);
+    const int maxHp = std::max(who.maxHp() + d.num, 0);
     // Hp follows a lower maximum without an hp event.
-    if (who.hp > maxHp) room.setPlayerProperty(who, "hp", Value(int64_t{maxHp}));
+    if (who.hp() > maxHp) room.setPlayerProperty(who, "hp", Value(int64_t{maxHp}));
     room.setPlayerProperty(who, "maxHp", Value(int64_t{maxHp}));
     room.sendLogEvent("ChangeMaxHp",
-                      Value::map({{"player", Value(who.id)}, {"num", Value(int64_t{d.num})}}));
+                      Value::map({{"player", Value(who.id())}, {"num", Value(int64_t{d.num})}}));
     logWho(room, d.num > 0 ? "#HealMaxHP" : "#LoseMaxHP", who, Value(int64_t{std::abs(d.num)}));
     showHp(room, who);
-    if (who.maxHp == 0) {
+    if (who.maxHp() == 0) {
       room.killPlayer(makeRecord<DeathData>(logic().recordPool(), DeathDataSpec{.who = &who}));
       return Value(false);
     }
@@ -332,7 +332,7 @@ class ChangeMaxHpEvent final : public GameEvent {
 
 // The change clamped into what the player's shield can take.
 int clampShield(const Player& who, int num) {
-  return std::clamp(num, -who.shield, std::max(who.getMaxShield() - who.shield, 0));
+  return std::clamp(num, -who.shield(), std::max(who.getMaxShield() - who.shield(), 0));
 }
 
 class ChangeShieldEvent final : public GameEvent {
@@ -353,7 +353,7 @@ class ChangeShieldEvent final : public GameEvent {
     if (d.prevented) logic().breakEvent();
     Room& room = roomOf(*this);
     logWho(room, d.num > 0 ? "#AddShield" : "#LoseShield", who, Value(int64_t{std::abs(d.num)}));
-    room.setPlayerProperty(who, "shield", Value(int64_t{who.shield + d.num}));
+    room.setPlayerProperty(who, "shield", Value(int64_t{who.shield() + d.num}));
     logic().trigger(ShieldChanged(), &who, data());
     return Value(true);
   }
@@ -367,7 +367,7 @@ std::string textOf(const Player* player) { return player ? player->toString() : 
 
 void broadcastPlayerState(Room& room, const Player& player, std::string_view property,
                           const Value& value) {
-  room.doBroadcastNotify("PropertyUpdate", Value::list({Value(player.id), property, value}));
+  room.doBroadcastNotify("PropertyUpdate", Value::list({Value(player.id()), property, value}));
 }
 
 const CardEffectRecord* damageByCardEffect(const GameLogic& logic, bool exact) {

@@ -54,7 +54,7 @@ Value JudgeExecutor::main() {
     }
     f.card = zones_.realCard(top.front());
   }
-  const int64_t who = f.who ? f.who->id : 0;
+  const int64_t who = f.who ? f.who->id() : 0;
   if (!f.reason.empty())
     actions_.media().sendLog({.type = "#StartJudgeReason", .from = who, .arg = Value(f.reason)});
   // Turned over before it is named: a card id never reaches the views

@@ -292,7 +292,7 @@ Value MoveCardsExecutor::main() {
       const bool toBoard =
           move.toArea == CardArea::PlayerEquip || move.toArea == CardArea::PlayerJudge;
       if (standsFor && toBoard && move.to) move.to->addVirtualEquip(info.virtualEquip);
-      if (move.toArea == CardArea::PlayerEquip && move.to && !move.to->dead) {
+      if (move.toArea == CardArea::PlayerEquip && move.to && !move.to->dead()) {
         std::shared_ptr<Card> equip;
         if (standsFor) {
           equip = info.virtualEquip;

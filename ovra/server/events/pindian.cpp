@@ -62,7 +62,7 @@ Value PindianExecutor::main() {
   actions_.flow().trigger(StartPindian(), d.from, shared);
   if (!d.reason.empty())
     actions_.media().sendLog(
-        {.type = "#StartPindianReason", .from = d.from->id, .arg = Value(d.reason)});
+        {.type = "#StartPindianReason", .from = d.from->id(), .arg = Value(d.reason)});
 
   // Moves in the order collected: cards given in advance, then chosen ones,
   // each id once.
@@ -121,7 +121,7 @@ Value PindianExecutor::main() {
     }
     request.ask();
     for (Player* p : asked) {
-      const Value& fallbackReply = request.default_reply[p->id];
+      const Value& fallbackReply = request.default_reply[p->id()];
       std::optional<int> id = firstSubcard(request.getResult(*sender_.toSeat(p)));
       if (!id || !zones_.realCard(*id)) id = firstSubcard(fallbackReply);
       if (!id || !zones_.realCard(*id)) throw Error("a pindian card request gave no card");
@@ -139,14 +139,15 @@ Value PindianExecutor::main() {
   if (!moves.empty()) (void)actions_.moves().moveCards(std::move(moves));
 
   actions_.media().sendLog(
-      {.type = "#ShowPindianCard", .from = d.from->id, .arg = cardArg(d.fromCard)});
+      {.type = "#ShowPindianCard", .from = d.from->id(), .arg = cardArg(d.fromCard)});
   for (Player* to : d.tos)
     actions_.media().sendLog(
-        {.type = "#ShowPindianCard", .from = to->id, .arg = cardArg(d.results[to].toCard)});
+        {.type = "#ShowPindianCard", .from = to->id(), .arg = cardArg(d.results[to].toCard)});
   auto footnote = [this](const Card* card, const Player& owner) {
     std::optional<int> id = card ? card->getEffectiveId() : std::nullopt;
     if (id)
-      notifyCardFootnote(sender_, *id, Value::map({{"type", "##PindianCard"}, {"from", owner.id}}));
+      notifyCardFootnote(sender_, *id,
+                         Value::map({{"type", "##PindianCard"}, {"from", owner.id()}}));
   };
   footnote(d.fromCard, *d.from);
   for (Player* to : d.tos) footnote(d.results[to].toCard, *to);
@@ -163,8 +164,8 @@ Value PindianExecutor::main() {
     }
     actions_.media().sendLog(
         {.type = "#ShowPindianResult",
-         .from = d.from->id,
-         .to = {to->id},
+         .from = d.from->id(),
+         .to = {to->id()},
          .arg = Value(result.winner == d.from ? "pindianwin" : "pindiannotwin")});
     auto single = makeRecord<SinglePindianData>(SinglePindianDataSpec{.from = d.from,
                                                                       .to = to,

@@ -54,11 +54,11 @@ LogMessage SkillEffectExecutor::desc() const {
   const SkillEffectData* effect = recordOf<SkillEffectData>(self->data());
   LogMessage log{.type = "#GameEventSkill"};
   if (!effect) return log;
-  if (effect->who) log.from = effect->who->id;
+  if (effect->who) log.from = effect->who->id();
   if (effect->skill) log.arg = Value(effect->skill->name);
   if (effect->skill_data && !effect->skill_data->tos.empty()) {
     log.type = "#GameEventSkillTos";
-    for (const Player* p : effect->skill_data->tos) log.to.push_back(p->id);
+    for (const Player* p : effect->skill_data->tos) log.to.push_back(p->id());
   }
   return log;
 }
@@ -88,7 +88,7 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
     room_->revealBySkillName(who, skill.main_skill ? skill.main_skill->name : skill.name);
 
   SeatArray<int64_t> tos;
-  for (const Player* p : use.tos) tos.push_back(p->id);
+  for (const Player* p : use.tos) tos.push_back(p->id());
 
   bool mute = skill.mute;
   bool noIndicate = skill.no_indicate;
@@ -110,7 +110,7 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
         const std::string ext = equip->package ? equip->package->extensionName : "standard";
         room_->broadcastPlaySound(fmt::format("./packages/{}/audio/card/{}", ext, equip->name));
         LogMessage log{.type = shownTos.empty() ? "#InvokeSkill" : "#InvokeSkillTo",
-                       .from = who.id,
+                       .from = who.id(),
                        .to = std::vector<int64_t>(shownTos.begin(), shownTos.end()),
                        .arg = Value(skill.name)};
         room_->sendLog(log);
@@ -121,14 +121,14 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
       if (!isZero(index)) {
         room_->sendLogEvent("PlaySkillSound", Value::map({{"name", skel ? skel->name : skill.name},
                                                           {"i", index.isNil() ? Value(-1) : index},
-                                                          {"general", who.general},
-                                                          {"deputy", who.deputyGeneral}}));
+                                                          {"general", who.general()},
+                                                          {"deputy", who.deputyGeneral()}}));
       }
       room_->notifySkillInvoked(who, skill.name, animType.value_or(skill.anim_type), shownTos);
     }
   }
 
-  if (!noIndicate && !tos.empty()) room_->doIndicate(who.id, shownTos);
+  if (!noIndicate && !tos.empty()) room_->doIndicate(who.id(), shownTos);
 
   const std::string_view skelName = skel ? std::string_view(skel->name) : skill.name;
   if (skill.hasTag(SkillTag::Rhyme)) use.switch_state = who.getSwitchSkillState(skelName);

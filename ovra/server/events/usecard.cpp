@@ -273,18 +273,18 @@ class UseCardEvent final : public GameEvent {
   // The pointing line and the log of the use.
   static void announce(Room& room, const CardUseData& d) {
     std::vector<int64_t> tos;
-    for (const Player* p : d.tos) tos.push_back(p->id);
+    for (const Player* p : d.tos) tos.push_back(p->id());
     if (!d.noIndicate) {
       // One line per target slot: the target, then its sub-targets.
       Value lines = Value::list();
       for (size_t i = 0; i < d.tos.size(); ++i) {
-        Value line = Value::list({d.tos[i]->id});
-        for (const Player* sub : d.subTosAt(i)) line.asList().push_back(Value(sub->id));
+        Value line = Value::list({d.tos[i]->id()});
+        for (const Player* sub : d.subTosAt(i)) line.asList().push_back(Value(sub->id()));
         lines.asList().push_back(std::move(line));
       }
-      room.doAnimate("Indicate", Value::map({{"from", d.from->id}, {"to", std::move(lines)}}));
+      room.doAnimate("Indicate", Value::map({{"from", d.from->id()}, {"to", std::move(lines)}}));
     }
-    LogMessage log{.from = d.from->id};
+    LogMessage log{.from = d.from->id()};
     log.cardObjects.push_back(Value(d.card));
     const bool toTargets = !tos.empty() && !d.noIndicate;
     if (toTargets) {
@@ -301,8 +301,8 @@ class UseCardEvent final : public GameEvent {
     for (size_t i = 0; i < d.tos.size(); ++i) {
       const SubTargetList& subs = d.subTosAt(i);
       if (subs.empty()) continue;
-      LogMessage collaborators{.type = "#CardUseCollaborator", .from = d.tos[i]->id};
-      for (const Player* sub : subs) collaborators.to.push_back(sub->id);
+      LogMessage collaborators{.type = "#CardUseCollaborator", .from = d.tos[i]->id()};
+      for (const Player* sub : subs) collaborators.to.push_back(sub->id());
       collaborators.arg = Value(d.card);
       room.sendLog(collaborators);
     }
@@ -313,11 +313,11 @@ class UseCardEvent final : public GameEvent {
     Value note;
     if (!d.noIndicate && (d.tos.size() == 1 || d.tos.size() == 2)) {
       ValueList to;
-      for (const Player* p : d.tos) to.push_back(Value(p->id));
-      note =
-          Value::map({{"type", "##UseCardTo"}, {"from", d.from->id}, {"to", Value(std::move(to))}});
+      for (const Player* p : d.tos) to.push_back(Value(p->id()));
+      note = Value::map(
+          {{"type", "##UseCardTo"}, {"from", d.from->id()}, {"to", Value(std::move(to))}});
     } else {
-      note = Value::map({{"type", "##UseCard"}, {"from", d.from->id}});
+      note = Value::map({{"type", "##UseCard"}, {"from", d.from->id()}});
     }
     if (ids.empty()) {
       room.showVirtualCard(Value(d.card), d.from, note, id());
@@ -357,13 +357,13 @@ class RespondCardEvent final : public GameEvent {
     Player* shown = d.customFrom ? d.customFrom : d.from;
     const std::vector<int> ids = realIdsOf(*d.card);
     if (!mutedCard(d)) room.playCardEmotionAndSound(*shown, *d.card);
-    LogMessage log{.type = "#ResponsePlayCard", .from = shown->id};
+    LogMessage log{.type = "#ResponsePlayCard", .from = shown->id()};
     log.cardObjects.push_back(Value(d.card));
     room.sendLog(log);
     d.subcardsFromInfo = originsOf(room, *d.card);
     if (!ids.empty())
       room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonResponse});
-    const Value note = Value::map({{"type", "##ResponsePlayCard"}, {"from", shown->id}});
+    const Value note = Value::map({{"type", "##ResponsePlayCard"}, {"from", shown->id()}});
     if (ids.empty()) {
       // The table shows a card without real cards under the player who
       // really played it.

@@ -33,7 +33,7 @@ bool targetFilter(const Skill& skill, const Player&, const Player& to,
                   const Card*, const Value&) {
   if (asksForCard(skill) && selectedCards.empty()) return false;
   if (static_cast<int>(selected.size()) >= aux::intField(skill, "num")) return false;
-  return aux::idInList(skill.extraField("targets"), to.id);
+  return aux::idInList(skill.extraField("targets"), to.id());
 }
 
 int cardNum(const Skill& skill, const Player&) { return asksForCard(skill) ? 1 : 0; }

@@ -57,9 +57,9 @@ bool cardFilter(const Skill& skill, const Player&, int id, std::span<const int> 
 bool targetFilter(const Skill& skill, const Player&, const Player& to,
                   std::span<const int64_t> selected, std::span<const int> selectedCards,
                   const Card*, const Value&) {
-  if (!selected.empty() || !aux::idInList(skill.extraField("targets"), to.id)) return false;
+  if (!selected.empty() || !aux::idInList(skill.extraField("targets"), to.id())) return false;
   return static_cast<int64_t>(selectedCards.size()) <=
-         quotaFor(skill.extraField("residued_list"), to.id);
+         quotaFor(skill.extraField("residued_list"), to.id());
 }
 
 // ---- computer players ----
@@ -78,7 +78,7 @@ Player* roomiest(SmartAI& ai, const std::vector<Player*>& players) {
   Player* best = nullptr;
   int64_t most = 0;
   for (Player* p : players) {
-    const int64_t quota = quotaFor(quotas, p->id);
+    const int64_t quota = quotaFor(quotas, p->id());
     if (quota > most) {
       best = p;
       most = quota;
@@ -95,7 +95,7 @@ Outcome<std::vector<int>> randomShare(YijiStrategy&, SmartAI& ai) {
   Player* to = roomiest(ai, ai.getEnabledTargets());
   if (!to) return {};
   const Value& data = aux::requestData(ai);
-  const int64_t quota = quotaFor(data.get("residued_list"), to->id);
+  const int64_t quota = quotaFor(data.get("residued_list"), to->id());
   const int n = static_cast<int>(std::min<int64_t>(aux::requestInt(ai, "max_num"), quota));
   std::vector<int> cards = aux::randomPicks(ai.getEnabledCards(), std::max(n, 1));
   if (cards.empty()) return {};

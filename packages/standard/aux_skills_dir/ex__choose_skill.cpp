@@ -36,7 +36,7 @@ bool targetFilter(const Skill& skill, const Player&, const Player& to,
                   std::span<const int64_t> selected, std::span<const int>, const Card*,
                   const Value&) {
   return static_cast<int>(selected.size()) < aux::intField(skill, "max_t_num") &&
-         aux::idInList(skill.extraField("targets"), to.id);
+         aux::idInList(skill.extraField("targets"), to.id());
 }
 
 bool feasible(const Skill& skill, const Player&, std::span<const int64_t> targets,

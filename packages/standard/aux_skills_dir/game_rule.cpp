@@ -55,13 +55,13 @@ bool askForPeaches(const Skill&, TriggerCall& call) {
   Player& saver = call.player;
   Player* dying = call.data<DyingData>().who;
   if (!dying) return false;
-  while (!saver.dead && !dying->dead && dying->hp < 1) {
+  while (!saver.dead() && !dying->dead() && dying->hp() < 1) {
     std::vector<std::string> names{"peach"};
     if (&saver == dying) names.emplace_back("analeptic");
-    const int missing = 1 - dying->hp;
+    const int missing = 1 - dying->hp();
     const std::string prompt = &saver == dying
                                    ? fmt::format("#AskForPeachesSelf:::{}", missing)
-                                   : fmt::format("#AskForPeaches:{}::{}", dying->id, missing);
+                                   : fmt::format("#AskForPeaches:{}::{}", dying->id(), missing);
     std::string pattern;
     for (const std::string& name : names) {
       if (!mayUseOn(saver, *dying, name)) continue;
@@ -69,7 +69,7 @@ bool askForPeaches(const Skill&, TriggerCall& call) {
       pattern += name;
     }
     if (pattern.empty()) return false;
-    const Value target = Value::list({dying->id});
+    const Value target = Value::list({dying->id()});
     RecordRef<CardUseRecord> use = call.room.asks().askToUseCard(
         saver, {.skill_name = "peach",
                 .pattern = pattern,
@@ -93,7 +93,7 @@ bool askForPeaches(const Skill&, TriggerCall& call) {
 bool rescueDone(const Skill&, TriggerCall& call) {
   if (skipped(call.room)) return false;
   const DyingData& d = call.data<DyingData>();
-  if (!d.who || d.who->hp >= 1 || d.ignoreDeath) return false;
+  if (!d.who || d.who->hp() >= 1 || d.ignoreDeath) return false;
   call.room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{
       .who = d.who, .killer = d.damage ? d.damage->from : nullptr, .damage = d.damage}));
   return false;
@@ -103,7 +103,7 @@ bool rescueDone(const Skill&, TriggerCall& call) {
 // the skip switch.
 bool gameOverJudge(const Skill&, TriggerCall& call) {
   const Player* victim = call.data<DeathData>().who;
-  if (!victim || victim->rest > 0) return false;
+  if (!victim || victim->rest() > 0) return false;
   if (skipped(call.room)) return false;
   const GameMode* mode = call.room.state().getGameMode();
   if (!mode) return false;
@@ -117,7 +117,7 @@ bool buryVictim(const Skill&, TriggerCall& call) {
   const DeathData& d = call.data<DeathData>();
   if (!d.who) return false;
   call.room.hp().bury(*d.who);
-  if (call.room.queries().getTag("SkipNormalDeathProcess").truthy() || d.who->rest > 0)
+  if (call.room.queries().getTag("SkipNormalDeathProcess").truthy() || d.who->rest() > 0)
     return false;
   if (d.extra_data.isMap() && d.extra_data.get("skip_reward_punish").truthy()) return false;
   if (const GameMode* mode = call.room.state().getGameMode())

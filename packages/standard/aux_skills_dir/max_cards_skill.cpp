@@ -10,10 +10,10 @@ namespace {
 
 int correction(const Skill&, const Player& player) {
   int correct = 0;
-  if (player.role == "lord") {
+  if (player.role() == "lord") {
     if (const AbstractRoom* room = player.room()) {
       for (const PlayerBase* p : room->alive_players())
-        if (p->role == "rebel_chief") --correct;
+        if (p->role() == "rebel_chief") --correct;
     }
   }
   correct += sumMarkVariants(player, MarkEnum::AddMaxCards);

@@ -42,7 +42,7 @@ inline bool playerInList(const Value& list, const Player& player) {
   if (!list.isList()) return false;
   const ValueList& items = list.asList();
   return std::any_of(items.begin(), items.end(), [&](const Value& item) {
-    return (item.isInt() && item.asInt() == player.id) ||
+    return (item.isInt() && item.asInt() == player.id()) ||
            (item.isObject() && item.asObject() == &player);
   });
 }

@@ -12,7 +12,7 @@ namespace {
 // "anjiang" and the mark names a general whose skills (lord skills included)
 // hold it.
 bool hiddenGeneralHas(const Player& player, bool deputy, std::string_view skillName) {
-  const std::string& shown = deputy ? player.deputyGeneral : player.general;
+  const std::string& shown = deputy ? player.deputyGeneral() : player.general();
   if (shown != "anjiang") return false;
   const Value hidden = player.getMark(deputy ? "__heg_deputy" : "__heg_general");
   if (!hidden.isText()) return false;

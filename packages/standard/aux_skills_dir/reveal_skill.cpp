@@ -14,7 +14,7 @@ namespace {
 // place's mark has a compulsory skill, not tied to the other place, that the
 // player holds among his own skills.
 std::optional<std::string> qualifyingGeneral(const Player& player, bool deputy) {
-  const std::string& shown = deputy ? player.deputyGeneral : player.general;
+  const std::string& shown = deputy ? player.deputyGeneral() : player.general();
   if (shown != "anjiang" || player.prohibitReveal(deputy)) return std::nullopt;
   const Value hidden = player.getMark(deputy ? "__heg_deputy" : "__heg_general");
   if (!hidden.isText()) return std::nullopt;

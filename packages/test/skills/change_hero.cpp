@@ -21,7 +21,7 @@ Value optionBox(const Skill&, const Player&) {
 // The options for the target: removing the deputy only when there is one.
 std::vector<std::string_view> optionsFor(const Player& target) {
   std::vector<std::string_view> out = {"mainGeneral", "deputyGeneral"};
-  if (!target.deputyGeneral.empty()) out.push_back(kRemoveDeputy);
+  if (!target.deputyGeneral().empty()) out.push_back(kRemoveDeputy);
   out.push_back("Gender");
   out.push_back("Kingdom");
   return out;
@@ -32,7 +32,7 @@ const Player* targetOf(const Player& player, std::span<const int64_t> selected) 
   const AbstractRoom* room = player.room();
   if (!room) return nullptr;
   for (const Player* p : room->cardPlayers())
-    if (p->id == selected.front()) return p;
+    if (p->id() == selected.front()) return p;
   return nullptr;
 }
 
@@ -68,7 +68,7 @@ void changeGeneral(RoomActions& room, Player& user, Player& target, bool deputy)
       room.asks().askToChooseGeneral(user, {.generals = drawn, .n = 1});
   const std::string chosen = picked.empty() ? drawn.front() : picked.front();
   std::vector<std::string> back = drawn;
-  const std::string& old = deputy ? target.deputyGeneral : target.general;
+  const std::string& old = deputy ? target.deputyGeneral() : target.general();
   if (!old.empty()) back.push_back(old);
   room.seats().returnToGeneralPile(back, "random");
   (void)room.seats().findGeneral(chosen);
@@ -107,7 +107,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
     const std::string picked =
         room.asks().askToChoice(*user, {.choices = kingdoms, .skill_name = std::string(kName)});
     if (std::find(kingdoms.begin(), kingdoms.end(), picked) == kingdoms.end()) return;
-    if (target.kingdom == "wild")
+    if (target.kingdom() == "wild")
       room.board().changeRole(target, picked, /*sendLog=*/true);
     else
       room.board().changeKingdom(target, picked, /*sendLog=*/true);

@@ -70,7 +70,7 @@ std::optional<std::vector<int64_t>> fixTargets(const Skill& skill, const Player&
 
 Value targetTip(const Skill&, const Player&, const Player& to, std::span<const int64_t> selected,
                 std::span<const int>, const Card*, bool selectable, const Value&) {
-  if (!selected.empty() && selected.front() == to.id) return Value(kTip1);
+  if (!selected.empty() && selected.front() == to.id()) return Value(kTip1);
   if (!selectable) return Value();
   return Value(selected.empty() ? kTip1 : kTip2);
 }
@@ -79,12 +79,12 @@ Value targetTip(const Skill&, const Player&, const Player& to, std::span<const i
 void revive(RoomActions& room, Player& user) {
   std::vector<Player*> dead;
   for (Player* p : room.state().cardPlayers())
-    if (p->dead) dead.push_back(p);
+    if (p->dead()) dead.push_back(p);
   if (dead.empty()) return;
   std::sort(dead.begin(), dead.end(),
-            [](const Player* a, const Player* b) { return a->seat < b->seat; });
+            [](const Player* a, const Player* b) { return a->seat() < b->seat(); });
   std::vector<std::string> offer;
-  for (const Player* p : dead) offer.push_back(fmt::format("seat#{}", p->seat));
+  for (const Player* p : dead) offer.push_back(fmt::format("seat#{}", p->seat()));
   const std::string picked = room.asks().askToChoice(
       user, {.choices = offer, .skill_name = std::string(kName), .prompt = "#revive-ask"});
   for (size_t i = 0; i < offer.size(); ++i)
@@ -100,7 +100,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
     return;
   room.media().broadcastSkillInvoke(*user, kName);
   std::vector<int64_t> tos;
-  for (const Player* p : use.tos) tos.push_back(p->id);
+  for (const Player* p : use.tos) tos.push_back(p->id());
   const bool support = action == "heal_hp" || action == "heal_max_hp" || action == "revive";
   room.media().notifySkillInvoked(*user, kName, support ? "support" : "offensive", tos);
   if (action == "revive") {

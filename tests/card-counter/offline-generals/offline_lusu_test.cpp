@@ -200,7 +200,7 @@ class OfflineLusuScene : public CardScene {
     playLusu(t, [&](LusuRoom& room) {
       Player& a = seat(room, 1);
       Player& b = seat(room, 2);
-      b.maxHp = b.hp = 20;
+      b.setHp(20), b.setMaxHp(b.hp());
       gain(room, a, skill);
       scene(room, a, b);
     });
@@ -301,8 +301,8 @@ TEST_F(OfflineLusuLeitong, AtMostTwoOfThreeAlive) {
     ASSERT_EQ(room.chooseAsked.size(), 1u);
     EXPECT_EQ(room.chooseAsked[0].max_num, 2);
     EXPECT_EQ(room.chooseAsked[0].targets.size(), 3u);
-    EXPECT_EQ(seat(room, 2).hp, 3);
-    EXPECT_EQ(seat(room, 3).hp, 3);
+    EXPECT_EQ(seat(room, 2).hp(), 3);
+    EXPECT_EQ(seat(room, 3).hp(), 3);
   });
 }
 
@@ -314,7 +314,7 @@ TEST_F(OfflineLusuLeitong, LosingTheSkillDropsTheRecord) {
     room.choices = {{2}, {2}};
     useCard(room, a, kThunderSlash, {&b});
     room.board().handleAddLoseSkills(a, "-" + std::string(kLeitong));
-    EXPECT_TRUE(room.queries().getTag("qrlusu_previous_card").get(a.id).isNil());
+    EXPECT_TRUE(room.queries().getTag("qrlusu_previous_card").get(a.id()).isNil());
     gain(room, a, kLeitong);
     EXPECT_TRUE(strikes(useCard(room, a, kSlash, {&b})));
   });
@@ -343,23 +343,23 @@ TEST_F(OfflineLusuZhenlei, UsedAtFullHpRecoversNothingAndStartsTheGains) {
   playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
     give(room, a, {kSlash, kSlash2});
     useCard(room, a, kSlash, {&b});
-    EXPECT_EQ(a.shield, 0);
+    EXPECT_EQ(a.shield(), 0);
     EXPECT_EQ(markOf(a, "qrlusu_cards-round"), 1);
     useZhenlei(room, a);
-    EXPECT_EQ(a.hp, 4);
+    EXPECT_EQ(a.hp(), 4);
     EXPECT_EQ(a.usedSkillTimes(kZhenlei, HistoryScope::Game), 1);
     const auto* skill = dynamic_cast<const ActiveSkill*>(engine().skills.at(std::string(kZhenlei)));
     EXPECT_FALSE(skill->canUse(a, nullptr, Value()));
     useCard(room, a, kSlash2, {&b});
     EXPECT_EQ(markOf(a, "qrlusu_cards-round"), 2);
-    EXPECT_EQ(a.shield, 1);
+    EXPECT_EQ(a.shield(), 1);
   });
 }
 
 // Dying: asked, and invoking restores to 1 hp, which counts as the game's use.
 TEST_F(OfflineLusuZhenlei, DyingAsksAndRestoresToOne) {
   playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
-    a.hp = 1;
+    a.setHp(1);
     room.invokes = {true};
     room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &b, .to = &a, .damage = 2}));
     // Asked once, for the skill's dying effect.
@@ -367,8 +367,8 @@ TEST_F(OfflineLusuZhenlei, DyingAsksAndRestoresToOne) {
     const Skill* asked = engine().skills.at(room.invokeAsked[0]);
     ASSERT_NE(asked->skeleton, nullptr);
     EXPECT_EQ(asked->skeleton->name, kZhenlei);
-    EXPECT_EQ(a.hp, 1);
-    EXPECT_FALSE(a.dead);
+    EXPECT_EQ(a.hp(), 1);
+    EXPECT_FALSE(a.dead());
     EXPECT_EQ(a.usedSkillTimes(kZhenlei, HistoryScope::Game), 1);
   });
 }
@@ -380,24 +380,24 @@ TEST_F(OfflineLusuZhenlei, TheSixthUseRaisesTheCapUntilTheNextRound) {
   playOwner(kZhenlei, [&](LusuRoom& room, Player& a, Player& b) {
     useZhenlei(room, a);
     room.hp().changeShield(a, 5);
-    ASSERT_EQ(a.shield, 5);
+    ASSERT_EQ(a.shield(), 5);
     std::vector<int> slashes;
     for (int i = 0; i < 6; ++i) slashes.push_back(cardOf("slash", i));
     give(room, a, slashes);
     for (int i = 0; i < 5; ++i) useCard(room, a, slashes[i], {&b});
-    EXPECT_EQ(a.shield, 5);
+    EXPECT_EQ(a.shield(), 5);
     EXPECT_EQ(a.getMaxShield(), 5);
     useCard(room, a, slashes[5], {&b});
     EXPECT_EQ(markOf(a, "qrlusu_cards-round"), 6);
     EXPECT_EQ(markOf(a, "qrlusu_shield_bonus"), 1);
     EXPECT_EQ(markOf(a, MarkEnum::MaxShieldChanged), 1);
     EXPECT_EQ(a.getMaxShield(), 6);
-    EXPECT_EQ(a.shield, 6);
+    EXPECT_EQ(a.shield(), 6);
     room.flow().trigger(RoundStart(), nullptr, recordValue(makeRecord<RoundData>(RoundDataSpec{})));
     EXPECT_EQ(markOf(a, "qrlusu_shield_bonus"), 0);
     EXPECT_EQ(markOf(a, MarkEnum::MaxShieldChanged), 0);
     EXPECT_EQ(a.getMaxShield(), 5);
-    EXPECT_EQ(a.shield, 5);
+    EXPECT_EQ(a.shield(), 5);
   });
 }
 
@@ -414,7 +414,7 @@ TEST_F(OfflineLusuZhenlei, AnEquipmentUseGivesAPointWithoutCounting) {
     for (int i = 0; i < 3; ++i) {
       useCard(room, a, equips[i], {&a});
       EXPECT_EQ(markOf(a, "qrlusu_cards-round"), 2);
-      EXPECT_EQ(a.shield, shields[i]) << i;
+      EXPECT_EQ(a.shield(), shields[i]) << i;
     }
   });
 }

@@ -136,7 +136,7 @@ TEST(GameMode, DefaultWinnerRule) {
     Winners w = mode.getWinner(room, room.at(c.victim));
     EXPECT_TRUE(w.text.empty());
     std::vector<int64_t> ids;
-    for (PlayerBase* p : w.players) ids.push_back(p->id);
+    for (PlayerBase* p : w.players) ids.push_back(p->id());
     EXPECT_EQ(ids, c.winners);
     EXPECT_EQ(w.none(), c.winners.empty());
   }
@@ -157,10 +157,10 @@ class RecordingActions : public KillRewardActions {
  public:
   std::string log;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override {
-    log += fmt::format("{} draws {} by {};", player.id, num, skillName);
+    log += fmt::format("{} draws {} by {};", player.id(), num, skillName);
   }
   void throwAllCards(PlayerBase& player, std::string_view flag) override {
-    log += fmt::format("{} throws {};", player.id, flag);
+    log += fmt::format("{} throws {};", player.id(), flag);
   }
 };
 

@@ -42,7 +42,7 @@ TEST(RoomRecord, ASeatGivenUpLeavesTheRingAndTheCurrentPlayer) {
   std::unique_ptr<PlayerBase> left = room.removePlayer(*second);
   EXPECT_EQ(left.get(), second);
   ASSERT_EQ(room.players().size(), 2u);
-  EXPECT_EQ(room.players()[0]->next, room.players()[1]);
+  EXPECT_EQ(room.players()[0]->next(), room.players()[1]);
   EXPECT_EQ(room.current(), nullptr);
   // Not a seat of this room: nothing changes.
   TestPlayer stranger;
@@ -51,7 +51,7 @@ TEST(RoomRecord, ASeatGivenUpLeavesTheRingAndTheCurrentPlayer) {
   // A ring of two leaves one seat that follows itself.
   TestRoom alone({"lord", "rebel"});
   std::unique_ptr<PlayerBase> gone = alone.removePlayer(*alone.players()[1]);
-  EXPECT_EQ(alone.players()[0]->next, alone.players()[0]);
+  EXPECT_EQ(alone.players()[0]->next(), alone.players()[0]);
   alone.removePlayer(*alone.players()[0]);
   EXPECT_TRUE(alone.players().empty());
 }
@@ -119,7 +119,7 @@ TEST(RoomRecord, SetupRequestHandlerBuildsRunsAndKeepsTheHandler) {
   std::vector<std::string> log;
   Value seen;
   room.addRequestHandler("AskForUseCard", [&](RoomBase& r, PlayerBase& p, const Value& data) {
-    log.push_back("make for " + std::to_string(p.id));
+    log.push_back("make for " + std::to_string(p.id()));
     seen = data;
     return std::make_unique<RecordingHandler>(log, r);
   });
@@ -191,8 +191,8 @@ TEST(RoomRecord, SnapshotRoundTripRestoresBaseLayers) {
   EXPECT_EQ(copy.getSettings("luckTime"), Value(2));
 
   TestPlayer& lord = copy.at(0);
-  EXPECT_EQ(lord.role, "lord");
-  EXPECT_EQ(lord.seat, 1);
+  EXPECT_EQ(lord.role(), "lord");
+  EXPECT_EQ(lord.seat(), 1);
   EXPECT_TRUE(lord.role_shown);
   EXPECT_EQ(lord.hp, 5);
   EXPECT_TRUE(copy.at(1).dead);
@@ -244,7 +244,7 @@ TEST(RoomRecord, MalformedSnapshotsRaiseCatchableErrors) {
       {"unknown player in a banner",
        [&](Value& s) {
          TestPlayer stranger;
-         stranger.id = 42;
+         stranger.setId(42);
          s.asMap().set("banners", bytesOf(Value::map({{"b", Value::ref(&stranger)}})));
        }},
       {"mark bytes cut short",

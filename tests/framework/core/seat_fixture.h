@@ -66,13 +66,13 @@ class TestRoom : public RoomBase {
   explicit TestRoom(const std::vector<std::string>& roles) {
     for (size_t i = 0; i < roles.size(); ++i) {
       auto p = std::make_unique<TestPlayer>();
-      p->id = static_cast<int64_t>(i + 1);
-      p->seat = static_cast<int>(i + 1);
-      p->role = roles[i];
+      p->setId(static_cast<int64_t>(i + 1));
+      p->setSeat(static_cast<int>(i + 1));
+      p->setRole(roles[i]);
       addPlayer(std::move(p));
     }
     auto ps = players();
-    for (size_t i = 0; i < ps.size(); ++i) ps[i]->next = ps[(i + 1) % ps.size()];
+    for (size_t i = 0; i < ps.size(); ++i) ps[i]->setNext(ps[(i + 1) % ps.size()]);
     capacity = static_cast<int>(roles.size());
   }
 

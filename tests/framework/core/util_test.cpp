@@ -226,7 +226,7 @@ TEST(Util, EngineMappers) {
 TEST(Util, PlayerOfAnIdInTheCurrentRoom) {
   RoomBase server, client;
   auto seat = std::make_unique<PlayerBase>();
-  seat->id = 7;
+  seat->setId(7);
   PlayerBase& seven = server.addPlayer(std::move(seat));
   EXPECT_EQ(Util::Id2PlayerMapper(7), nullptr);  // no room
 

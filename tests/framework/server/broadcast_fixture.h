@@ -99,7 +99,7 @@ class BroadcastRoom : public ServerTestRoom {
     return std::find(statusSkills.begin(), statusSkills.end(), &skill) != statusSkills.end();
   }
   void resendRequestAfterReconnect(ServerPlayerBase& seat, ServerPlayerBase& viewed) override {
-    resends.emplace_back(seat.id, viewed.id);
+    resends.emplace_back(seat.id(), viewed.id());
   }
   // As the ruleset's room does.
   void summarizeGame(std::string_view winners) override { setBanner("GameSummary", winners); }
@@ -114,7 +114,7 @@ class BroadcastRoom : public ServerTestRoom {
 
 inline void BroadcastLogic::fireGameFinished(std::span<PlayerBase* const> winners) {
   std::string ids;
-  for (const PlayerBase* p : winners) ids += (ids.empty() ? "" : "+") + std::to_string(p->id);
+  for (const PlayerBase* p : winners) ids += (ids.empty() ? "" : "+") + std::to_string(p->id());
   room_.fixture.note("GameFinished " + ids);
   auto& room = static_cast<BroadcastRoom&>(room_);
   if (room.onGameFinished) room.onGameFinished(room, winners);

@@ -50,9 +50,9 @@ class EventTestRoom : public EventRoom {
     record.setPlayerOrder(order);
     std::vector<int64_t> ids;
     for (size_t i = 0; i < order.size(); ++i) {
-      order[i]->seat = static_cast<int>(i) + 1;
-      order[i]->next = order[(i + 1) % order.size()];
-      ids.push_back(order[i]->id);
+      order[i]->setSeat(static_cast<int>(i) + 1);
+      order[i]->setNext(order[(i + 1) % order.size()]);
+      ids.push_back(order[i]->id());
     }
     arranged.push_back(std::move(ids));
   }

@@ -452,8 +452,8 @@ TEST(GameEvent, Descriptions) {
                         {"anjiang", "simayi"}};
   for (int i = 0; i < 7; ++i) {
     auto p = std::make_unique<DescPlayer>();
-    p->id = 100 + i + 1;
-    p->seat = i + 1;
+    p->setId(100 + i + 1);
+    p->setSeat(i + 1);
     p->general = seats[i].general;
     p->deputyGeneral = seats[i].deputy;
     g.room.record.addPlayer(std::move(p));

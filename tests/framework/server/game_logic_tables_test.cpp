@@ -291,18 +291,18 @@ TEST(GameLogicTables, AdjustSeatsPutsTheLordFirst) {
     SCOPED_TRACE(c.what);
     TriggerGame g(5);
     for (int64_t id = 1; id <= 5; ++id) {
-      g.seat(id)->role = c.roles[id - 1];
+      g.seat(id)->setRole(c.roles[id - 1]);
       // Stale numbers and links, to be replaced.
-      g.seat(id)->seat = 9;
-      g.seat(id)->next = nullptr;
+      g.seat(id)->setSeat(9);
+      g.seat(id)->setNext(nullptr);
     }
     g.logic.adjustSeats();
     ASSERT_EQ(g.room.arranged, (std::vector<std::vector<int64_t>>{c.order}));
     for (size_t i = 0; i < c.order.size(); ++i) {
       PlayerBase* p = g.seat(c.order[i]);
       EXPECT_EQ(g.room.record.players()[i], p);
-      EXPECT_EQ(p->seat, static_cast<int>(i) + 1);
-      EXPECT_EQ(p->next, g.seat(c.order[(i + 1) % c.order.size()]));
+      EXPECT_EQ(p->seat(), static_cast<int>(i) + 1);
+      EXPECT_EQ(p->next(), g.seat(c.order[(i + 1) % c.order.size()]));
     }
   }
 }

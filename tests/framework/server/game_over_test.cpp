@@ -31,8 +31,8 @@ TEST(GameOver, ShowsRolesSendsEveryoneHomeFiresTheHookThenAnnouncesTheResult) {
   bool startedInHook = false;
   f.flow = [&](testing::ServerTestRoom& r) {
     auto& room = static_cast<BroadcastRoom&>(r);
-    room.seat(0).role = "lord";
-    room.seat(1).role = "rebel";
+    room.seat(0).setRole("lord");
+    room.seat(1).setRole("rebel");
     // Player 2 is answering for seat 1.
     room.seat(1)._observers.clear();
     room.seat(0)._observers.push_back(&p2);
@@ -184,7 +184,7 @@ TEST(GameOver, SurrenderEndsTheGameOnlyWhenTheWinnerRuleNamesWinners) {
     }
     FakeRoom& native = f.makeRoom(1, static_cast<int>(c.roles.size()));
     f.flow = [&](testing::ServerTestRoom& room) {
-      for (size_t i = 0; i < c.roles.size(); ++i) room.seat(i).role = c.roles[i];
+      for (size_t i = 0; i < c.roles.size(); ++i) room.seat(i).setRole(c.roles[i]);
       for (;;) {
         room.yield();
         f.note("woke");
@@ -301,12 +301,12 @@ TEST(GameOver, RobotSitsJustBeforeTheNextPlayerAndTheSeatsAreRenumbered) {
   ServerPlayerBase& first = room->addNpc(room->seat(0));
   EXPECT_EQ(first.room, room.get());
   EXPECT_EQ(&room->seat(0), &first);
-  EXPECT_EQ(first.seat, 1);
-  EXPECT_EQ(room->seat(3).seat, 4);
-  EXPECT_EQ(room->seat(3).next, &first);
+  EXPECT_EQ(first.seat(), 1);
+  EXPECT_EQ(room->seat(3).seat(), 4);
+  EXPECT_EQ(room->seat(3).next(), &first);
   ASSERT_EQ(native.npcs().size(), 1u);
   const int64_t robotId = native.npcs()[0]->getId();
-  EXPECT_EQ(first.id, robotId);
+  EXPECT_EQ(first.id(), robotId);
   EXPECT_EQ(p1.notifiedCommands(), (Texts{"AddNpc", "ArrangeSeats"}));
   EXPECT_EQ(
       received(p1, "AddNpc"),

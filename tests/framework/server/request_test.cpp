@@ -54,7 +54,7 @@ class TestAI : public AI {
   TestAI(ServerPlayerBase& seat, testing::ServerFixture& f, Value reply, bool fail = false)
       : AI(seat) {
     setHandler("PlayCard", [&f, reply, fail, this](AI&, const Value&) -> Value {
-      f.note("ai " + std::to_string(player->id));
+      f.note("ai " + std::to_string(player->id()));
       if (fail) throw std::runtime_error("ai broke");
       return reply;
     });
@@ -68,12 +68,12 @@ TEST(Request, RaceOfOneOverThreeSeatsTakesTheLaterSeatOfAPassAndCancelsTheOthers
   FakeRoom& native = f.begin(3, [&](ServerTestRoom& room) {
     Request req(room.serverPlayers(), "PlayCard", 1);
     for (ServerPlayerBase* p : room.serverPlayers()) {
-      req.setData(*p, Value::list({p->id}));
-      req.setDefaultReply(*p, "default " + std::to_string(p->id));
+      req.setData(*p, Value::list({p->id()}));
+      req.setDefaultReply(*p, "default " + std::to_string(p->id()));
     }
     req.ask();
     result = req.result;
-    for (auto* w : req.winners) winners.push_back(w->id);
+    for (auto* w : req.winners) winners.push_back(w->id());
   });
   f.player(native, 0).addReply(cbor("first"));
   f.player(native, 1).setNotReadyPolls(100);
@@ -286,8 +286,8 @@ TEST(Request, TimeOutsAddUpToAKickAPositiveAnswerResetsTheCountACancelDoesNot) {
 TEST(Request, ASurrenderDuringTheWaitStopsTheRequestAtOnce) {
   RequestFixture f;
   FakeRoom& native = f.begin(2, [&](ServerTestRoom& room) {
-    room.seat(0).role = "lord";
-    room.seat(1).role = "rebel";
+    room.seat(0).setRole("lord");
+    room.seat(1).setRole("rebel");
     Request req(room.serverPlayers(), "PlayCard");
     req.ask();
     f.note("returned");
@@ -317,7 +317,7 @@ TEST(Request, AReplyTheValidatorRejectsIsACancelAndTheOtherSeatWins) {
     }
     req.ask();
     result = req.result;
-    for (auto* w : req.winners) winners.push_back(w->id);
+    for (auto* w : req.winners) winners.push_back(w->id());
   });
   // Seat 2 is polled first in a pass.
   f.player(native, 0).addReply(cbor("yes"));

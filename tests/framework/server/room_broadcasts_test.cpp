@@ -128,11 +128,11 @@ TEST(Broadcast, ArrangeSeatsNumbersTheSeatsClosesTheRingAndAnnouncesTheOrder) {
   auto room = startedRoom(f, native);
   auto expectRing = [&](std::vector<int64_t> ids) {
     std::vector<int64_t> order;
-    for (PlayerBase* p : room->players()) order.push_back(p->id);
+    for (PlayerBase* p : room->players()) order.push_back(p->id());
     EXPECT_EQ(order, ids);
     for (size_t i = 0; i < ids.size(); ++i) {
-      EXPECT_EQ(room->players()[i]->seat, static_cast<int>(i + 1));
-      EXPECT_EQ(room->players()[i]->next, room->players()[(i + 1) % ids.size()]);
+      EXPECT_EQ(room->players()[i]->seat(), static_cast<int>(i + 1));
+      EXPECT_EQ(room->players()[i]->next(), room->players()[(i + 1) % ids.size()]);
     }
   };
 

@@ -95,7 +95,7 @@ TEST(ServerPlayer, PayloadPerViewIsEncodedOncePerDistinctPayload) {
   NotifyPayloads payloads(
       [](const NotifyView& v) -> int64_t {
         if (v.observer) return 0;
-        return v.seat->id == 1 || v.seat->id == 4 ? v.seat->id : 0;
+        return v.seat->id() == 1 || v.seat->id() == 4 ? v.seat->id() : 0;
       },
       [&](int64_t key) {
         encoded.push_back(key);
@@ -121,10 +121,9 @@ TEST(ServerPlayer, AViewThatGetsNothingStillCounts) {
   f.flow = testing::waitForever;
   auto room = f.direct(native);
   EXPECT_FALSE(room->resume());
-  NotifyPayloads payloads([](const NotifyView& v) -> int64_t { return v.seat ? v.seat->id : 0; },
-                          [](int64_t key) {
-                            return key == 2 ? std::string() : encodeCbor(Value(key));
-                          });
+  NotifyPayloads payloads(
+      [](const NotifyView& v) -> int64_t { return v.seat ? v.seat->id() : 0; },
+      [](int64_t key) { return key == 2 ? std::string() : encodeCbor(Value(key)); });
   const int before = room->notify_count;
   room->doBroadcastNotify("FilterCard", payloads);
   EXPECT_TRUE(received(*native.players()[1], "FilterCard").empty());

@@ -52,7 +52,7 @@ TEST(ServerRoom, FirstResumeStartsPlayWhateverItsReason) {
     const FakeServerPlayer* natives[] = {&a, &b, &c};
     for (size_t i = 0; i < 3; ++i) {
       ServerPlayerBase& seat = room->seat(i);
-      EXPECT_EQ(seat.id, natives[i]->getId());
+      EXPECT_EQ(seat.id(), natives[i]->getId());
       EXPECT_EQ(seat.serverplayer, natives[i]);
       EXPECT_EQ(seat._splayer, natives[i]);
       EXPECT_EQ(seat._observers, std::vector<NativeServerPlayer*>{seat.serverplayer});
@@ -83,11 +83,11 @@ TEST(ServerRoom, ArrangeSeatsRenumbersClosesTheRingAndAnnounces) {
   EXPECT_FALSE(room->resume(std::nullopt));
   const auto seats = room->players();
   ASSERT_EQ(seats.size(), 3u);
-  EXPECT_EQ(seats[0]->id, 5);
-  EXPECT_EQ(seats[2]->id, 12);
+  EXPECT_EQ(seats[0]->id(), 5);
+  EXPECT_EQ(seats[2]->id(), 12);
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(seats[i]->seat, static_cast<int>(i) + 1);
-    EXPECT_EQ(seats[i]->next, seats[(i + 1) % 3]);
+    EXPECT_EQ(seats[i]->seat(), static_cast<int>(i) + 1);
+    EXPECT_EQ(seats[i]->next(), seats[(i + 1) % 3]);
   }
   ASSERT_EQ(received(a, "ArrangeSeats").size(), 1u);
   EXPECT_EQ(received(a, "ArrangeSeats")[0], Value::list({5, -4, 12}));
@@ -304,8 +304,8 @@ TEST(ServerRoom, GameOverInsideTheGameSuspendsTheRoomForGood) {
   ServerFixture f;
   FakeRoom& native = f.makeRoom(3, 3);
   f.flow = [&](ServerTestRoom& room) {
-    room.players()[1]->role = "rebel";
-    room.players()[2]->role = "rebel";
+    room.players()[1]->setRole("rebel");
+    room.players()[2]->setRole("rebel");
     f.host.advance(50'000'000);
     room.gameOver("3+2+-9");
     f.note("after game over");

@@ -56,7 +56,7 @@ TEST(TriggerDispatch, RefreshPassesVisitEverySeatFromTheCurrentPlayer) {
   g.room.record.setCurrent(g.seat(3));
   ScriptSkill& early = g.hook(
       "early",
-      {.can_refresh = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id != 4; }});
+      {.can_refresh = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id() != 4; }});
   ScriptSkill& late = g.hook("late", {.can_refresh = always, .late_refresh = true});
   ScriptSkill& stop = g.hook("stop", {.owner = 4, .effect = always});
   g.hook("after", {.owner = 1});
@@ -243,8 +243,8 @@ TEST(TriggerDispatch, DeclinedCostBarsTheSeatAtThatPriority) {
       {.origin = Origin::Plain,
        .owner = kAnySeat,
        .times = 2,
-       .triggerable = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id != 3; },
-       .cost = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id != 1; }});
+       .triggerable = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id() != 3; },
+       .cost = [](TriggerEvent&, PlayerBase*, PlayerBase& seat) { return seat.id() != 1; }});
   g.hook("B", {.priority = 0,
                .origin = Origin::Plain,
                .owner = 1,
@@ -315,7 +315,7 @@ TEST(TriggerDispatch, BreakRules) {
     }
     g.hook("L", {.event = &timingStoppable(),
                  .can_refresh = [](TriggerEvent&, PlayerBase*,
-                                   PlayerBase& seat) { return seat.id == 1; },
+                                   PlayerBase& seat) { return seat.id() == 1; },
                  .late_refresh = true});
     TriggerResult fired = g.logic.trigger(timingStoppable(), nullptr, Value::map());
     EXPECT_EQ(g.trace, c.acts);

@@ -34,7 +34,7 @@ class ScriptedChooser : public TriggerChooser {
  public:
   std::string askToChoice(PlayerBase& player, std::span<const std::string> choices,
                           std::string_view skill_name, std::string_view prompt) override {
-    std::string line = std::to_string(player.id) + ":";
+    std::string line = std::to_string(player.id()) + ":";
     for (size_t i = 0; i < choices.size(); ++i) line += (i ? "," : " ") + choices[i];
     asks.push_back(line + " | " + std::string(skill_name) + " | " + std::string(prompt));
     if (replies.empty()) return {};
@@ -124,7 +124,7 @@ class ScriptSkill : public TriggerSkill {
   }
   bool triggerable(TriggerEvent& e, PlayerBase* target, PlayerBase& seat,
                    Value& data) const override {
-    if (script_.owner > 0 && seat.id != script_.owner) return false;
+    if (script_.owner > 0 && seat.id() != script_.owner) return false;
     if (script_.owner == 0 && !TriggerSkill::triggerable(e, target, seat, data)) return false;
     return !script_.triggerable || script_.triggerable(e, target, seat);
   }
@@ -142,7 +142,7 @@ class ScriptSkill : public TriggerSkill {
 
  private:
   void note(std::string_view what, const PlayerBase& seat) const {
-    trace_->push_back(name + std::string(what) + "@" + std::to_string(seat.id));
+    trace_->push_back(name + std::string(what) + "@" + std::to_string(seat.id()));
   }
 
   std::vector<std::string>* trace_;
@@ -156,7 +156,7 @@ struct TriggerGame {
   explicit TriggerGame(int seats = 4) : logic(room) {
     for (int i = 1; i <= seats; ++i) {
       auto player = std::make_unique<SeatPlayer>();
-      player->id = i;
+      player->setId(i);
       room.record.addPlayer(std::move(player));
     }
     room.arrangeSeats(room.record.players());

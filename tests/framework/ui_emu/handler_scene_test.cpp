@@ -29,7 +29,7 @@ class ShowingHandler : public RequestHandler {
   ShowingHandler(RoomBase& room, PlayerBase& player, UiSink* sink)
       : RequestHandler(room, player, sink) {
     ValueList ids;
-    for (PlayerBase* p : room.players()) ids.push_back(p->id);
+    for (PlayerBase* p : room.players()) ids.push_back(p->id());
     setScene(std::make_unique<RoomScene>(*this, ids, ValueList{11, 12},
                                          std::vector<std::string>{"zhiheng"}));
   }

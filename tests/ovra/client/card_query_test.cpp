@@ -70,7 +70,7 @@ struct Cards : ClientFixture {
          .type = CardType::TypeEquip,
          .sub_type = CardSubtype::SubtypeWeapon,
          .dynamic_attack_range = [](const Weapon&, const PlayerBase& p) -> std::optional<int> {
-           return static_cast<int>(p.id * 10);
+           return static_cast<int>(p.id() * 10);
          }}));
     horses->loadCardSkels(std::move(kinds));
     horses->addCardSpec("dilu", Suit::Club, 5);

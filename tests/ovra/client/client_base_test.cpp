@@ -37,7 +37,7 @@ TEST(ClientBase, AnObserverBeforeTheGameStaysSelfAcrossASettingsChange) {
   EXPECT_EQ(f.native.players.at(3)->getTotalGameTime(), 30);
   PlayerBase* self = ClientSelf();
   ASSERT_NE(self, nullptr);
-  EXPECT_EQ(self->id, 1);
+  EXPECT_EQ(self->id(), 1);
   EXPECT_EQ(entered.getPlayerById(1), nullptr);
   ASSERT_EQ(entered.observers.size(), 1u);
   EXPECT_EQ(entered.observers[0].connectionId, 4);
@@ -157,7 +157,8 @@ TEST(ClientBase, OwnerReadyAndThePlayersWhoLeave) {
   f.send("RoomOwner", Value::list({2}));
   EXPECT_TRUE(f.client().clientPlayerOf(2)->owner);
   f.send("RoomOwner", Value::list({99}));
-  for (PlayerBase* p : f.client().players()) EXPECT_FALSE(f.client().clientPlayerOf(p->id)->owner);
+  for (PlayerBase* p : f.client().players())
+    EXPECT_FALSE(f.client().clientPlayerOf(p->id())->owner);
   f.send("ReadyChanged", Value::list({3, true}));
   EXPECT_TRUE(f.client().clientPlayerOf(3)->ready);
 
@@ -176,7 +177,7 @@ TEST(ClientBase, OwnerReadyAndThePlayersWhoLeave) {
   EXPECT_EQ(f.native.players.count(1), 1u);
   EXPECT_TRUE(f.native.uiCommands().empty());
   EXPECT_EQ(ClientSelf(), self);
-  EXPECT_EQ(self->id, 1);
+  EXPECT_EQ(self->id(), 1);
   // The room entry made Self the one living player; it is none now.
   EXPECT_TRUE(f.client().alive_players().empty());
 
@@ -199,10 +200,10 @@ TEST(ClientBase, FrontEndReactionsSeeTheNewSeatsAndSelf) {
     if (command != "ArrangeSeats") return;
     auto* c = dynamic_cast<Client*>(ClientInstance());
     for (PlayerBase* p : c->players()) {
-      seenOrder.push_back(p->id);
-      seenSeats.push_back(p->seat);
+      seenOrder.push_back(p->id());
+      seenSeats.push_back(p->seat());
     }
-    EXPECT_EQ(c->players().back()->next, c->players().front());
+    EXPECT_EQ(c->players().back()->next(), c->players().front());
   };
   // An id that is no player is skipped.
   f.send("ArrangeSeats", Value::list({3, 9, 1, 2}));

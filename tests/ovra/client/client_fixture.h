@@ -51,7 +51,7 @@ struct ClientFixture {
   }
   std::vector<int64_t> playerIds() const {
     std::vector<int64_t> ids;
-    for (PlayerBase* p : client().players()) ids.push_back(p->id);
+    for (PlayerBase* p : client().players()) ids.push_back(p->id());
     return ids;
   }
   // Enters a room of `seats` capacity as a player and seats the others of

@@ -32,7 +32,7 @@ struct MirrorClient : ClientFixture {
   }
   Ids alive() const {
     Ids ids;
-    for (PlayerBase* p : client().alive_players()) ids.push_back(p->id);
+    for (PlayerBase* p : client().alive_players()) ids.push_back(p->id());
     return ids;
   }
 };
@@ -294,7 +294,7 @@ TEST(ClientMirror, ABuddyGainsSightOfAHandAtTheSameCount) {
   Client& c = f.c();
   f.send("SetPlayerHandCards", Value::list({2, ids(hidden(2))}));
   f.send("AddBuddy", Value::list({1, 2}));
-  EXPECT_EQ(f.player(1).buddy_list, (std::vector<int64_t>{2}));
+  EXPECT_EQ(f.player(1).buddy_list(), (std::vector<int64_t>{2}));
   f.native.clearUiCommands();
   const Value sight = Value::list({2, ids({4, 7})});
   f.send("SetPlayerHandCards", sight);
@@ -309,7 +309,7 @@ TEST(ClientMirror, ABuddyGainsSightOfAHandAtTheSameCount) {
   EXPECT_EQ(f.player(3).getPile("$hidden"), (Cards{7, -1}));
   EXPECT_NO_THROW(c.checkCardPlaces());
   f.send("RmBuddy", Value::list({1, 2}));
-  EXPECT_TRUE(f.player(1).buddy_list.empty());
+  EXPECT_TRUE(f.player(1).buddy_list().empty());
 }
 
 TEST(ClientMirror, ASwitchToAnotherSeatNamesThatSeatsHand) {

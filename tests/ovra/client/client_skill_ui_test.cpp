@@ -143,7 +143,7 @@ class RecordedHandler final : public RequestHandler {
  public:
   RecordedHandler(RoomBase& room, PlayerBase& player, const Value& data, std::vector<Value>& log)
       : RequestHandler(room, player, nullptr) {
-    log.push_back(Value::list({player.id, data}));
+    log.push_back(Value::list({player.id(), data}));
   }
 };
 

@@ -114,14 +114,14 @@ TEST(ReconnectObserve, AnObserverTakesTheWatchedSeatsViewAndKeepsItsOwnIdentity)
   Client& c = GameClients::client(watcher);
   ClientEntryScope scope(watcher);
   ASSERT_NE(Self(), nullptr);
-  EXPECT_EQ(Self()->id, 1);
+  EXPECT_EQ(Self()->id(), 1);
   EXPECT_EQ(watcher.getSelf()->getId(), 1);
   EXPECT_EQ(c.players().size(), 3u);
   EXPECT_EQ(c.clientPlayer(1)->native().getTotalGameTime(), 70);
   EXPECT_EQ(c.observer_setup_data, Value::list({9, "watcher", "avatar", 12, 70}));
   // The own player stays in the host's map, apart from the seats.
   ASSERT_NE(c.observer_player, nullptr);
-  EXPECT_EQ(c.observer_player->id, 9);
+  EXPECT_EQ(c.observer_player->id(), 9);
   EXPECT_EQ(c.clientPlayer(9), nullptr);
   EXPECT_EQ(watcher.players.at(9)->getScreenName(), "watcher");
   EXPECT_EQ(c.ensureObserverIdentity(), c.observer_player);

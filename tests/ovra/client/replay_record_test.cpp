@@ -54,7 +54,7 @@ TEST(ReplayRecord, GameOverStoresTheResultOnlyForAPlayersOwnGame) {
     EXPECT_FALSE(c.gameStarted);
     EXPECT_EQ(GameClients::uiNames(f.native), std::vector<std::string>{"GameOver"});
     EXPECT_EQ(f.native.uiCommands().back().data, Value(k.winners));
-    EXPECT_EQ(c.playerById(1)->buddy_list, (std::vector<int64_t>{2, 1, 3}));
+    EXPECT_EQ(c.playerById(1)->buddy_list(), (std::vector<int64_t>{2, 1, 3}));
     if (k.result == 0) {
       EXPECT_TRUE(f.native.savedGames().empty());
       // An observer's record still ends with the winners.

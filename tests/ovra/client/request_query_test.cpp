@@ -389,7 +389,7 @@ TEST(TipQuery, DialogRulesByName) {
                  .qml_path = std::string("Guess.qml"),
                  .model = std::function<Value(const PlayerBase&, const Value&)>(
                      [](const PlayerBase& p, const Value& data) {
-                       return Value::list({p.id, data.get("n")});
+                       return Value::list({p.id(), data.get("n")});
                      })});
 
   const Value two = Value::list({"liubei", "guanyu"});

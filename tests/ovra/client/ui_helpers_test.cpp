@@ -33,7 +33,8 @@ struct Helpers : GameClients {
         {.title = [](const Value& s) { return Value("for " + s.get("gameMode").textOr("")); }},
         {});
     formed.rules.surrender_func = [](const GameMode&, int64_t played, const PlayerBase& p) {
-      return std::vector<SurrenderCondition>{{.text = std::to_string(p.id), .passed = played > 60}};
+      return std::vector<SurrenderCondition>{
+          {.text = std::to_string(p.id()), .passed = played > 60}};
     };
     mode(more, "alpha", 0, -1);
     modes.install(world.engine);
@@ -103,7 +104,7 @@ TEST(UiHelpers, ResetClientBringsAnObserverBackToItsOwnIdentity) {
 
   // The front-end refreshes inside the switch: Self is already the own one.
   int64_t selfAtSwitch = 0;
-  watcher._ui.onChangeSelf = [&](int) { selfAtSwitch = Self() ? Self()->id : 0; };
+  watcher._ui.onChangeSelf = [&](int) { selfAtSwitch = Self() ? Self()->id() : 0; };
   callUiHelper(watcher, "ResetClient");
 
   Client& c = GameClients::client(watcher);
@@ -112,9 +113,9 @@ TEST(UiHelpers, ResetClientBringsAnObserverBackToItsOwnIdentity) {
   EXPECT_EQ(watcher.getSelf()->getScreenName(), "watcher");
   ClientEntryScope scope(watcher);
   ASSERT_NE(Self(), nullptr);
-  EXPECT_EQ(Self()->id, 9);
+  EXPECT_EQ(Self()->id(), 9);
   Ids ids;
-  for (PlayerBase* p : c.players()) ids.push_back(p->id);
+  for (PlayerBase* p : c.players()) ids.push_back(p->id());
   EXPECT_EQ(ids, (Ids{2, 1, 3}));
   EXPECT_FALSE(c.recording);
   EXPECT_TRUE(c.record.asList().empty());
@@ -203,7 +204,7 @@ TEST(UiHelpers, CustomMarksAnswerCopiesOfTheirDescription) {
                                                const PlayerBase*) { return v.toDebugString(); }});
   f.world.engine.addQmlMark(
       {.name = "made", .qml = [](std::string_view name, const Value& v, const PlayerBase* p) {
-         return Value::list({name, v, p ? p->id : 0});
+         return Value::list({name, v, p ? p->id() : 0});
        }});
   GameClients::playScriptedGame(f.native);
   f.send(f.native, "SetPlayerMark", Value::list({3, "@[desc]a", 5}));

@@ -35,10 +35,10 @@ class RoomBase : public RoomTest {
     move(8, CardArea::DiscardPile, nullptr, {}, "moon");
     move(-2, CardArea::DiscardPile);
     move(3, CardArea::Processing);
-    c.dead = true;
+    c.setDead(true);
     room->recomputeAlivePlayers();
     room->setCurrent(&b);
-    b.phase = Phase::Play;
+    b.setPhase(Phase::Play);
     engine.getCardById(1)->setMark("@tag", Value(2));
     engine.getCardById(-2)->setMark("holder", Value::ref(&b));
     engine.getCardById(2)->setMark("@@hidden", Value(1));
@@ -128,9 +128,9 @@ TEST_F(RoomBase, CurrentPlayerIsNoneOutsideATurn) {
   room->setCurrent(&player(2));
   EXPECT_EQ(room->getCurrent(), nullptr);
   EXPECT_EQ(room->current(), &player(2));
-  player(2).phase = Phase::Start;
+  player(2).setPhase(Phase::Start);
   EXPECT_EQ(room->getCurrent(), &player(2));
-  player(2).phase = Phase::NotActive;
+  player(2).setPhase(Phase::NotActive);
   EXPECT_EQ(room->getCurrent(), nullptr);
 }
 
@@ -163,13 +163,13 @@ class FilterRoom : public CardGameRoom {
 
  protected:
   void onFilterApplied(const FilterSkill& filter, const Player* player) override {
-    applied.push_back(filter.name + "@" + std::to_string(player ? player->id : 0));
+    applied.push_back(filter.name + "@" + std::to_string(player ? player->id() : 0));
   }
 };
 
 TEST_F(RoomBase, FilterCardChainsTheRoomsFiltersInOrder) {
   FilterRoom r;
-  r.addPlayer(std::make_unique<Player>()).id = 1;
+  r.addPlayer(std::make_unique<Player>()).setId(1);
   RoomInstanceGuard guard(&r);
   Player& p = player(r, 1);
   Card* slash = engine.getCardById(1);
@@ -217,7 +217,7 @@ TEST_F(RoomBase, SkinDataFollowsTheSkinChange) {
   engine.skin_packages["liubei"].set(SkinRecord{.name = "s1", .path = "skins/liubei"});
   engine.skin_packages["guanyu"].set(SkinRecord{.name = "g1", .path = "skins/guanyu"});
   Player& p = player(1);
-  p.general = "liubei";
+  p.setGeneral("liubei");
   const Value oldMain = Value::map({{"name", "old"}});
   const Value oldDeputy = Value::map({{"name", "oldd"}});
   p.setSkin(Value::map({{"main", oldMain}, {"deputy", oldDeputy}}));
@@ -232,7 +232,7 @@ TEST_F(RoomBase, SkinDataFollowsTheSkinChange) {
   EXPECT_EQ(chosen.get("main").get("name"), Value("s1"));
   EXPECT_EQ(chosen.get("main").get("path"), Value("skins/liubei"));
   EXPECT_EQ(chosen.get("deputy"), oldDeputy);
-  p.deputyGeneral = "guanyu";
+  p.setDeputyGeneral("guanyu");
   EXPECT_EQ(skins("", "g1").get("deputy").get("name"), Value("g1"));
 
   EXPECT_EQ(errorOf([&] { room->getPlayerSkinsData(7, Value::list()); }),

@@ -34,8 +34,8 @@ class CardTestRoom : public RoomBase, public CardRoom {
   explicit CardTestRoom(int seats = 2) {
     for (int i = 1; i <= seats; ++i) {
       auto p = std::make_unique<Player>();
-      p->id = i;
-      p->seat = i;
+      p->setId(i);
+      p->setSeat(i);
       alive.push_back(p.get());
       addPlayer(std::move(p));
     }
@@ -58,7 +58,7 @@ class CardTestRoom : public RoomBase, public CardRoom {
   std::span<PlayerBase* const> alive_players() const override { return alive; }
   std::optional<std::string_view> getPileNameOfId(const PlayerBase& player,
                                                   int cardId) const override {
-    auto it = piles.find(player.id);
+    auto it = piles.find(player.id());
     if (it == piles.end()) return std::nullopt;
     for (const auto& [name, ids] : it->second)
       if (std::find(ids.begin(), ids.end(), cardId) != ids.end()) return name;

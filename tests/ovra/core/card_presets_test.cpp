@@ -47,10 +47,10 @@ TEST_F(CardPresets, TargetFilterTable) {
         << k.what;
   }
   cardSkill.maxTargets = 0;
-  cardSkill.modFilter = [](const Player&, const Player& to) { return to.id != 2; };
+  cardSkill.modFilter = [](const Player&, const Player& to) { return to.id() != 2; };
   EXPECT_FALSE(util::CardTargetFilter(cardSkill, a, player(2), {}, {}, c));
   status<TestProhibit>("ban").target = [](const Player*, const Player& to, const Card&) {
-    return to.id == 3;
+    return to.id() == 3;
   };
   EXPECT_FALSE(util::CardTargetFilter(cardSkill, a, player(3), {}, {}, c));
 }
@@ -76,7 +76,7 @@ TEST_F(CardPresets, UsabilityTests) {
 TEST_F(CardPresets, AoeCardOnUse) {
   Player& a = player(1);
   status<TestProhibit>("ban").target = [](const Player*, const Player& to, const Card&) {
-    return to.id == 2;
+    return to.id() == 2;
   };
   CardUseData use{.from = &a, .card = engine.cloneCard("slash", std::nullopt, std::nullopt)};
   util::AoeCardOnUse(cardSkill, a, use, false);
@@ -100,14 +100,14 @@ class ScriptedRoom : public RoomActionsDouble {
   RecordRef<CardUseRecord> askToUseCard(Player& player,
                                           const AskToUseCardParams& params) override {
     asked.push_back(params.pattern);
-    askedPlayers.push_back({player.id});
+    askedPlayers.push_back({player.id()});
     return next(params);
   }
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                                 const AskToUseCardParams& params) override {
     asked.push_back(params.pattern);
     std::vector<int64_t> ids;
-    for (const Player* p : players) ids.push_back(p->id);
+    for (const Player* p : players) ids.push_back(p->id());
     askedPlayers.push_back(ids);
     return next(params);
   }

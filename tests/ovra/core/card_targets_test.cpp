@@ -17,7 +17,7 @@ TEST_F(CardTargets, FixedTargets) {
   // every living player the skill accepts.
   cardSkill.minTargets = 0;
   EXPECT_EQ(idsOf(*card(3).getFixedTargets(a)), (std::vector<int64_t>{1}));
-  cardSkill.modFilter = [](const Player&, const Player& to) { return to.id != 2; };
+  cardSkill.modFilter = [](const Player&, const Player& to) { return to.id() != 2; };
   card(3).multiple_targets = true;
   EXPECT_EQ(idsOf(*card(3).getFixedTargets(a)), (std::vector<int64_t>{1, 3}));
   card(3).multiple_targets = false;
@@ -47,7 +47,7 @@ TEST_F(CardTargets, AvailableAndDefaultTargets) {
   const Value nobody = Value::map({{"must_targets", idList({1})}});
   EXPECT_TRUE(card(1).getAvailableTargets(a, nobody).empty());
   status<TestProhibit>("ban").target = [](const Player*, const Player& to, const Card&) {
-    return to.id == 2;
+    return to.id() == 2;
   };
   EXPECT_EQ(idsOf(card(1).getAvailableTargets(a)), (std::vector<int64_t>{3}));
   cardSkill.usable = [](const Player&, const Card&, const Value&) { return false; };
@@ -60,7 +60,7 @@ TEST_F(CardTargets, TwoTargetCards) {
   cardSkill.modFilter = [](const Player& p, const Player& to) { return &p != &to; };
   // Only 3 may follow 2: 3 has no second target and is dropped.
   cardSkill.pairFilter = [](const Player&, const Player& second, int64_t first) {
-    return first == 2 && second.id == 3;
+    return first == 2 && second.id() == 3;
   };
   EXPECT_EQ(idsOf(card(13).getAvailableTargets(a)), (std::vector<int64_t>{2}));
   EXPECT_EQ(idsOf(card(13).getDefaultTarget(a)), (std::vector<int64_t>{2, 3}));

@@ -212,7 +212,7 @@ TEST_F(CardTypes, WeaponRange) {
                             .attack_range = 5,
                             .dynamic_attack_range = [&](const Weapon&, const PlayerBase& p) {
                               ++asked;
-                              return p.id == 1 ? std::optional<int>(2) : std::nullopt;
+                              return p.id() == 1 ? std::optional<int>(2) : std::nullopt;
                             }});
   auto bow = std::dynamic_pointer_cast<Weapon>(ranged->createCardPrototype());
   ASSERT_NE(bow, nullptr);
@@ -230,7 +230,7 @@ TEST_F(CardTypes, WeaponRange) {
   struct Voids : InvaliditySkill {
     using InvaliditySkill::InvaliditySkill;
     bool getInvalidityAttackRange(const Player& p, const Card& w) const override {
-      return p.id == 2 && w.name == "bow";
+      return p.id() == 2 && w.name == "bow";
     }
   } voids("voids");
   room.status[StatusSkillKind::Invalidity] = {&voids};

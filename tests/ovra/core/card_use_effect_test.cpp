@@ -46,18 +46,18 @@ class EffectActions : public RoomActionsDouble {
   };
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data,
                         TriggerOptions) override {
-    points.push_back({event.name(), target ? target->id : 0});
+    points.push_back({event.name(), target ? target->id() : 0});
     if (hook) hook(event.name(), data);
     return {};
   }
   void doCardEffect(const RecordRef<CardEffectRecord>& effect) override {
     effects.push_back(
-        {effect->to ? effect->to->id : 0, effect->disresponsive, effect->additionalDamage});
+        {effect->to ? effect->to->id() : 0, effect->disresponsive, effect->additionalDamage});
     if (onEffect) onEffect(*effect);
   }
   void sortByAction(std::vector<Player*>& players, const Player*) const override {
     std::stable_sort(players.begin(), players.end(),
-                     [](const Player* a, const Player* b) { return a->seat < b->seat; });
+                     [](const Player* a, const Player* b) { return a->seat() < b->seat(); });
   }
   std::vector<int> getSubcardsByRule(const Card& card, std::span<const CardArea>) const override {
     return card.isVirtual() ? card.subcards : std::vector<int>{card.id};
@@ -135,7 +135,7 @@ TEST_F(AimStages, PlayerTargetedTwiceHasTwoRecordsAndTwoEffects) {
   actions.hook = [&](const std::string& name, const Value& data) {
     if (name != "qd.TargetSpecifying") return;
     AimRecord& aim = triggerData<AimRecord>(data);
-    if (aim.to->id == 2 && ++seen == 2) aim.disresponsive = true;
+    if (aim.to->id() == 2 && ++seen == 2) aim.disresponsive = true;
   };
   auto u = use(1, {2, 3, 2});
   actions.doCardUseEffect(u);
@@ -154,7 +154,7 @@ TEST_F(AimStages, RedirectedTargetSeesTheLaterStagesOnly) {
   actions.hook = [&](const std::string& name, const Value& data) {
     if (name != "qd.TargetConfirming") return;
     AimRecord& aim = triggerData<AimRecord>(data);
-    if (aim.to->id != 2) return;
+    if (aim.to->id() != 2) return;
     aim.cancelCurrentTarget(actions);
     aim.addTarget(actions, player(3));
   };
@@ -210,7 +210,7 @@ TEST_F(AimStages, TargetDyingInItsFirstEffectTakesNoMore) {
   u->additionalEffect = 1;
   u->additionalEffectToPlayer[&player(2)] = 1;
   actions.onEffect = [&](CardEffectRecord& e) {
-    if (e.to->id == 2) e.to->dead = true;
+    if (e.to->id() == 2) e.to->setDead(true);
   };
   actions.doCardUseEffect(u);
   EXPECT_EQ(effectTargets(), (std::vector<int64_t>{2, 3, 3}));
@@ -229,7 +229,7 @@ TEST_F(AimStages, UseAimedAtACardRunsOneEffectWithoutAiming) {
 }
 
 TEST_F(AimStages, FullSlotIsReplacedInTheSameMove) {
-  player(2).equipSlots = {"WeaponSlot"};
+  player(2).setEquipSlots({"WeaponSlot"});
   place(CardArea::PlayerEquip, {6}, &player(2));
   auto u = use(7, {2});
   actions.doCardUseEffect(u);
@@ -247,7 +247,7 @@ TEST_F(AimStages, FullSlotIsReplacedInTheSameMove) {
 }
 
 TEST_F(AimStages, EmptySlotReplacesNothing) {
-  player(2).equipSlots = {"WeaponSlot", "WeaponSlot"};
+  player(2).setEquipSlots({"WeaponSlot", "WeaponSlot"});
   place(CardArea::PlayerEquip, {6}, &player(2));
   auto u = use(7, {2});
   actions.doCardUseEffect(u);
@@ -257,7 +257,7 @@ TEST_F(AimStages, EmptySlotReplacesNothing) {
 }
 
 TEST_F(AimStages, ChosenSlotPicksAmongTheFullOnes) {
-  player(2).equipSlots = {"WeaponSlot", "WeaponSlot"};
+  player(2).setEquipSlots({"WeaponSlot", "WeaponSlot"});
   place(CardArea::PlayerEquip, {6, 7}, &player(2));
   // A virtual crossbow over card 1 replaces the second weapon.
   auto u = use(1, {2});
@@ -286,13 +286,13 @@ TEST_F(AimStages, NotPlacedWhenNullifiedOrDuplicateTrick) {
          };
        }},
       {"duplicate delayed trick", 5, [this] { place(CardArea::PlayerJudge, {5}, &player(2)); }},
-      {"sealed judge area", 5, [this] { player(2).sealedSlots = {"JudgeSlot"}; }},
+      {"sealed judge area", 5, [this] { player(2).setSealedSlots({"JudgeSlot"}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     actions.moves.clear();
     actions.hook = nullptr;
-    player(2).sealedSlots.clear();
+    player(2).setSealedSlots({});
     c.setup();
     auto u = use(c.cardId, {2});
     actions.doCardUseEffect(u);

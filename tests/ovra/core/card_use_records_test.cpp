@@ -36,7 +36,7 @@ class RecordingActions : public RoomActionsDouble {
     names.push_back({ids, std::string(name), isVirtual});
   }
   void sortByAction(std::vector<Player*>& players, const Player*) const override {
-    auto distance = [&](const Player* p) { return (p->seat - currentSeat + 10) % 10; };
+    auto distance = [&](const Player* p) { return (p->seat() - currentSeat + 10) % 10; };
     std::stable_sort(players.begin(), players.end(),
                      [&](const Player* a, const Player* b) { return distance(a) < distance(b); });
   }
@@ -54,8 +54,8 @@ class RecordsTest : public ChecksTest {
   }
   static std::unique_ptr<Player> makePlayer(int id) {
     auto p = std::make_unique<Player>();
-    p->id = id;
-    p->seat = id;
+    p->setId(id);
+    p->setSeat(id);
     return p;
   }
   // A shared handle to a real card of the engine, which keeps owning it.
@@ -69,7 +69,7 @@ class RecordsTest : public ChecksTest {
     IdList out;
     for (size_t i = 0; i < use.tos.size(); ++i) {
       const SubTargetList& sub = use.subTosAt(i);
-      out.push_back(sub.empty() ? 0 : sub.front()->id);
+      out.push_back(sub.empty() ? 0 : sub.front()->id());
     }
     return out;
   }
@@ -122,10 +122,10 @@ TEST_F(CardUseRecords, OnlyTargetAndEffectTimes) {
   use.addTarget(b);
   use.addTarget(c);
   EXPECT_FALSE(use.isOnlyTarget(b));
-  c.dead = true;
+  c.setDead(true);
   EXPECT_TRUE(use.isOnlyTarget(b)) << "dead fellow targets do not count";
   EXPECT_FALSE(use.isOnlyTarget(a));
-  c.dead = false;
+  c.setDead(false);
 
   use.changeEffectTimes(b, 2);
   use.changeEffectTimes(b, -3);
@@ -139,16 +139,16 @@ TEST_F(CardUseRecords, ExtraTargetsPassTheFilterAndTakeTheSubTargets) {
   Player& a = player(1);
   // Player 4 may not be aimed at; nobody may take player 5 as a sub-target.
   status<TestProhibit>("ban").target = [](const Player*, const Player& to, const Card&) {
-    return to.id == 4;
+    return to.id() == 4;
   };
-  cardSkill.modFilter = [](const Player&, const Player& to) { return to.id != 5; };
+  cardSkill.modFilter = [](const Player&, const Player& to) { return to.id() != 5; };
   CardUseData use{.from = &a, .card = real(1)};
   use.addTarget(player(2));
   EXPECT_EQ(idsOf(use.getExtraTargets()), (IdList{1, 3}));
-  player(3).dead = true;
+  player(3).setDead(true);
   room->recomputeAlivePlayers();
   EXPECT_EQ(idsOf(use.getExtraTargets()), (IdList{1}));
-  player(3).dead = false;
+  player(3).setDead(false);
   room->recomputeAlivePlayers();
   // The first target's sub-target 5 fails the filter for everybody.
   use.subTos = {SubTargetList{&player(5)}};
@@ -452,7 +452,7 @@ TEST_F(AimRecords, FlagsGoToTheUseAndDeadTargetsLeave) {
   EXPECT_TRUE(aim.isUnoffsetable(&player(3)));
 
   EXPECT_FALSE(aim.isOnlyTarget(player(2)));
-  player(3).dead = true;
+  player(3).setDead(true);
   EXPECT_TRUE(aim.isOnlyTarget(player(2)));
   aim.removeDeadTargets();
   EXPECT_EQ(slot(aim, AimData::Undone), (IdList{2, 2}));
@@ -461,7 +461,7 @@ TEST_F(AimRecords, FlagsGoToTheUseAndDeadTargetsLeave) {
 }
 
 TEST_F(AimRecords, ExtraTargetsTestTheRecordsSubTargets) {
-  cardSkill.modFilter = [](const Player&, const Player& to) { return to.id != 5; };
+  cardSkill.modFilter = [](const Player&, const Player& to) { return to.id() != 5; };
   AimData aim = aimAt({2}, {0}, 2);
   EXPECT_EQ(idsOf(aim.getExtraTargets()), (IdList{1, 3, 4}));
   aim.subTargets = {&player(5)};

@@ -81,8 +81,8 @@ inline std::unique_ptr<CardGameRoom> makeRoom(int seats) {
   auto room = std::make_unique<CardGameRoom>();
   for (int i = 1; i <= seats; ++i) {
     auto p = std::make_unique<Player>();
-    p->id = i;
-    p->seat = i;
+    p->setId(i);
+    p->setSeat(i);
     room->addPlayer(std::move(p));
   }
   room->recomputeAlivePlayers();

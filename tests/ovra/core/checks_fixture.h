@@ -128,7 +128,7 @@ class ChecksTest : public RoomTest {
   template <typename List>
   static std::vector<int64_t> idsOf(const List& players) {
     std::vector<int64_t> out;
-    for (const Player* p : players) out.push_back(p->id);
+    for (const Player* p : players) out.push_back(p->id());
     return out;
   }
   static Value idList(std::initializer_list<int64_t> ids) {

@@ -39,8 +39,8 @@ class EngineTestRoom : public RoomBase, public CardRoom, public EngineRoom {
     if (seed) rand.emplace(*seed);
     for (int i = 1; i <= 2; ++i) {
       auto p = std::make_unique<Player>();
-      p->id = i;
-      p->seat = i;
+      p->setId(i);
+      p->setSeat(i);
       addPlayer(std::move(p));
     }
     addLiveObjectDecoders(mutableCborTags(), {.onUnresolved = [] {}});

@@ -149,15 +149,15 @@ TEST_F(CardAreas, SealedSlotsTakeOneSlotEach) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Player& p = player(1);
-    p.equipSlots = twoWeapons;
-    p.sealedSlots = c.sealed;
+    p.setEquipSlots(twoWeapons);
+    p.setSealedSlots(c.sealed);
     p.areaCards(PlayerCardArea::Equip) = c.equipped;
     EXPECT_EQ(p.getAvailableEquipSlots(CardSubtype::SubtypeWeapon).size(), c.availableWeapons);
     EXPECT_EQ(p.hasEmptyEquipSlot(CardSubtype::SubtypeWeapon), c.emptyWeaponSlot);
   }
 
   Player& p = player(1);
-  p.sealedSlots = {"HandSlot", "ArmorSlot"};
+  p.setSealedSlots({"HandSlot", "ArmorSlot"});
   EXPECT_TRUE(p.isHandAreaSealed());
   EXPECT_FALSE(p.isJudgeAreaSealed());
   EXPECT_EQ(p.getAvailableEquipSlots(),

@@ -15,9 +15,9 @@ TEST_F(UseChecks, ProhibitionsAndBoardRules) {
   Player& a = player(1);
   Player& b = player(2);
   auto& ban = status<TestProhibit>("ban");
-  ban.use = [](const Player& p, const Card& c) { return p.id == 1 && c.trueName == "slash"; };
+  ban.use = [](const Player& p, const Card& c) { return p.id() == 1 && c.trueName == "slash"; };
   ban.target = [](const Player* from, const Player& to, const Card& c) {
-    return from && to.id == 3 && c.trueName == "snatch";
+    return from && to.id() == 3 && c.trueName == "snatch";
   };
   EXPECT_FALSE(a.canUse(card(1)));  // slash banned for 1
   EXPECT_TRUE(b.canUse(card(1)));
@@ -27,7 +27,7 @@ TEST_F(UseChecks, ProhibitionsAndBoardRules) {
   EXPECT_FALSE(a.canUseTo(card(13), player(3)));
 
   // Equipment without an available slot; delayed tricks already there.
-  b.sealedSlots.push_back(std::string(Player::WeaponSlot));
+  b.setSealedSlots({std::string(Player::WeaponSlot)});
   EXPECT_TRUE(a.isProhibited(b, card(6)));
   EXPECT_FALSE(a.isProhibited(b, card(8)));
   place(CardArea::PlayerJudge, {12}, &b);
@@ -37,7 +37,7 @@ TEST_F(UseChecks, ProhibitionsAndBoardRules) {
   EXPECT_FALSE(b.isProhibitedTarget(*stackable));
   EXPECT_TRUE(b.isProhibitedTarget(card(12)));
   EXPECT_FALSE(b.isProhibitedTarget(card(5)));
-  b.sealedSlots.push_back(std::string(Player::JudgeSlot));
+  b.setSealedSlots({std::string(Player::WeaponSlot), std::string(Player::JudgeSlot)});
   EXPECT_TRUE(b.isProhibitedTarget(card(5)));
 }
 
@@ -81,7 +81,7 @@ TEST_F(UseChecks, DiscardPindianRevealAndSort) {
   EXPECT_FALSE(a.canPindian(b));  // both without hand cards
   EXPECT_TRUE(a.canPindian(b, true, true));
   EXPECT_FALSE(a.canPindian(a, true, true));
-  ban.pindian = [](const Player&, const Player& t) { return t.id == 2; };
+  ban.pindian = [](const Player&, const Player& t) { return t.id() == 2; };
   EXPECT_FALSE(a.canPindian(b, true, true));
 
   struct Case {
@@ -196,18 +196,18 @@ TEST_F(UseChecks, ObserverClientsAndRoles) {
 
   auto& vis = status<TestVisibility>("vis");
   vis.role = [](const Player&, const Player& t) {
-    return t.id == 3 ? std::optional(true) : std::nullopt;
+    return t.id() == 3 ? std::optional(true) : std::nullopt;
   };
   EXPECT_FALSE(a.roleVisible(a));          // an observer outside a replay
   EXPECT_FALSE(a.roleVisible(player(3)));  // skills not asked while observing
-  b.role_shown = true;
+  b.setRoleShown(true);
   EXPECT_TRUE(a.roleVisible(b));
   room->replaying = true;
   EXPECT_TRUE(a.roleVisible(a));
   room->observing = false;
   room->replaying = false;
   EXPECT_TRUE(a.roleVisible(player(3)));
-  b.role_shown.reset();
+  b.setRoleShown(std::nullopt);
   EXPECT_FALSE(a.roleVisible(b));
   room->replaying = room->replaying_show = true;
   EXPECT_TRUE(a.roleVisible(b));

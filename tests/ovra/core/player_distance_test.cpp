@@ -16,7 +16,7 @@ using Distance = PlayerRulesTest;
 using RingSetup = std::function<void(RulesRoom&)>;
 
 void kill(RulesRoom& room, std::initializer_list<int64_t> ids) {
-  for (int64_t id : ids) room.playerById(id)->dead = true;
+  for (int64_t id : ids) room.playerById(id)->setDead(true);
   room.recomputeAlivePlayers();
 }
 
@@ -65,7 +65,7 @@ TEST_F(Distance, WalksTheRingPastDeadAndRemovedSeats) {
       {"B removed by a skill: A to C",
        [this](RulesRoom& r) {
          auto& mod = effect<TestTargetMod>("away");
-         mod.removed = [](const Player& p) { return p.id == 2; };
+         mod.removed = [](const Player& p) { return p.id() == 2; };
          r.addStatusSkill(&mod);
        },
        1,
@@ -95,7 +95,7 @@ TEST_F(Distance, SkillsCorrectUntilOneFixesAndNeverGoBelowOne) {
   auto correct = [this](std::string name, int by) -> TestDistance& {
     auto& s = effect<TestDistance>(std::move(name));
     s.correct = [by](const Player& from, const Player&, const Card*) {
-      return from.id == 1 ? by : 0;
+      return from.id() == 1 ? by : 0;
     };
     return s;
   };
@@ -176,8 +176,8 @@ TEST_F(Distance, ABrokenRingIsReportedAndTheWalkCountsOn) {
   // A → B → C → A and D → E → D: D cannot be reached from A.
   auto r = makeRing(5);
   RoomInstanceGuard guard(r.get());
-  r->playerById(3)->next = r->playerById(1);
-  r->playerById(5)->next = r->playerById(4);
+  r->playerById(3)->setNext(r->playerById(1));
+  r->playerById(5)->setNext(r->playerById(4));
   host.clearCaptured();
   EXPECT_EQ(player(*r, 1).distanceTo(player(*r, 4), {.mode = DistanceMode::Right}), 11);
   EXPECT_EQ(host.printed(), Names{"Distance malfunction: start and end does not match."});
@@ -400,7 +400,7 @@ TEST_F(Distance, HandLimitAndDistanceComparisons) {
     std::unique_ptr<RulesRoom> r = makeRing(2);
     RoomInstanceGuard guard(r.get());
     for (StatusSkill* s : c.skills) r->addStatusSkill(s);
-    player(*r, 1).hp = c.hp;
+    player(*r, 1).setHp(c.hp);
     EXPECT_EQ(player(*r, 1).getMaxCards(), c.expected);
   }
 
@@ -456,19 +456,19 @@ TEST_F(Distance, SeatWalksFromPresentAndAbsentSeats) {
        {},
        5},
       {"next past a resting seat",
-       [](RulesRoom& r) { kill(r, {2}), r.playerById(2)->rest = 1; },
+       [](RulesRoom& r) { kill(r, {2}), r.playerById(2)->setRest(1); },
        1,
        false,
        {},
        3},
       {"next to a resting seat when resting counts",
-       [](RulesRoom& r) { kill(r, {2}), r.playerById(2)->rest = 1; },
+       [](RulesRoom& r) { kill(r, {2}), r.playerById(2)->setRest(1); },
        1,
        false,
        {.ignoreRest = true},
        2},
       {"last to a resting seat when resting counts",
-       [](RulesRoom& r) { kill(r, {5}), r.playerById(5)->rest = 2; },
+       [](RulesRoom& r) { kill(r, {5}), r.playerById(5)->setRest(2); },
        1,
        true,
        {.ignoreRest = true},
@@ -493,8 +493,8 @@ TEST_F(Distance, SeatWalksFromPresentAndAbsentSeats) {
       {"everyone dead, this and the next seat resting",
        [&](RulesRoom& r) {
          allDead(r);
-         r.playerById(1)->rest = 1;
-         r.playerById(2)->rest = 1;
+         r.playerById(1)->setRest(1);
+         r.playerById(2)->setRest(1);
        },
        1,
        false,
@@ -503,7 +503,7 @@ TEST_F(Distance, SeatWalksFromPresentAndAbsentSeats) {
       {"everyone dead, only the next seat resting",
        [&](RulesRoom& r) {
          allDead(r);
-         r.playerById(2)->rest = 1;
+         r.playerById(2)->setRest(1);
        },
        1,
        false,
@@ -518,7 +518,7 @@ TEST_F(Distance, SeatWalksFromPresentAndAbsentSeats) {
     Player& from = player(*r, c.from);
     Player* got = c.last ? from.getLastAlive(c.walk) : from.getNextAlive(c.walk);
     ASSERT_NE(got, nullptr);
-    EXPECT_EQ(got->id, c.expected);
+    EXPECT_EQ(got->id(), c.expected);
   }
 }
 

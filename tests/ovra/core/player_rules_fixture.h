@@ -48,12 +48,13 @@ inline std::unique_ptr<RulesRoom> makeRing(int seats) {
   auto room = std::make_unique<RulesRoom>();
   for (int i = 1; i <= seats; ++i) {
     auto p = std::make_unique<RulesPlayer>();
-    p->id = i;
-    p->seat = i;
+    p->setId(i);
+    p->setSeat(i);
     room->addPlayer(std::move(p));
   }
   const auto players = room->players();
-  for (size_t i = 0; i < players.size(); ++i) players[i]->next = players[(i + 1) % players.size()];
+  for (size_t i = 0; i < players.size(); ++i)
+    players[i]->setNext(players[(i + 1) % players.size()]);
   room->recomputeAlivePlayers();
   return room;
 }

@@ -313,14 +313,14 @@ TEST_F(PlayerSkills, HoldingFollowsDeathEffectivenessFiltersAndHiddenSkills) {
       {"not held", [](RulesRoom&, RulesPlayer&) {}, {}, false, false, false, false},
       {"owned", own, {}, true, true, true, true},
       {"dead",
-       [&](RulesRoom& r, RulesPlayer& p) { own(r, p), p.dead = true; },
+       [&](RulesRoom& r, RulesPlayer& p) { own(r, p), p.setDead(true); },
        {},
        false,
        false,
        false,
        false},
       {"dead, asked to ignore it",
-       [&](RulesRoom& r, RulesPlayer& p) { own(r, p), p.dead = true; },
+       [&](RulesRoom& r, RulesPlayer& p) { own(r, p), p.setDead(true); },
        {.ignoreAlive = true},
        true,
        true,
@@ -451,24 +451,24 @@ TEST_F(PlayerSkills, SkillNamesListGeneralSkillsAndAttachingFollowsTags) {
     bool expected;
   };
   auto lord = [this](Player& q) {
-    q.role = "lord";
-    q.role_shown = true;
+    q.setRole("lord");
+    q.setRoleShown(true);
     ring->settings.asMap().set("gameMode", "aaa_role_mode");
   };
   const Case kCases[] = {
       {"unregistered", [](Player&) {}, "nothing", std::nullopt, false},
       {"plain", [](Player&) {}, "rende", "d", true},
       {"lord skill of a shown lord in a role mode", lord, "jijiang", std::nullopt, true},
-      {"lord skill of a hidden lord", [&](Player& q) { lord(q), q.role_shown = false; }, "jijiang",
+      {"lord skill of a hidden lord", [&](Player& q) { lord(q), q.setRoleShown(false); }, "jijiang",
        std::nullopt, false},
-      {"lord skill of a loyalist", [&](Player& q) { lord(q), q.role = "loyalist"; }, "jijiang",
+      {"lord skill of a loyalist", [&](Player& q) { lord(q), q.setRole("loyalist"); }, "jijiang",
        std::nullopt, false},
       {"lord skill outside a role mode",
        [&](Player& q) { lord(q), ring->settings.asMap().set("gameMode", "other"); }, "jijiang",
        std::nullopt, false},
-      {"kingdom skill of wei", [](Player& q) { q.kingdom = "wei"; }, "wei_only", std::nullopt,
+      {"kingdom skill of wei", [](Player& q) { q.setKingdom("wei"); }, "wei_only", std::nullopt,
        true},
-      {"kingdom skill of shu", [](Player& q) { q.kingdom = "shu"; }, "wei_only", std::nullopt,
+      {"kingdom skill of shu", [](Player& q) { q.setKingdom("shu"); }, "wei_only", std::nullopt,
        false},
       {"main place skill on the main general", [](Player&) {}, "main_only", "m", true},
       {"main place skill on the deputy", [](Player&) {}, "main_only", "d", false},
@@ -479,9 +479,9 @@ TEST_F(PlayerSkills, SkillNamesListGeneralSkillsAndAttachingFollowsTags) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Player& q = seat(2);
-    q.role.clear();
-    q.role_shown.reset();
-    q.kingdom = "qun";
+    q.setRole({});
+    q.setRoleShown(std::nullopt);
+    q.setKingdom("qun");
     ring->settings = Value::map();
     c.setup(q);
     EXPECT_EQ(q.canAttachSkill(c.skill, c.place), c.expected);

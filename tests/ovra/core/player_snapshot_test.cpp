@@ -25,8 +25,8 @@ class PlayerSnapshot : public PlayerRulesTest {
     RulesPlayer& b = seat(2);
     b.addSkill("qiaobian");
     b.addSkill("guanxing");
-    b.general = "liubei";
-    b.hp = 3;
+    b.setGeneral("liubei");
+    b.setHp(3);
     b.addCardUseHistory("slash", 2);
     b.addSkillUseHistory("qiaobian");
     b.addSkillUseHistory("#qiaobian_main_skill");
@@ -42,7 +42,7 @@ class PlayerSnapshot : public PlayerRulesTest {
     std::shared_ptr<Card> blade = engine.cloneCard("blade", Suit::Spade, 2);
     blade->subcards = {8};
     b.addVirtualEquip(blade);
-    b.buddy_list = {3};
+    b.setBuddyList({3});
 
     b.setMark("@count", Value(3));
     b.setMark("target", Value::ref(&seat(1)));
@@ -116,8 +116,8 @@ TEST_F(PlayerSnapshot, RoundTripRestoresSkillsHistoriesMarksAndCards) {
   EXPECT_EQ(b.getMark("target").asObject(), &player(*fresh, 1));
   EXPECT_EQ(b.getMark("seen").asObject(), engine.getCardById(1));
   EXPECT_EQ(b.getMark("__heg_general"), Value("guanyu"));
-  EXPECT_EQ(b.hp, 3);
-  EXPECT_EQ(b.general, "liubei");
+  EXPECT_EQ(b.hp(), 3);
+  EXPECT_EQ(b.general(), "liubei");
 
   // Cards in their areas and owned by B, piles by name even when empty.
   EXPECT_EQ(b.getCardIds(PlayerCardArea::Hand), (Ids{1, 2}));
@@ -141,7 +141,7 @@ TEST_F(PlayerSnapshot, RoundTripRestoresSkillsHistoriesMarksAndCards) {
   ASSERT_NE(weapon, nullptr);
   EXPECT_EQ(weapon->name, "blade");
   EXPECT_EQ(b.getEquipments(CardSubtype::SubtypeWeapon), (Ids{6, 8}));
-  EXPECT_EQ(b.buddy_list, (std::vector<int64_t>{3}));
+  EXPECT_EQ(b.buddy_list(), (std::vector<int64_t>{3}));
 
   // Written again, byte for byte the same.
   EXPECT_EQ(encodeCbor(fresh->serialize()), encodeCbor(snapshot));
@@ -252,7 +252,7 @@ TEST_F(PlayerSnapshot, AMalformedRecordLeavesThePlayerAsItWas) {
     Value spoilt = good.deepCopy();
     c.spoil(spoilt.asMap());
     RulesPlayer p;
-    p.id = 2;
+    p.setId(2);
     p.addCardUseHistory("kept");
     p.setMark("kept", 1);
     const std::string properties = encodeCbor(p.serialize().get("properties"));
@@ -268,7 +268,7 @@ TEST_F(PlayerSnapshot, AMalformedRecordLeavesThePlayerAsItWas) {
 TEST_F(PlayerSnapshot, TextFormsAndUiDescription) {
   EXPECT_EQ(seat(1).toString(), "<Player 1>");
   RulesPlayer bot;
-  bot.id = -2;
+  bot.setId(-2);
   EXPECT_EQ(bot.toString(), "<Bot 2>");
 
   engine.loadTranslationTable({{"liubei", "Liu Bei"}, {"guanyu", "Guan Yu"}, {"seat#", "Seat "}});
@@ -281,8 +281,8 @@ TEST_F(PlayerSnapshot, TextFormsAndUiDescription) {
                                 {"guanyu", ""},
                                 {"zhangfei", "liubei"}};
   for (int i = 0; i < 5; ++i) {
-    seat(i + 1).general = kGenerals[i].general;
-    seat(i + 1).deputyGeneral = kGenerals[i].deputy;
+    seat(i + 1).setGeneral(kGenerals[i].general);
+    seat(i + 1).setDeputyGeneral(kGenerals[i].deputy);
   }
   const std::string kTexts[] = {"Seat 1", "Seat 2", "Guan Yu/zhangfei", "Guan Yu",
                                 "zhangfei/Liu Bei"};
@@ -292,9 +292,9 @@ TEST_F(PlayerSnapshot, TextFormsAndUiDescription) {
   }
 
   Player& c = seat(3);
-  c.seat = 0;
-  c.role = "rebel";
-  c.kingdom = "shu";
+  c.setSeat(0);
+  c.setRole("rebel");
+  c.setKingdom("shu");
   const Value qml = c.toQml("avatar.png", "Zhang");
   EXPECT_EQ(qml.get("uri"), Value("SennOvra.Components"));
   EXPECT_EQ(qml.get("name"), Value("PhotoBase"));
@@ -312,7 +312,7 @@ TEST_F(PlayerSnapshot, TextFormsAndUiDescription) {
                                            {"kingdom", "shu"},
                                            {"seatNumber", 1},
                                            {"selectable", true}}));
-  c.seat = 4;
+  c.setSeat(4);
   EXPECT_EQ(c.toQml("", "").get("model").get("prop").get("seatNumber"), Value(4));
 }
 

@@ -32,8 +32,8 @@ TEST_F(PlayerState, StartsAtTheInitialValuesWithThePropertyKeysInOrder) {
   // Never set: read as false and left out of the snapshot.
   EXPECT_FALSE(props.asMap().contains("role_shown"));
   EXPECT_FALSE(props.asMap().contains("surrendered"));
-  EXPECT_FALSE(p.dying);
-  EXPECT_EQ(p.drank, 0);
+  EXPECT_FALSE(p.dying());
+  EXPECT_EQ(p.drank(), 0);
   EXPECT_TRUE(p.isAlive());
   EXPECT_TRUE(p.isKongcheng());
   EXPECT_TRUE(p.special_cards().empty());
@@ -46,13 +46,13 @@ TEST_F(PlayerState, PropertiesAreSetByNameAndRefuseWrongValues) {
   EXPECT_TRUE(p.setProperty("phase", Value(5)));
   EXPECT_TRUE(p.setProperty("sealedSlots", Value::list({"WeaponSlot", "HandSlot"})));
   EXPECT_TRUE(p.setProperty("role_shown", Value(true)));
-  EXPECT_EQ(p.hp, -2);
-  EXPECT_EQ(p.gender, Gender::Agender);
-  EXPECT_EQ(p.phase, Phase::Play);
-  EXPECT_EQ(p.sealedSlots, (std::vector<std::string>{"WeaponSlot", "HandSlot"}));
-  EXPECT_EQ(p.role_shown, true);
+  EXPECT_EQ(p.hp(), -2);
+  EXPECT_EQ(p.gender(), Gender::Agender);
+  EXPECT_EQ(p.phase(), Phase::Play);
+  EXPECT_EQ(p.sealedSlots(), (std::vector<std::string>{"WeaponSlot", "HandSlot"}));
+  EXPECT_EQ(p.role_shown(), true);
   EXPECT_TRUE(p.setProperty("role_shown", Value()));
-  EXPECT_EQ(p.role_shown, std::nullopt);
+  EXPECT_EQ(p.role_shown(), std::nullopt);
   EXPECT_FALSE(p.setProperty("drank", Value(1)));  // no property key
 
   struct Case {
@@ -75,7 +75,7 @@ TEST_F(PlayerState, PropertiesAreSetByNameAndRefuseWrongValues) {
     SCOPED_TRACE(c.key);
     EXPECT_THROW(p.setProperty(c.key, c.value), Error);
   }
-  EXPECT_EQ(p.phase, Phase::Play);
+  EXPECT_EQ(p.phase(), Phase::Play);
 }
 
 TEST_F(PlayerState, LostHpWoundsAndMaximumShield) {
@@ -88,8 +88,8 @@ TEST_F(PlayerState, LostHpWoundsAndMaximumShield) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << c.hp << "/" << c.maxHp);
     Player p;
-    p.hp = c.hp;
-    p.maxHp = c.maxHp;
+    p.setHp(c.hp);
+    p.setMaxHp(c.maxHp);
     EXPECT_EQ(p.getLostHp(), c.lost);
     EXPECT_EQ(p.isWounded(), c.wounded);
   }
@@ -104,9 +104,9 @@ TEST_F(PlayerState, LostHpWoundsAndMaximumShield) {
 
 TEST_F(PlayerState, GeneralMaxHpHalvesAPairAndReadsHiddenGenerals) {
   Player p;
-  p.general = "liubei";
+  p.setGeneral("liubei");
   EXPECT_EQ(p.getGeneralMaxHp(), 4);
-  p.deputyGeneral = "zhangfei";
+  p.setDeputyGeneral("zhangfei");
   EXPECT_EQ(p.getGeneralMaxHp(), 3);  // (4 + 3) / 2
   engine.getGeneral("zhangfei")->deputyMaxHpAdjustedValue = 1;
   EXPECT_EQ(p.getGeneralMaxHp(), 4);
@@ -114,8 +114,8 @@ TEST_F(PlayerState, GeneralMaxHpHalvesAPairAndReadsHiddenGenerals) {
   EXPECT_EQ(p.getGeneralMaxHp(), 3);  // (3 + 4) / 2
 
   // The placeholder of a hidden general counts by the real name.
-  p.general = "anjiang";
-  p.deputyGeneral = "";
+  p.setGeneral("anjiang");
+  p.setDeputyGeneral("");
   p.setMark("__heg_general", Value("zhangfei"));
   EXPECT_EQ(p.getGeneralMaxHp(), 3);
   p.setMark("__heg_general", Value());
@@ -137,13 +137,13 @@ TEST_F(PlayerState, GenderComparison) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(c.a) << " " << static_cast<int>(c.b));
     Player a, b;
-    a.gender = c.a;
-    b.gender = c.b;
+    a.setGender(c.a);
+    b.setGender(c.b);
     EXPECT_EQ(a.compareGenderWith(b), c.same);
     EXPECT_EQ(a.compareGenderWith(b, /*diff=*/true), c.different);
   }
   Player self;
-  self.gender = Gender::Agender;
+  self.setGender(Gender::Agender);
   EXPECT_TRUE(self.compareGenderWith(self));
   EXPECT_FALSE(self.compareGenderWith(self, /*diff=*/true));
 }
@@ -152,13 +152,13 @@ TEST_F(PlayerState, FriendsAndEnemiesFollowTheRoomsGameMode) {
   auto room5 = makeRoom(5);
   RoomInstanceGuard guard(room5.get());
   const char* roles[] = {"lord", "rebel", "loyalist", "rebel", "renegade"};
-  for (int i = 0; i < 5; ++i) player(*room5, i + 1).role = roles[i];
-  player(*room5, 3).dead = true;
+  for (int i = 0; i < 5; ++i) player(*room5, i + 1).setRole(roles[i]);
+  player(*room5, 3).setDead(true);
   room5->recomputeAlivePlayers();
 
   auto ids = [](const std::vector<Player*>& list) {
     std::vector<int64_t> out;
-    for (const Player* p : list) out.push_back(p->id);
+    for (const Player* p : list) out.push_back(p->id());
     return out;
   };
   Player& lord = player(*room5, 1);
@@ -205,9 +205,9 @@ TEST_F(PlayerState, StatesKeptInMarks) {
   EXPECT_EQ(p.getCurrentExtraTurnReason(), "game_rule");
 
   p.setSkin(Value::map({{"main", Value::map({{"name", "s1"}})}}));
-  EXPECT_EQ(p.skins.get("main").get("name"), Value("s1"));
+  EXPECT_EQ(p.skins().get("main").get("name"), Value("s1"));
   p.setSkin(Value());
-  EXPECT_EQ(p.skins, Value::map());
+  EXPECT_EQ(p.skins(), Value::map());
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class RoomTest : public ::testing::Test {
     ASSERT_NE(list, nullptr);
     for (int id : ids) {
       list->push_back(id);
-      r.setCardArea(id, area, owner ? std::optional<int64_t>(owner->id) : std::nullopt);
+      r.setCardArea(id, area, owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
     }
   }
   void place(CardArea area, const Ids& ids, Player* owner = nullptr, std::string_view pile = {}) {

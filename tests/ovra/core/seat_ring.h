@@ -10,8 +10,8 @@ namespace qd::testing {
 inline void seatInRing(AbstractRoom& room) {
   const auto players = room.cardPlayers();
   for (size_t i = 0; i < players.size(); ++i) {
-    players[i]->seat = static_cast<int>(i) + 1;
-    players[i]->next = players[(i + 1) % players.size()];
+    players[i]->setSeat(static_cast<int>(i) + 1);
+    players[i]->setNext(players[(i + 1) % players.size()]);
   }
   room.recomputeAlivePlayers();
 }

@@ -231,7 +231,7 @@ TEST_F(SkeletonBuild, CardAndStatusEffectsAnswerFromTheirDeclarationOrTheirClass
       CardSkillSpec{.distance_limit = 2,
                     .mod_target_filter = [](const Skill&, const Player&, const Player& to,
                                             std::span<const int64_t>, const Card&,
-                                            const Value&) { return to.id == 3; }},
+                                            const Value&) { return to.id() == 3; }},
       {.check_skill_limit = true});
   auto* c = dynamic_cast<CardSkill*>(card.createSkill());
   ASSERT_NE(c, nullptr);
@@ -351,7 +351,7 @@ TEST_F(SkeletonBuild, SelfTestsRunAsTheirSkillInARoomWithAFurtherSeat) {
   EffectSkeleton& s = skeleton({.name = "tested"});
   std::vector<std::string> seen;
   s.addTest([&](RoomActions& r, Player& self) {
-    seen.push_back(std::to_string(self.id) + " of " +
+    seen.push_back(std::to_string(self.id()) + " of " +
                    std::to_string(r.queries().getAlivePlayers().size()));
   });
   s.addTest([](RoomActions&, Player&) { throw Error("the second fails"); });
@@ -512,7 +512,7 @@ TEST_F(SkeletonLimits, ScopeLimits) {
   EffectSkeleton& computed = skeleton(
       {.name = "computed",
        .max_phase_use_time = [](const EffectSkeleton&, const Player& p) -> std::optional<int> {
-         if (p.id == 1) return std::nullopt;
+         if (p.id() == 1) return std::nullopt;
          return 0;
        }});
   EXPECT_EQ(computed.getMaxUseTime(me, HistoryScope::Phase), std::nullopt);
@@ -562,7 +562,7 @@ TEST_F(SkeletonLimits, BranchLimits) {
       {.name = "computed_branches",
        .max_branches_use_time = [perTurn](const EffectSkeleton&,
                                           const Player& p) -> std::optional<BranchLimitTable> {
-         if (p.id != 1) return std::nullopt;
+         if (p.id() != 1) return std::nullopt;
          return perTurn;
        }});
   for (int64_t id : {1, 2}) {
@@ -594,7 +594,7 @@ class RecordingRoom : public RoomActionsDouble {
   }
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
                            const AddLoseSkillsOptions& options) override {
-    for (const std::string& n : names) changes.push_back(std::to_string(player.id) + ":" + n);
+    for (const std::string& n : names) changes.push_back(std::to_string(player.id()) + ":" + n);
     EXPECT_FALSE(options.sendlog);
     EXPECT_TRUE(options.no_trigger);
     EXPECT_EQ(options.source_skill, nullptr);
@@ -650,11 +650,11 @@ TEST_F(SkeletonAcquire, AddedSkillsAreHookedOnceAndTheHooksRun) {
   std::vector<std::string> calls;
   s.addAcquireEffect(
       [&](const EffectSkeleton& skel, RoomActions&, Player& p, bool is_start, const Value& src) {
-        calls.push_back(skel.name + " gained by " + std::to_string(p.id) +
+        calls.push_back(skel.name + " gained by " + std::to_string(p.id()) +
                         (is_start ? " at start" : "") + (src.isNil() ? "" : " from a source"));
       });
   s.addLoseEffect([&](const EffectSkeleton&, RoomActions&, Player& p, bool is_death) {
-    calls.push_back("lost by " + std::to_string(p.id) + (is_death ? " at death" : ""));
+    calls.push_back("lost by " + std::to_string(p.id()) + (is_death ? " at death" : ""));
   });
   RecordingRoom r(room.get());
   r.hooked = {"rule_a"};

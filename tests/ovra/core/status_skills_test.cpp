@@ -98,7 +98,7 @@ TEST_F(StatusSkills, NumericRulesCombineInTheRoomsOrder) {
     RoomInstanceGuard guard(r.get());
     for (StatusSkill* s : c.skills) r->addStatusSkill(s);
     Player& a = player(*r, 1);
-    a.hp = 3;
+    a.setHp(3);
     spyAsked = 0;
     EXPECT_EQ(c.query(a, player(*r, 3)), c.expected);
     // A skill after the first fixed distance is not asked at all.
@@ -117,7 +117,7 @@ TEST_F(StatusSkills, ExcludedCardsLeaveTheHandLimitCount) {
   none.exclude = [](const Player&, const Card&) { return false; };
   auto& peaches = effect<TestMaxCards>("peaches");
   peaches.exclude = [](const Player& p, const Card& card) {
-    return p.id == 1 && card.trueName == "peach";
+    return p.id() == 1 && card.trueName == "peach";
   };
   EXPECT_EQ(a.getMaxCardsCountedNum(), 3);
   ring->addStatusSkill(&none);

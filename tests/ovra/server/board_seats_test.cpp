@@ -22,13 +22,13 @@ using IdOrder = std::vector<int64_t>;
 
 IdOrder seatIds(const Room& room) {
   IdOrder out;
-  for (const Player* p : room.cardPlayers()) out.push_back(p->id);
+  for (const Player* p : room.cardPlayers()) out.push_back(p->id());
   return out;
 }
 
 IdOrder idsOf(const std::vector<Player*>& players) {
   IdOrder out;
-  for (const Player* p : players) out.push_back(p->id);
+  for (const Player* p : players) out.push_back(p->id());
   return out;
 }
 
@@ -98,8 +98,8 @@ TEST_F(BoardUpkeep, SeatMovesLandWhereAskedAndAreAnnounced) {
       EXPECT_EQ(seatIds(room), c.order);
       const auto seats = room.cardPlayers();
       for (size_t i = 0; i < seats.size(); ++i) {
-        EXPECT_EQ(seats[i]->seat, static_cast<int>(i) + 1);
-        EXPECT_EQ(seats[i]->next, seats[(i + 1) % seats.size()]);
+        EXPECT_EQ(seats[i]->seat(), static_cast<int>(i) + 1);
+        EXPECT_EQ(seats[i]->next(), seats[(i + 1) % seats.size()]);
       }
       EXPECT_EQ(received(t.connection(2), "ArrangeSeats").size(), sent + 1);
       EXPECT_EQ(last(t.connection(2), "ArrangeSeats"), idValue(c.order));
@@ -145,7 +145,7 @@ class TurnLogRoom : public Room {
   using Room::Room;
   void playTurn(Player& who, std::string_view reason, std::span<const Phase>,
                 const Value&) override {
-    turns.push_back(std::to_string(who.id) + " " + std::string(reason));
+    turns.push_back(std::to_string(who.id()) + " " + std::string(reason));
     if (reason == "b") dynamic_cast<ServerPlayer&>(*cardPlayers()[2]).gainAnExtraTurn(true, "c");
   }
   std::vector<std::string> turns;

@@ -174,7 +174,7 @@ TEST_F(BoardMoveRequest, ChoosesTwoPlayersOrFallsBackToTheFirstPair) {
           .skill_name = "s", .cancelable = c.cancelable, .flag = "e", .exclude_ids = {9}};
       params.froms.emplace(onlyC, onlyC + 1);
       for (Player* p : room.askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params))
-        got.push_back(p->id);
+        got.push_back(p->id());
     });
     EXPECT_EQ(got, c.result);
     const auto& requests = t.connection(1).requests();

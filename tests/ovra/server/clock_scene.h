@@ -48,7 +48,7 @@ class ClockHook : public TriggerSkill {
         trace_(trace),
         react_(std::move(react)) {}
   bool triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value&) const override {
-    return target ? &seat == target : seat.seat == 1;
+    return target ? &seat == target : seat.seat() == 1;
   }
   bool effect(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value& data) const override {
     act(target ? target : &seat, data);
@@ -66,7 +66,7 @@ class ClockHook : public TriggerSkill {
 
  private:
   void act(PlayerBase* who, Value& data) const {
-    if (trace_) trace_->push_back(std::string(point_.name()) + "@" + std::to_string(who->id));
+    if (trace_) trace_->push_back(std::string(point_.name()) + "@" + std::to_string(who->id()));
     if (react_) react_(dynamic_cast<Player*>(who), data);
   }
   const TriggerEventClass& point_;
@@ -95,8 +95,8 @@ class ClockTest : public RoomSceneTest {
   static void seatPlayers(Room& room) {
     linkSeats(room);
     for (Player* p : room.cardPlayers()) {
-      p->maxHp = 4;
-      p->hp = 4;
+      p->setMaxHp(4);
+      p->setHp(4);
     }
   }
   static ServerPlayer& seat(Room& room, size_t i) {

@@ -120,14 +120,14 @@ TEST_F(LogicStart, HitPointsOfTheLordBySeats) {
       Room& room = dynamic_cast<Room&>(logic.room());
       Player* lord = room.getLord();
       ASSERT_NE(lord, nullptr);
-      EXPECT_EQ(lord->seat, 1);
-      lordHp = lord->hp;
-      lordMax = lord->maxHp;
+      EXPECT_EQ(lord->seat(), 1);
+      lordHp = lord->hp();
+      lordMax = lord->maxHp();
       for (Player* p : room.cardPlayers()) {
-        EXPECT_FALSE(p->general.empty());
-        EXPECT_EQ(p->deputyGeneral, "") << "no deputy without enableDeputy";
+        EXPECT_FALSE(p->general().empty());
+        EXPECT_EQ(p->deputyGeneral(), "") << "no deputy without enableDeputy";
         if (p != lord) {
-          EXPECT_EQ(p->hp, 4);
+          EXPECT_EQ(p->hp(), 4);
         }
       }
     });
@@ -141,16 +141,16 @@ TEST_F(LogicStart, GeneralPairsShieldsAndFixedMaximum) {
   start(t, [&](StartOnly& logic) {
     Room& room = dynamic_cast<Room&>(logic.room());
     Player& lord = *room.getLord();
-    lord.general = "hp3";
-    lord.deputyGeneral = "hp4";
+    lord.setGeneral("hp3");
+    lord.setDeputyGeneral("hp4");
     logic.broadcastGeneralForPlayer(lord);
-    EXPECT_EQ(lord.hp, 3 + 1) << "(3 + 4) / 2, plus the shown lord's one";
-    EXPECT_EQ(lord.shield, 5) << "3 + 3, at most 5";
-    lord.general = "fix3";
-    lord.deputyGeneral = "";
+    EXPECT_EQ(lord.hp(), 3 + 1) << "(3 + 4) / 2, plus the shown lord's one";
+    EXPECT_EQ(lord.shield(), 5) << "3 + 3, at most 5";
+    lord.setGeneral("fix3");
+    lord.setDeputyGeneral("");
     logic.broadcastGeneralForPlayer(lord);
-    EXPECT_EQ(lord.maxHp, 3) << "the fixed maximum wins over the lord's bonus";
-    EXPECT_EQ(lord.hp, 3);
+    EXPECT_EQ(lord.maxHp(), 3) << "the fixed maximum wins over the lord's bonus";
+    EXPECT_EQ(lord.hp(), 3);
   });
 }
 
@@ -162,7 +162,7 @@ TEST_F(LogicStart, FiveSeatStart) {
     Room& room = dynamic_cast<Room&>(logic.room());
     ASSERT_NE(room.getLord(), nullptr);
     EXPECT_EQ(room.getLord(), room.cardPlayers().front());
-    lordId = room.getLord()->id;
+    lordId = room.getLord()->id();
     EXPECT_EQ(room.getBanner("InitialGeneral").size(), 5U);
     pileSize = room.draw_pile().size();
     EXPECT_GT(pileSize, 10U);
@@ -206,8 +206,8 @@ TEST_F(LogicStart, ForgedGeneralRepliesTakeTheDefault) {
   start(t, [&](StartOnly& logic) {
     Room& room = dynamic_cast<Room&>(logic.room());
     Player* other = room.cardPlayers()[1];
-    chosen = other->general;
-    otherId = other->id;
+    chosen = other->general();
+    otherId = other->id();
   });
   ASSERT_NE(otherId, 0);
   const std::vector<Value> asked = requestsOf(t, static_cast<int>(otherId), "AskForGeneral");
@@ -275,25 +275,25 @@ TEST_F(LogicStart, BotsJoiningDuringARound) {
     roundKlass.main_func = nullptr;
     ASSERT_TRUE(late && bare);
 
-    EXPECT_EQ(late->role, "rebel");
-    EXPECT_EQ(late->role_shown, std::optional<bool>(false));
-    EXPECT_EQ(late->general, "blank_shibing");
-    EXPECT_EQ(late->kingdom, "qun");
-    EXPECT_EQ(late->deputyGeneral, "");
-    EXPECT_EQ(late->hp, 3);
-    EXPECT_EQ(late->maxHp, 3);
+    EXPECT_EQ(late->role(), "rebel");
+    EXPECT_EQ(late->role_shown(), std::optional<bool>(false));
+    EXPECT_EQ(late->general(), "blank_shibing");
+    EXPECT_EQ(late->kingdom(), "qun");
+    EXPECT_EQ(late->deputyGeneral(), "");
+    EXPECT_EQ(late->hp(), 3);
+    EXPECT_EQ(late->maxHp(), 3);
     EXPECT_TRUE(late->getCardIds().empty()) << "no initial hand";
-    EXPECT_EQ(late->next, seats[3]);
-    EXPECT_EQ(bare->next, seats[0]);
-    EXPECT_EQ(bare->seat, 1);
-    EXPECT_EQ(bare->general, "") << "the seat alone";
-    EXPECT_EQ(bare->role, "");
+    EXPECT_EQ(late->next(), seats[3]);
+    EXPECT_EQ(bare->next(), seats[0]);
+    EXPECT_EQ(bare->seat(), 1);
+    EXPECT_EQ(bare->general(), "") << "the seat alone";
+    EXPECT_EQ(bare->role(), "");
     EXPECT_EQ(room.alive_players().size(), 6U);
 
     // Only the first bot was prepared, and only it sits after the owner.
     const Value initial = room.getBanner("InitialGeneral");
     ASSERT_EQ(initial.size(), initialGenerals + 1);
-    EXPECT_EQ(initial.at(initialGenerals).at(0), Value(late->id));
+    EXPECT_EQ(initial.at(initialGenerals).at(0), Value(late->id()));
     EXPECT_EQ(data->turn_table, (std::vector<Player*>{&owner, seats[2], late, seats[3]}));
   });
 }
@@ -346,7 +346,7 @@ TEST_F(LogicHistory, DefaultsGiveTheTurnsFirstDamage) {
     Room& room = dynamic_cast<Room&>(logic.room());
     Player& a = *room.cardPlayers()[1];
     Player& b = *room.cardPlayers()[2];
-    for (Player* p : room.cardPlayers()) p->hp = p->maxHp = 9;
+    for (Player* p : room.cardPlayers()) p->setMaxHp(9), p->setHp(p->maxHp());
     auto hurt = [&](Player& to) {
       (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &to}));
     };
@@ -375,7 +375,7 @@ TEST_F(LogicHistory, DamageInTheOrderItWasDealt) {
     linkSeats(room);
     Player& a = *room.cardPlayers()[0];
     Player& b = *room.cardPlayers()[1];
-    for (Player* p : room.cardPlayers()) p->hp = p->maxHp = 5;
+    for (Player* p : room.cardPlayers()) p->setMaxHp(5), p->setHp(p->maxHp());
     RecordRef<DamageData> inner;
     class Nest : public TriggerSkill {
      public:
@@ -408,11 +408,11 @@ TEST_F(LogicHistory, DamageInTheOrderItWasDealt) {
       std::vector<std::string> out;
       for (GameEvent* e : events) {
         const Player* to = triggerData<DamageData>(e->data()).to;
-        out.push_back(to ? std::to_string(to->id) : "?");
+        out.push_back(to ? std::to_string(to->id()) : "?");
       }
       return out;
     };
-    const std::string A = std::to_string(a.id), B = std::to_string(b.id);
+    const std::string A = std::to_string(a.id()), B = std::to_string(b.id());
     EXPECT_EQ(targets(actualDamageEvents(*room.logic, 2, {}, HistoryScope::Game)),
               (std::vector<std::string>{B, A}));
     EXPECT_EQ(targets(actualDamageEvents(*room.logic, 2, {}, std::nullopt, 1)),

@@ -39,7 +39,11 @@ class HiddenRoom : public Room {
   void changeHero(Player& player, std::string_view general,
                   const ChangeHeroOptions& options) override {
     calls.push_back(std::string("hero ") + std::string(general));
-    (options.isDeputy ? player.deputyGeneral : player.general) = std::string(general);
+    if (options.isDeputy) {
+      player.setDeputyGeneral(std::string(general));
+    } else {
+      player.setGeneral(std::string(general));
+    }
     broadcastProperty(player, options.isDeputy ? "deputyGeneral" : "general");
     // The revealed general's skills that the player lacks.
     if (const General* g = rulesetEngine().getGeneral(general)) {
@@ -112,9 +116,9 @@ class HiddenHeroesTest : public RoomSceneTest {
   }
   // A seat whose generals are dealt with their skills.
   static void deal(ServerPlayer& p, std::string main, std::string deputy = "") {
-    p.general = std::move(main);
-    p.deputyGeneral = std::move(deputy);
-    for (const std::string& g : {p.general, p.deputyGeneral}) {
+    p.setGeneral(std::move(main));
+    p.setDeputyGeneral(std::move(deputy));
+    for (const std::string& g : {p.general(), p.deputyGeneral()}) {
       if (const General* general = rulesetEngine().getGeneral(g))
         for (const std::string& n : general->getSkillNameList()) p.addSkill(n);
     }
@@ -154,8 +158,8 @@ TEST_F(HiddenHeroes, HidingAMainGivesItsSkillsBackAsFakeSkillsToTheOwnerAlone) {
     ServerPlayer& a = seat(room, 0);
     deal(a, "heg_a");
     a.hideGeneral();
-    EXPECT_EQ(a.general, "anjiang");
-    EXPECT_EQ(a.gender, Gender::Agender);
+    EXPECT_EQ(a.general(), "anjiang");
+    EXPECT_EQ(a.gender(), Gender::Agender);
     EXPECT_EQ(a.getMark("__heg_general"), Value("heg_a"));
     EXPECT_FALSE(a.hasSkill("swift"));
     EXPECT_EQ(fakeNames(a), (std::vector<std::string>{"steady", "swift", "reveal_skill&"}));
@@ -187,21 +191,21 @@ TEST_F(HiddenHeroes, RevealKeepsTheRevealSkillWhileTheOtherSlotHidesACompulsoryS
     watch(room);
     ServerPlayer& a = seat(room, 0);
     deal(a, "heg_a", "heg_b");
-    a.kingdom = "unknown";
+    a.setKingdom("unknown");
     room.setPlayerMark(a, "__heg_kingdom", "wei");
     a.hideGeneral();
     a.hideGeneral(/*isDeputy=*/true);
-    EXPECT_EQ(a.gender, Gender::Agender);
+    EXPECT_EQ(a.gender(), Gender::Agender);
     fired.clear();
 
     a.revealGeneral();
-    EXPECT_EQ(a.general, "heg_a");
-    EXPECT_EQ(a.kingdom, "wei");
-    EXPECT_EQ(a.gender, Gender::Male);
+    EXPECT_EQ(a.general(), "heg_a");
+    EXPECT_EQ(a.kingdom(), "wei");
+    EXPECT_EQ(a.gender(), Gender::Male);
     EXPECT_TRUE(a.hasSkill("steady"));
     EXPECT_EQ(fakeNames(a), (std::vector<std::string>{"guard", "reveal_skill&"}));
     a.revealGeneral(/*isDeputy=*/true);
-    EXPECT_EQ(a.deputyGeneral, "heg_b");
+    EXPECT_EQ(a.deputyGeneral(), "heg_b");
     EXPECT_EQ(fakeNames(a), std::vector<std::string>{});
     // Revealing a shown slot does nothing.
     a.revealGeneral();
@@ -224,11 +228,11 @@ TEST_F(HiddenHeroes, AHiddenSkillTaggedForTheOtherPlaceIsNotFaked) {
     // "lonely" is a main general's skill: hidden as a deputy it is lost.
     deal(a, "heg_a", "heg_c");
     a.hideGeneral(/*isDeputy=*/true);
-    EXPECT_EQ(a.deputyGeneral, "anjiang");
+    EXPECT_EQ(a.deputyGeneral(), "anjiang");
     EXPECT_FALSE(a.hasSkill("lonely"));
     EXPECT_EQ(fakeNames(a), std::vector<std::string>{});
     // The main general still decides the gender.
-    EXPECT_EQ(a.gender, Gender::Male);
+    EXPECT_EQ(a.gender(), Gender::Male);
   });
 }
 
@@ -254,19 +258,19 @@ TEST_F(HiddenHeroes, WildRule) {
     play(t, [&](Room& room) {
       ServerPlayer& a = seat(room, 0);
       deal(a, "heg_a");
-      a.kingdom = c.before;
+      a.setKingdom(c.before);
       room.setPlayerMark(a, "__heg_kingdom", "wei");
       if (c.wildMark) room.setPlayerMark(a, "__heg_wild", 1);
       for (int i = 1; i <= c.others; ++i) {
         ServerPlayer& p = seat(room, static_cast<size_t>(i));
-        p.kingdom = "wei";
+        p.setKingdom("wei");
         // A dead one counts for the crowd, a living lord keeps it open.
-        p.dead = i == 1;
-        if (c.lordAlive && i == 2) p.general = "wei_lord";
+        p.setDead(i == 1);
+        if (c.lordAlive && i == 2) p.setGeneral("wei_lord");
       }
       a.hideGeneral();
       a.revealGeneral();
-      EXPECT_EQ(a.kingdom, c.after);
+      EXPECT_EQ(a.kingdom(), c.after);
     });
   }
 }
@@ -312,17 +316,17 @@ TEST_F(HiddenHeroes, RevealBySkillNamePicksTheSlotHoldingIt) {
   play(t, [&](Room& room) {
     ServerPlayer& a = hiddenPair(room);
     a.revealBySkillName("guard");
-    EXPECT_EQ(a.general, "anjiang");
-    EXPECT_EQ(a.deputyGeneral, "heg_b");
+    EXPECT_EQ(a.general(), "anjiang");
+    EXPECT_EQ(a.deputyGeneral(), "heg_b");
     a.revealBySkillName("nobody");
-    EXPECT_EQ(a.general, "anjiang");
+    EXPECT_EQ(a.general(), "anjiang");
     // A hidden slot whose mark names no general is never revealed by name,
     // and reveals the fallback general when asked.
     room.setPlayerMarkForOwner(a, "__heg_general", "no_such_general");
     a.revealBySkillName("steady");
-    EXPECT_EQ(a.general, "anjiang");
+    EXPECT_EQ(a.general(), "anjiang");
     a.revealGeneral();
-    EXPECT_EQ(a.general, "blank_shibing");
+    EXPECT_EQ(a.general(), "blank_shibing");
   });
 }
 
@@ -337,13 +341,13 @@ TEST_F(HiddenHeroes, TheRoomRevealsTheSlotHoldingTheSkill) {
     ServerPlayer& a = hiddenPair(room);
     RoomActions& actions = room;
     actions.seats().revealBySkillName(a, "guard");
-    EXPECT_EQ(a.general, "anjiang") << "the main stays hidden";
-    EXPECT_EQ(a.deputyGeneral, "heg_b");
+    EXPECT_EQ(a.general(), "anjiang") << "the main stays hidden";
+    EXPECT_EQ(a.deputyGeneral(), "heg_b");
     actions.seats().revealBySkillName(a, "guard");
     actions.seats().revealBySkillName(a, "lonely");
-    EXPECT_EQ(a.general, "anjiang");
+    EXPECT_EQ(a.general(), "anjiang");
     actions.seats().revealBySkillName(a, "steady");
-    EXPECT_EQ(a.general, "heg_a");
+    EXPECT_EQ(a.general(), "heg_a");
   });
   std::vector<Value> shown;
   for (const Value& v : received(t.connection(2), "PropertyUpdate"))

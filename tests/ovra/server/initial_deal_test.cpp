@@ -33,7 +33,7 @@ TEST_F(InitialDeal, LuckExchangesDealFreshHandsFromTheSamePoolAndShowOnlyOwnCard
       {1, {1, 2, 3, 4, 5, 6}}, {2, {7, 8, 9, 10}}, {3, {12, 13}}};
   hookAt(DrawInitialCards(), [&](Player* p, Value& data) {
     auto& record = triggerData<DrawInitialData>(data);
-    const std::set<int>& pool = pools.at(p->id);
+    const std::set<int>& pool = pools.at(p->id());
     record.fix_ids = std::vector<int>(pool.begin(), pool.end());
     record.num = static_cast<int>(std::min<size_t>(4, pool.size()));
   });
@@ -41,8 +41,8 @@ TEST_F(InitialDeal, LuckExchangesDealFreshHandsFromTheSamePoolAndShowOnlyOwnCard
   std::map<int64_t, bool> luckLeft;
   hookAt(AfterDrawInitialCards(), [&](Player* p, Value& data) {
     auto& record = triggerData<DrawInitialData>(data);
-    after[p->id] = record.cards;
-    luckLeft[p->id] = record.luckTime.has_value();
+    after[p->id()] = record.cards;
+    luckLeft[p->id()] = record.luckTime.has_value();
   });
   QdTest::setNextReplies(t.connection(1), {Value("1"), Value("1")});
   QdTest::setNextReplies(t.connection(2), {Value("__cancel")});
@@ -53,7 +53,7 @@ TEST_F(InitialDeal, LuckExchangesDealFreshHandsFromTheSamePoolAndShowOnlyOwnCard
     place(room, CardArea::DrawPile, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13});
     fileHooks(room);
     deal(room);
-    for (Player* p : room.cardPlayers()) hands[p->id] = p->getCardIds(PlayerCardArea::Hand);
+    for (Player* p : room.cardPlayers()) hands[p->id()] = p->getCardIds(PlayerCardArea::Hand);
     EXPECT_EQ(room.draw_pile().size(), 2u);
   });
 

@@ -45,13 +45,13 @@ TEST_F(QuickStartPresets, IndexesCountRoundTheTableFromTheHuman) {
     }
     // Two robots first: the human at position 2, and counting goes round.
     const auto players = room.cardPlayers();
-    players[0]->id = -1;
-    players[1]->id = -2;
+    players[0]->setId(-1);
+    players[1]->setId(-2);
     for (const Case& c : {Case{1, 2}, Case{3, 4}, Case{4, 0}, Case{5, 1}, Case{9, 2}})
       EXPECT_EQ(room.getIndexFromHuman(c.idx), c.at) << *c.idx;
-    for (Player* p : players) p->id = -p->id - 10;
+    for (Player* p : players) p->setId(-p->id() - 10);
     EXPECT_EQ(room.getIndexFromHuman(1), std::nullopt) << "no human";
-    for (size_t i = 0; i < players.size(); ++i) players[i]->id = static_cast<int64_t>(i) + 1;
+    for (size_t i = 0; i < players.size(); ++i) players[i]->setId(static_cast<int64_t>(i) + 1);
   });
 }
 
@@ -112,14 +112,14 @@ TEST_F(QuickStartPresets, RolesFollowTheDealtOrder) {
   play(t, [&](Room& room) {
     const auto players = room.cardPlayers();
     for (Player* p : players)
-      if (p->id != 4) p->id = -p->id;
+      if (p->id() != 4) p->setId(-p->id());
     const std::vector<Player*> dealt = {players[1], players[4], players[3], players[0],
                                         players[2]};
     Texts roles = kRow;
     (void)room.quickSetPlayerRole(roles, dealt);
     EXPECT_EQ(roles[2], "lord");
     EXPECT_EQ(roles[3], "renegade");
-    for (Player* p : players) p->id = p->id < 0 ? -p->id : p->id;
+    for (Player* p : players) p->setId(p->id() < 0 ? -p->id() : p->id());
   });
 }
 
@@ -149,11 +149,11 @@ TEST_F(QuickStartPresets, PresetGeneralsShownOrKeptWithTheirOwner) {
     const std::vector<Player*> preset = room.quickSetPlayerGeneral();
     const auto players = room.cardPlayers();
     EXPECT_EQ(preset, (std::vector<Player*>{players[0], players[1]}));
-    EXPECT_EQ(players[0]->general, "liubei");
-    EXPECT_EQ(players[0]->kingdom, "shu") << "the general's kingdom";
-    EXPECT_EQ(players[1]->general, "guanyu");
-    EXPECT_EQ(players[1]->deputyGeneral, "zhangfei");
-    EXPECT_EQ(players[1]->kingdom, "wei");
+    EXPECT_EQ(players[0]->general(), "liubei");
+    EXPECT_EQ(players[0]->kingdom(), "shu") << "the general's kingdom";
+    EXPECT_EQ(players[1]->general(), "guanyu");
+    EXPECT_EQ(players[1]->deputyGeneral(), "zhangfei");
+    EXPECT_EQ(players[1]->kingdom(), "wei");
     auto told = [&](int viewer, int64_t owner, std::string_view property) {
       for (const Value& v : received(t.connection(viewer), "PropertyUpdate"))
         if (v.at(0) == Value(owner) && v.at(1) == Value(std::string(property))) return true;
@@ -179,24 +179,24 @@ TEST_F(QuickStartPresets, StartingStateSeatBySeat) {
     linkSeats(room);
     const auto players = room.cardPlayers();
     for (Player* p : players) {
-      p->maxHp = p->hp = 4;
-      p->equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot)};
+      p->setHp(4), p->setMaxHp(p->hp());
+      p->setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot)});
     }
     // No peach in the draw pile: a printed diamond 1 takes its place.
     place(room, CardArea::DrawPile, {2, 7, 1});
     room.handleQuickStart();
     Player& a = *players[0];
-    EXPECT_EQ(a.maxHp, 5);
-    EXPECT_EQ(a.hp, 1);
-    EXPECT_EQ(a.shield, 2);
+    EXPECT_EQ(a.maxHp(), 5);
+    EXPECT_EQ(a.hp(), 1);
+    EXPECT_EQ(a.shield(), 2);
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), (Ids{2, -2}));
     EXPECT_EQ(a.getEquipments(), Ids{7});
     EXPECT_EQ(room.draw_pile(), Ids{1});
-    EXPECT_TRUE(a.chained);
-    EXPECT_EQ(a.drank, 1);
-    EXPECT_FALSE(a.faceup);
+    EXPECT_TRUE(a.chained());
+    EXPECT_EQ(a.drank(), 1);
+    EXPECT_FALSE(a.faceup());
     EXPECT_EQ(a.getMark("@m"), Value(3));
-    EXPECT_EQ(players[1]->drank, 2);
+    EXPECT_EQ(players[1]->drank(), 2);
     for (int id : {1, 2, 3})
       EXPECT_EQ(received(t.connection(id), "PrintCard"),
                 std::vector<Value>{Value::list({"peach", int64_t{4}, 1})})
@@ -234,13 +234,13 @@ TEST_F(QuickStartPresets, Errors) {
       linkSeats(room);
       const auto players = room.cardPlayers();
       if (c.noHuman)
-        for (Player* p : players) p->id = -p->id;
+        for (Player* p : players) p->setId(-p->id());
       EXPECT_EQ(errorOf([&] { room.handleQuickStart(); }), c.error);
       Texts roles = {"lord", "rebel", "renegade"};
       if (c.noHuman) {
         EXPECT_EQ(errorOf([&] { room.quickSetPlayerGeneral(); }), "") << "no general preset";
         EXPECT_EQ(errorOf([&] { (void)room.quickSetPlayerRole(roles); }), "") << "no role preset";
-        for (Player* p : players) p->id = -p->id;
+        for (Player* p : players) p->setId(-p->id());
       }
     });
   }

@@ -103,7 +103,7 @@ class AskActiveTest : public RoomSceneTest {
       const Value& list = state->extra_data.get("targets");
       if (!list.isList()) return false;
       for (const Value& id : list.asList())
-        if (id == Value(to.id)) return true;
+        if (id == Value(to.id())) return true;
       return false;
     };
     choosePlayers.ok = [](const Player&, std::span<const int64_t> targets, std::span<const int>) {
@@ -523,9 +523,9 @@ class HandlerRobot : public AI {
       }
       for (Player* p : room->cardPlayers()) {
         if (h.feasible()) break;
-        const Item* item = h.scene().item("Photo", Value(p->id));
+        const Item* item = h.scene().item("Photo", Value(p->id()));
         if (item && item->enabled())
-          h.update("Photo", p->id, "click", ReqActiveSkill::selectedData(true));
+          h.update("Photo", p->id(), "click", ReqActiveSkill::selectedData(true));
       }
       if (!h.feasible()) return Value();
       ++answers;

@@ -31,7 +31,7 @@ class AskBoxTest : public RoomSceneTest {
         .name = "t_guess",
         .update_func =
             [this](const PlayerBase& player, const Value& data) {
-              updates.push_back(Value::list({player.id, data}));
+              updates.push_back(Value::list({player.id(), data}));
             },
         .default_choice = [](const PlayerBase&,
                              const Value& data) { return Value(data.intOr(0) * 10); },
@@ -359,7 +359,7 @@ TEST_F(AskBox, EveryPlayerAnswersOrTakesTheGamesDefault) {
     ASSERT_TRUE(request);
     results = request->result;
     for (Player* p : room.cardPlayers())
-      EXPECT_FALSE(dynamic_cast<ServerPlayer&>(*p).mini_game_data) << p->id;
+      EXPECT_FALSE(dynamic_cast<ServerPlayer&>(*p).mini_game_data) << p->id();
   });
   EXPECT_EQ(results, (std::map<int64_t, Value>{{1, Value(3)}, {2, Value(70)}}));
   EXPECT_EQ(asked(t, 1, "MiniGame"),

@@ -272,7 +272,7 @@ TEST_F(AskChoice, JointChoiceAndOptionEachPlayerHisOwnList) {
     }
     const std::vector<Value> logs = logsOf(t.connection(2), "#Choice");
     ASSERT_EQ(logs.size(), 3u);
-    EXPECT_EQ(logs[0].get("from"), Value(players[0]->id));
+    EXPECT_EQ(logs[0].get("from"), Value(players[0]->id()));
     EXPECT_EQ(logs[0].get("arg"), Value(*got.find(players[0])));
     EXPECT_EQ(logs[2].get("toast"), Value(true));
   }
@@ -412,7 +412,7 @@ TEST_F(AskPickCards, ChooseCardAnswersAndFallbacks) {
       place(room, CardArea::PlayerEquip, {6}, &seat(room, 1));
       place(room, CardArea::PlayerHand, {10}, &seat(room, 0));
       Player& target = seat(room, static_cast<size_t>(c.target));
-      targetId = target.id;
+      targetId = target.id();
       got = room.askToChooseCard(seat(room, 0),
                                  {.target = &target, .flag = Value("he"), .skill_name = "s"});
     });
@@ -566,7 +566,7 @@ TEST_F(AskPickCards, ChooseCardsThroughTheStandardMethod) {
       place(room, CardArea::PlayerHand, {1, 2, 3}, &seat(room, 1));
       place(room, CardArea::PlayerEquip, {6}, &seat(room, 1));
       place(room, CardArea::PlayerJudge, {5}, &seat(room, 1));
-      targetId = seat(room, 1).id;
+      targetId = seat(room, 1).id();
       AskToChooseCardsParams params{
           {.target = &seat(room, 1), .flag = Value("hej"), .skill_name = "s"}, c.min, c.max};
       params.pattern = c.pattern;

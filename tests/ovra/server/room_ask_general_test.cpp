@@ -60,8 +60,8 @@ class AskGeneralTest : public RoomSceneTest {
   void deal(Room& room) {
     linkSeats(room);
     place(room, CardArea::PlayerHand, {1, 2, 3}, &seat(room, 0));
-    seat(room, 1).general = "guanyu";
-    seat(room, 2).general = "anjiang";
+    seat(room, 1).setGeneral("guanyu");
+    seat(room, 2).setGeneral("anjiang");
   }
   static Value reply(std::string_view names, std::string_view extra) {
     return Value::list({std::string(names), std::string(extra)});
@@ -130,7 +130,7 @@ TEST_F(AskYiji, AllowancesAndTheForcedHandOut) {
       params.min_num = c.min_num;
       params.single_max = c.single_max;
       plan = room.askToYiji(seat(room, 0), params);
-      for (const Player* p : params.targets) sortedIds.push_back(p->id);
+      for (const Player* p : params.targets) sortedIds.push_back(p->id());
       for (Player* p : room.cardPlayers()) hands.push_back(p->getCardIds(PlayerCardArea::Hand));
       for (int id : {1, 2, 3})
         EXPECT_EQ(engine.getCardById(id)->getMark("@DistributionTo"), Value(0));
@@ -310,8 +310,8 @@ TEST_F(AskHeroes, DealingSharesGivenGeneralsAndChecksReplies) {
     choice = room.askToChooseIniticalGeneral(seat(room, 0), params);
     pile = room.general_pile;
     for (Player* p : room.cardPlayers()) {
-      generals.push_back(p->general);
-      kingdoms.push_back(p->kingdom);
+      generals.push_back(p->general());
+      kingdoms.push_back(p->kingdom());
     }
   });
   // Both malformed replies were refused and the game went on past them.
@@ -381,7 +381,7 @@ TEST_F(AskHeroes, DealingDrawsFromThePileInHegemonyOrder) {
     room.askToChooseIniticalGeneral(seat(room, 0), params);
     EXPECT_EQ(params.lordNum, 3);
     pile = room.general_pile;
-    for (Player* p : room.cardPlayers()) heroes.emplace_back(p->general, p->deputyGeneral);
+    for (Player* p : room.cardPlayers()) heroes.emplace_back(p->general(), p->deputyGeneral());
   });
   // Sixteen asked for, all ten drawn, four offered to each, wei first, then
   // shu, wu, qun and the other kingdoms; without returnPile nothing goes
@@ -416,7 +416,7 @@ TEST_F(AskHeroes, KingdomsOnlyForThoseWhoMayChoose) {
     QdTest t(options<>(3));
     play(t, [&](Room& room) {
       linkSeats(room);
-      for (Player* p : room.cardPlayers()) p->general = "guanyu";
+      for (Player* p : room.cardPlayers()) p->setGeneral("guanyu");
       room.askToChooseKingdom();
     });
     for (int s = 1; s <= 3; ++s) EXPECT_TRUE(t.connection(s).requests().empty()) << s;
@@ -428,14 +428,14 @@ TEST_F(AskHeroes, KingdomsOnlyForThoseWhoMayChoose) {
   std::vector<std::string> kingdoms;
   play(t, [&](Room& room) {
     linkSeats(room);
-    seat(room, 0).general = "dual";
-    seat(room, 0).kingdom = "wei";
-    seat(room, 1).general = "guanyu";
-    seat(room, 1).kingdom = "shu";
-    seat(room, 2).general = "godling";
-    seat(room, 2).kingdom = "god";
+    seat(room, 0).setGeneral("dual");
+    seat(room, 0).setKingdom("wei");
+    seat(room, 1).setGeneral("guanyu");
+    seat(room, 1).setKingdom("shu");
+    seat(room, 2).setGeneral("godling");
+    seat(room, 2).setKingdom("god");
     room.askToChooseKingdom();
-    for (Player* p : room.cardPlayers()) kingdoms.push_back(p->kingdom);
+    for (Player* p : room.cardPlayers()) kingdoms.push_back(p->kingdom());
   });
   EXPECT_EQ(kingdoms, (Names{"wei", "shu", "shu"}));
   EXPECT_TRUE(t.connection(2).requests().empty());

@@ -28,7 +28,7 @@ class PointTrace : public TriggerSkill {
         trace_(trace),
         react_(std::move(react)) {}
   bool triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value&) const override {
-    return target ? &seat == target : seat.seat == 1;
+    return target ? &seat == target : seat.seat() == 1;
   }
   bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value& data) const override {
     trace_.emplace_back(point_.name());
@@ -101,7 +101,7 @@ class AimingCardSkill : public RuleCardSkill {
   using RuleCardSkill::RuleCardSkill;
   bool modTargetFilter(const Player& p, const Player& to, std::span<const int64_t> selected,
                        const Card&, const Value&) const override {
-    return static_cast<int>(selected.size()) < maxTargets && to.id != p.id;
+    return static_cast<int>(selected.size()) < maxTargets && to.id() != p.id();
   }
 };
 
@@ -138,7 +138,7 @@ class CardRequestTest : public RoomSceneTest {
       return sel.empty() && s && listed(s->extra_data.get("cardIds"), id);
     };
     realCard.players = [](const Player& p, const Player& to, std::span<const int64_t> sel,
-                          std::span<const int>) { return sel.empty() && to.id != p.id; };
+                          std::span<const int>) { return sel.empty() && to.id() != p.id(); };
     realCard.ok = [](const Player&, std::span<const int64_t>, std::span<const int> cards) {
       return cards.size() == 1;
     };
@@ -409,7 +409,7 @@ TEST_F(AskCardUse, PlayRepliesWithoutParams) {
     const CardUseData& use = std::get<CardUseData>(plain);
     EXPECT_EQ(use.card->id, 1);
     ASSERT_EQ(use.tos.size(), 1U);
-    EXPECT_EQ(use.tos[0]->id, 3);
+    EXPECT_EQ(use.tos[0]->id(), 3);
     // The card's special use runs directly: no announcement, no history.
     Value special = QdTest::ReplyCard(1);
     special.asMap().set("special_skill", "recast");
@@ -454,7 +454,7 @@ TEST_F(NullifyRace, TheFirstValidReplyWins) {
       std::vector<Player*> all{&seat(room, 0), &seat(room, 1), &seat(room, 2)};
       RecordRef<CardUseRecord> use =
           room.askToNullification(all, {.skill_name = "nullification", .pattern = "nullification"});
-      EXPECT_EQ(use ? use->from->id : 0, c.winner);
+      EXPECT_EQ(use ? use->from->id() : 0, c.winner);
       if (use) {
         EXPECT_EQ(use->card->name, "nullification");
       }
@@ -522,7 +522,7 @@ TEST_F(AskVirtual, RealCardAnsweredOrForced) {
       ASSERT_TRUE(use);
       EXPECT_EQ(use->card->id, 1);
       ASSERT_EQ(use->tos.size(), 1U);
-      EXPECT_EQ(use->tos[0]->id, 3);
+      EXPECT_EQ(use->tos[0]->id(), 3);
       EXPECT_TRUE(use->extraUse);
       EXPECT_NE(room.getCardArea(1), CardArea::PlayerHand);
     });
@@ -580,7 +580,7 @@ TEST_F(AskVirtual, VirtualCardFallbackAndFakeSubcards) {
       EXPECT_EQ(use->card->fake_subcards, (std::vector<int>{1, 3}));
       EXPECT_TRUE(use->card->subcards.empty());
       ASSERT_EQ(use->tos.size(), 1U);
-      EXPECT_EQ(use->tos[0]->id, 2);
+      EXPECT_EQ(use->tos[0]->id(), 2);
     });
   }
 }

@@ -97,8 +97,8 @@ class RoomCoreTest : public RoomTest {
   static void ring(Room& room, std::optional<int> current = std::nullopt) {
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
     }
     room.recomputeAlivePlayers();
     if (current) room.setCurrent(players[static_cast<size_t>(*current - 1)]);
@@ -106,7 +106,7 @@ class RoomCoreTest : public RoomTest {
 
   static std::vector<int64_t> idsOf(std::span<Player* const> players) {
     std::vector<int64_t> out;
-    for (const Player* p : players) out.push_back(p->id);
+    for (const Player* p : players) out.push_back(p->id());
     return out;
   }
 
@@ -209,7 +209,7 @@ TEST_F(RoomCore, ASeatStartsControlledByItsOwnPlayer) {
     for (ServerPlayerBase* base : server.serverPlayers()) {
       auto* seat = dynamic_cast<ServerPlayer*>(base);
       ASSERT_NE(seat, nullptr);
-      NativeServerPlayer* own = &t.connection(static_cast<int>(seat->id));
+      NativeServerPlayer* own = &t.connection(static_cast<int>(seat->id()));
       EXPECT_EQ(seat->_controller_stack, std::vector<NativeServerPlayer*>{own});
       EXPECT_EQ(seat->initialController(), own);
       EXPECT_EQ(seat->serverplayer, own);
@@ -272,8 +272,8 @@ TEST_F(RoomCore, GeneralPileOnceStartedLeavesOutThePlayersTrueNames) {
   QdTest& t = scene.t;
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
-    room.cardPlayers()[0]->general = "ex__liubei";
-    room.cardPlayers()[1]->general = "lvbu";
+    room.cardPlayers()[0]->setGeneral("ex__liubei");
+    room.cardPlayers()[1]->setGeneral("lvbu");
     room.game_started = true;
     room.makeGeneralPile();
     Names pile = room.general_pile;
@@ -395,7 +395,7 @@ TEST_F(RoomCore, PlayerListsFollowTheRingAndTheStart) {
     EXPECT_EQ(idsOf(room.getAllPlayers().span()), (std::vector<int64_t>{1, 2, 3, 4}));
 
     room.game_started = true;
-    p3.dead = true;
+    p3.setDead(true);
     room.recomputeAlivePlayers();
     EXPECT_EQ(idsOf(room.getAllPlayers().span()), (std::vector<int64_t>{3, 4, 1, 2}));
     EXPECT_EQ(idsOf(room.getAlivePlayers().span()), (std::vector<int64_t>{4, 1, 2}));
@@ -413,10 +413,10 @@ TEST_F(RoomCore, PlayerListsFollowTheRingAndTheStart) {
     EXPECT_EQ(idsOf(room.getAlivePlayers().span()), (std::vector<int64_t>{1, 2, 3, 4}));
 
     EXPECT_EQ(room.getLord(), nullptr);
-    room.cardPlayers()[1]->role = "lord";
-    room.cardPlayers()[3]->role = "lord";
+    room.cardPlayers()[1]->setRole("lord");
+    room.cardPlayers()[3]->setRole("lord");
     EXPECT_EQ(room.getLord(), room.cardPlayers()[1]);
-    p1.role = "lord";
+    p1.setRole("lord");
     EXPECT_EQ(room.getLord(), &p1);
   });
 }
@@ -586,7 +586,7 @@ TEST_F(RoomCore, TableMarksSendOnlyChanges) {
     EXPECT_EQ(p.getMark("list"), Value(0));
     const std::vector<Value> sent = received(seen, "SetPlayerMark");
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent.back(), Value::list({p.id, "list", 0}));
+    EXPECT_EQ(sent.back(), Value::list({p.id(), "list", 0}));
 
     // The same on a card lying in public.
     Card& card = *engine.getCardById(3);
@@ -610,7 +610,7 @@ TEST_F(RoomCore, ChangeSkinFromASeatAndFromAStranger) {
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Player& p = *room.cardPlayers()[0];
-    p.general = "liubei";
+    p.setGeneral("liubei");
     const Value skin = Value::map({{"name", "old"}});
     p.setSkin(Value::map({{"main", skin}, {"deputy", skin}}));
     const ServerRoomBase::Callback* changeSkin = room.findCallback("changeskin");
@@ -619,14 +619,14 @@ TEST_F(RoomCore, ChangeSkinFromASeatAndFromAStranger) {
 
     const std::vector<std::string> stranger{"99", "changeskin", "-", "-"};
     (*changeSkin)(room, 99, stranger);
-    EXPECT_EQ(p.skins.get("main"), skin);
+    EXPECT_EQ(p.skins().get("main"), skin);
     EXPECT_TRUE(t.connection(2).notifications().empty());
 
     // "-" removes the main skin, "" keeps the deputy's.
     const std::vector<std::string> fields{"1", "changeskin", "-", ""};
     (*changeSkin)(room, 1, fields);
-    EXPECT_TRUE(p.skins.get("main").isNil());
-    EXPECT_EQ(p.skins.get("deputy"), skin);
+    EXPECT_TRUE(p.skins().get("main").isNil());
+    EXPECT_EQ(p.skins().get("deputy"), skin);
     EXPECT_EQ(received(t.connection(2), "ChangeSkin"),
               (std::vector<Value>{Value::list({"1", "changeskin", "-", ""})}));
   });

@@ -75,7 +75,7 @@ TEST_F(RoomJoin, OneSeatListSettingsBannersAndMarksUnderBothBases) {
 
     // A seat of another kind is refused and every list stays in step.
     auto stranger = std::make_unique<Player>();
-    stranger->id = 99;
+    stranger->setId(99);
     EXPECT_THROW(cards.addPlayer(std::move(stranger)), Error);
     EXPECT_EQ(room.players().size(), 3u);
     EXPECT_EQ(server.serverPlayers().size(), 3u);
@@ -107,7 +107,7 @@ TEST_F(RoomJoin, ContentHookRunsOnADoubleAndOnTheRoom) {
     std::vector<const Card*> getEquipCards(const Player&) const override { return equips; }
     void handleAddLoseSkills(Player& player, std::span<const std::string> names,
                              const AddLoseSkillsOptions&) override {
-      gained.push_back(std::to_string(player.id) + ":" + names[0]);
+      gained.push_back(std::to_string(player.id()) + ":" + names[0]);
     }
     std::vector<const Card*> equips;
     std::vector<std::string> gained;

@@ -77,7 +77,7 @@ class ShownRecorder : public TriggerSkill {
   bool effect(TriggerEvent&, PlayerBase* target, PlayerBase&, Value& data) const override {
     const CardShownData* record = recordOf<CardShownData>(data);
     if (!record) return false;
-    seen.push_back({target->id, record->cardIds, record->from ? record->from->id : 0});
+    seen.push_back({target->id(), record->cardIds, record->from ? record->from->id() : 0});
     return false;
   }
   mutable std::vector<Seen> seen;
@@ -151,10 +151,10 @@ TEST_F(RoomNotify, PrepareGeneralTellsTheOwnerAloneUnlessPublic) {
       room.general_pile = {"liubei", "diaochan", "zhangfei"};
       room.prepareGeneral(*room.cardPlayers()[0], "diaochan", "zhangfei", pub);
       const Player& a = *room.cardPlayers()[0];
-      EXPECT_EQ(a.general, "diaochan");
-      EXPECT_EQ(a.deputyGeneral, "zhangfei");
-      EXPECT_EQ(a.kingdom, "qun");
-      EXPECT_EQ(a.gender, Gender::Female);
+      EXPECT_EQ(a.general(), "diaochan");
+      EXPECT_EQ(a.deputyGeneral(), "zhangfei");
+      EXPECT_EQ(a.kingdom(), "qun");
+      EXPECT_EQ(a.gender(), Gender::Female);
       EXPECT_EQ(room.general_pile, std::vector<std::string>{"liubei"});
       // What B's reconnect would show of A's secret marks.
       const Value snap = room.serialize(NotifyView{room.serverPlayers()[1], false});
@@ -186,7 +186,7 @@ TEST_F(RoomNotify, PrepareGeneralTakesTheHooksGeneralOutOfThePileByTrueName) {
     linkSeats(room);
     room.logic->addTriggerSkill(&replacer);
     room.prepareGeneral(a, "diaochan");
-    EXPECT_EQ(a.general, "ex__liubei");
+    EXPECT_EQ(a.general(), "ex__liubei");
     // The pile's liubei shares the replacement's true name.
     EXPECT_EQ(room.general_pile, (std::vector<std::string>{"diaochan", "guanyu"}));
     EXPECT_EQ(a.getMark("InitialGeneral"), Value::list({"diaochan", Value()}));
@@ -198,11 +198,11 @@ TEST_F(RoomNotify, PrepareGeneralKeepsAnUnknownDeputy) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
-    a.deputyGeneral = "zhangfei";
+    a.setDeputyGeneral("zhangfei");
     room.general_pile = {"ex__liubei", "diaochan"};
     room.prepareGeneral(a, "diaochan", "nobody");
-    EXPECT_EQ(a.general, "diaochan");
-    EXPECT_EQ(a.deputyGeneral, "zhangfei");
+    EXPECT_EQ(a.general(), "diaochan");
+    EXPECT_EQ(a.deputyGeneral(), "zhangfei");
     EXPECT_EQ(room.general_pile, std::vector<std::string>{"ex__liubei"});
     EXPECT_EQ(a.getMark("InitialGeneral"), Value::list({"diaochan", "nobody"}));
   });
@@ -214,11 +214,11 @@ TEST_F(RoomNotify, SetGeneralsIgnoreUnknownNamesAndKeepTheGeneralPrivate) {
     Player& a = *room.cardPlayers()[0];
     room.setPlayerGeneral(a, "nobody", true);
     room.setDeputyGeneral(a, "nobody");
-    EXPECT_EQ(a.general, "");
+    EXPECT_EQ(a.general(), "");
     room.setPlayerGeneral(a, "diaochan", true, true);
     room.setDeputyGeneral(a, "zhangfei");
-    EXPECT_EQ(a.kingdom, "qun");
-    EXPECT_EQ(a.deputyGeneral, "zhangfei");
+    EXPECT_EQ(a.kingdom(), "qun");
+    EXPECT_EQ(a.deputyGeneral(), "zhangfei");
     auto othersSee = [&](const char* property) {
       return !room.serialize(NotifyView{room.serverPlayers()[1], false})
                   .get("players")
@@ -283,8 +283,8 @@ TEST_F(RoomNotify, SkillAnnouncements) {
 TEST_F(RoomNotify, FullScreenAnnouncementNamesTheDeputysSkill) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
-    room.cardPlayers()[0]->deputyGeneral = "zhugeliang";
-    room.cardPlayers()[1]->deputyGeneral = "diaochan";
+    room.cardPlayers()[0]->setDeputyGeneral("zhugeliang");
+    room.cardPlayers()[1]->setDeputyGeneral("diaochan");
     room.notifySkillInvoked(*room.cardPlayers()[0], "ult");
     room.notifySkillInvoked(*room.cardPlayers()[1], "ult");
   });
@@ -297,7 +297,7 @@ TEST_F(RoomNotify, FullScreenAnnouncementNamesTheDeputysSkill) {
 TEST_F(RoomNotify, SkillAnnouncementWithTargetsLogsTheirIds) {
   QdTest t(options<>(3));
   play(t, [&](Room& room) {
-    const std::vector<int64_t> tos = {room.cardPlayers()[2]->id, room.cardPlayers()[1]->id};
+    const std::vector<int64_t> tos = {room.cardPlayers()[2]->id(), room.cardPlayers()[1]->id()};
     room.notifySkillInvoked(*room.cardPlayers()[0], "plain", std::nullopt, tos);
   });
   const std::vector<Value> logs = logsOf(t.connection(1), "#InvokeSkillTo");

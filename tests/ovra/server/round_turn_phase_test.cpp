@@ -52,7 +52,7 @@ TEST_F(RoundTurnPhase, OneTurnWalksItsPointsLogsAndPhasesInOrder) {
     fileHooks(room);
     room.playTurn(seat(room, 0), "game_rule", {}, Value());
     EXPECT_EQ(seat(room, 0).getCardIds(PlayerCardArea::Hand).size(), 2u);
-    EXPECT_EQ(seat(room, 0).phase, Phase::NotActive);
+    EXPECT_EQ(seat(room, 0).phase(), Phase::NotActive);
   });
   Texts expected{"qd.PreTurnStart@1", "qd.BeforeTurnStart@1", "qd.TurnStart@1"};
   for (Phase phase :
@@ -115,36 +115,36 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
        {"$TurnStart@1"}},
       {"a face-down player is turned up and loses the turn",
        {},
-       [](Room&, Player& p) { p.faceup = false; },
+       [](Room&, Player& p) { p.setFaceup(false); },
        0,
        {},
-       [](Room&, Player& p) { EXPECT_TRUE(p.faceup); }},
+       [](Room&, Player& p) { EXPECT_TRUE(p.faceup()); }},
       {"a dead seat whose last round of rest ends is revived and plays",
        {Phase::Draw},
        [](Room& room, Player& p) {
-         p.dead = true;
-         p.hp = 0;
-         p.rest = 1;
+         p.setDead(true);
+         p.setHp(0);
+         p.setRest(1);
          room.recomputeAlivePlayers();
        },
        2,
        {"$TurnStart@1"},
        [](Room&, Player& p) {
-         EXPECT_FALSE(p.dead);
-         EXPECT_EQ(p.rest, 0);
+         EXPECT_FALSE(p.dead());
+         EXPECT_EQ(p.rest(), 0);
        }},
       {"a dead seat with rounds of rest left has no turn",
        {Phase::Draw},
        [](Room& room, Player& p) {
-         p.dead = true;
-         p.rest = 2;
+         p.setDead(true);
+         p.setRest(2);
          room.recomputeAlivePlayers();
        },
        0,
        {},
        [](Room&, Player& p) {
-         EXPECT_TRUE(p.dead);
-         EXPECT_EQ(p.rest, 1);
+         EXPECT_TRUE(p.dead());
+         EXPECT_EQ(p.rest(), 1);
        }},
       {"n 0 at qd.DrawNCards draws nothing; the after-point still fires",
        {Phase::Draw},
@@ -158,7 +158,7 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
       {"a hand over the limit only by excluded cards discards nothing",
        {Phase::Discard},
        [this, &exclude](Room& room, Player& p) {
-         p.hp = 1;
+         p.setHp(1);
          room.addStatusSkill(&exclude);
          room.liveCardsByArea(CardArea::DrawPile)->clear();
          for (int id : {3, 4, 5, 6}) room.setCardArea(id, CardArea::Void);
@@ -169,7 +169,7 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
       {"a hand over the limit discards the excess",
        {Phase::Discard},
        [this](Room& room, Player& p) {
-         p.hp = 1;
+         p.setHp(1);
          place(room, CardArea::PlayerHand, {1, 10}, &p);
        },
        1,
@@ -289,18 +289,18 @@ TEST_F(RoundTurnPhase, ARoundRunsSeatsInOrderWithQueuedExtraTurnsAfterTheirGiver
   hookAt(DrawNCards(), [](Player*, Value& data) { triggerData<PhaseData>(data).n = 0; });
   // Seat 1's rated turn queues two: the later one stands in front.
   hookAt(TurnStart(), [](Player* p, Value& data) {
-    if (p->id != 1 || triggerData<TurnData>(data).reason != "game_rule") return;
+    if (p->id() != 1 || triggerData<TurnData>(data).reason != "game_rule") return;
     Room& room = dynamic_cast<Room&>(*p->room());
     dynamic_cast<ServerPlayer&>(*room.cardPlayers()[2]).gainAnExtraTurn(true, "alpha");
     dynamic_cast<ServerPlayer&>(*p).gainAnExtraTurn(true, "beta");
   });
   play(t, [&](Room& room) {
     seatPlayers(room);
-    seat(room, 1).faceup = false;
+    seat(room, 1).setFaceup(false);
     fileHooks(room);
     executor::Round().create(*room.logic, {}).exec();
     EXPECT_EQ(room.getBanner("RoundCount"), Value(1));
-    EXPECT_TRUE(seat(room, 1).faceup);
+    EXPECT_TRUE(seat(room, 1).faceup());
     EXPECT_TRUE(room.extra_turn_list.empty());
   });
   EXPECT_EQ(trace, (Texts{"qd.GameStart@1", "qd.RoundStart@1", "qd.RoundEnd@3"}));

@@ -69,12 +69,12 @@ TEST_F(SeatAreas, SealingTakesOneSlotAndItsCardPerMark) {
       linkSeats(room);
       room.logic->addTriggerSkill(&recorder);
       Player& p = *room.cardPlayers()[0];
-      p.equipSlots = {w, w, std::string(Player::ArmorSlot)};
+      p.setEquipSlots({w, w, std::string(Player::ArmorSlot)});
       place(room, CardArea::PlayerEquip, {6, 7}, &p);
       place(room, CardArea::PlayerHand, {1, 2}, &p);
       place(room, CardArea::PlayerJudge, {5}, &p);
       room.abortPlayerArea(p, c.slots);
-      EXPECT_EQ(p.sealedSlots, c.sealed);
+      EXPECT_EQ(p.sealedSlots(), c.sealed);
       Ids discarded = room.discard_pile();
       std::sort(discarded.begin(), discarded.end());
       EXPECT_EQ(discarded, c.discarded);
@@ -103,9 +103,9 @@ TEST_F(SeatAreas, ResumingASlotSealedTwiceResumesBoth) {
     linkSeats(room);
     room.logic->addTriggerSkill(&recorder);
     Player& p = *room.cardPlayers()[0];
-    p.sealedSlots = {std::string(W), "HandSlot", std::string(W)};
+    p.setSealedSlots({std::string(W), "HandSlot", std::string(W)});
     room.resumePlayerArea(p, Texts{std::string(W)});
-    EXPECT_EQ(p.sealedSlots, Texts{"HandSlot"});
+    EXPECT_EQ(p.sealedSlots(), Texts{"HandSlot"});
     EXPECT_EQ(logArgs(t.connection(2), "#ResumeArea"), (Texts{std::string(W), std::string(W)}));
     EXPECT_EQ(recorder.seen, (std::vector<Texts>{{std::string(W), std::string(W)}}));
     // Nothing sealed of that name: nothing sent.
@@ -122,22 +122,22 @@ TEST_F(SeatAreas, SlotListsAndRest) {
     Player& p = *room.cardPlayers()[0];
     const std::string w(W), a(Player::ArmorSlot), d(Player::DefensiveRideSlot),
         o(Player::OffensiveRideSlot), tr(Player::TreasureSlot);
-    p.equipSlots = {w, a, d, o};
+    p.setEquipSlots({w, a, d, o});
     room.addPlayerEquipSlots(p, Texts{w, tr});
     // The copy joins the first of its kind; a new kind goes last.
-    EXPECT_EQ(p.equipSlots, (Texts{w, w, a, d, o, tr}));
+    EXPECT_EQ(p.equipSlots(), (Texts{w, w, a, d, o, tr}));
     EXPECT_EQ(logArgs(t.connection(2), "#AddNewArea"), (Texts{w, tr}));
     EXPECT_EQ(last(t.connection(2), "PropertyUpdate"),
               Value::list({1, "equipSlots", Value::list({w, w, a, d, o, tr})}));
     place(room, CardArea::PlayerEquip, {6}, &p);
     room.removePlayerEquipSlots(p, Texts{w, tr, "NoSuchSlot"});
-    EXPECT_EQ(p.equipSlots, (Texts{w, a, d, o}));
+    EXPECT_EQ(p.equipSlots(), (Texts{w, a, d, o}));
     EXPECT_EQ(p.getEquipments(), Ids{6}) << "cards stay where they are";
     room.setPlayerEquipSlots(p, Texts{a, a});
-    EXPECT_EQ(p.equipSlots, (Texts{a, a}));
+    EXPECT_EQ(p.equipSlots(), (Texts{a, a}));
     EXPECT_EQ(logsOf(t.connection(2), "#AddNewArea").size(), 2U) << "only adding logs";
     room.setPlayerRest(p, 2);
-    EXPECT_EQ(p.rest, 2);
+    EXPECT_EQ(p.rest(), 2);
     EXPECT_EQ(last(t.connection(2), "PropertyUpdate"), Value::list({1, "rest", 2}));
   });
 }
@@ -193,26 +193,26 @@ TEST_F(SeatAreas, SummonedBotsFollowTheSummonerUpToTwelveSeats) {
     linkSeats(room);
     Player& lord = *room.cardPlayers()[0];
     Player& rebel = *room.cardPlayers()[1];
-    lord.role = "lord";
-    lord.role_shown = true;
-    rebel.role = "rebel";
+    lord.setRole("lord");
+    lord.setRoleShown(true);
+    rebel.setRole("rebel");
     ServerPlayer* first = room.summonPlayer(lord, rebel, {});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(room.cardPlayers().size(), 11U);
-    EXPECT_EQ(first->role, "loyalist") << "a lord's bot is a loyalist";
-    EXPECT_EQ(first->role_shown, true);
-    EXPECT_EQ(first->next, &rebel);
+    EXPECT_EQ(first->role(), "loyalist") << "a lord's bot is a loyalist";
+    EXPECT_EQ(first->role_shown(), true);
+    EXPECT_EQ(first->next(), &rebel);
     EXPECT_EQ(first->initialController(), &t.connection(1));
     const std::vector<Value> logs = logsOf(t.connection(3), "#SummonPlayer");
     ASSERT_EQ(logs.size(), 1U);
-    EXPECT_EQ(logs[0].get("from"), Value(first->id));
+    EXPECT_EQ(logs[0].get("from"), Value(first->id()));
     EXPECT_EQ(logs[0].get("to"), Value::list({2}));
     EXPECT_EQ(logs[0].get("arg"), Value("p1"));
 
     Player* second = room.summonPlayer(rebel, lord);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->role, "rebel");
-    EXPECT_EQ(second->role_shown.value_or(false), false);
+    EXPECT_EQ(second->role(), "rebel");
+    EXPECT_EQ(second->role_shown().value_or(false), false);
     EXPECT_EQ(room.cardPlayers().size(), 12U);
     // A full room: nothing, and nothing sent.
     const size_t before = t.connection(1).notifications().size();

@@ -45,7 +45,7 @@ class ChangeRecorder : public TriggerSkill {
   }
   bool effect(TriggerEvent& event, PlayerBase* target, PlayerBase&, Value& data) const override {
     SimpleChangeData* record = recordOf<SimpleChangeData>(data);
-    log_.push_back(event.name() + ":" + std::to_string(target->id) + " " +
+    log_.push_back(event.name() + ":" + std::to_string(target->id()) + " " +
                    (record ? record->reason : "?"));
     if (record && prevent) record->prevented = true;
     return false;
@@ -126,12 +126,12 @@ TEST_F(SeatActions, ResetTable) {
       linkSeats(room);
       watch(room);
       ServerPlayer& a = seat(room, 0);
-      a.dead = c.dead;
-      a.faceup = c.faceup;
-      a.chained = c.chained;
+      a.setDead(c.dead);
+      a.setFaceup(c.faceup);
+      a.setChained(c.chained);
       a.reset();
-      EXPECT_TRUE(a.faceup);
-      EXPECT_FALSE(a.chained);
+      EXPECT_TRUE(a.faceup());
+      EXPECT_FALSE(a.chained());
     });
     EXPECT_EQ(logArgs(t.connection(2)), c.logs);
     EXPECT_EQ(fired, c.fired);
@@ -154,9 +154,9 @@ TEST_F(SeatActions, ChainingTheChainedStillLogsWaitsAndFires) {
     linkSeats(room);
     watch(room);
     ServerPlayer& a = seat(room, 0);
-    a.chained = true;
+    a.setChained(true);
     EXPECT_TRUE(a.setChainState(true));
-    EXPECT_TRUE(a.chained);
+    EXPECT_TRUE(a.chained());
   });
   EXPECT_EQ(logArgs(t.connection(2)), std::vector<std::string>{"chained"});
   EXPECT_EQ(fired, (std::vector<std::string>{"qd.BeforeChainStateChange:1 game_rule",
@@ -183,8 +183,8 @@ TEST_F(SeatActions, APreventedChangeReturnsFalseAndSendsNothing) {
     // A record of the caller's own reason travels as given.
     EXPECT_FALSE(a.turnOver(makeRecord<SimpleChangeData>(
         SimpleChangeDataSpec{.who = &seat(room, 1), .reason = "push"})));
-    EXPECT_TRUE(a.faceup);
-    EXPECT_FALSE(a.chained);
+    EXPECT_TRUE(a.faceup());
+    EXPECT_FALSE(a.chained());
     EXPECT_TRUE(t.connection(2).notifications().empty());
   });
   EXPECT_EQ(fired, (std::vector<std::string>{"qd.BeforeTurnOver:1 game_rule",
@@ -225,7 +225,7 @@ struct ScriptedTurn {
 std::vector<std::string> table(const TurnData& turn) {
   std::vector<std::string> out;
   for (const auto& entry : turn.phase_table) {
-    out.push_back(fmt::format("{}:{}:{}{}", static_cast<int>(entry->phase), entry->who->id,
+    out.push_back(fmt::format("{}:{}:{}{}", static_cast<int>(entry->phase), entry->who->id(),
                               entry->reason, entry->skipped.value_or(false) ? " skipped" : ""));
   }
   return out;
@@ -306,9 +306,9 @@ TEST_F(SeatActions, WithoutATurnTheExtraPhaseRunsAtOnceUnderPhaseNone) {
     linkSeats(room);
     ServerPlayer& a = seat(room, 0);
     place(room, CardArea::DrawPile, {1, 2});
-    a.phase = Phase::Play;
+    a.setPhase(Phase::Play);
     a.gainAnExtraPhase(Phase::Draw, "now");
-    EXPECT_EQ(a.phase, Phase::Play);
+    EXPECT_EQ(a.phase(), Phase::Play);
     const auto phases = room.logic->event_recorder(executor::Phase());
     ASSERT_EQ(phases.size(), 1u);
     const PhaseData* ran = recordOf<PhaseData>(phases[0]->data());
@@ -390,8 +390,8 @@ TEST_F(SeatActions, VoiceLinePayloads) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     ServerPlayer& a = seat(room, 0);
-    a.general = "liubei";
-    a.deputyGeneral = "guanyu";
+    a.setGeneral("liubei");
+    a.setDeputyGeneral("guanyu");
     a.broadcastSkillInvoke("rende");
     a.broadcastSkillInvoke("rende", 2);
     a.hideEmotion();
@@ -417,7 +417,7 @@ class CardScriptRoom : public Room {
       const bool draw = m.toArea == CardArea::PlayerHand;
       const Player* who = draw ? m.to : m.from;
       moves.push_back(fmt::format(
-          "{} {} {} for {}", who ? who->id : 0, draw ? "draws" : "discards",
+          "{} {} {} for {}", who ? who->id() : 0, draw ? "draws" : "discards",
           draw ? std::to_string(m.ids.size()) : fmt::format("{}", fmt::join(m.ids, ",")),
           m.skillName.value_or("")));
     }
@@ -456,8 +456,8 @@ TEST_F(SeatActions, KillRewardThroughTheRoom) {
       room.addStatusSkill(&keep);
       ServerPlayer& killer = seat(room, 0);
       ServerPlayer& victim = seat(room, 1);
-      killer.role = c.killerRole;
-      victim.role = c.victimRole;
+      killer.setRole(c.killerRole);
+      victim.setRole(c.victimRole);
       place(room, CardArea::PlayerHand, {1, 2}, &killer);
       place(room, CardArea::PlayerEquip, {5}, &killer);
       place(room, CardArea::PlayerJudge, {12}, &killer);
@@ -476,7 +476,7 @@ TEST_F(SeatActions, ADeadSeatKeepsNothingBackAndAnEmptyDiscardIsNoMove) {
     ServerPlayer& a = seat(room, 0);
     place(room, CardArea::PlayerHand, {1}, &a);
     a.throwAllCards("h");
-    a.dead = true;
+    a.setDead(true);
     a.throwAllCards();
     EXPECT_EQ(room.moves, std::vector<std::string>{"1 discards 1 for game_rule"});
   });
@@ -589,9 +589,9 @@ TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
     a.addSkillBranchUseHistory("hoard", "first");
     room.setPlayerMark(a, "@stars", 2);
     room.setPlayerMark(a, "@kept-noclear", 1);
-    a.chained = true;
-    a.faceup = false;
-    a.dead = true;
+    a.setChained(true);
+    a.setFaceup(false);
+    a.setDead(true);
     room.recomputeAlivePlayers();
     before = t.connection(2).notifications().size();
 
@@ -605,8 +605,8 @@ TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
     EXPECT_EQ(a.usedCardTimes("slash", HistoryScope::Game), 0);
     EXPECT_EQ(a.usedSkillTimes("hoard", HistoryScope::Game), 0);
     EXPECT_EQ(a.usedSkillTimes("hoard", HistoryScope::Game, "first"), 0);
-    EXPECT_TRUE(a.faceup);
-    EXPECT_FALSE(a.chained);
+    EXPECT_TRUE(a.faceup());
+    EXPECT_FALSE(a.chained());
     for (int id : {1, 2, 3, 4, 5, 12}) EXPECT_EQ(room.getCardArea(id), CardArea::DiscardPile) << id;
   });
   std::vector<std::string> steps;
@@ -680,9 +680,9 @@ TEST_F(SeatActions, TheSeatAnswersForItsOwnRoomWhicheverIsCurrent) {
   play(t, [&](Room& room) {
     linkSeats(room);
     ServerPlayer& a = seat(room, 0);
-    a.role = "lord";
-    seat(room, 1).role = "loyalist";
-    seat(room, 2).role = "rebel";
+    a.setRole("lord");
+    seat(room, 1).setRole("loyalist");
+    seat(room, 2).setRole("rebel");
     place(room, CardArea::PlayerHand, {1}, &seat(room, 1));
     place(room, CardArea::PlayerHand, {2}, &a);
     // Another game's room is the current one now.
@@ -782,12 +782,12 @@ struct Controlled {
 };
 
 Controlled controlled(ServerPlayer& p) {
-  Controlled out{p.Player::id, {}, Value(0)};
+  Controlled out{p.Player::id(), {}, Value(0)};
   for (NativeServerPlayer* c : p._controller_stack) out.stack.push_back(c->getId());
   EXPECT_EQ(p.serverplayer, p._controller_stack.back());
   const Value mark = p.getMark("@ControledBy");
   if (mark.isObject()) {
-    if (auto* by = dynamic_cast<Player*>(mark.asObject())) out.mark = Value(by->id);
+    if (auto* by = dynamic_cast<Player*>(mark.asObject())) out.mark = Value(by->id());
   }
   return out;
 }

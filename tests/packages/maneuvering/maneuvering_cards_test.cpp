@@ -96,7 +96,7 @@ TEST_F(ManeuveringCards, ADrinkGoesIntoTheNextSlashOnceATurn) {
               "#peach_skill");
     ASSERT_TRUE(a.canUse(drink));
     useCard(room, a, kAnaleptic, {&a});
-    EXPECT_EQ(a.drank, 1);
+    EXPECT_EQ(a.drank(), 1);
     // The second of the turn needs a bypass.
     const Card& again = *engine().getCardById(kAnaleptic2);
     EXPECT_FALSE(a.canUse(again));
@@ -104,8 +104,8 @@ TEST_F(ManeuveringCards, ADrinkGoesIntoTheNextSlashOnceATurn) {
     const int before = notified(t.connection(2), "drank");
     EXPECT_GE(before, 1);
     const CardUseData hit = useCard(room, a, kSlash, {&b}, Value::map());
-    EXPECT_EQ(b.hp, 2);
-    EXPECT_EQ(a.drank, 0);
+    EXPECT_EQ(b.hp(), 2);
+    EXPECT_EQ(a.drank(), 0);
     EXPECT_EQ(hit.additionalDamage, 1);
     EXPECT_EQ(hit.extra_data.get("drankBuff"), Value(int64_t{1}));
     EXPECT_EQ(notified(t.connection(2), "drank"), before + 1);
@@ -119,10 +119,10 @@ TEST_F(ManeuveringCards, AnExtraDrinkAndTheTurnEndPourItAway) {
     Player& a = seat(room, 1);
     give(room, a, {kAnaleptic});
     useCard(room, a, kAnaleptic, {&a}, Value::map({{"additionalDrank", 2}}));
-    EXPECT_EQ(a.drank, 3);
+    EXPECT_EQ(a.drank(), 3);
     // Unused by the turn's end, it is gone; so is the turn's count.
     room.flow().playTurn(a, "game_rule", std::vector<Phase>{}, Value());
-    EXPECT_EQ(a.drank, 0);
+    EXPECT_EQ(a.drank(), 0);
     EXPECT_EQ(a.usedCardTimes("analeptic", HistoryScope::Turn), 0);
   });
 }
@@ -141,17 +141,17 @@ TEST_F(ManeuveringCards, TheDyingPlayersOwnAnalepticHealsAndIsNoTurnUse) {
     auto& room = dynamic_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
-      players[i]->maxHp = players[i]->hp = 4;
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
+      players[i]->setHp(4), players[i]->setMaxHp(players[i]->hp());
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[1]);
-    players[1]->phase = Phase::Play;
+    players[1]->setPhase(Phase::Play);
     room.prepareDrawPile();
     room.settings.asMap().set("gameMode", "aaa_role_mode");
-    players[0]->role = "lord";
-    players[1]->role = "rebel";
+    players[0]->setRole("lord");
+    players[1]->setRole("rebel");
     room.addSkill("game_rule");
     for (const TriggerSkill* skill : rulesetEngine().global_trigger)
       room.logic->addTriggerSkill(skill);
@@ -161,12 +161,12 @@ TEST_F(ManeuveringCards, TheDyingPlayersOwnAnalepticHealsAndIsNoTurnUse) {
     drink.addTarget(b);
     room.useCard(drink);
     ASSERT_EQ(b.usedCardTimes("analeptic", HistoryScope::Turn), 1);
-    b.hp = 1;
+    b.setHp(1);
     (void)room.loseHp(b, 1);
-    EXPECT_FALSE(b.dead);
-    EXPECT_EQ(b.hp, 1);
+    EXPECT_FALSE(b.dead());
+    EXPECT_EQ(b.hp(), 1);
     // The rescue adds no drink to the one waiting.
-    EXPECT_EQ(b.drank, 1);
+    EXPECT_EQ(b.drank(), 1);
     EXPECT_EQ(b.usedCardTimes("analeptic", HistoryScope::Turn), 1);
     EXPECT_EQ(room.getCardArea(kAnaleptic2), CardArea::DiscardPile);
   });
@@ -190,11 +190,11 @@ TEST_F(ManeuveringCards, IronChainFlipsEachTargetAndMayBeRecast) {
     const int64_t two[] = {2, 3};
     EXPECT_FALSE(skill.targetFilter(a, a, two, {}, chain, Value()));
     useCard(room, a, kIronChain, {&b, &c});
-    EXPECT_TRUE(b.chained);
-    EXPECT_TRUE(c.chained);
+    EXPECT_TRUE(b.chained());
+    EXPECT_TRUE(c.chained());
     useCard(room, a, kIronChain + 1, {&b, &c});
-    EXPECT_FALSE(b.chained);
-    EXPECT_FALSE(c.chained);
+    EXPECT_FALSE(b.chained());
+    EXPECT_FALSE(c.chained());
     EXPECT_GE(notified(t.connection(3), "chained"), 4);
 
     // Recast: to the discard pile, and one card drawn in its place.
@@ -240,7 +240,7 @@ class ManeuveringFireAttack : public CardScene {
 TEST_F(ManeuveringFireAttack, AShownSuitDiscardedBurnsTheTarget) {
   const Value extra = attack({kRedSlash, kSlash}, {QdTest::ReplyDiscard({kRedSlash})}, Value::map(),
                              [](ScriptedRoom& room) {
-                               EXPECT_EQ(seat(room, 2).hp, 3);
+                               EXPECT_EQ(seat(room, 2).hp(), 3);
                                EXPECT_EQ(hand(seat(room, 1)), Ids{kSlash});
                                EXPECT_EQ(room.getCardArea(kRedSlash), CardArea::DiscardPile);
                                // The shown card stays in the target's hand.
@@ -255,7 +255,7 @@ TEST_F(ManeuveringFireAttack, AShownSuitDiscardedBurnsTheTarget) {
 TEST_F(ManeuveringFireAttack, NoCardOfTheSuitMeansNoDamage) {
   const Value extra =
       attack({kSlash}, {QdTest::ReplyDiscard({kSlash})}, Value::map(), [](ScriptedRoom& room) {
-        EXPECT_EQ(seat(room, 2).hp, 4);
+        EXPECT_EQ(seat(room, 2).hp(), 4);
         EXPECT_EQ(hand(seat(room, 1)), Ids{kSlash});
       });
   EXPECT_TRUE(extra.get("fire_attack_show").isList());
@@ -274,7 +274,7 @@ TEST_F(ManeuveringFireAttack, ATargetWithoutHandCardsIsNotAsked) {
         .from = &seat(room, 1), .card = ScriptedRoom::realCard(kFireAttack), .to = &b};
     effect.tos = {&b};
     room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
-    EXPECT_EQ(b.hp, 4);
+    EXPECT_EQ(b.hp(), 4);
   });
   EXPECT_EQ(countRequests(t.connection(2), "AskForUseActiveSkill"), 0);
   EXPECT_EQ(countRequests(t.connection(1), "AskForUseActiveSkill"), 0);
@@ -301,7 +301,7 @@ TEST_F(ManeuveringFireAttack, RewritesOfTheDiscardRequestRunInOrder) {
            })});
   const Value extra = attack({kSlash}, {QdTest::ReplyDiscard({kSlash})},
                              Value::map({{"extra_effect", rewrites}}), [](ScriptedRoom& room) {
-                               EXPECT_TRUE(seat(room, 2).dead);
+                               EXPECT_TRUE(seat(room, 2).dead());
                                EXPECT_EQ(room.getCardArea(kSlash), CardArea::DiscardPile);
                              });
   EXPECT_EQ(seen, (Lines{"#fire_attack-discard:2::heart heart", ". "}));

@@ -40,7 +40,7 @@ TEST_F(ManeuveringEquipment, VineStopsByExactNameAndBurns) {
       Player& b = seat(room, 2);
       equip(room, b, kVine);
       useCard(room, seat(room, 1), c.card, {&b});
-      EXPECT_EQ(b.hp, 4 - c.hpLost);
+      EXPECT_EQ(b.hp(), 4 - c.hpLost);
       EXPECT_EQ(room.asked.empty(), c.stopped);
     });
     const bool burnt = c.hpLost == 2;
@@ -84,7 +84,7 @@ TEST_F(ManeuveringEquipment, FanTurnsAPlainSlashIntoFire) {
       EXPECT_EQ(standard_cards::idsOf(*use.card), Ids{c.slash});
       ASSERT_EQ(use.tos.size(), 1u);
       EXPECT_EQ(use.tos[0], &b);
-      EXPECT_EQ(b.hp, 4 - c.hpLost);
+      EXPECT_EQ(b.hp(), 4 - c.hpLost);
       // Counted once, as the slash it was.
       EXPECT_EQ(a.usedCardTimes("slash", HistoryScope::Phase), 1);
     });
@@ -101,7 +101,7 @@ TEST_F(ManeuveringEquipment, SilverLionCapsDamageAtOne) {
       equip(room, b, kSilverLion);
       room.hp().damage(makeRecord<DamageData>(DamageDataSpec{
           .from = &seat(room, 1), .to = &b, .damage = amount, .damageType = kFireDamage}));
-      EXPECT_EQ(b.hp, 3);
+      EXPECT_EQ(b.hp(), 3);
     });
   }
 }
@@ -146,10 +146,10 @@ TEST_F(ManeuveringEquipment, SilverLionLeavingRecoversOncePerBatch) {
       Player& b = seat(room, 2);
       equip(room, b, kCrossbow);
       equip(room, b, kSilverLion);
-      b.hp = c.hp;
+      b.setHp(c.hp);
       c.lose(room, b);
       EXPECT_FALSE(b.hasSkill("#silver_lion_skill"));
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
     });
   }
 }

@@ -55,8 +55,9 @@ struct NatureLog {
                                 const char* nature = d.damageType == kThunderDamage ? "thunder"
                                                      : d.damageType == kFireDamage  ? "fire"
                                                                                     : "normal";
-                                lines.push_back(fmt::format("{}>{} {} {}", d.from ? d.from->id : 0,
-                                                            d.to ? d.to->id : 0, d.damage, nature));
+                                lines.push_back(
+                                    fmt::format("{}>{} {} {}", d.from ? d.from->id() : 0,
+                                                d.to ? d.to->id() : 0, d.damage, nature));
                               }};
 };
 

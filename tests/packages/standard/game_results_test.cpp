@@ -34,8 +34,8 @@ class GameResults : public CardScene {
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const Texts generals = {"liubei", "guanyu", "zhangfei", "caocao", "sunquan", "lvbu"};
       for (size_t i = 0; i < roles.size(); ++i) {
-        room.cardPlayers()[i]->role = roles[i];
-        room.cardPlayers()[i]->general = generals[i];
+        room.cardPlayers()[i]->setRole(roles[i]);
+        room.cardPlayers()[i]->setGeneral(generals[i]);
       }
       t.host().advance(kMinute);
       scene(room);
@@ -69,7 +69,7 @@ TEST_F(GameResults, WinnersByRoleOrByPlayer) {
     }
     // A surrendering rebel with every other rebel and the renegade gone: the
     // winner rule names the lord's side, which the room turns into ids.
-    for (int64_t id : {4, 5}) p(id)->dead = true;
+    for (int64_t id : {4, 5}) p(id)->setDead(true);
     room.recomputeAlivePlayers();
     p(2)->setProperty("surrendered", true);
     const GameMode& mode = *rulesetEngine().game_modes.at("aaa_role_mode");
@@ -91,7 +91,7 @@ TEST_F(GameResults, GameOverSendsInOrderAndRecordsOnce) {
     initial.asList().push_back(Value::list({1, "caocao", ""}));
     initial.asList().push_back(Value::list({2, "guanyu", "zhangfei"}));
     for (int64_t id : {3, 4, 5})
-      initial.asList().push_back(Value::list({id, seat(room, id).general, ""}));
+      initial.asList().push_back(Value::list({id, seat(room, id).general(), ""}));
     room.board().setBanner("InitialGeneral", initial);
     give(room, seat(room, 2), Ids{room.draw_pile()[0], room.draw_pile()[1]});
     hands = hand(seat(room, 2));
@@ -177,7 +177,7 @@ TEST_F(GameResults, SummonedBotsCountPlainRobotsDoNot) {
 TEST_F(GameResults, NothingRecordedBeforeTheStart) {
   QdTest t(options(5));
   inRoleGame(t, {"lord", "rebel", "loyalist", "renegade", "rebel"}, [&](ScriptedRoom& room) {
-    for (Player* p : room.cardPlayers()) p->seat = 0;
+    for (Player* p : room.cardPlayers()) p->setSeat(0);
     room.setGameStarted(false);
     room.flow().gameOver(roles("lord"));
     EXPECT_EQ(room.getBanner("GameSummary"), Value::list());

@@ -31,7 +31,7 @@ class DeathRule : public CardScene {
     skel->addEffect("prohibit", ProhibitSpec{.global = true,
                                              .prohibit_use = [id](const Skill&, const Player& p,
                                                                   const Card& c) {
-                                               return p.id == id && c.trueName == "peach";
+                                               return p.id() == id && c.trueName == "peach";
                                              }});
     skels.push_back(std::move(skel));
     pkg->loadSkillSkels(std::move(skels));
@@ -72,10 +72,10 @@ TEST_F(DeathRule, SaverIsAskedOnePeachAtATimeUntilTheDyingPlayerIsSaved) {
     const Ids peaches = idsNamed("peach", 2);
     give(room, seat(room, 1), peaches);
     room.replies = {{.who = 1, .card = peaches[0]}, {.who = 1, .card = peaches[1]}};
-    dying.hp = 1;
+    dying.setHp(1);
     (void)room.hp().loseHp(dying, 2);
-    EXPECT_EQ(dying.hp, 1);
-    EXPECT_FALSE(dying.dead);
+    EXPECT_EQ(dying.hp(), 1);
+    EXPECT_FALSE(dying.dead());
     // Two prompts of the missing hp, and the pass ends with nobody else asked.
     EXPECT_EQ(room.prompts("AskForUseCard"), (Texts{"#AskForPeaches:3::2", "#AskForPeaches:3::1"}));
     EXPECT_EQ(askedSeats(room), (std::vector<int64_t>{1, 1}));
@@ -95,14 +95,14 @@ TEST_F(DeathRule, UnsavedPlayerDiesWithoutAKillerAfterHpLoss) {
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](ScriptedRoom& room) {
     Player& dying = seat(room, 3);
     give(room, dying, idsNot("peach", 2));
-    dying.hp = 1;
+    dying.setHp(1);
     (void)room.hp().loseHp(dying, 1);
     EXPECT_EQ(askedSeats(room), (std::vector<int64_t>{1, 2, 3, 4}));
     Texts patterns;
     for (const auto& a : room.asked) patterns.push_back(a.pattern);
     EXPECT_EQ(patterns, (Texts{"peach", "peach", "peach,analeptic", "peach"}));
     EXPECT_EQ(room.prompts("AskForUseCard")[2], "#AskForPeachesSelf:::1");
-    EXPECT_TRUE(dying.dead);
+    EXPECT_TRUE(dying.dead());
     EXPECT_TRUE(hand(dying).empty());
     for (int id : {1, 2, 4}) EXPECT_TRUE(hand(seat(room, id)).empty()) << id;
   });
@@ -115,7 +115,7 @@ TEST_F(DeathRule, BarredSaverIsNotAsked) {
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](ScriptedRoom& room) {
     room.addSkill("peach_barred");
     Player& dying = seat(room, 3);
-    dying.hp = 0;
+    dying.setHp(0);
     room.hp().enterDying(makeRecord<DyingData>(DyingDataSpec{.who = &dying, .ignoreDeath = true}));
     EXPECT_EQ(askedSeats(room), (std::vector<int64_t>{1, 3, 4}));
     EXPECT_EQ(room.asked[1].pattern, "peach,analeptic");
@@ -126,10 +126,10 @@ TEST_F(DeathRule, IgnoredDeathLeavesTheDyingPlayerAlive) {
   QdTest t(options(4));
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](ScriptedRoom& room) {
     Player& dying = seat(room, 3);
-    dying.hp = 0;
+    dying.setHp(0);
     room.hp().enterDying(makeRecord<DyingData>(DyingDataSpec{.who = &dying, .ignoreDeath = true}));
-    EXPECT_FALSE(dying.dead);
-    EXPECT_EQ(dying.hp, 0);
+    EXPECT_FALSE(dying.dead());
+    EXPECT_EQ(dying.hp(), 0);
   });
 }
 
@@ -145,9 +145,9 @@ TEST_F(DeathRule, SkipSwitchSparesTheUnsavedPlayerOnce) {
     current = &room;
     room.logic->addTriggerSkill(&setSkip);
     Player& dying = seat(room, 3);
-    dying.hp = 1;
+    dying.setHp(1);
     (void)room.hp().loseHp(dying, 1);
-    EXPECT_FALSE(dying.dead);
+    EXPECT_FALSE(dying.dead());
     EXPECT_EQ(room.queries().getTag("SkipGameRule"), Value(false));
   });
 }
@@ -159,9 +159,9 @@ TEST_F(DeathRule, LordWhoKillsALoyalistDiscardsHandAndEquipment) {
     Player& loyalist = seat(room, 2);
     give(room, lord, idsNot("peach", 2));
     give(room, loyalist, idsNot("peach", 3));
-    loyalist.hp = 1;
+    loyalist.setHp(1);
     (void)room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.from = &lord, .to = &loyalist}));
-    EXPECT_TRUE(loyalist.dead);
+    EXPECT_TRUE(loyalist.dead());
     EXPECT_TRUE(hand(loyalist).empty());
     EXPECT_TRUE(hand(lord).empty());
   });
@@ -191,7 +191,7 @@ TEST_F(DeathRule, RewardUnlessSkipped) {
           makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, 3), .killer = &seat(room, 1)});
       if (c.recordSkips) death->extra_data = Value::map({{"skip_reward_punish", true}});
       room.hp().killPlayer(death);
-      EXPECT_TRUE(seat(room, 3).dead);
+      EXPECT_TRUE(seat(room, 3).dead());
       EXPECT_EQ(hand(seat(room, 1)).size(), c.drawn);
     });
     EXPECT_TRUE(sceneReturned_);
@@ -205,7 +205,7 @@ TEST_F(DeathRule, RestingVictimIsBuriedWithoutJudgeOrReward) {
   inRoleGame(t, {"lord", "loyalist", "rebel"}, [&](ScriptedRoom& room) {
     Player& rebel = seat(room, 3);
     give(room, rebel, idsNot("peach", 2));
-    rebel.rest = 2;
+    rebel.setRest(2);
     room.hp().killPlayer(
         makeRecord<DeathData>(DeathDataSpec{.who = &rebel, .killer = &seat(room, 1)}));
     EXPECT_TRUE(hand(rebel).empty());

@@ -49,7 +49,7 @@ TEST_F(HeroActives, FanjianDamagesWhenTheSuitDiffers) {
       grant(room, a, "fanjian");
       if (c.ownerHasCard) give(room, a, {spade});
       turn(room, a, {Phase::Play});
-      EXPECT_EQ(b.hp, c.targetHp);
+      EXPECT_EQ(b.hp(), c.targetHp);
       EXPECT_TRUE(hand(a).empty());
       if (c.ownerHasCard) {
         EXPECT_EQ(hand(b), std::vector<int>{spade});
@@ -66,7 +66,7 @@ TEST_F(HeroActives, JieyinHealsAWoundedManAndTheWoundedOwner) {
   play(t, [&](ScriptedRoom& room) {
     Player& a = seat(room, 1);
     grant(room, a, "jieyin");
-    a.gender = Gender::Female;
+    a.setGender(Gender::Female);
     const auto& skill = skillNamed("jieyin");
     struct Row {
       const char* what;
@@ -81,8 +81,8 @@ TEST_F(HeroActives, JieyinHealsAWoundedManAndTheWoundedOwner) {
                          {"the wounded owner", &a, Gender::Male, 3, false}};
     for (const Row& r : kRows) {
       SCOPED_TRACE(r.what);
-      r.to->gender = r.gender;
-      r.to->hp = r.hp;
+      r.to->setGender(r.gender);
+      r.to->setHp(r.hp);
       EXPECT_EQ(skill.targetFilter(a, *r.to, {}, {}, nullptr, Value()), r.selectable);
     }
   });
@@ -101,13 +101,13 @@ TEST_F(HeroActives, JieyinHealsAWoundedManAndTheWoundedOwner) {
       Player& a = seat(room, 1);
       Player& b = seat(room, 2);
       grant(room, a, "jieyin");
-      b.gender = Gender::Male;
-      b.hp = 2;
-      a.hp = c.ownerHp;
+      b.setGender(Gender::Male);
+      b.setHp(2);
+      a.setHp(c.ownerHp);
       give(room, a, {one, two});
       turn(room, a, {Phase::Play});
-      EXPECT_EQ(b.hp, 3);
-      EXPECT_EQ(a.hp, c.ownerAfter);
+      EXPECT_EQ(b.hp(), 3);
+      EXPECT_EQ(a.hp(), c.ownerAfter);
       EXPECT_EQ(room.getCardArea(one), CardArea::DiscardPile);
     });
   }
@@ -130,10 +130,10 @@ TEST_F(HeroActives, KurouDrawsAfterTheHpLossOnlyWhenAlive) {
       // The dying rule of a role game.
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const char* roles[] = {"lord", "rebel", "renegade"};
-      for (size_t i = 0; i < 3; ++i) room.cardPlayers()[i]->role = roles[i];
+      for (size_t i = 0; i < 3; ++i) room.cardPlayers()[i]->setRole(roles[i]);
       room.addSkill("game_rule");
       grant(room, a, "kurou");
-      a.hp = c.hp;
+      a.setHp(c.hp);
       size_t drawnBeforeSave = 99;
       if (c.saved) {
         const int peach = deckCard("peach");
@@ -142,8 +142,8 @@ TEST_F(HeroActives, KurouDrawsAfterTheHpLossOnlyWhenAlive) {
             {.who = 2, .card = peach, .then = [&] { drawnBeforeSave = hand(a).size(); }}};
       }
       turn(room, a, {Phase::Play});
-      EXPECT_EQ(a.hp, c.hpAfter);
-      EXPECT_FALSE(a.dead);
+      EXPECT_EQ(a.hp(), c.hpAfter);
+      EXPECT_FALSE(a.dead());
       EXPECT_EQ(hand(a).size(), 2u);
       if (c.saved) {
         EXPECT_EQ(drawnBeforeSave, 0u);
@@ -163,8 +163,8 @@ TEST_F(HeroActives, LijianHasTheSecondDuelTheFirstWithoutNullification) {
     Player& b = seat(room, 2);
     Player& c = seat(room, 3);
     grant(room, a, "lijian");
-    for (Player* p : {&b, &c}) p->gender = Gender::Male;
-    seat(room, 4).gender = Gender::Female;
+    for (Player* p : {&b, &c}) p->setGender(Gender::Male);
+    seat(room, 4).setGender(Gender::Female);
     give(room, a, {card});
     give(room, seat(room, 4), {deckCard("nullification")});
     const auto& skill = skillNamed("lijian");
@@ -179,8 +179,8 @@ TEST_F(HeroActives, LijianHasTheSecondDuelTheFirstWithoutNullification) {
     EXPECT_EQ(skill.targetTip(a, c, first, {}, nullptr, true, Value()), Value("lijian_tip_2"));
     EXPECT_TRUE(skill.targetTip(a, seat(room, 4), first, {}, nullptr, false, Value()).isNil());
     turn(room, a, {Phase::Play});
-    EXPECT_EQ(b.hp, 3);
-    EXPECT_EQ(c.hp, 4);
+    EXPECT_EQ(b.hp(), 3);
+    EXPECT_EQ(c.hp(), 4);
     EXPECT_EQ(room.getCardArea(card), CardArea::DiscardPile);
     for (const auto& asked : room.asked) EXPECT_NE(asked.command, "AskForNullification");
     EXPECT_EQ(room.prompts("AskForResponseCard").size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(HeroActives, ASecondDuelistWhoMayNotDuelTheFirstIsRefused) {
     Player& a = seat(room, 1);
     grant(room, a, "lijian");
     grant(room, seat(room, 2), "kongcheng");
-    for (int64_t id : {2, 3}) seat(room, id).gender = Gender::Male;
+    for (int64_t id : {2, 3}) seat(room, id).setGender(Gender::Male);
     // Seat 2, without hand cards, cannot be a duel's target.
     const auto& skill = skillNamed("lijian");
     const int64_t emptyHanded[] = {2};
@@ -222,13 +222,13 @@ TEST_F(HeroActives, JijiangFailureRestsTheButtonForThePhase) {
       Player& a = seat(room, 1);
       Player& b = seat(room, 2);
       makeLord(room, a, "jijiang");
-      b.kingdom = "shu";
+      b.setKingdom("shu");
       const int answer = deckCard("slash");
       give(room, b, {answer});
       if (c.shuAnswers) room.replies = {{.who = 2, .card = answer}};
       EXPECT_TRUE(skillNamed<ViewAsSkill>("jijiang").enabledAtPlay(a));
       turn(room, a, {Phase::Play});
-      EXPECT_EQ(seat(room, 3).hp, c.targetHp);
+      EXPECT_EQ(seat(room, 3).hp(), c.targetHp);
       if (c.shuAnswers) {
         EXPECT_EQ(room.getCardArea(answer), CardArea::DiscardPile);
       }
@@ -250,7 +250,7 @@ TEST_F(HeroActives, JijiangFailureAtARequestAsksAgainWithoutIt) {
   play(t, [&](ScriptedRoom& room) {
     Player& a = seat(room, 1);
     makeLord(room, a, "jijiang");
-    seat(room, 2).kingdom = "shu";
+    seat(room, 2).setKingdom("shu");
     room.setCurrent(&seat(room, 3));
     const std::optional<RespondCardData> answer =
         room.Room::askToResponse(a, {.skill_name = "slash", .pattern = "slash"});
@@ -273,7 +273,7 @@ TEST_F(HeroActives, JijiuOnlyOutsideTheOwnersTurn) {
       Player& b = seat(room, 2);
       grant(room, a, "jijiu");
       equip(room, a, horse);
-      a.hp = 3;
+      a.setHp(3);
       room.setCurrent(ownTurn ? &a : &b);
       const auto& skill = skillNamed<ViewAsSkill>("jijiu");
       EXPECT_FALSE(skill.enabledAtPlay(a));

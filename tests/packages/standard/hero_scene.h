@@ -46,8 +46,8 @@ class HeroScene : public CardScene {
   // The player as the shown lord of a role game, so his lord skills count.
   static void makeLord(ScriptedRoom& room, Player& player, std::string_view skills) {
     room.settings.asMap().set("gameMode", "aaa_role_mode");
-    player.role = "lord";
-    player.role_shown = true;
+    player.setRole("lord");
+    player.setRoleShown(true);
     grant(room, player, skills);
   }
   // A turn of these phases. The scene's logic, unlike the card game's,

@@ -83,7 +83,7 @@ TEST_F(HeroSkillsMZ, PaoxiaoFreesSlashesAndShowsFromTheSecondInAnyPhase) {
     play(t, [&](Room& room) {
       Player& a = seatOf(room, 1);
       Player& b = seatOf(room, 2);
-      a.phase = phase;
+      a.setPhase(phase);
       grant(room, a, "paoxiao");
       const int shown = notified(t.connection(2), "paoxiao");
       useOn(room, a, deckCard("slash", std::nullopt, 0), {&b});
@@ -104,7 +104,7 @@ TEST_F(HeroSkillsMZ, PaoxiaoFreesSlashesAndShowsFromTheSecondInAnyPhase) {
       ASSERT_EQ(shownAnimations.size(), 1u);
       EXPECT_EQ(shownAnimations[0].get("type"), Value("InvokeSkill"));
       EXPECT_EQ(shownAnimations[0].get("skill_type"), Value("paoxiao"));
-      EXPECT_EQ(shownAnimations[0].get("player"), Value(a.id));
+      EXPECT_EQ(shownAnimations[0].get("player"), Value(a.id()));
       if (phase == Phase::Play) {
         EXPECT_TRUE(a.canUse(*deckHandle(deckCard("slash", std::nullopt, 3))));
       }
@@ -141,7 +141,7 @@ TEST_F(HeroSkillsMZ, QingguoTakesBlackHandCardsOnly) {
         deal(room, b, {card});
       }
       useOn(room, seatOf(room, 1), deckCard("slash", Color::Red), {&b});
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
     });
   }
 }
@@ -176,7 +176,7 @@ TEST_F(HeroSkillsMZ, WushengAndQixiTakeEquippedCards) {
       playPhase(room, a);
       EXPECT_EQ(room.getCardArea(card), c.works ? CardArea::DiscardPile : CardArea::PlayerEquip);
       const bool slashed = std::string_view(c.skill) == "wusheng";
-      EXPECT_EQ(b.hp, c.works && slashed ? 3 : 4);
+      EXPECT_EQ(b.hp(), c.works && slashed ? 3 : 4);
       EXPECT_EQ(b.isKongcheng(), c.works && !slashed);
     });
   }
@@ -202,7 +202,7 @@ TEST_F(HeroSkillsMZ, RendeRecoversOnceAtTheGiveThatReachesTwo) {
     play(t, [&](Room& room) {
       Player& a = seatOf(room, 1);
       Player& b = seatOf(room, 2);
-      a.hp = c.hp;
+      a.setHp(c.hp);
       grant(room, a, "rende");
       const Cards cards = {deckCard("peach", std::nullopt, 0), deckCard("peach", std::nullopt, 1),
                            deckCard("peach", std::nullopt, 2), deckCard("peach", std::nullopt, 3)};
@@ -214,7 +214,7 @@ TEST_F(HeroSkillsMZ, RendeRecoversOnceAtTheGiveThatReachesTwo) {
         next += c.gives[i];
         given += c.gives[i];
         room.handleUseCardReply(a, QdTest::ReplyUseSkill("rende", {2}, ids));
-        EXPECT_EQ(a.hp, c.hpAfter[i]) << "give " << i;
+        EXPECT_EQ(a.hp(), c.hpAfter[i]) << "give " << i;
         EXPECT_EQ(givenMark(a), given);
       }
       EXPECT_EQ(b.getHandcardNum(), static_cast<int>(next));
@@ -278,11 +278,11 @@ TEST_F(HeroSkillsMZ, QingnangHealsAWoundedTargetOnly) {
     play(t, [&](Room& room) {
       Player& a = seatOf(room, 1);
       Player& b = seatOf(room, 2);
-      b.hp = c.targetHp;
+      b.setHp(c.targetHp);
       grant(room, a, "qingnang");
       deal(room, a, cards);
       playPhase(room, a);
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
       EXPECT_EQ(room.getCardArea(cards[0]),
                 c.discarded ? CardArea::DiscardPile : CardArea::PlayerHand);
       // Once per phase: the second card stays.
@@ -334,7 +334,7 @@ TEST_F(HeroSkillsMZ, TieqiOnRedLeavesTheTargetNoAnswer) {
       deal(room, b, {jink});
       putOnTop(room, judgeCard);
       useOn(room, seatOf(room, 1), deckCard("slash", Color::Black, 0), {&b});
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
     });
     EXPECT_EQ(countRequests(t.connection(2), "AskForUseCard"), c.judge == Color::Red ? 0 : 1);
   }
@@ -427,8 +427,8 @@ TEST_F(HeroSkillsMZ, WushuangDoublesTheOpponentsSlashesInADuel) {
       } else {
         useOn(room, b, deckCard("duel"), {&a});
       }
-      EXPECT_EQ(a.hp, 4);
-      EXPECT_EQ(b.hp, 3);
+      EXPECT_EQ(a.hp(), 4);
+      EXPECT_EQ(b.hp(), 3);
       EXPECT_TRUE(b.isKongcheng());
       // The holder played one slash per turn: once when seat 2 answered
       // first, twice when he did.
@@ -454,7 +454,7 @@ TEST_F(HeroSkillsMZ, WushuangSlashNeedsTwoJinks) {
       grant(room, seatOf(room, 1), "wushuang");
       deal(room, b, jinks);
       useOn(room, seatOf(room, 1), deckCard("slash"), {&b});
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
     });
   }
 }
@@ -545,13 +545,13 @@ TEST_F(HeroSkillsMZ, YijiStopsWhenTheHolderDies) {
     room.logic->addTriggerSkill(&probe);
     onMove = [&](CardsMoveBatch& batch) {
       for (const MoveCardsData& move : batch.moves)
-        if (move.skillName == std::optional<std::string>("yiji")) a.dead = true;
+        if (move.skillName == std::optional<std::string>("yiji")) a.setDead(true);
     };
     room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
     EXPECT_EQ(hand(seatOf(room, 2)), Cards{top[0]});
     EXPECT_TRUE(a.isKongcheng());
     EXPECT_EQ(room.draw_pile().front(), top[1]);
-    a.dead = false;
+    a.setDead(false);
   });
   EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 1);
 }

@@ -139,7 +139,7 @@ TEST_F(HeroTriggers, GanglieJudgesThenAsksForTwoCardsOrDamages) {
       putOnTop(room, spade);
       room.hp().damage(damageOf(c.source ? &b : nullptr, a));
       EXPECT_EQ(room.getCardArea(spade), CardArea::DiscardPile);
-      EXPECT_EQ(b.hp, c.sourceHp);
+      EXPECT_EQ(b.hp(), c.sourceHp);
     });
     if (!c.source) {
       EXPECT_EQ(countRequests(t.connection(2), "AskForUseActiveSkill"), 0);
@@ -199,7 +199,7 @@ TEST_F(HeroTriggers, JianxiongNeedsPhysicalCardsInTheProcessingArea) {
       const int id = c.physical ? deckCard("slash") : 0;
       if (id) give(room, a, {id});
       slash(room, a, {&b}, id);
-      EXPECT_EQ(b.hp, 3);
+      EXPECT_EQ(b.hp(), 3);
       if (id) {
         EXPECT_EQ(hand(b), std::vector<int>{id});
       }
@@ -344,7 +344,7 @@ TEST_F(HeroTriggers, LiuliPassesTheSlashToACandidateOnly) {
       give(room, b, {card});
       slash(room, seat(room, 1), {&b});
       std::vector<int> hp;
-      for (int64_t id = 1; id <= 4; ++id) hp.push_back(seat(room, id).hp);
+      for (int64_t id = 1; id <= 4; ++id) hp.push_back(seat(room, id).hp());
       EXPECT_EQ(hp, c.hpAfter);
       EXPECT_EQ(room.getCardArea(card),
                 c.chosen == 3 ? CardArea::DiscardPile : CardArea::PlayerHand);
@@ -427,7 +427,7 @@ TEST_F(HeroTriggers, LuoyiAddsToTheOwnersSlashAndDuelThisTurn) {
       auto data = std::make_shared<TurnData>(&a, "game_rule");
       data->phase_index = 1;
       fixture.create(*room.logic, {recordValue(RecordRef<TurnData>(data))}).exec();
-      EXPECT_EQ((c.ownerUses || std::string_view(c.card) == "duel" ? b : a).hp, c.victimHp);
+      EXPECT_EQ((c.ownerUses || std::string_view(c.card) == "duel" ? b : a).hp(), c.victimHp);
     });
   }
 }
@@ -455,8 +455,8 @@ TEST_F(HeroTriggers, HujiaHasWeiPlayersAnswerForTheLord) {
       Player& a = seat(room, 1);
       Player& b = seat(room, 2);
       makeLord(room, a, "hujia");
-      b.kingdom = "wei";
-      seat(room, 3).kingdom = "shu";
+      b.setKingdom("wei");
+      seat(room, 3).setKingdom("shu");
       const int jink = deckCard("jink");
       give(room, b, {jink});
       if (c.weiAnswers && c.extra.isNil()) room.replies = {{.who = 2, .card = jink}};
@@ -497,15 +497,15 @@ TEST_F(HeroTriggers, JiuyuanAddsToAWuPlayersPeach) {
     play(t, [&](ScriptedRoom& room) {
       Player& a = seat(room, 1);
       makeLord(room, a, "jiuyuan");
-      a.kingdom = "wu";
-      seat(room, 2).kingdom = c.kingdom;
-      a.hp = 1;
+      a.setKingdom("wu");
+      seat(room, 2).setKingdom(c.kingdom);
+      a.setHp(1);
       room.hp().recover(makeRecord<RecoverData>(
           RecoverDataSpec{.who = &a,
                           .num = 1,
                           .recoverBy = &seat(room, c.by),
                           .card = ScriptedRoom::realCard(deckCard("peach"))}));
-      EXPECT_EQ(a.hp, c.hp);
+      EXPECT_EQ(a.hp(), c.hp);
     });
     // Compulsory: nobody is asked.
     EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 0);

@@ -83,10 +83,10 @@ TEST_F(MarkRules, HandLimitSumsEveryVariantAndTheRebelChiefPenalty) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Player& p = player(1);
-    p.role = c.role;
-    p.hp = c.hp;
-    player(2).role = "rebel_chief";
-    player(2).dead = !c.chiefAlive;
+    p.setRole(c.role);
+    p.setHp(c.hp);
+    player(2).setRole("rebel_chief");
+    player(2).setDead(!c.chiefAlive);
     room->recomputeAlivePlayers();
     for (const Mark& m : c.marks) p.setMark(m.name, Value(m.value));
     EXPECT_EQ(p.getMaxCards(), c.expected);
@@ -123,8 +123,8 @@ TEST_F(MarkRules, RevealProhibitedSilencesTheBarredHiddenGeneral) {
   engine.getGeneral("liubei")->addSkill(&mainSkill);
   engine.getGeneral("guanyu")->addSkill(&deputySkill);
   Player& p = player(1);
-  p.general = "anjiang";
-  p.deputyGeneral = "anjiang";
+  p.setGeneral("anjiang");
+  p.setDeputyGeneral("anjiang");
   p.setMark("__heg_general", Value("liubei"));
   p.setMark("__heg_deputy", Value("guanyu"));
 
@@ -140,12 +140,12 @@ TEST_F(MarkRules, RevealProhibitedSilencesTheBarredHiddenGeneral) {
   // A shown main general has nothing to bar.
   p.setMark("RevealProhibited", Value(0));
   p.setMark("RevealProhibited-turn", Value::list({Value("m")}));
-  p.general = "liubei";
+  p.setGeneral("liubei");
   EXPECT_TRUE(mainSkill.isEffectable(&p));
   EXPECT_TRUE(deputySkill.isEffectable(&p));
 
   // A value that is not a list bars nothing.
-  p.general = "anjiang";
+  p.setGeneral("anjiang");
   p.setMark("RevealProhibited-turn", Value("m"));
   EXPECT_TRUE(mainSkill.isEffectable(&p));
 }
@@ -381,8 +381,8 @@ TEST_F(MarkRules, RevealSkillOffersTheQualifyingPlacesMainFirst) {
   engine.getGeneral("guanyu")->addSkill(&deputyLock);
   engine.getGeneral("guanyu")->addSkill(&mainOnly);
   Player& p = player(1);
-  p.general = "anjiang";
-  p.deputyGeneral = "anjiang";
+  p.setGeneral("anjiang");
+  p.setDeputyGeneral("anjiang");
   p.setMark("__heg_general", Value("liubei"));
   p.setMark("__heg_deputy", Value("guanyu"));
   auto choices = [&]() -> Value {

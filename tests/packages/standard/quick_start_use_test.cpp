@@ -17,13 +17,13 @@ TEST_F(QuickStartPresetsWithDeck, PresetUsesHitTheIndexedSeatOrTheSeatItself) {
   QdTest t(options(3));
   play(t, [&](ScriptedRoom& room) {
     Player& user = seat(room, 1);
-    user.hp = 3;
+    user.setHp(3);
     room.handleQuickStart();
     // Nobody answers the slash: the seat after the human takes its damage,
     // and the peach heals the user.
-    EXPECT_EQ(seat(room, 2).hp, 3);
-    EXPECT_EQ(seat(room, 3).hp, 4);
-    EXPECT_EQ(user.hp, 4);
+    EXPECT_EQ(seat(room, 2).hp(), 3);
+    EXPECT_EQ(seat(room, 3).hp(), 4);
+    EXPECT_EQ(user.hp(), 4);
     ASSERT_EQ(room.discard_pile().size(), 2U);
     EXPECT_EQ(rulesetEngine().getCardById(room.discard_pile()[0])->trueName, "slash");
     EXPECT_EQ(rulesetEngine().getCardById(room.discard_pile()[1])->name, "peach");

@@ -63,7 +63,7 @@ class BypassOnlyCardSkill : public CardSkill {
   }
   bool targetFilter(const Player& p, const Player& to, std::span<const int64_t> selected,
                     std::span<const int>, const Card&, const Value& extra) const override {
-    return selected.empty() && to.id != p.id && extra.get("bypass_times").truthy();
+    return selected.empty() && to.id() != p.id() && extra.get("bypass_times").truthy();
   }
 };
 // Gives the slash 1 that card skill.
@@ -385,8 +385,8 @@ TEST_F(AuxSkillsRequests, PickingSkillsAskTheRegisteredTipsByName) {
                        .target_tip = [&](const Skill& s, const PlayerBase&, const PlayerBase& to,
                                          std::span<PlayerBase* const> selected,
                                          std::span<const int>, const Card*, bool, const Value&) {
-                         asked.push_back(s.name + " target " + std::to_string(to.id) + " after " +
-                                         std::to_string(selected.empty() ? 0 : selected[0]->id));
+                         asked.push_back(s.name + " target " + std::to_string(to.id()) + " after " +
+                                         std::to_string(selected.empty() ? 0 : selected[0]->id()));
                          return Value("target hint");
                        }});
   Player& p = player(1);

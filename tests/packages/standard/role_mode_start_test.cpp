@@ -58,7 +58,7 @@ TEST_F(RoleModeStart, FiveSeatsDealChooseAndPlayAFirstTurn) {
   EXPECT_EQ(logic->className(), "role_logic");
 
   Texts roles;
-  for (const Player* p : room.cardPlayers()) roles.push_back(p->role);
+  for (const Player* p : room.cardPlayers()) roles.push_back(p->role());
   std::sort(roles.begin(), roles.end());
   Texts row = standard::roleRow(5);
   std::sort(row.begin(), row.end());
@@ -66,8 +66,8 @@ TEST_F(RoleModeStart, FiveSeatsDealChooseAndPlayAFirstTurn) {
 
   Player* lord = room.getLord();
   ASSERT_NE(lord, nullptr);
-  EXPECT_EQ(lord->seat, 1);
-  EXPECT_EQ(lord->role_shown, true);
+  EXPECT_EQ(lord->seat(), 1);
+  EXPECT_EQ(lord->role_shown(), true);
   // Every client heard every role.
   for (int viewer = 1; viewer <= 5; ++viewer) {
     size_t told = 0;
@@ -79,23 +79,23 @@ TEST_F(RoleModeStart, FiveSeatsDealChooseAndPlayAFirstTurn) {
   // One dialog each; the others' dialogs show the lord's general, which
   // was chosen before they were asked.
   for (const Player* p : room.cardPlayers()) {
-    SCOPED_TRACE(p->id);
-    EXPECT_FALSE(p->general.empty());
+    SCOPED_TRACE(p->id());
+    EXPECT_FALSE(p->general().empty());
     const std::vector<Value> asked =
-        requested(t.connection(static_cast<int>(p->id)), "CustomDialog");
+        requested(t.connection(static_cast<int>(p->id())), "CustomDialog");
     ASSERT_EQ(asked.size(), 1U);
     if (p == lord) continue;
     EXPECT_EQ(asked[0].get("component").get("model").get("prop").get("lordGeneral"),
-              Value(lord->general));
+              Value(lord->general()));
   }
 
   // Prepared and in the first turn: the lord's play phase asks him.
   EXPECT_EQ(room.getTag("FirstRound"), Value(true));
   EXPECT_EQ(room.getBanner("RoundCount"), Value(1));
   EXPECT_EQ(room.current(), lord);
-  EXPECT_EQ(requested(t.connection(static_cast<int>(lord->id)), "PlayCard").size(), 1U);
+  EXPECT_EQ(requested(t.connection(static_cast<int>(lord->id())), "PlayCard").size(), 1U);
   for (const Player* p : room.cardPlayers())
-    EXPECT_EQ(p->getCardIds(PlayerCardArea::Hand).size(), p == lord ? 6U : 4U) << p->id;
+    EXPECT_EQ(p->getCardIds(PlayerCardArea::Hand).size(), p == lord ? 6U : 4U) << p->id();
 }
 
 // The preset makes the first seat of the dealt order the lord with his
@@ -109,12 +109,12 @@ TEST_F(RoleModeStart, QuickStartPresetActsAtDealChoiceAndRoundOne) {
   auto& room = dynamic_cast<Room&>(t.room());
   Player* lord = room.getLord();
   ASSERT_NE(lord, nullptr);
-  EXPECT_EQ(lord->general, "caocao");
-  EXPECT_EQ(lord->hp, 2);
-  EXPECT_EQ(dialogsTo(t, lord->id), 0U) << "a preset general is not chosen";
+  EXPECT_EQ(lord->general(), "caocao");
+  EXPECT_EQ(lord->hp(), 2);
+  EXPECT_EQ(dialogsTo(t, lord->id()), 0U) << "a preset general is not chosen";
   for (const Player* p : room.cardPlayers()) {
     if (p != lord) {
-      EXPECT_EQ(dialogsTo(t, p->id), 1U) << p->id;
+      EXPECT_EQ(dialogsTo(t, p->id()), 1U) << p->id();
     }
   }
 }

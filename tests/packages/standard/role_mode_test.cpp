@@ -38,8 +38,8 @@ class RoleMode : public BuiltinTest {
       room.settings.asMap().set("gameMode", "aaa_role_mode");
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->role = roles[i];
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setRole(roles[i]);
       }
       scene(room);
     });
@@ -74,7 +74,7 @@ TEST_F(RoleMode, RecordAndLogic) {
     // The logic deals through its room's actions.
     logic->assignRoles();
     Texts dealt;
-    for (const Player* p : room.cardPlayers()) dealt.push_back(p->role);
+    for (const Player* p : room.cardPlayers()) dealt.push_back(p->role());
     std::sort(dealt.begin(), dealt.end());
     EXPECT_EQ(dealt, (Texts{"lord", "rebel"}));
   });
@@ -107,11 +107,11 @@ TEST_F(RoleMode, RolesDealtByRowOptionsAndWish) {
     withSeats(Texts(c.seats, ""), [&](Room& room) {
       for (const auto& [k, v] : c.settings) room.settings.asMap().set(k, v);
       Texts roles = standard::assignRoles(room, room.cardPlayers());
-      for (size_t i = 0; i < roles.size(); ++i) EXPECT_EQ(room.cardPlayers()[i]->role, roles[i]);
+      for (size_t i = 0; i < roles.size(); ++i) EXPECT_EQ(room.cardPlayers()[i]->role(), roles[i]);
       std::sort(roles.begin(), roles.end());
       EXPECT_EQ(roles, c.sorted);
       for (Player* p : room.cardPlayers())
-        EXPECT_EQ(p->role_shown.value_or(false), p->role == "lord") << p->role;
+        EXPECT_EQ(p->role_shown().value_or(false), p->role() == "lord") << p->role();
     });
   }
 }
@@ -215,13 +215,13 @@ TEST_F(RoleMode, WinnerTable) {
       room.settings.asMap().set("RenegadeTogether", c.together);
       for (size_t i = 0; i < c.states.size(); ++i) {
         Player& p = *room.cardPlayers()[i];
-        p.dead = c.states[i] == 'x' || c.states[i] == 'r';
-        if (c.states[i] == 'r') p.rest = 1;
-        if (c.states[i] == 's') p.surrendered = true;
+        p.setDead(c.states[i] == 'x' || c.states[i] == 'r');
+        if (c.states[i] == 'r') p.setRest(1);
+        if (c.states[i] == 's') p.setSurrendered(true);
       }
       const Winners w = mode().getWinner(room, *room.cardPlayers()[c.victim - 1]);
       std::vector<int64_t> ids;
-      for (const PlayerBase* p : w.players) ids.push_back(p->id);
+      for (const PlayerBase* p : w.players) ids.push_back(p->id());
       EXPECT_EQ(ids, c.winners);
       EXPECT_TRUE(w.text.empty());
     });
@@ -245,8 +245,8 @@ TEST_F(RoleMode, SurrenderConditionsAndCounting) {
     EXPECT_EQ(conditions(mode().surrenderFunc(300, rebel)),
               (Texts{"time limitation: 5 min=yes", "left you alive=no"}));
     // Two living: passes whoever they are.
-    loyalist.dead = true;
-    room.cardPlayers()[3]->dead = true;
+    loyalist.setDead(true);
+    room.cardPlayers()[3]->setDead(true);
     EXPECT_EQ(conditions(mode().surrenderFunc(0, lord))[1], "left you alive=yes");
     EXPECT_EQ(conditions(mode().surrenderFunc(0, rebel))[1], "left you alive=yes");
     EXPECT_FALSE(mode().countInFunc(room));
@@ -259,9 +259,9 @@ TEST_F(RoleMode, SurrenderConditionsAndCounting) {
               (Texts{"civilian never surrender=no"}));
     // Three living, the other of the lord is the rebel, and the lord is the
     // rebel's only enemy: only the lord is left of his side.
-    room.cardPlayers()[1]->dead = true;
-    room.cardPlayers()[3]->dead = true;
-    room.cardPlayers()[4]->role = "rebel";
+    room.cardPlayers()[1]->setDead(true);
+    room.cardPlayers()[3]->setDead(true);
+    room.cardPlayers()[4]->setRole("rebel");
     EXPECT_EQ(conditions(mode().surrenderFunc(0, lord))[1], "left you alive=yes");
     EXPECT_EQ(conditions(mode().surrenderFunc(0, rebel))[1], "left you alive=no");
   });
@@ -313,7 +313,7 @@ TEST_F(RoleMode, GeneralChoiceDrawsBeforeAsking) {
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = dynamic_cast<Room&>(server);
       room.settings.asMap().set("generalNum", c.generalNum);
-      for (size_t i = 0; i < c.roles.size(); ++i) room.cardPlayers()[i]->role = c.roles[i];
+      for (size_t i = 0; i < c.roles.size(); ++i) room.cardPlayers()[i]->setRole(c.roles[i]);
       room.general_pile = Texts(c.pile, "caocao");
       CardGameLogic logic(room, standard::roleLogicHooks());
       logic.chooseGenerals();
@@ -392,15 +392,15 @@ TEST_F(RoleMode, GeneralChoiceLordFirstThenTheOthers) {
       const Texts roles = {"lord", "rebel", "renegade"};
       for (size_t i = 0; i < roles.size(); ++i) {
         Player& p = *room.cardPlayers()[i];
-        p.seat = static_cast<int>(i) + 1;
-        p.role = roles[i];
+        p.setSeat(static_cast<int>(i) + 1);
+        p.setRole(roles[i]);
       }
-      room.cardPlayers()[0]->role_shown = true;
+      room.cardPlayers()[0]->setRoleShown(true);
       room.general_pile.assign(kPile.begin(), kPile.begin() + static_cast<ptrdiff_t>(c.pile));
       room.general_pile[0] = c.top;
       CardGameLogic logic(room, standard::roleLogicHooks());
       logic.chooseGenerals();
-      for (Player* p : room.cardPlayers()) generals.push_back(p->general);
+      for (Player* p : room.cardPlayers()) generals.push_back(p->general());
       pileLeft = room.general_pile.size();
       banner = room.getBanner("KorvathFourEmblems");
       for (const char* e :

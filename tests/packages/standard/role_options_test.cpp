@@ -39,7 +39,7 @@ class TollRoom : public ScriptedRoom {
   std::vector<int> askToCards(Player& player, AskToCardsParams& params) override {
     const Value round = getBanner("RoundCount");
     cardAsks.push_back(
-        {player.id, round.isInt() ? round.asInt() : 0, params.prompt, params.cancelable});
+        {player.id(), round.isInt() ? round.asInt() : 0, params.prompt, params.cancelable});
     return Room::askToCards(player, params);
   }
   std::vector<Ask> tollAsks() const {
@@ -153,11 +153,11 @@ TEST_F(RoleOptions, BattleRoyalAsksAtEveryTurnEndFromTheFifthRound) {
   inRoleGame(t, {"lord", "loyalist", "loyalist", "rebel", "rebel", "rebel", "rebel", "renegade"},
              [&](TollRoom& room) {
                room.settings.asMap().set("KorvathBattleRoyal", true);
-               for (Player* p : room.cardPlayers()) p->phase = Phase::NotActive;
+               for (Player* p : room.cardPlayers()) p->setPhase(Phase::NotActive);
                for (int round = 1; round <= 5; ++round)
                  executor::Round().create(*room.logic, {}).exec();
                asks = room.tollAsks();
-               for (Player* p : room.cardPlayers()) hps.push_back(p->hp);
+               for (Player* p : room.cardPlayers()) hps.push_back(p->hp());
              });
   ASSERT_EQ(asks.size(), 8u);
   for (size_t i = 0; i < asks.size(); ++i) {
@@ -200,8 +200,8 @@ TEST_F(RoleOptions, BattleRoyalTollByOwner) {
       give(room, owner, cards);
       if (*c.skill) gain(room, owner, c.skill);
       if (c.dead) {
-        owner.hp = 0;
-        owner.dead = true;
+        owner.setHp(0);
+        owner.setDead(true);
         room.recomputeAlivePlayers();
       }
       std::vector<Value> replies = c.replies;
@@ -215,7 +215,7 @@ TEST_F(RoleOptions, BattleRoyalTollByOwner) {
       if (!asks.empty()) {
         EXPECT_EQ(asks[0].cancelable, c.cancelable);
       }
-      EXPECT_EQ(owner.hp, c.hp);
+      EXPECT_EQ(owner.hp(), c.hp);
       EXPECT_EQ(room.discard_pile().size(), c.discarded);
       EXPECT_EQ(hand(owner).size(), c.dead ? c.handSize : c.handSize - c.discarded);
       EXPECT_EQ(owner.getMark("KorvathBattleRoyal-tmp"), Value(0));
@@ -237,7 +237,7 @@ TEST_F(RoleOptions, BattleRoyalSilencesTheOwnersGeneralSkills) {
     room.addSkill("#KorvathBattleRoyal");
     room.board().setBanner("@[:]KorvathBattleRoyal", "KorvathBattleRoyal");
     fire(room, TurnEnd(), &owner);
-    EXPECT_EQ(owner.hp, 2);
+    EXPECT_EQ(owner.hp(), 2);
     EXPECT_EQ(hand(owner).size(), 1u);
     (void)room.hp().loseHp(owner, 1);
     EXPECT_EQ(hand(owner).size(), 2u);
@@ -342,12 +342,12 @@ TEST_F(RoleOptions, XuanwuServesOnceAsAPeach) {
         dynamic_cast<const ViewAsSkill&>(*rulesetEngine().skills.at("xuanwu_emblem&"));
     EXPECT_FALSE(skill.enabledAtPlay(lord));
     EXPECT_FALSE(skill.enabledAtResponse(lord, true));
-    lord.hp = 3;
+    lord.setHp(3);
     EXPECT_TRUE(skill.enabledAtPlay(lord));
     // The reply of the play phase uses the peach at once.
     (void)room.uses().handleUseCardReply(lord,
                                          QdTest::ReplyUseSkill("xuanwu_emblem&", {}, {card[0]}));
-    EXPECT_EQ(lord.hp, 4);
+    EXPECT_EQ(lord.hp(), 4);
     EXPECT_TRUE(inDiscardPile(room, card[0]));
     EXPECT_FALSE(lord.hasSkill("xuanwu_emblem&", {.ignoreNullified = true}));
   });
@@ -363,7 +363,7 @@ TEST_F(RoleOptions, EmblemsLapseAtTheTurnEndAfterTheLastRebelDied) {
     fire(room, TurnEnd(), &seat(room, 1));
     EXPECT_TRUE(seat(room, 1).hasSkill("xuanwu_emblem&"));
     room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &seat(room, 3)}));
-    ASSERT_TRUE(seat(room, 3).dead);
+    ASSERT_TRUE(seat(room, 3).dead());
     EXPECT_TRUE(seat(room, 2).hasSkill("zhuque_emblem&"));
     fire(room, TurnEnd(), &seat(room, 1));
     EXPECT_FALSE(seat(room, 1).hasSkill("xuanwu_emblem&", {.ignoreNullified = true}));
@@ -395,12 +395,12 @@ TEST_F(RoleOptions, ZhuqueKillRewardsNoRebelKillButPunishesTheLord) {
       give(room, lord, nonPeaches(2));
       gain(room, lord, "zhuque_emblem&");
       Player& victim = seat(room, c.victim);
-      victim.hp = 1;
+      victim.setHp(1);
       (void)room.uses().handleUseCardReply(
           lord, QdTest::ReplyUseSkill("zhuque_emblem&", {c.victim}, {trick[0]}));
       EXPECT_FALSE(lord.hasSkill("zhuque_emblem&", {.ignoreNullified = true}));
       EXPECT_TRUE(inDiscardPile(room, trick[0]));
-      EXPECT_TRUE(victim.dead);
+      EXPECT_TRUE(victim.dead());
       EXPECT_EQ(hand(lord).size(), c.lordHandAfter);
     });
     EXPECT_TRUE(sceneReturned_);
@@ -443,7 +443,7 @@ TEST_F(RoleOptions, HeirIsDesignatedOnlyInTheFirstRoundByAPreLitLord) {
       fire(room, BeforePlayCard(), &seat(room, 3));
       Player& lord = seat(room, 1);
       if (c.asked) {
-        EXPECT_EQ(seat(room, 2).getMark("@@heir_of_throne-noclear"), Value(lord.id));
+        EXPECT_EQ(seat(room, 2).getMark("@@heir_of_throne-noclear"), Value(lord.id()));
         EXPECT_TRUE(room.getBanner("heir_designated").truthy());
         EXPECT_FALSE(lord.isFakeSkill("lord_designating_heir&"));
       } else {
@@ -473,13 +473,13 @@ class RoleOptionsHeir : public RoleOptions {
       // The lord was dealt the designation and used it on seat 2.
       dealFake(room, 1, "lord_designating_heir&", false);
       lord.loseFakeSkill("lord_designating_heir&");
-      room.board().setPlayerMark(heir, "@@heir_of_throne-noclear", Value(lord.id));
+      room.board().setPlayerMark(heir, "@@heir_of_throne-noclear", Value(lord.id()));
       const Ids cards = nonPeaches(5);
       give(room, lord, {cards[0], cards[1], cards[2]});
       give(room, heir, {cards[3], cards[4]});
       heirOwn_ = {cards[3], cards[4]};
-      lord.role_shown = true;
-      lord.hp = 1;
+      lord.setRoleShown(true);
+      lord.setHp(1);
       scene(room, lord, heir);
     });
   }
@@ -493,11 +493,11 @@ class RoleOptionsHeir : public RoleOptions {
 TEST_F(RoleOptionsHeir, HeirSucceedsTheDeadLord) {
   std::vector<std::unique_ptr<SkillSkeleton>> skels;
   auto keep = CreateSkill({.name = "test_keep_cards"});
-  keep->addEffect("prohibit", ProhibitSpec{.global = true,
-                                           .prohibit_discard = [](const Skill&, const Player& p,
-                                                                  const Card&) {
-                                             return p.role == "loyalist";
-                                           }});
+  keep->addEffect("prohibit",
+                  ProhibitSpec{.global = true,
+                               .prohibit_discard = [](const Skill&, const Player& p, const Card&) {
+                                 return p.role() == "loyalist";
+                               }});
   skels.push_back(std::move(keep));
   installSkills(std::move(skels));
   struct Case {
@@ -517,15 +517,15 @@ TEST_F(RoleOptionsHeir, HeirSucceedsTheDeadLord) {
     withHeir(t, [&](TollRoom& room, Player& lord, Player& heir) {
       (void)room.hp().damage(
           makeRecord<DamageData>(DamageDataSpec{.from = &seat(room, c.killer), .to = &lord}));
-      EXPECT_TRUE(lord.dead);
+      EXPECT_TRUE(lord.dead());
       for (int id : heirOwn_) EXPECT_EQ(inDiscardPile(room, id), c.ownDiscarded) << id;
       const size_t kept = c.ownDiscarded ? 0 : heirOwn_.size();
       EXPECT_GE(hand(heir).size(), kept + 1);
       EXPECT_LE(hand(heir).size(), kept + 2);
-      EXPECT_EQ(heir.maxHp, 5);
-      EXPECT_EQ(heir.hp, 5);
-      EXPECT_EQ(heir.role, "lord");
-      EXPECT_EQ(heir.role_shown, std::optional<bool>(true));
+      EXPECT_EQ(heir.maxHp(), 5);
+      EXPECT_EQ(heir.hp(), 5);
+      EXPECT_EQ(heir.role(), "lord");
+      EXPECT_EQ(heir.role_shown(), std::optional<bool>(true));
       // No designation comes to the new lord.
       EXPECT_FALSE(heir.isFakeSkill("lord_designating_heir&"));
     });
@@ -541,10 +541,10 @@ TEST_F(RoleOptionsHeir, HeirSucceedsTheDeadLord) {
 TEST_F(RoleOptionsHeir, HeirsDeathCostsTheLordOneHp) {
   QdTest t(tollOptions(4));
   withHeir(t, [&](TollRoom& room, Player& lord, Player& heir) {
-    lord.hp = 4;
+    lord.setHp(4);
     room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &heir}));
-    EXPECT_TRUE(heir.dead);
-    EXPECT_EQ(lord.hp, 3);
+    EXPECT_TRUE(heir.dead());
+    EXPECT_EQ(lord.hp(), 3);
   });
   EXPECT_TRUE(sceneReturned_);
 }
@@ -559,7 +559,7 @@ TEST_F(RoleOptionsHeir, HeirWhoDiesDuringTheSuccessionStopsIt) {
       TriggerSpec{.global = true,
                   .can_trigger =
                       [](const Skill&, TriggerCall& c) {
-                        if (c.player.dead || c.player.role != "loyalist") return false;
+                        if (c.player.dead() || c.player.role() != "loyalist") return false;
                         for (const MoveCardsData& m : c.data<CardsMoveBatch>().moves)
                           if (m.to == &c.player && m.skillName == "lord_designating_heir&")
                             return true;
@@ -578,15 +578,15 @@ TEST_F(RoleOptionsHeir, HeirWhoDiesDuringTheSuccessionStopsIt) {
   withHeir(t, [&](TollRoom& room, Player& lord, Player& heir) {
     heirSeen = &heir;
     room.addSkill("test_bane");
-    heir.hp = 1;
+    heir.setHp(1);
     (void)room.hp().damage(
         makeRecord<DamageData>(DamageDataSpec{.from = &seat(room, 3), .to = &lord}));
   });
   EXPECT_FALSE(sceneReturned_);
   ASSERT_NE(heirSeen, nullptr);
-  EXPECT_TRUE(heirSeen->dead);
-  EXPECT_EQ(heirSeen->maxHp, 4);
-  EXPECT_EQ(heirSeen->role, "loyalist");
+  EXPECT_TRUE(heirSeen->dead());
+  EXPECT_EQ(heirSeen->maxHp(), 4);
+  EXPECT_EQ(heirSeen->role(), "loyalist");
   ASSERT_EQ(received(t.connection(1), "GameOver").size(), 1u);
 }
 
@@ -621,14 +621,14 @@ TEST_F(RoleOptions, BahuDrawsAtTheStartAndAllowsASecondSlash) {
     Player& plain = seat(room, 3);
     gain(room, wild, "m_bahu");
     std::shared_ptr<Card> slash = rulesetEngine().cloneCard("slash", std::nullopt, std::nullopt);
-    for (Player* p : {&wild, &plain}) p->phase = Phase::Play;
+    for (Player* p : {&wild, &plain}) p->setPhase(Phase::Play);
     for (Player* p : {&wild, &plain}) p->addCardUseHistory("slash", 1);
     EXPECT_TRUE(wild.canUse(*slash));
     EXPECT_FALSE(plain.canUse(*slash));
     wild.addCardUseHistory("slash", 1);
     EXPECT_FALSE(wild.canUse(*slash));
 
-    wild.phase = Phase::Start;
+    wild.setPhase(Phase::Start);
     fire(room, EventPhaseStart(), &wild,
          recordValue(makeRecord<PhaseData>(PhaseDataSpec{.who = &wild, .phase = Phase::Start})));
     EXPECT_EQ(hand(wild).size(), 1u);
@@ -652,7 +652,7 @@ TEST_F(RoleOptions, FeiyangClearsOneJudgeCard) {
       std::vector<Value> replies{QdTest::ReplyDiscard({own[0], own[1]})};
       if (judged == 2) replies.push_back(Value(int64_t{tricks[1]}));
       QdTest::setNextReplies(serverSeat(room, 4), replies);
-      wild.phase = Phase::Judge;
+      wild.setPhase(Phase::Judge);
       fire(room, EventPhaseStart(), &wild,
            recordValue(makeRecord<PhaseData>(PhaseDataSpec{.who = &wild, .phase = Phase::Judge})));
       for (int id : own) EXPECT_TRUE(inDiscardPile(room, id)) << id;
@@ -692,14 +692,14 @@ TEST_F(RoleOptions, LoyaltyNeedsFiveAliveAndAFallenLoyalistOrLord) {
       dealFake(room, renegade, "renegade_loyalty&", true);
       dealFake(room, renegade, "renegade_wild&", false);
       Player& p = seat(room, renegade);
-      p.role_shown = false;
-      seat(room, c.dead).dead = true;
+      p.setRoleShown(false);
+      seat(room, c.dead).setDead(true);
       room.recomputeAlivePlayers();
       QdTest::setNextReplies(serverSeat(room, renegade), {Value("1")});
       fire(room, TurnEnd(), &seat(room, 1));
       if (c.offered) {
-        EXPECT_EQ(p.role, "loyalist");
-        EXPECT_FALSE(p.role_shown.value_or(false));
+        EXPECT_EQ(p.role(), "loyalist");
+        EXPECT_FALSE(p.role_shown().value_or(false));
         EXPECT_FALSE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_FALSE(p.isFakeSkill("renegade_wild&"));
         // Back to the renegade's role, both are dealt again.
@@ -707,7 +707,7 @@ TEST_F(RoleOptions, LoyaltyNeedsFiveAliveAndAFallenLoyalistOrLord) {
         EXPECT_TRUE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_TRUE(p.isFakeSkill("renegade_wild&"));
       } else {
-        EXPECT_EQ(p.role, "renegade");
+        EXPECT_EQ(p.role(), "renegade");
         EXPECT_TRUE(p.isFakeSkill("renegade_loyalty&"));
         EXPECT_TRUE(p.isFakeSkill("renegade_wild&"));
       }
@@ -734,8 +734,8 @@ TEST_F(RoleOptions, RenegadeGoesWildAndSpendsHisToken) {
     Player& p = seat(room, 4);
     QdTest::setNextReplies(serverSeat(room, 4), {Value("1")});
     fire(room, TurnEnd(), &seat(room, 1));
-    EXPECT_EQ(p.role, "wild");
-    EXPECT_EQ(p.role_shown, std::optional<bool>(true));
+    EXPECT_EQ(p.role(), "wild");
+    EXPECT_EQ(p.role_shown(), std::optional<bool>(true));
     EXPECT_EQ(p.getMark("@!!m_role_wild"), Value(1));
     for (const char* skill : {"m_feiyang", "m_bahu", "m_role_wild_draw&"})
       EXPECT_TRUE(p.hasSkill(skill)) << skill;
@@ -745,9 +745,9 @@ TEST_F(RoleOptions, RenegadeGoesWildAndSpendsHisToken) {
     const auto& draw =
         dynamic_cast<const ButtonSkill&>(*rulesetEngine().skills.at("m_role_wild_draw&"));
     EXPECT_EQ(draw.interaction(draw, p).get("options"), Value::list({"draw2"}));
-    p.hp = 3;
+    p.setHp(3);
     EXPECT_EQ(draw.interaction(draw, p).get("options"), Value::list({"draw2", "recover"}));
-    p.hp = 4;
+    p.setHp(4);
     Value reply = QdTest::ReplyUseSkill("m_role_wild_draw&");
     reply.asMap().set("interaction_data", "draw2");
     (void)room.uses().handleUseCardReply(p, reply);

@@ -21,7 +21,7 @@ using AreaTricks = CardScene;
 
 SeatIds targetIds(const CardUseData& use) {
   SeatIds out;
-  for (const Player* p : use.tos) out.push_back(p->id);
+  for (const Player* p : use.tos) out.push_back(p->id());
   return out;
 }
 
@@ -37,7 +37,7 @@ class BarThirdSeat : public ProhibitSkill {
  public:
   BarThirdSeat() : ProhibitSkill("fixture_bar_third_seat") {}
   bool isProhibited(const Player* from, const Player& to, const Card&) const override {
-    return from && from->id == 1 && to.id == 3;
+    return from && from->id() == 1 && to.id() == 3;
   }
 };
 
@@ -97,7 +97,7 @@ TEST_F(AreaTricks, OneOfTwoOwedCardsStillCostsOneHp) {
       effect.tos = {&b};
       effect.setResponseTimes(2, &b);
       room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
-      EXPECT_EQ(b.hp, 3);
+      EXPECT_EQ(b.hp(), 3);
       EXPECT_EQ(hand(b), std::vector<int>{owed[1]});
       const std::string name = c.owed;
       EXPECT_EQ(room.prompts("AskForResponseCard"),
@@ -113,13 +113,13 @@ TEST_F(AreaTricks, ATargetWhoFallsWhileAnsweringOwesNoMore) {
     Player& b = seat(room, 2);
     const std::vector<int> slashes = deckIds("slash");
     give(room, b, {slashes[0], slashes[1]});
-    room.replies.push_back({.who = 2, .card = slashes[0], .then = [&] { b.dead = true; }});
+    room.replies.push_back({.who = 2, .card = slashes[0], .then = [&] { b.setDead(true); }});
     CardEffectData effect{.from = &seat(room, 1), .card = virtualCard("savage_assault"), .to = &b};
     effect.tos = {&b};
     effect.setResponseTimes(2, &b);
     room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
     EXPECT_EQ(room.asked.size(), 1u);
-    EXPECT_EQ(b.hp, 4);
+    EXPECT_EQ(b.hp(), 4);
   });
 }
 
@@ -131,7 +131,7 @@ TEST_F(AreaTricks, DisresponsiveAndFallenTargetsAreNotAsked) {
     give(room, seat(room, 4), {slashes[1]});
     // Seat 3 falls while seat 2 answers; seat 4 may not answer at all.
     room.replies.push_back({.who = 2, .card = slashes[0], .then = [&] {
-                              seat(room, 3).dead = true;
+                              seat(room, 3).setDead(true);
                               room.recomputeAlivePlayers();
                             }});
     CardUseData use{.from = &seat(room, 1), .card = virtualCard("savage_assault")};
@@ -163,12 +163,12 @@ TEST_F(AreaTricks, UseRulesAndDefaultTargets) {
       const auto card = virtualCard(c.trick);
       EXPECT_TRUE(a.canUse(*card));
       SeatIds got;
-      for (const Player* p : card->getAvailableTargets(a)) got.push_back(p->id);
+      for (const Player* p : card->getAvailableTargets(a)) got.push_back(p->id());
       EXPECT_EQ(got, c.targets);
     }
     // With nobody else left to aim at, the attacks are not usable; god
     // salvation is, with nobody wounded.
-    seat(room, 2).dead = seat(room, 4).dead = true;
+    seat(room, 4).setDead(true), seat(room, 2).setDead(seat(room, 4).dead());
     room.recomputeAlivePlayers();
     EXPECT_FALSE(a.canUse(*virtualCard("savage_assault")));
     EXPECT_FALSE(a.canUse(*virtualCard("archery_attack")));
@@ -179,7 +179,7 @@ TEST_F(AreaTricks, UseRulesAndDefaultTargets) {
 TEST_F(AreaTricks, GodSalvationHealsTheWoundedAndPassesOverTheRest) {
   QdTest t(options(3));
   play(t, [&](ScriptedRoom& room) {
-    seat(room, 1).hp = seat(room, 2).hp = 3;
+    seat(room, 2).setHp(3), seat(room, 1).setHp(seat(room, 2).hp());
     // Seat 3 could nullify, yet is asked only for the wounded targets.
     const int nullification = deckIds("nullification").front();
     give(room, seat(room, 3), {nullification});
@@ -295,7 +295,7 @@ TEST_F(AreaTricks, ANullifiedPickLeavesACardForTheDiscardPile) {
 TEST_F(AreaTricks, PresetCardsReplaceThePileTopAndTheDeadSeeTheBox) {
   QdTest t(options(3));
   play(t, [&](ScriptedRoom& room) {
-    seat(room, 3).dead = true;
+    seat(room, 3).setDead(true);
     room.recomputeAlivePlayers();
     const std::vector<int>& pile = room.draw_pile();
     const std::vector<int> preset = {pile[pile.size() - 1], pile[pile.size() - 2]};

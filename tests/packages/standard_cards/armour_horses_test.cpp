@@ -117,7 +117,7 @@ TEST_F(ArmourHorses, NiohShieldStopsBlackSlashesOnly) {
       const int id = c.color ? deckCard("slash", c.color) : 0;
       if (id) give(room, seat(room, 1), {id});
       slash(room, seat(room, 1), {&b}, id);
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
     });
     // Stopped before the effect, nobody is asked for a jink.
   }
@@ -157,9 +157,9 @@ TEST_F(ArmourHorses, ArmourMarksVoidTheArmourAgainstTheirSourceOnly) {
                          static_cast<TriggerSkill*>(&atDamage)})
         room.logic->addTriggerSkill(hook);
       if (c.onSource) {
-        room.board().setPlayerMark(source, c.mark, Value::list({Value(b.id)}));
+        room.board().setPlayerMark(source, c.mark, Value::list({Value(b.id())}));
       } else {
-        room.board().setPlayerMark(b, c.mark, Value::list({Value(source.id)}));
+        room.board().setPlayerMark(b, c.mark, Value::list({Value(source.id())}));
       }
       EXPECT_TRUE(b.hasSkill("#nioh_shield_skill"));  // no source outside a use
       // A skill's effect has its user as the source.
@@ -175,7 +175,7 @@ TEST_F(ArmourHorses, ArmourMarksVoidTheArmourAgainstTheirSourceOnly) {
       const int black = deckCard("slash", Color::Black);
       give(room, source, {black});
       slash(room, source, {&b}, black, true);
-      EXPECT_EQ(b.hp, 3);
+      EXPECT_EQ(b.hp(), 3);
       EXPECT_EQ(held, (std::vector<bool>{false, false, false}));
       held.clear();
       // Another seat's black slash: seat 1 still sees the probes fire for
@@ -184,7 +184,7 @@ TEST_F(ArmourHorses, ArmourMarksVoidTheArmourAgainstTheirSourceOnly) {
       const int black2 = deckCard("slash", Color::Black, 1);
       give(room, other, {black2});
       slash(room, other, {&b}, black2, true);
-      EXPECT_EQ(b.hp, 3);
+      EXPECT_EQ(b.hp(), 3);
       EXPECT_EQ(held, (std::vector<bool>{true, true}));
     });
   }

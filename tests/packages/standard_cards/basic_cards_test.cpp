@@ -23,7 +23,7 @@ Ids selectable(ScriptedRoom& room, const Player& user, const Card& card, const V
   Ids out;
   for (PlayerBase* base : room.alive_players()) {
     const Player& p = *room.asPlayer(base);
-    if (card.getSkill(&user)->targetFilter(user, p, {}, {}, card, extra)) out.push_back(p.id);
+    if (card.getSkill(&user)->targetFilter(user, p, {}, {}, card, extra)) out.push_back(p.id());
   }
   return out;
 }
@@ -79,8 +79,8 @@ TEST_F(BasicCards, SecondSlashOfThePlayPhaseIsRefusedUnlessFreed) {
       const auto slash = virtualCard("slash");
       ASSERT_TRUE(a.canUse(*slash));
       slashOnce(room, seat(room, 2), c.firstExtraUse);
-      EXPECT_EQ(seat(room, 2).hp, 3);
-      a.phase = c.phase;
+      EXPECT_EQ(seat(room, 2).hp(), 3);
+      a.setPhase(c.phase);
       EXPECT_EQ(a.canUse(*slash, c.extra), c.usable);
       EXPECT_EQ(selectable(room, a, *slash, c.extra).size(), c.usable ? 2u : 0u);
     });
@@ -119,13 +119,13 @@ TEST_F(BasicCards, SlashOnADeadTargetDealsNothing) {
   play(t, [&](ScriptedRoom& room) {
     Player& b = seat(room, 2);
     CardEffectData effect{.from = &seat(room, 1), .card = virtualCard("slash"), .to = &b};
-    b.dead = true;
+    b.setDead(true);
     const CardSkill& skill = *effect.card->getSkill(effect.from);
     skill.onEffect(room, effect);
-    EXPECT_EQ(b.hp, 4);
-    b.dead = false;
+    EXPECT_EQ(b.hp(), 4);
+    b.setDead(false);
     skill.onEffect(room, effect);
-    EXPECT_EQ(b.hp, 3);
+    EXPECT_EQ(b.hp(), 3);
   });
 }
 
@@ -168,7 +168,7 @@ TEST_F(BasicCards, JinksAnswerTheSlash) {
       room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
       EXPECT_EQ(room.prompts("AskForUseCard"), c.prompts);
       for (const auto& asked : room.asked) EXPECT_EQ(asked.pattern, "jink");
-      EXPECT_EQ(b.hp, c.hp);
+      EXPECT_EQ(b.hp(), c.hp);
       EXPECT_EQ(hand(b).size(), 2 - (c.unoffsetable ? 0 : c.jinks.size()));
     });
   }
@@ -188,23 +188,23 @@ TEST_F(BasicCards, PeachNeedsAWoundAndRecoversOne) {
     Player& a = seat(room, 1);
     const auto peach = virtualCard("peach");
     EXPECT_FALSE(a.canUse(*peach));
-    a.hp = 2;
+    a.setHp(2);
     ASSERT_TRUE(a.canUse(*peach));
     CardUseData use{.from = &a, .card = peach};
     use.addTarget(a);
     room.uses().useCard(use);
-    EXPECT_EQ(a.hp, 3);
+    EXPECT_EQ(a.hp(), 3);
 
     // At effect time: a full or a dead target recovers nothing.
     const CardSkill& skill = *peach->getSkill(&a);
     Player& b = seat(room, 2);
     CardEffectData effect{.from = &a, .card = peach, .to = &b};
     skill.onEffect(room, effect);
-    EXPECT_EQ(b.hp, 4);
-    b.hp = 1;
-    b.dead = true;
+    EXPECT_EQ(b.hp(), 4);
+    b.setHp(1);
+    b.setDead(true);
     skill.onEffect(room, effect);
-    EXPECT_EQ(b.hp, 1);
+    EXPECT_EQ(b.hp(), 1);
   });
 }
 
@@ -221,7 +221,7 @@ TEST_F(BasicCards, PeachPromptNamesTheDyingPlayerDuringARescue) {
     EXPECT_EQ(skill.prompt(a, {}, {}, Value::map({{"must_targets", Value::list({int64_t{3}})}})),
               "#peach_skill");
     // The rescue fixes the dying player as the target, whom a wound admits.
-    seat(room, 3).hp = 0;
+    seat(room, 3).setHp(0);
     EXPECT_TRUE(a.canUse(*virtualCard("peach"), rescue));
   });
 }

@@ -96,7 +96,7 @@ class ScriptedRoom : public Room {
                             const AskToUseCardParams& params) {
     std::vector<int64_t> ids;
     for (const Player* p : players)
-      if (!params.event_data || !params.event_data->isDisresponsive(p)) ids.push_back(p->id);
+      if (!params.event_data || !params.event_data->isDisresponsive(p)) ids.push_back(p->id());
     if (ids.empty()) return std::nullopt;
     asked.push_back({std::move(command), ids, params.prompt, params.pattern, params.extra_data});
     if (replies.empty() || std::find(ids.begin(), ids.end(), replies.front().who) == ids.end())
@@ -127,15 +127,16 @@ inline void seatRound(Room& room) {
   const auto players = room.cardPlayers();
   for (size_t i = 0; i < players.size(); ++i) {
     Player& p = *players[i];
-    p.seat = static_cast<int>(i) + 1;
-    p.next = players[(i + 1) % players.size()];
-    p.maxHp = p.hp = 4;
-    p.equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
-                    std::string(Player::DefensiveRideSlot), std::string(Player::OffensiveRideSlot)};
+    p.setSeat(static_cast<int>(i) + 1);
+    p.setNext(players[(i + 1) % players.size()]);
+    p.setHp(4), p.setMaxHp(p.hp());
+    p.setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
+                     std::string(Player::DefensiveRideSlot),
+                     std::string(Player::OffensiveRideSlot)});
   }
   room.recomputeAlivePlayers();
   room.setCurrent(players[0]);
-  players[0]->phase = Phase::Play;
+  players[0]->setPhase(Phase::Play);
   room.prepareDrawPile();
 }
 
@@ -169,7 +170,7 @@ class CardScene : public BuiltinTest {
                   const std::function<void(ScriptedRoom&)>& scene) {
     play(t, [&](ScriptedRoom& room) {
       room.settings.asMap().set("gameMode", "aaa_role_mode");
-      for (size_t i = 0; i < roles.size(); ++i) room.cardPlayers()[i]->role = roles[i];
+      for (size_t i = 0; i < roles.size(); ++i) room.cardPlayers()[i]->setRole(roles[i]);
       room.addSkill("game_rule");
       scene(room);
       sceneReturned_ = true;

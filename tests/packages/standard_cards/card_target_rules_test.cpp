@@ -41,7 +41,7 @@ class CardTargetRules : public BuiltinTest {
       auto& room = dynamic_cast<Room&>(server);
       seatRound(room);
       const char* roles[] = {"lord", "rebel", "rebel", "rebel"};
-      for (size_t i = 0; i < 4; ++i) room.cardPlayers()[i]->role = roles[i];
+      for (size_t i = 0; i < 4; ++i) room.cardPlayers()[i]->setRole(roles[i]);
       room.addSkill("game_rule");
       scene(room);
     });
@@ -62,7 +62,7 @@ class CardTargetRules : public BuiltinTest {
     Player& user = seat(room, 1);
     const int one[] = {id};
     room.obtainCard(user, one);
-    user.hp = hp;
+    user.setHp(hp);
     setRulesetScopes(*room.logic);
     room.playTurn(user, "game_rule", std::vector<Phase>{Phase::Play}, Value());
   }
@@ -192,7 +192,7 @@ TEST_F(CardTargetRules, TheReplysTargetsDoNotCarryOverToACardWithoutAChoice) {
           room.handleUseCardReply(seat(room, 1), QdTest::ReplyCard(id, {2}));
       ASSERT_TRUE(use.has_value());
       Ids tos;
-      for (const Player* p : use->tos) tos.push_back(p->id);
+      for (const Player* p : use->tos) tos.push_back(p->id());
       EXPECT_EQ(tos, c.kept);
     });
   }
@@ -209,12 +209,12 @@ TEST_F(CardTargetRules, ARescueStillAimsThePeachAtTheDyingPlayer) {
     Player& dying = seat(room, 2);
     const int one[] = {peach};
     room.obtainCard(saver, one);
-    saver.hp = 3;
-    dying.hp = 1;
+    saver.setHp(3);
+    dying.setHp(1);
     (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &dying, .damage = 1}));
-    EXPECT_FALSE(dying.dead);
-    EXPECT_EQ(dying.hp, 1);
-    EXPECT_EQ(saver.hp, 3);
+    EXPECT_FALSE(dying.dead());
+    EXPECT_EQ(dying.hp(), 1);
+    EXPECT_EQ(saver.hp(), 3);
   });
   EXPECT_EQ(usesSeen(t), std::vector<Ids>{Ids{2}});
   EXPECT_EQ(invalidReplies(t), std::vector<std::string>{});

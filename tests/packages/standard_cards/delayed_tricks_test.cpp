@@ -130,7 +130,7 @@ TEST_F(DelayedTricks, IndulgenceAimsAtOthersWhoMayReceiveIt) {
   play(t, [&](ScriptedRoom& room) {
     const std::vector<int> ids = deckIds("indulgence");
     Player& a = seat(room, 1);
-    seat(room, 3).sealedSlots.push_back(std::string(Player::JudgeSlot));
+    seat(room, 3).setSealedSlots({std::string(Player::JudgeSlot)});
     place(room, seat(room, 2), ids[0], seat(room, 4));
     const Card& card = *ScriptedRoom::realCard(ids[1]);
     // Seat 2 is at distance 1, seat 4 at 1 but holds one, seat 3 at 2 is
@@ -140,7 +140,7 @@ TEST_F(DelayedTricks, IndulgenceAimsAtOthersWhoMayReceiveIt) {
       if (card.getSkill(&a)->targetFilter(a, seat(room, id), {}, {}, card, Value()))
         got.push_back(id);
     EXPECT_EQ(got, SeatIds{2});
-    seat(room, 3).sealedSlots.clear();
+    seat(room, 3).setSealedSlots({});
     EXPECT_TRUE(card.getSkill(&a)->targetFilter(a, seat(room, 3), {}, {}, card, Value()));
   });
 }
@@ -154,11 +154,11 @@ TEST_F(DelayedTricks, ATrickThatCannotBePlacedIsDiscarded) {
   const Case kCases[] = {
       {"target died",
        [](ScriptedRoom& room, Player& b) {
-         b.dead = true;
+         b.setDead(true);
          room.recomputeAlivePlayers();
        }},
       {"judge area sealed",
-       [](ScriptedRoom&, Player& b) { b.sealedSlots.push_back(std::string(Player::JudgeSlot)); }},
+       [](ScriptedRoom&, Player& b) { b.setSealedSlots({std::string(Player::JudgeSlot)}); }},
       {"one already there",
        [second](ScriptedRoom& room, Player& b) {
          const int one[] = {second};
@@ -237,7 +237,7 @@ TEST_F(DelayedTricks, LightningStrikesOnASpadeTwoToNineElsePassesOn) {
       if (c.ends == CardArea::PlayerJudge) {
         EXPECT_EQ(room.queries().getCardOwner(lightning), &seat(room, 2));
       }
-      EXPECT_EQ(a.hp, c.damage.empty() ? 4 : 1);
+      EXPECT_EQ(a.hp(), c.damage.empty() ? 4 : 1);
     });
     EXPECT_EQ(log.lines, c.damage);
   }
@@ -271,8 +271,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
         const int one[] = {lightnings[1]};
         room.moveCardTo(one, CardArea::PlayerJudge, &seat(room, 3));
       }
-      for (int64_t id : c.sealed)
-        seat(room, id).sealedSlots.push_back(std::string(Player::JudgeSlot));
+      for (int64_t id : c.sealed) seat(room, id).setSealedSlots({std::string(Player::JudgeSlot)});
       if (c.secondRemoved) seat(room, 2).setMark(MarkEnum::PlayerRemoved, Value(int64_t{1}));
       const int judged = firstOf("", Suit::Heart, 5);
       putOnTop(room, judged);
@@ -289,7 +288,7 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
         EXPECT_EQ(room.getCardArea(lightnings[0]), CardArea::DiscardPile);
       }
       EXPECT_EQ(room.getCardArea(judged), c.nullified ? CardArea::DrawPile : CardArea::DiscardPile);
-      EXPECT_EQ(a.hp, 4);
+      EXPECT_EQ(a.hp(), 4);
     });
   }
 }
@@ -330,7 +329,7 @@ TEST_F(DelayedTricks, LightningIsUsedOnOneselfOnlyWhileOneMayReceiveIt) {
     place(room, a, ids[0], a);
     EXPECT_FALSE(a.canUse(*second));
     room.throwCard(a.getCardIds(PlayerCardArea::Judge), &a);
-    a.sealedSlots.push_back(std::string(Player::JudgeSlot));
+    a.setSealedSlots({std::string(Player::JudgeSlot)});
     EXPECT_FALSE(a.canUse(*second));
   });
 }
@@ -354,7 +353,7 @@ TEST_F(DelayedTricks, TheLastPlacedIsJudgedFirst) {
     auto turn = std::make_shared<TurnData>(&b, "game_rule", phases);
     ScriptedTurn().run(room, turn, [&] { judgePhase(room, b); });
     EXPECT_TRUE(skipped(*turn).empty());
-    EXPECT_EQ(b.hp, 1);
+    EXPECT_EQ(b.hp(), 1);
     EXPECT_EQ(room.getCardArea(lightning), CardArea::DiscardPile);
     EXPECT_EQ(room.getCardArea(indulgence), CardArea::DiscardPile);
   });

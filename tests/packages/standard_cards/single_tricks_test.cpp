@@ -184,8 +184,8 @@ TEST_F(SingleTricks, DuelEndsWithTheFirstWhoFails) {
       give(room, seat(room, 2), {1});
       room.replies.assign(c.replies.begin(), c.replies.end());
       effectOn(room, "duel", seat(room, 2), Value::map(), c.targetTimes);
-      EXPECT_EQ(seat(room, 1).hp, c.userHp);
-      EXPECT_EQ(seat(room, 2).hp, c.targetHp);
+      EXPECT_EQ(seat(room, 1).hp(), c.userHp);
+      EXPECT_EQ(seat(room, 2).hp(), c.targetHp);
       EXPECT_EQ(room.prompts("AskForResponseCard"), c.prompts);
       // The target answers first.
       ASSERT_FALSE(room.asked.empty());
@@ -199,10 +199,10 @@ TEST_F(SingleTricks, DuelWhoseTurnPassedToADeadResponderHurtsNobody) {
   QdTest t(options(3));
   play(t, [&](ScriptedRoom& room) {
     give(room, seat(room, 2), {1});
-    room.replies.push_back({.who = 2, .card = 1, .then = [&] { seat(room, 1).dead = true; }});
+    room.replies.push_back({.who = 2, .card = 1, .then = [&] { seat(room, 1).setDead(true); }});
     effectOn(room, "duel", seat(room, 2));
-    EXPECT_EQ(seat(room, 1).hp, 4);
-    EXPECT_EQ(seat(room, 2).hp, 4);
+    EXPECT_EQ(seat(room, 1).hp(), 4);
+    EXPECT_EQ(seat(room, 2).hp(), 4);
     EXPECT_EQ(room.asked.size(), 1u);
   });
 }
@@ -263,7 +263,7 @@ TEST_F(SingleTricks, CollateralSlashesTheVictimOrHandsTheWeaponsOver) {
       equip.addTarget(b);
       room.uses().useCard(equip);
       if (c.slashes) room.replies.push_back({.who = 2, .card = 1, .targets = {3}});
-      a.dead = c.userDead;
+      a.setDead(c.userDead);
       room.logic->addTriggerSkill(&log.hook);
 
       CardUseData use{.from = &a, .card = virtualCard("collateral")};
@@ -289,7 +289,7 @@ TEST_F(SingleTricks, CollateralSlashesTheVictimOrHandsTheWeaponsOver) {
         EXPECT_EQ(given->moveVisible, std::optional<bool>(true));
         EXPECT_EQ(given->proposer, &b);
       }
-      EXPECT_EQ(v.hp, c.slashes ? 3 : 4);
+      EXPECT_EQ(v.hp(), c.slashes ? 3 : 4);
       if (c.withVictim && !c.userDead) {
         ASSERT_EQ(room.asked.size(), c.slashes ? 2u : 1u);  // then the victim's jink
         EXPECT_EQ(room.asked[0].players, Ids{2});
@@ -330,7 +330,7 @@ TEST_F(SingleTricks, NullificationChains) {
       CardUseData use{.from = &seat(room, 1), .card = virtualCard("duel")};
       use.addTarget(seat(room, 2));
       room.uses().useCard(use);
-      EXPECT_EQ(seat(room, 2).hp, c.targetHp);
+      EXPECT_EQ(seat(room, 2).hp(), c.targetHp);
       const std::vector<std::string> prompts = room.prompts("AskForNullification");
       ASSERT_FALSE(prompts.empty());
       EXPECT_EQ(prompts[0], "#AskForNullification::2:duel");

@@ -395,7 +395,7 @@ TEST_F(StdDeck, EquipmentNeedsAFreeUnsealedSlotOfItsSubType) {
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), std::vector<int>{90});
     // A weapon in the slot does not bar another: it would be replaced.
     EXPECT_TRUE(a.canUse(spear));
-    a.sealedSlots.emplace_back(Player::WeaponSlot);
+    a.setSealedSlots({std::string(Player::WeaponSlot)});
     EXPECT_FALSE(a.canUse(spear));
     EXPECT_TRUE(a.canUse(armour));
   });

@@ -35,7 +35,7 @@ inline std::vector<int> deckIds(std::string_view name, std::optional<Suit> suit 
 
 inline SeatIds hps(ScriptedRoom& room) {
   SeatIds out;
-  for (const Player* p : room.cardPlayers()) out.push_back(p->hp);
+  for (const Player* p : room.cardPlayers()) out.push_back(p->hp());
   return out;
 }
 
@@ -47,8 +47,8 @@ struct DamageLog {
         const char* nature = d.damageType == kThunderDamage  ? "thunder"
                              : d.damageType == kNormalDamage ? "normal"
                                                              : "other";
-        lines.push_back(fmt::format("{}>{} {} {} {}", d.from ? d.from->id : 0, d.to ? d.to->id : 0,
-                                    d.damage, nature, d.skillName));
+        lines.push_back(fmt::format("{}>{} {} {} {}", d.from ? d.from->id() : 0,
+                                    d.to ? d.to->id() : 0, d.damage, nature, d.skillName));
       }};
 };
 

@@ -55,15 +55,15 @@ TEST_F(Weapons, QinggangSwordLetsABlackSlashThroughTheNiohShieldUntilDiscarded) 
     const int black = deckCard("slash", Color::Black);
     give(room, a, {black});
     slash(room, a, {&b}, black, true);
-    EXPECT_EQ(b.hp, 3);
+    EXPECT_EQ(b.hp(), 3);
     EXPECT_EQ(nullifiedMark(b), 0);
     room.throwCard(std::vector<int>{sword}, &a);
     slash(room, a, {&b}, 0, true);  // colourless: through the shield
-    EXPECT_EQ(b.hp, 2);
+    EXPECT_EQ(b.hp(), 2);
     const int black2 = deckCard("slash", Color::Black, 1);
     give(room, a, {black2});
     slash(room, a, {&b}, black2, true);
-    EXPECT_EQ(b.hp, 2);
+    EXPECT_EQ(b.hp(), 2);
   });
 }
 
@@ -104,7 +104,7 @@ TEST_F(Weapons, QinggangMarksEndWithTheirEffects) {
       };
       room.logic->addTriggerSkill(&probe);
       CardUseData use = slash(room, a, {&b, &b}, 0, true);
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
       EXPECT_EQ(nullifiedMark(b), 0);
       EXPECT_EQ(use.extra_data.get("qinggang_tag").size(), 0u);
     });
@@ -131,7 +131,7 @@ TEST_F(Weapons, IceSwordDiscardsInsteadOfDamaging) {
       equip(room, seat(room, 1), deckCard("ice_sword"));
       if (c.targetHasCard) give(room, b, {card});
       slash(room, seat(room, 1), {&b});
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
       EXPECT_TRUE(b.isNude());
       if (c.targetHasCard) {
         EXPECT_EQ(room.getCardArea(card), CardArea::DiscardPile);
@@ -159,8 +159,8 @@ TEST_F(Weapons, DoubleSwordsAskOnlyAcrossGenders) {
     play(t, [&](ScriptedRoom& room) {
       Player& a = seat(room, 1);
       Player& b = seat(room, 2);
-      a.gender = c.user;
-      b.gender = c.target;
+      a.setGender(c.user);
+      b.setGender(c.target);
       equip(room, a, deckCard("double_swords"));
       slash(room, a, {&b});
       // The target has no hand card to give: the user draws.
@@ -178,8 +178,8 @@ TEST_F(Weapons, DoubleSwordsTargetMayDiscardInstead) {
   play(t, [&](ScriptedRoom& room) {
     Player& a = seat(room, 1);
     Player& b = seat(room, 2);
-    a.gender = Gender::Male;
-    b.gender = Gender::Female;
+    a.setGender(Gender::Male);
+    b.setGender(Gender::Female);
     equip(room, a, deckCard("double_swords"));
     give(room, b, {card});
     slash(room, a, {&b});
@@ -204,7 +204,7 @@ TEST_F(Weapons, BladeSlashesTheSameTargetAgainUncounted) {
     room.replies.push_back({.who = 2, .card = jink});
     room.replies.push_back({.who = 1, .card = second, .targets = {2}});
     slash(room, a, {&b});
-    EXPECT_EQ(b.hp, 3);
+    EXPECT_EQ(b.hp(), 3);
     EXPECT_EQ(a.usedCardTimes("slash", HistoryScope::Phase), 1);
     const auto blade = std::find_if(room.asked.begin(), room.asked.end(), [](const auto& asked) {
       return asked.prompt == "#blade_slash:2";
@@ -248,7 +248,7 @@ TEST_F(Weapons, AxeDiscardsTwoOtherCardsToForceTheSlash) {
       give(room, b, {jink});
       room.replies.push_back({.who = 2, .card = jink});
       slash(room, a, {&b});
-      EXPECT_EQ(b.hp, c.hpAfter);
+      EXPECT_EQ(b.hp(), c.hpAfter);
       EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), std::vector<int>{axe});
     });
     const auto& requests = t.connection(1).requests();
@@ -325,7 +325,7 @@ TEST_F(Weapons, KylinBowOffersOnlyHorses) {
       equip(room, b, armour);
       if (c.horse) equip(room, b, dilu);
       slash(room, seat(room, 1), {&b});
-      EXPECT_EQ(b.hp, 3);
+      EXPECT_EQ(b.hp(), 3);
       EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), std::vector<int>{armour});
     });
     const auto& requests = t.connection(1).requests();

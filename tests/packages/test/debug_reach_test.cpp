@@ -32,10 +32,10 @@ class DebugSkillsReach : public BuiltinTest {
     ASSERT_TRUE(audit_);
     EXPECT_EQ(audit_->failures(), std::vector<std::string>{});
     for (const Player* p : dynamic_cast<Room&>(t.room()).cardPlayers()) {
-      SCOPED_TRACE(p->id);
-      EXPECT_FALSE(p->general.empty());
-      EXPECT_NE(p->general, "kivxusheng");
-      EXPECT_NE(p->deputyGeneral, "kivxusheng");
+      SCOPED_TRACE(p->id());
+      EXPECT_FALSE(p->general().empty());
+      EXPECT_NE(p->general(), "kivxusheng");
+      EXPECT_NE(p->deputyGeneral(), "kivxusheng");
       EXPECT_FALSE(p->hasSkill("cheat"));
       EXPECT_FALSE(p->hasSkill("damage_maker"));
     }

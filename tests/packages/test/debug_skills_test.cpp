@@ -190,7 +190,7 @@ TEST_F(DebugSkills, DamageMakerOffersNaturesThenActions) {
     // Tips: the victim first, then the source.
     Player& b = seat(room, 2);
     Player& c = seat(room, 3);
-    const int64_t victim[] = {b.id};
+    const int64_t victim[] = {b.id()};
     EXPECT_EQ(skill.targetTip(a, c, {}, {}, nullptr, true, Value()), Value("damage_maker_tip_1"));
     EXPECT_EQ(skill.targetTip(a, b, victim, {}, nullptr, true, Value()),
               Value("damage_maker_tip_1"));
@@ -219,9 +219,9 @@ TEST_F(DebugSkills, DamageMakerActions) {
       playWith(t, room, 1, "damage_maker",
                {use("damage_maker", c.targets, {}, c.action), pick(c.amount)});
       const Player& b = seat(room, 2);
-      EXPECT_EQ(b.hp, c.hp);
-      EXPECT_EQ(b.maxHp, c.maxHp);
-      EXPECT_EQ(b.shield, c.shield);
+      EXPECT_EQ(b.hp(), c.hp);
+      EXPECT_EQ(b.maxHp(), c.maxHp);
+      EXPECT_EQ(b.shield(), c.shield);
     });
     EXPECT_EQ(warnings(t), 0u);
     const std::vector<Value> asked = requested(t.connection(1), "AskForChoices");
@@ -236,7 +236,7 @@ TEST_F(DebugSkills, DamageMakerCachesStayOffTheWire) {
   play(t, [&](ScriptedRoom& room) {
     playWith(t, room, 1, "damage_maker",
              {use("damage_maker", {2, 3}, {}, "thunder_damage"), pick("1")});
-    EXPECT_EQ(seat(room, 2).hp, 3);
+    EXPECT_EQ(seat(room, 2).hp(), 3);
     EXPECT_TRUE(seat(room, 1).getMark("damageNatures").isList());
     EXPECT_EQ(seat(room, 3).getMark("natureToKey").get("thunder_damage"), Value(kThunderDamage));
   });
@@ -249,9 +249,9 @@ TEST_F(DebugSkills, DamageMakerCachesStayOffTheWire) {
 TEST_F(DebugSkills, DamageMakerHealsForTheSource) {
   QdTest t(heroOptions(3));
   play(t, [&](ScriptedRoom& room) {
-    seat(room, 2).hp = 1;
+    seat(room, 2).setHp(1);
     playWith(t, room, 1, "damage_maker", {use("damage_maker", {2, 3}, {}, "heal_hp"), pick("2")});
-    EXPECT_EQ(seat(room, 2).hp, 3);
+    EXPECT_EQ(seat(room, 2).hp(), 3);
   });
   const std::vector<Value> invoked = logsOf(t.connection(1), "#InvokeSkillTo");
   ASSERT_EQ(invoked.size(), 1u);
@@ -262,7 +262,7 @@ TEST_F(DebugSkills, DamageMakerKillCreditsTheSource) {
   QdTest t(heroOptions(4));
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](ScriptedRoom& room) {
     playWith(t, room, 1, "damage_maker", {use("damage_maker", {3, 2}, {}, "kill")});
-    EXPECT_TRUE(seat(room, 3).dead);
+    EXPECT_TRUE(seat(room, 3).dead());
     EXPECT_EQ(hand(seat(room, 2)).size(), 3u);
   });
   const std::vector<Value> kills = logsOf(t.connection(1), "#KillPlayer");
@@ -280,15 +280,15 @@ TEST_F(DebugSkills, DamageMakerRestRevivesAfterTheVictimsTurns) {
   inRoleGame(t, {"lord", "loyalist", "rebel", "renegade"}, [&](ScriptedRoom& room) {
     Player& b = seat(room, 2);
     playWith(t, room, 1, "damage_maker", {use("damage_maker", {2}, {}, "rest"), pick("2")});
-    EXPECT_TRUE(b.dead);
-    EXPECT_EQ(b.rest, 2);
+    EXPECT_TRUE(b.dead());
+    EXPECT_EQ(b.rest(), 2);
     EXPECT_FALSE(t.connection(2).died());
     turn(room, b, {Phase::Play});
-    EXPECT_TRUE(b.dead);
-    EXPECT_EQ(b.rest, 1);
+    EXPECT_TRUE(b.dead());
+    EXPECT_EQ(b.rest(), 1);
     turn(room, b, {Phase::Play});
-    EXPECT_FALSE(b.dead);
-    EXPECT_EQ(b.rest, 0);
+    EXPECT_FALSE(b.dead());
+    EXPECT_EQ(b.rest(), 0);
   });
   EXPECT_EQ(logsOf(t.connection(1), "#KillPlayerWithNoKiller").size(), 1u);
   EXPECT_EQ(logsOf(t.connection(1), "#Revive").size(), 1u);
@@ -316,7 +316,7 @@ TEST_F(DebugSkills, DamageMakerReviveOffersTheDeadBySeat) {
       replies.insert(replies.end(), c.answers.begin(), c.answers.end());
       playWith(t, room, 1, "damage_maker", replies);
       for (int64_t id = 2; id <= 4; ++id)
-        EXPECT_EQ(seat(room, id).dead, c.deadAfter[static_cast<size_t>(id - 2)]) << id;
+        EXPECT_EQ(seat(room, id).dead(), c.deadAfter[static_cast<size_t>(id - 2)]) << id;
     });
     EXPECT_EQ(warnings(t), 0u);
     const std::vector<Value> asked = requested(t.connection(1), "AskForChoices");
@@ -338,7 +338,7 @@ TEST_F(DebugSkills, TestZhenggongGivesRoundOneExtraTurns) {
   inRoleGame(t, {"lord", "rebel", "renegade"}, [&](ScriptedRoom& room) {
     grant(room, seat(room, 2), "test_zhenggong");
     grant(room, seat(room, 3), "test_zhenggong");
-    for (Player* p : room.cardPlayers()) p->phase = Phase::NotActive;
+    for (Player* p : room.cardPlayers()) p->setPhase(Phase::NotActive);
     for (int round = 1; round <= 2; ++round) executor::Round().create(*room.logic, {}).exec();
   });
   std::vector<std::pair<std::string, int64_t>> turns;
@@ -361,12 +361,12 @@ TEST_F(DebugSkills, ChangeHeroOptionsFollowTheTarget) {
     Player& a = seat(room, 1);
     Player& b = seat(room, 2);
     Player& c = seat(room, 3);
-    c.deputyGeneral = "caocao";
+    c.setDeputyGeneral("caocao");
     grant(room, a, "change_hero");
     const auto& skill = dynamic_cast<const ActiveSkill&>(button("change_hero"));
     EXPECT_EQ(skill.refreshInteraction(a, {}, {}), Value::list());
-    const int64_t toB[] = {b.id};
-    const int64_t toC[] = {c.id};
+    const int64_t toB[] = {b.id()};
+    const int64_t toC[] = {c.id()};
     EXPECT_EQ(skill.refreshInteraction(a, {}, toB),
               Value::list({"mainGeneral", "deputyGeneral", "Gender", "Kingdom"}));
     EXPECT_EQ(
@@ -378,7 +378,7 @@ TEST_F(DebugSkills, ChangeHeroOptionsFollowTheTarget) {
     turn(room, a, {Phase::Play});
     QdTest::setNextReplies(t.connection(1), {use("change_hero", {3}, {}, "removeDeputyGeneral")});
     turn(room, a, {Phase::Play});
-    EXPECT_TRUE(c.deputyGeneral.empty());
+    EXPECT_TRUE(c.deputyGeneral().empty());
   });
   EXPECT_EQ(warnings(t), 1u);
 }
@@ -388,19 +388,19 @@ TEST_F(DebugSkills, ChangeHeroGenderAndKingdom) {
   play(t, [&](ScriptedRoom& room) {
     Player& b = seat(room, 2);
     Player& c = seat(room, 3);
-    b.gender = Gender::Male;
-    b.kingdom = "wei";
-    c.kingdom = "wild";
-    c.role = "rebel";
+    b.setGender(Gender::Male);
+    b.setKingdom("wei");
+    c.setKingdom("wild");
+    c.setRole("rebel");
     playWith(t, room, 1, "change_hero",
              {use("change_hero", {2}, {}, "Gender"), pick("agender"),
               use("change_hero", {2}, {}, "Kingdom"), pick("qun"),
               use("change_hero", {3}, {}, "Kingdom"), pick("shu")});
-    EXPECT_EQ(b.gender, Gender::Agender);
-    EXPECT_EQ(b.kingdom, "qun");
+    EXPECT_EQ(b.gender(), Gender::Agender);
+    EXPECT_EQ(b.kingdom(), "qun");
     // A wild target takes the kingdom as his role.
-    EXPECT_EQ(c.kingdom, "wild");
-    EXPECT_EQ(c.role, "shu");
+    EXPECT_EQ(c.kingdom(), "wild");
+    EXPECT_EQ(c.role(), "shu");
   });
   const std::vector<Value> asked = requested(t.connection(1), "AskForChoices");
   ASSERT_EQ(asked.size(), 3u);
@@ -422,14 +422,14 @@ TEST_F(DebugSkills, ChangeHeroDrawsFromTheGeneralPile) {
   QdTest t(heroOptions(2));
   play(t, [&](ScriptedRoom& room) {
     Player& b = seat(room, 2);
-    b.general = "caocao";
-    b.hp = 2;
+    b.setGeneral("caocao");
+    b.setHp(2);
     room.general_pile = {"liubei", "sunquan",      "guanyu",     "zhangfei", "zhaoyun",
                          "machao", "huangyueying", "zhugeliang", "simayi"};
     playWith(t, room, 1, "change_hero",
              {use("change_hero", {2}, {}, "mainGeneral"), Value::list({"guanyu"})});
-    EXPECT_EQ(b.general, "guanyu");
-    EXPECT_EQ(b.hp, 2);
+    EXPECT_EQ(b.general(), "guanyu");
+    EXPECT_EQ(b.hp(), 2);
     Texts pile = room.general_pile;
     EXPECT_EQ(pile.size(), 9u);
     EXPECT_EQ(std::count(pile.begin(), pile.end(), "guanyu"), 0);

@@ -34,7 +34,7 @@ struct TargetItems {
   std::vector<Player*> selected() const { return ui.getSelectedTargets(); }
   std::vector<Player*> enabled() const { return ui.getEnabledTargets(); }
   void click(Player* p, bool on) const { ui.selectTarget(*p, on); }
-  static int64_t idOf(const Player* p) { return p->id; }
+  static int64_t idOf(const Player* p) { return p->id(); }
   bool acceptable() const { return ui.okButtonEnabled(); }
 };
 // The targets of a card chosen directly, clicked on the handler's chosen
@@ -85,10 +85,10 @@ struct TargetsAlone {
     return ui.targetsHidden() ? playersOf(handler.addableTargets()) : ui.getEnabledTargets();
   }
   void click(Player* p, bool on) {
-    handler.clickTargetAlone(p->id, on);
+    handler.clickTargetAlone(p->id(), on);
     ui.hideTargets(handler);
   }
-  static int64_t idOf(const Player* p) { return p->id; }
+  static int64_t idOf(const Player* p) { return p->id(); }
   bool acceptable() const { return handler.feasible(); }
 };
 
@@ -133,7 +133,7 @@ std::optional<std::vector<typename Items::Item>> searchStep(Items& items, TriedS
 ValueList idList(const std::vector<Player*>& players) {
   ValueList ids;
   ids.reserve(players.size());
-  for (const Player* p : players) ids.emplace_back(p->id);
+  for (const Player* p : players) ids.emplace_back(p->id());
   return ids;
 }
 

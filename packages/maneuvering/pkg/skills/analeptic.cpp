@@ -11,7 +11,7 @@ namespace {
 using standard_cards::flagOf;
 
 void setDrank(RoomActions& room, Player& player, int drank) {
-  player.drank = drank;
+  player.setDrank(drank);
   room.board().broadcastProperty(player, "drank");
 }
 
@@ -46,26 +46,26 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   }
   const int more =
       effect.extra_data.isMap() ? effect.extra_data.get("additionalDrank").intOr(0) : 0;
-  setDrank(room, *to, to->drank + 1 + static_cast<int>(more));
+  setDrank(room, *to, to->drank() + 1 + static_cast<int>(more));
 }
 
 // The drink goes into the user's slash, whether or not it hits.
 bool drinkIntoSlash(const Skill&, TriggerCall& c) {
   const CardUseData& use = c.data<CardUseRecord>();
   return c.target == &c.player && use.from == &c.player &&
-         standard_cards::isSlash(use.card.get()) && c.player.drank > 0;
+         standard_cards::isSlash(use.card.get()) && c.player.drank() > 0;
 }
 
 void pourIntoSlash(const Skill&, TriggerCall& c) {
   CardUseData& use = c.data<CardUseRecord>();
-  const int drank = c.player.drank;
+  const int drank = c.player.drank();
   use.additionalDamage += drank;
   if (!use.extra_data.isMap()) use.extra_data = Value::map();
   use.extra_data.asMap().set("drankBuff", Value(int64_t{drank}));
   setDrank(c.room, c.player, 0);
 }
 
-bool stillDrunk(const Skill&, TriggerCall& c) { return c.player.drank > 0; }
+bool stillDrunk(const Skill&, TriggerCall& c) { return c.player.drank() > 0; }
 
 void soberUp(const Skill&, TriggerCall& c) { setDrank(c.room, c.player, 0); }
 

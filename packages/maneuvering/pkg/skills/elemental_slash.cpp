@@ -29,7 +29,7 @@ std::unique_ptr<EffectSkeleton> elementalSlashSkill(std::string_view kind, int n
           .mod_target_filter = &standard_cards::slash::modTargetFilter,
           .on_effect = [nature, skillName](const Skill&, RoomActions& room,
                                            CardEffectData& effect) {
-            if (!effect.to || effect.to->dead) return;
+            if (!effect.to || effect.to->dead()) return;
             RecordRef<DamageData> damage =
                 standard_cards::cardDamage(effect.from, *effect.to, effect.card, skillName);
             damage->damageType = nature;

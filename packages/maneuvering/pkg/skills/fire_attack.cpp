@@ -40,10 +40,10 @@ AskToDiscardParams rewritten(RoomActions& room, CardEffectData& effect, const Ca
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   Player* from = effect.from;
   Player* to = effect.to;
-  if (!to || to->dead || to->isKongcheng()) return;
+  if (!to || to->dead() || to->isKongcheng()) return;
   if (!effect.extra_data.isMap()) effect.extra_data = Value::map();
   AskToCardsParams show{.skill_name = std::string(kSkill),
-                        .prompt = fmt::format("#fire_attack-show:{}", from ? from->id : 0),
+                        .prompt = fmt::format("#fire_attack-show:{}", from ? from->id() : 0),
                         .min_num = 1,
                         .max_num = 1,
                         .pattern = std::string(".|.|.|hand"),
@@ -54,17 +54,17 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   room.media().showCards({shownId}, to);
   effect.extra_data.asMap().set("fire_attack_show", Value::list({Value(int64_t{shownId})}));
   const Card* shown = rulesetEngine().getCardById(shownId);
-  if (!shown || !from || from->dead) return;
+  if (!shown || !from || from->dead()) return;
   const std::string suit = shown->getSuitString();
   AskToDiscardParams discard{.skill_name = std::string(kSkill),
-                             .prompt = fmt::format("#fire_attack-discard:{}::{}", to->id, suit),
+                             .prompt = fmt::format("#fire_attack-discard:{}::{}", to->id(), suit),
                              .min_num = 1,
                              .max_num = 1,
                              .pattern = ".|.|" + suit,
                              .cancelable = true};
   discard = rewritten(room, effect, *shown, std::move(discard));
   const std::vector<int> thrown = room.asks().askToDiscard(*from, discard);
-  if (thrown.empty() || to->dead) return;
+  if (thrown.empty() || to->dead()) return;
   Value ids = Value::list();
   for (int id : thrown) ids.asList().push_back(Value(int64_t{id}));
   effect.extra_data.asMap().set("fire_attack_discard", std::move(ids));

@@ -7,7 +7,7 @@ namespace qd::maneuvering::iron_chain {
 namespace {
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
-  if (Player* to = effect.to; to && !to->dead) room.hp().setChainState(*to, !to->chained);
+  if (Player* to = effect.to; to && !to->dead()) room.hp().setChainState(*to, !to->chained());
 }
 
 }  // namespace
@@ -20,9 +20,12 @@ std::unique_ptr<EffectSkeleton> declare() {
                                              .prompt = SkillPrompt("#iron_chain_skill"),
                                              .mod_target_filter = &standard_cards::anyTarget,
                                              .on_effect = &onEffect});
-  strategy::addCardStrategy(*skel, {.keep_value = 3.34, .use_value = 5.4, .use_priority = 9.1}, [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
-    if (effect.to) logic.setPlayerProperty(*effect.to, "chained", Value(!effect.to->chained));
-  });
+  strategy::addCardStrategy(*skel, {.keep_value = 3.34, .use_value = 5.4, .use_priority = 9.1},
+                            [](CardSkillStrategy&, AIGameLogic& logic, CardEffectData& effect) {
+                              if (effect.to)
+                                logic.setPlayerProperty(*effect.to, "chained",
+                                                        Value(!effect.to->chained()));
+                            });
   return skel;
 }
 

@@ -30,7 +30,7 @@ bool lostOne(const Player& seat, const CardsMoveBatch& batch) {
 }
 
 bool canRecover(const Skill& skill, TriggerCall& c) {
-  return !c.player.dead && c.player.isWounded() && skill.isEffectable(&c.player) &&
+  return !c.player.dead() && c.player.isWounded() && skill.isEffectable(&c.player) &&
          lostOne(c.player, c.data<CardsMoveBatch>());
 }
 

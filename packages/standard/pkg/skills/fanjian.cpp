@@ -18,7 +18,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
                                    .skill_name = "fanjian",
                                    .cancelable = false});
   // With an empty hand there is nothing to take: the use ends here.
-  if (owner.isKongcheng() || to.dead) return;
+  if (owner.isKongcheng() || to.dead()) return;
   const int id = room.asks().askToChooseCard(
       to, {.target = &owner, .flag = Value("h"), .skill_name = "fanjian"});
   const Card* card = id > 0 ? rulesetEngine().getCardById(id) : nullptr;
@@ -27,7 +27,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   room.obtainCard(to, ids,
                   {.visible = true, .reason = ReasonPrey, .proposer = &to, .skillName = "fanjian"});
   const std::string suit = "log_" + std::string(suitString(card->suit));
-  if (suit == named || to.dead) return;
+  if (suit == named || to.dead()) return;
   room.hp().damage(makeRecord<DamageData>(
       DamageDataSpec{.from = &owner, .to = &to, .damage = 1, .skillName = "fanjian"}));
 }

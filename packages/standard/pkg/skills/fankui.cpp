@@ -10,7 +10,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
   if (!hero::ownPoint(skill, c)) return false;
   const DamageData& damage = c.data<DamageData>();
   const Player* from = damage.from;
-  if (!from || from->dead) return false;
+  if (!from || from->dead()) return false;
   // Only his own equipment: the rare case may look at the list.
   if (from == &c.player) return !from->getCardIds(PlayerCardArea::Equip).empty();
   return !from->isNude();

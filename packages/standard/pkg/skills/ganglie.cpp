@@ -8,14 +8,14 @@ namespace {
 bool onUse(const Skill&, TriggerCall& c) {
   Player& owner = c.player;
   Player* from = c.data<DamageData>().from;
-  if (from && !from->dead) {
-    const int64_t to[] = {from->id};
-    c.room.media().doIndicate(owner.id, to);
+  if (from && !from->dead()) {
+    const int64_t to[] = {from->id()};
+    c.room.media().doIndicate(owner.id(), to);
   }
   auto judge = makeRecord<JudgeData>(
       JudgeDataSpec{.who = &owner, .pattern = Value(".|.|^heart"), .reason = "ganglie"});
   c.room.moves().judge(judge);
-  if (!judge->matchPattern() || !from || from->dead) return false;
+  if (!judge->matchPattern() || !from || from->dead()) return false;
   AskToDiscardParams discard{.skill_name = "ganglie",
                              .min_num = 2,
                              .max_num = 2,

@@ -31,7 +31,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
       expand.asList().push_back(Value(int64_t{id}));
   }
   if (ids.empty()) return false;
-  const int64_t judged = c.target ? c.target->id : 0;
+  const int64_t judged = c.target ? c.target->id() : 0;
   AskToCardsParams params{.skill_name = "guicai",
                           .prompt = fmt::format("#guicai-ask::{}", judged),
                           .min_num = 1,

@@ -17,7 +17,7 @@ inline bool ownPoint(const Skill& skill, const TriggerCall& c) {
 
 // The owner's own phase of that kind starts.
 inline bool ownPhase(const Skill& skill, const TriggerCall& c, Phase phase) {
-  return c.target == &c.player && c.player.phase == phase && c.player.hasSkill(skill);
+  return c.target == &c.player && c.player.phase() == phase && c.player.hasSkill(skill);
 }
 
 inline bool trueNamed(const Card* card, std::string_view name) {
@@ -29,7 +29,7 @@ inline bool otherOfKingdom(const Player& owner, std::string_view kingdom) {
   const AbstractRoom* room = owner.room();
   if (!room) return false;
   for (const Player* p : room->cardPlayers())
-    if (p != &owner && !p->dead && p->kingdom == kingdom) return true;
+    if (p != &owner && !p->dead() && p->kingdom() == kingdom) return true;
   return false;
 }
 

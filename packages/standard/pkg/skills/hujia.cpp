@@ -22,9 +22,9 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
 bool onUse(const Skill&, TriggerCall& c) {
   Player& owner = c.player;
   AskForCardData& ask = c.data<AskForCardData>();
-  const std::string prompt = fmt::format("#hujia-ask:{}", owner.id);
+  const std::string prompt = fmt::format("#hujia-ask:{}", owner.id());
   for (Player* p : c.room.queries().getOtherPlayers(owner)) {
-    if (p->dead || p->kingdom != "wei") continue;
+    if (p->dead() || p->kingdom() != "wei") continue;
     std::optional<RespondCardData> response =
         c.room.asks().askToResponse(*p, {.skill_name = "jink",
                                          .pattern = "jink",
@@ -53,7 +53,7 @@ std::optional<bool> shouldInvoke(InvokeStrategy&, SmartAI& ai) {
     if (card && card->trueName == "jink") ++jinks;
   }
   for (Player* p : ai.dashboard().room().queries().getOtherPlayers(self)) {
-    if (p->kingdom != "wei" || !ai.isFriend(*p)) continue;
+    if (p->kingdom() != "wei" || !ai.isFriend(*p)) continue;
     if (p->hasSkill("#eight_diagram_skill") || jinks <= 1) return true;
   }
   return false;

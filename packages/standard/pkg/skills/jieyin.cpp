@@ -11,7 +11,7 @@ namespace qd::standard::jieyin {
 namespace {
 
 void heal(RoomActions& room, Player& who, Player& by) {
-  if (who.dead || !who.isWounded()) return;
+  if (who.dead() || !who.isWounded()) return;
   room.hp().recover(makeRecord<RecoverData>(
       RecoverDataSpec{.who = &who, .num = 1, .recoverBy = &by, .skillName = "jieyin"}));
 }

@@ -25,11 +25,11 @@ std::optional<std::string> beforeUse(const Skill&, Player& owner, CardUseData& u
   RoomActions* room = state ? state->actions() : nullptr;
   if (!room) return std::nullopt;
   std::vector<int64_t> tos;
-  for (const Player* p : use.tos) tos.push_back(p->id);
-  if (!tos.empty()) room->media().doIndicate(owner.id, tos);
-  const std::string prompt = fmt::format("#jijiang-ask:{}", owner.id);
+  for (const Player* p : use.tos) tos.push_back(p->id());
+  if (!tos.empty()) room->media().doIndicate(owner.id(), tos);
+  const std::string prompt = fmt::format("#jijiang-ask:{}", owner.id());
   for (Player* p : room->queries().getOtherPlayers(owner)) {
-    if (p->dead || p->kingdom != "shu") continue;
+    if (p->dead() || p->kingdom() != "shu") continue;
     std::optional<RespondCardData> response = room->asks().askToResponse(
         *p, {.skill_name = "jijiang", .pattern = "slash", .prompt = prompt, .cancelable = true});
     if (!response) continue;

@@ -10,7 +10,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
   const RecoverData& recover = c.data<RecoverData>();
   const Player* by = recover.recoverBy;
   return hero::trueNamed(recover.card.get(), "peach") && by && by != &c.player &&
-         by->kingdom == "wu";
+         by->kingdom() == "wu";
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ bool turnOwnerInBattle(const Skill&, TriggerCall& c) {
 // rule passes him by.
 bool payTheToll(const Skill&, TriggerCall& c) {
   Player& player = c.player;
-  if (player.dead) return false;
+  if (player.dead()) return false;
   RoomActions& room = c.room;
   // Asked before the mark silences them.
   const bool loseOnly = player.hasSkill("korz__weizhong");

@@ -11,7 +11,7 @@ namespace {
 void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   Player& owner = *use.from;
   room.hp().loseHp(owner, 1, "kurou");
-  if (!owner.dead) room.drawCards(owner, 2, {.skillName = "kurou"});
+  if (!owner.dead()) room.drawCards(owner, 2, {.skillName = "kurou"});
 }
 
 // Worth the hp when the two cards make up for it.

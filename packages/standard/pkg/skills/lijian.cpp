@@ -27,7 +27,7 @@ bool targetFilter(const Skill&, const Player& player, const Player& to,
 
 Value targetTip(const Skill&, const Player&, const Player& to, std::span<const int64_t> selected,
                 std::span<const int>, const Card*, bool selectable, const Value&) {
-  if (!selected.empty() && selected.front() == to.id) return Value("lijian_tip_1");
+  if (!selected.empty() && selected.front() == to.id()) return Value("lijian_tip_1");
   if (!selectable) return Value();
   return Value(selected.empty() ? "lijian_tip_1" : "lijian_tip_2");
 }
@@ -38,7 +38,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   if (use.tos.size() != 2) return;
   Player& first = *use.tos[0];
   Player& second = *use.tos[1];
-  if (first.dead || second.dead) return;
+  if (first.dead() || second.dead()) return;
   CardUseData duel{.from = &second, .card = hero::virtualCard("duel", "lijian")};
   duel.addTarget(first);
   duel.prohibitedCardNames.push_back("nullification");

@@ -8,7 +8,7 @@ namespace qd::standard::liuli {
 namespace {
 
 bool isCandidate(const Player& owner, const AimData& aim, const Player& p) {
-  return &p != aim.from && !p.dead && owner.inMyAttackRange(p) &&
+  return &p != aim.from && !p.dead() && owner.inMyAttackRange(p) &&
          !(aim.from && aim.from->isProhibited(p, *aim.card));
 }
 
@@ -36,7 +36,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
     if (isCandidate(c.player, aim, *p)) params.targets.push_back(p);
   const CardsAndPlayersAnswer answer = c.room.asks().askToChooseCardsAndPlayers(c.player, params);
   if (answer.players.size() != 1 || answer.cards.size() != 1) return false;
-  c.event.setCostData(skill, Value::map({{"tos", hero::idList(answer.players.front()->id)},
+  c.event.setCostData(skill, Value::map({{"tos", hero::idList(answer.players.front()->id())},
                                          {"cards", hero::idList(answer.cards.front())}}));
   return true;
 }

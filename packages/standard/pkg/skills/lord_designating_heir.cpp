@@ -27,7 +27,7 @@ int64_t lordOf(const Player& player) {
 
 // At any idle moment of the first round, whoever it belongs to.
 bool mayDesignate(const Skill&, TriggerCall& c) {
-  return c.player.hasSkill(kName) && c.player.role == "lord" && roundCount(c.room) == 1 &&
+  return c.player.hasSkill(kName) && c.player.role() == "lord" && roundCount(c.room) == 1 &&
          !c.room.state().roomBase().getBanner("heir_designated").truthy();
 }
 
@@ -43,7 +43,7 @@ bool chooseHeir(const Skill& skill, TriggerCall& c) {
                                .cancelable = true};
   const std::vector<Player*> chosen = c.room.asks().askToChoosePlayers(c.player, ask);
   if (chosen.size() != 1) return false;
-  c.event.setCostData(skill, Value::map({{"tos", Value::list({chosen.front()->id})}}));
+  c.event.setCostData(skill, Value::map({{"tos", Value::list({chosen.front()->id()})}}));
   return true;
 }
 
@@ -52,7 +52,7 @@ bool designate(const Skill& skill, TriggerCall& c) {
       c.room.queries().getPlayerById(c.event.getCostData(skill).get("tos").at(0).asInt());
   if (!heir) return false;
   c.room.board().setBanner("heir_designated", true);
-  c.room.board().setPlayerMark(*heir, kHeirMark, Value(c.player.id));
+  c.room.board().setPlayerMark(*heir, kHeirMark, Value(c.player.id()));
   c.player.loseFakeSkill(kName);
   return false;
 }
@@ -66,8 +66,8 @@ void dropDesignation(const Skill&, TriggerCall& c) { c.player.loseFakeSkill(kNam
 
 bool heirOfDeadLord(const Skill&, TriggerCall& c) {
   const Player* lord = c.data<DeathData>().who;
-  return lord && lord->dead && lord->role == "lord" && !c.player.dead &&
-         c.player.role == "loyalist" && lordOf(c.player) == lord->id;
+  return lord && lord->dead() && lord->role() == "lord" && !c.player.dead() &&
+         c.player.role() == "loyalist" && lordOf(c.player) == lord->id();
 }
 
 bool noQuestion(const Skill&, TriggerCall&) { return true; }
@@ -89,7 +89,7 @@ bool succeed(const Skill&, TriggerCall& c) {
   const bool usurper = death.killer == &heir;
   room.media().doAnimate("InvokeUltSkill",
                          Value::map({{"name", usurper ? "heir_usurpation" : "heir_succession"},
-                                     {"player", heir.id},
+                                     {"player", heir.id()},
                                      {"deputy", false}}));
   room.media().delay(2000);
   if (usurper) {
@@ -100,12 +100,12 @@ bool succeed(const Skill&, TriggerCall& c) {
   const bool lordHasCards = !lord.getCardIds(PlayerCardArea::Hand).empty() ||
                             !lord.getCardIds(PlayerCardArea::Equip).empty() ||
                             !lord.getCardIds(PlayerCardArea::Judge).empty();
-  if (lordHasCards && !heir.dead) {
+  if (lordHasCards && !heir.dead()) {
     AskToChooseCardsParams ask;
     ask.target = &lord;
     ask.flag = Value("hej");
     ask.skill_name = std::string(kName);
-    ask.prompt = fmt::format("#lord_designating_heir&-xingshang:{}", lord.id);
+    ask.prompt = fmt::format("#lord_designating_heir&-xingshang:{}", lord.id());
     ask.min = 1;
     ask.max = 2;
     const std::vector<int> taken = room.asks().askToChooseCards(heir, ask);
@@ -116,12 +116,12 @@ bool succeed(const Skill&, TriggerCall& c) {
                        .proposer = &heir,
                        .skillName = std::string(kName)});
   }
-  if (heir.dead) return false;
+  if (heir.dead()) return false;
   room.hp().changeMaxHp(heir, 1);
-  if (heir.dead) return false;
+  if (heir.dead()) return false;
   room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{
       .who = &heir, .num = 1, .recoverBy = &heir, .skillName = std::string(kName)}));
-  if (heir.dead) return false;
+  if (heir.dead()) return false;
   // A plain property change: no role-change point fires, so the new lord
   // is not dealt the designation.
   room.board().setPlayerProperty(heir, "role", Value("lord"));
@@ -132,7 +132,7 @@ bool succeed(const Skill&, TriggerCall& c) {
 // Asked of the lord who named the dead loyalist.
 bool namedHeirDied(const Skill&, TriggerCall& c) {
   const Player* dead = c.data<DeathData>().who;
-  return dead && dead->role == "loyalist" && !c.player.dead && lordOf(*dead) == c.player.id;
+  return dead && dead->role() == "loyalist" && !c.player.dead() && lordOf(*dead) == c.player.id();
 }
 
 bool penalty(const Skill&, TriggerCall& c) {

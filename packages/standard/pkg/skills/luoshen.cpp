@@ -13,7 +13,7 @@ bool onUse(const Skill&, TriggerCall& c) {
     auto judge = makeRecord<JudgeData>(
         JudgeDataSpec{.who = &owner, .pattern = Value(".|.|black"), .reason = "luoshen"});
     c.room.moves().judge(judge);
-    if (!judge->matchPattern() || owner.dead) break;
+    if (!judge->matchPattern() || owner.dead()) break;
     if (!c.room.asks().askToSkillInvoke(owner, {.skill_name = "luoshen"})) break;
   }
   return false;
@@ -23,7 +23,7 @@ bool onUse(const Skill&, TriggerCall& c) {
 // while it still lies in the processing area.
 bool canTake(const Skill&, TriggerCall& c) {
   const JudgeData& judge = c.data<JudgeData>();
-  if (judge.who() != &c.player || c.player.dead || judge.reason() != "luoshen") return false;
+  if (judge.who() != &c.player || c.player.dead() || judge.reason() != "luoshen") return false;
   const Card* card = judge.card();
   return card && card->color == Color::Black &&
          c.room.state().getCardArea(card->id) == CardArea::Processing;

@@ -6,7 +6,7 @@ namespace qd::standard::m_bahu {
 namespace {
 
 bool atOwnStartPhase(const Skill& skill, TriggerCall& c) {
-  return c.target == &c.player && c.player.hasSkill(skill) && c.player.phase == Phase::Start;
+  return c.target == &c.player && c.player.hasSkill(skill) && c.player.phase() == Phase::Start;
 }
 
 bool drawOne(const Skill&, TriggerCall& c) {

@@ -11,7 +11,7 @@ constexpr std::string_view kName = "m_feiyang";
 
 bool atOwnJudgePhase(const Skill& skill, TriggerCall& c) {
   const Player& p = c.player;
-  return c.target == &p && p.hasSkill(skill) && p.phase == Phase::Judge &&
+  return c.target == &p && p.hasSkill(skill) && p.phase() == Phase::Judge &&
          p.getCardIds(PlayerCardArea::Hand).size() >= 2 &&
          !p.getCardIds(PlayerCardArea::Judge).empty();
 }
@@ -41,7 +41,7 @@ bool discardAndClear(const Skill& skill, TriggerCall& c) {
   const ThrowCardOptions how{.skillName = std::string(kName), .thrower = &p};
   c.room.throwCard(cost, &p, how);
   std::vector<int> judged = p.getCardIds(PlayerCardArea::Judge);
-  if (p.dead || judged.empty()) return false;
+  if (p.dead() || judged.empty()) return false;
   int picked = judged.front();
   if (judged.size() > 1)
     picked = c.room.asks().askToChooseCard(

@@ -29,7 +29,7 @@ inline bool isRebelRole(std::string_view role) { return role.ends_with("rebel");
 
 inline bool anyRebelAlive(const RoomActions& room) {
   for (const Player* p : room.queries().getAlivePlayers())
-    if (isRebelRole(p->role)) return true;
+    if (isRebelRole(p->role())) return true;
   return false;
 }
 
@@ -83,7 +83,7 @@ inline TriggerSpec fakeSkillFollowsRole(std::string name, std::string role) {
                          },
                      .on_refresh =
                          [name, role](const Skill&, TriggerCall& c) {
-                           if (c.player.role == role)
+                           if (c.player.role() == role)
                              c.player.addFakeSkill(name);
                            else if (c.player.isFakeSkill(name))
                              c.player.loseFakeSkill(name);

@@ -24,7 +24,7 @@ void onRefresh(const Skill&, TriggerCall& c) {
   // The kind field names the skill itself, not one of the animation kinds.
   c.room.media().doAnimate(
       "InvokeSkill",
-      Value::map({{"name", "paoxiao"}, {"player", c.player.id}, {"skill_type", "paoxiao"}}));
+      Value::map({{"name", "paoxiao"}, {"player", c.player.id()}, {"skill_type", "paoxiao"}}));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void supplyShortageReachesEveryone(RoomActions& room, Player& self) {
   const std::shared_ptr<Card> card = rulesetEngine().cloneCard("supply_shortage", Suit::Club, 4);
   const auto others = room.queries().getOtherPlayers(self);
   for (Player* other : others) {
-    other->equipSlots = {std::string(Player::DefensiveRideSlot)};
+    other->setEquipSlots({std::string(Player::DefensiveRideSlot)});
     const int horse = abstract->printCard("dilu", Suit::Club, 5).id;
     room.moves().moveCardIntoEquip(*other, {Value(int64_t{horse})});
     QD_CHECK(self.distanceTo(*other) > 1);

@@ -21,7 +21,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   if (!from || use.tos.empty()) return;
   Player* to = use.tos.front();
   room.throwCard(use.cards, from, {.skillName = "qingnang"});
-  if (to->dead || !to->isWounded()) return;
+  if (to->dead() || !to->isWounded()) return;
   room.hp().recover(makeRecord<RecoverData>(
       RecoverDataSpec{.who = to, .num = 1, .recoverBy = from, .skillName = "qingnang"}));
 }

@@ -29,7 +29,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
                   {.reason = ReasonGive, .skillName = "rende", .visible = false, .proposer = from});
   const int64_t after = before + static_cast<int64_t>(use.cards.size());
   room.board().setPlayerMarkForOwner(*from, kGivenMark, Value(after));
-  if (before >= 2 || after < 2 || from->dead || !from->isWounded()) return;
+  if (before >= 2 || after < 2 || from->dead() || !from->isWounded()) return;
   room.hp().recover(makeRecord<RecoverData>(
       RecoverDataSpec{.who = from, .num = 1, .recoverBy = from, .skillName = "rende"}));
 }

@@ -10,10 +10,11 @@ constexpr std::string_view kName = "renegade_loyalty&";
 
 bool mayTurn(const Skill&, TriggerCall& c) {
   const Player& p = c.player;
-  if (!p.hasSkill(kName) || p.role != "renegade" || c.room.queries().getAlivePlayers().size() <= 4)
+  if (!p.hasSkill(kName) || p.role() != "renegade" ||
+      c.room.queries().getAlivePlayers().size() <= 4)
     return false;
   for (const Player* other : c.room.state().cardPlayers())
-    if (other->dead && (other->role == "loyalist" || other->role == "lord")) return true;
+    if (other->dead() && (other->role() == "loyalist" || other->role() == "lord")) return true;
   return false;
 }
 

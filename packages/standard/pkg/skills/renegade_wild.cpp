@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kName = "renegade_wild&";
 
 bool mayGoWild(const Skill&, TriggerCall& c) {
-  return c.player.hasSkill(kName) && c.player.role == "renegade";
+  return c.player.hasSkill(kName) && c.player.role() == "renegade";
 }
 
 // Idle moments of his own play phase.

@@ -6,7 +6,7 @@
 namespace qd::standard::tuxi {
 namespace {
 
-bool hasHand(const Player& p) { return !p.dead && !p.isKongcheng(); }
+bool hasHand(const Player& p) { return !p.dead() && !p.isKongcheng(); }
 
 bool canTrigger(const Skill& skill, TriggerCall& c) {
   if (c.target != &c.player || !c.player.hasSkill(skill)) return false;
@@ -27,7 +27,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
   if (chosen.empty()) return false;
   c.room.queries().sortByAction(chosen);
   Value tos = Value::list();
-  for (const Player* p : chosen) tos.asList().push_back(Value(p->id));
+  for (const Player* p : chosen) tos.asList().push_back(Value(p->id()));
   c.event.setCostData(skill, Value::map({{"tos", std::move(tos)}}));
   return true;
 }
@@ -37,7 +37,7 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   const Value tos = c.event.getCostData(skill).get("tos");
   if (!tos.isList()) return false;
   for (const Value& id : tos.asList()) {
-    if (c.player.dead) break;
+    if (c.player.dead()) break;
     Player* from = id.isNumeric() ? c.room.queries().getPlayerById(id.asInt()) : nullptr;
     if (!from || !hasHand(*from)) continue;
     const int card = c.room.asks().askToChooseCard(

@@ -25,7 +25,7 @@ bool onUse(const Skill&, TriggerCall& c) {
   Player& holder = c.player;
   std::vector<int> rest = c.room.queries().getNCards(2);
   // A holder who dies while handing out leaves the rest on the pile.
-  while (!holder.dead && !rest.empty()) {
+  while (!holder.dead() && !rest.empty()) {
     AskToChooseCardsAndPlayersParams ask{.skill_name = "yiji",
                                          .prompt = "#yiji-give",
                                          .min_num = 1,

@@ -19,7 +19,7 @@ void onUse(const Skill&, RoomActions& room, SkillUseData& use) {
   Player* from = use.from;
   if (!from || use.cards.empty()) return;
   room.throwCard(use.cards, from, {.skillName = "zhiheng"});
-  if (from->dead) return;
+  if (from->dead()) return;
   room.drawCards(*from, static_cast<int>(use.cards.size()), {.skillName = "zhiheng"});
 }
 

@@ -17,14 +17,14 @@ bool nonBasicDiscardable(const Skill&, const Player& player, int id, std::span<c
 bool oneLivingPlayer(const Skill&, const Player&, const Player& to,
                      std::span<const int64_t> selected, std::span<const int>, const Card*,
                      const Value&) {
-  return selected.empty() && !to.dead;
+  return selected.empty() && !to.dead();
 }
 
 void burn(const Skill&, RoomActions& room, SkillUseData& use) {
   Player& from = *use.from;
   options::loseSilently(room, from, kName);
   room.throwCard(use.cards, &from, {.skillName = std::string(kName), .thrower = &from});
-  if (use.tos.empty() || use.tos.front()->dead) return;
+  if (use.tos.empty() || use.tos.front()->dead()) return;
   room.hp().damage(makeRecord<DamageData>(
       DamageDataSpec{.from = &from, .to = use.tos.front(), .skillName = std::string(kName)}));
 }
@@ -33,7 +33,7 @@ void burn(const Skill&, RoomActions& room, SkillUseData& use) {
 // damage gives his killer nothing.
 bool killedRebel(const Skill&, TriggerCall& c) {
   const DeathData& d = c.data<DeathData>();
-  return d.killer == &c.player && d.who && options::isRebelRole(d.who->role) && d.damage &&
+  return d.killer == &c.player && d.who && options::isRebelRole(d.who->role()) && d.damage &&
          d.damage->skillName == kName;
 }
 

@@ -72,7 +72,7 @@ bool aboutToEffect(const Skill&, RoomActions&, CardEffectData& effect) {
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   Player* to = effect.to;
-  if (!to || to->dead || !effect.extra_data.isMap()) return;
+  if (!to || to->dead() || !effect.extra_data.isMap()) return;
   ValueMap& extra = effect.extra_data.asMap();
   AskToAGParams params{.id_list = extra.get(kFilled), .skill_name = std::string(kSkill)};
   const std::optional<int> id = room.asks().askToAG(*to, params);
@@ -80,7 +80,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   room.asks().disableAG();
   room.asks().takeAG(*to, *id);
   if (!extra.get(kResult).isList()) extra.set(kResult, Value::list());
-  extra.get(kResult).asList().push_back(Value::list({Value(to->id), Value(int64_t{*id})}));
+  extra.get(kResult).asList().push_back(Value::list({Value(to->id()), Value(int64_t{*id})}));
   const int taken[] = {*id};
   room.obtainCard(
       *to, taken,

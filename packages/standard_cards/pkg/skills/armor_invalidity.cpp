@@ -70,8 +70,8 @@ bool invalid(const Skill&, const Player* player, const Skill& skill) {
     if (decides(*event, *player, source, unrelated)) break;
   if (unrelated || !source) return false;
   for (size_t i = 0; i < kInvalidTo.size(); ++i) {
-    if (listsId(*source, kInvalidTo[i], player->id)) return true;
-    if (listsId(*player, kInvalidFrom[i], source->id)) return true;
+    if (listsId(*source, kInvalidTo[i], player->id())) return true;
+    if (listsId(*player, kInvalidFrom[i], source->id())) return true;
   }
   return false;
 }

@@ -11,7 +11,7 @@ namespace {
 bool canTrigger(const Skill& skill, TriggerCall& c) {
   const CardEffectData& effect = c.data<CardEffectRecord>();
   return c.target == &c.player && effect.from == &c.player && c.player.hasSkill(skill) &&
-         isSlash(effect.card.get()) && effect.to && !effect.to->dead &&
+         isSlash(effect.card.get()) && effect.to && !effect.to->dead() &&
          c.player.getCardIds("he").size() > 1;
 }
 
@@ -33,7 +33,7 @@ bool onCost(const Skill& skill, TriggerCall& c) {
   for (int id : allowed) ids.push_back(std::to_string(id));
   AskToDiscardParams params{
       .skill_name = skill.name,
-      .prompt = fmt::format("#axe-invoke::{}", c.data<CardEffectRecord>().to->id),
+      .prompt = fmt::format("#axe-invoke::{}", c.data<CardEffectRecord>().to->id()),
       .min_num = 2,
       .max_num = 2,
       .include_equip = true,

@@ -10,16 +10,16 @@ namespace {
 bool canTrigger(const Skill& skill, TriggerCall& c) {
   const CardEffectData& effect = c.data<CardEffectRecord>();
   return c.target == &c.player && effect.from == &c.player && c.player.hasSkill(skill) &&
-         isSlash(effect.card.get()) && effect.to && !effect.to->dead;
+         isSlash(effect.card.get()) && effect.to && !effect.to->dead();
 }
 
 bool onCost(const Skill& skill, TriggerCall& c) {
   const Player* to = c.data<CardEffectRecord>().to;
-  const Value only = Value::list({Value(to->id)});
+  const Value only = Value::list({Value(to->id())});
   RecordRef<CardUseRecord> use =
       c.room.asks().askToUseCard(c.player, {.skill_name = "slash",
                                             .pattern = "slash",
-                                            .prompt = fmt::format("#blade_slash:{}", to->id),
+                                            .prompt = fmt::format("#blade_slash:{}", to->id()),
                                             .cancelable = true,
                                             .extra_data = Value::map({{"must_targets", only},
                                                                       {"exclusive_targets", only},

@@ -50,7 +50,7 @@ inline RecordRef<DamageData> cardDamage(Player* from, Player& to, std::shared_pt
 inline void recoverTarget(RoomActions& room, const CardEffectData& effect,
                           std::string_view skillName) {
   Player* to = effect.to;
-  if (!to || to->dead || !to->isWounded()) return;
+  if (!to || to->dead() || !to->isWounded()) return;
   room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = to,
                                                             .num = 1,
                                                             .recoverBy = effect.from,
@@ -73,7 +73,7 @@ inline int takeTargetCard(RoomActions& room, CardEffectData& effect, std::string
                           std::string_view key) {
   Player* from = effect.from;
   Player* to = effect.to;
-  if (!from || !to || from->dead || to->dead || to->isAllNude()) return 0;
+  if (!from || !to || from->dead() || to->dead() || to->isAllNude()) return 0;
   if (!effect.extra_data.isMap()) effect.extra_data = Value::map();
   const int id = room.asks().askToChooseCard(
       *from, {.target = to, .flag = Value("hej"), .skill_name = std::string(skillName)});

@@ -69,7 +69,7 @@ void onUse(const Skill&, RoomActions&, CardUseData& use) {
 
 // Every weapon of the wielder into a living user's hand, shown.
 void handOver(RoomActions& room, CardEffectData& effect) {
-  if (!effect.from || effect.from->dead) return;
+  if (!effect.from || effect.from->dead()) return;
   const std::vector<int> weapons = effect.to->getEquipments(CardSubtype::SubtypeWeapon);
   if (weapons.empty()) return;
   room.obtainCard(*effect.from, weapons,
@@ -81,10 +81,10 @@ void handOver(RoomActions& room, CardEffectData& effect) {
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   Player* wielder = effect.to;
-  if (!wielder || wielder->dead) return;
+  if (!wielder || wielder->dead()) return;
   if (effect.subTargets.empty()) return handOver(room, effect);
   ValueList victims;
-  for (const Player* victim : effect.subTargets) victims.emplace_back(victim->id);
+  for (const Player* victim : effect.subTargets) victims.emplace_back(victim->id());
   AskToUseCardParams params{.skill_name = "slash",
                             .pattern = "slash",
                             .extra_data = Value::map({{"must_targets", Value(std::move(victims))},
@@ -92,7 +92,7 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
                             .event_data = &effect};
   if (effect.subTargets.size() == 1 && effect.from)
     params.prompt =
-        fmt::format("#collateral-slash:{}:{}", effect.from->id, effect.subTargets[0]->id);
+        fmt::format("#collateral-slash:{}:{}", effect.from->id(), effect.subTargets[0]->id());
   RecordRef<CardUseRecord> slash = room.asks().askToUseCard(*wielder, params);
   if (!slash) return handOver(room, effect);
   // The forced slash leaves the wielder's own slash limit untouched.

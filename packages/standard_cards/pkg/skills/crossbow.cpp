@@ -23,13 +23,13 @@ bool bypassTimes(const Skill& skill, const Player& player, const Skill&, int sco
 bool canRefresh(const Skill& skill, TriggerCall& c) {
   const CardUseData& use = c.data<CardUseRecord>();
   return use.from == &c.player && c.target == &c.player && c.player.hasSkill(skill) &&
-         isSlash(use.card.get()) && c.player.phase == Phase::Play && !use.extraUse &&
+         isSlash(use.card.get()) && c.player.phase() == Phase::Play && !use.extraUse &&
          c.player.usedCardTimes("slash", HistoryScope::Phase) > 1;
 }
 
 void onRefresh(const Skill&, TriggerCall& c) {
   showWeapon(c.room, c.player, "crossbow");
-  c.room.media().sendLog({.type = "#InvokeSkill", .from = c.player.id, .arg = Value("crossbow")});
+  c.room.media().sendLog({.type = "#InvokeSkill", .from = c.player.id(), .arg = Value("crossbow")});
 }
 
 }  // namespace

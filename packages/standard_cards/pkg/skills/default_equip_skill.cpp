@@ -29,10 +29,12 @@ std::string prompt(const Skill&, const Player&, std::span<const int> selectedCar
 void selfTest(RoomActions&, Player& self) {
   AbstractRoom* room = self.room();
   QD_CHECK(room != nullptr);
-  if (self.equipSlots.empty()) self.equipSlots.emplace_back(Player::WeaponSlot);
+  if (self.equipSlots().empty()) self.setEquipSlots({std::string(Player::WeaponSlot)});
   const Card& spear = room->printCard("spear", Suit::Spade, 12);
   QD_CHECK(self.canUse(spear));
-  self.sealedSlots.emplace_back(Player::WeaponSlot);
+  std::vector<std::string> sealed = self.sealedSlots();
+  sealed.emplace_back(Player::WeaponSlot);
+  self.setSealedSlots(std::move(sealed));
   QD_CHECK(!self.canUse(spear));
 }
 

@@ -19,7 +19,7 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   bool discarded = false;
   if (!to->isKongcheng()) {
     AskToDiscardParams params{.skill_name = skill.name,
-                              .prompt = fmt::format("#double_swords-invoke:{}", c.player.id),
+                              .prompt = fmt::format("#double_swords-invoke:{}", c.player.id()),
                               .min_num = 1,
                               .max_num = 1,
                               .include_equip = false,

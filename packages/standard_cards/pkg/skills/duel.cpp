@@ -30,10 +30,10 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
   if (!effect.from || !effect.to) return;
   Player* responders[] = {effect.to, effect.from};
   int turn = 0;
-  while (!responders[turn]->dead && playsAllSlashes(room, effect, *responders[turn])) turn ^= 1;
+  while (!responders[turn]->dead() && playsAllSlashes(room, effect, *responders[turn])) turn ^= 1;
   // A turn that passed to a dead responder damages nobody.
   Player* loser = responders[turn];
-  if (loser->dead) return;
+  if (loser->dead()) return;
   room.hp().damage(cardDamage(responders[turn ^ 1], *loser, effect.card, "duel_skill"));
 }
 

@@ -35,7 +35,7 @@ bool onUse(const Skill&, TriggerCall& c) {
   auto judge = makeRecord<JudgeData>(JudgeDataSpec{
       .who = &c.player, .pattern = Value(".|.|red"), .reason = "#eight_diagram_skill"});
   c.room.moves().judge(judge);
-  if (!judge->matchPattern() || c.player.dead) return false;
+  if (!judge->matchPattern() || c.player.dead()) return false;
   ask.result =
       recordValue(makeRecord<CardUseRecord>(CardUseData{.from = &c.player, .card = newJink()}));
   return true;

@@ -36,10 +36,10 @@ inline std::vector<const Card*> weaponCards(RoomActions& room, const Player& pla
 // opened first (for self-tests).
 inline int equipPrinted(RoomActions& room, Player& player, std::string_view name,
                         Suit suit = Suit::Spade, int number = 5) {
-  if (player.equipSlots.empty())
-    player.equipSlots = {std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
-                         std::string(Player::DefensiveRideSlot),
-                         std::string(Player::OffensiveRideSlot)};
+  if (player.equipSlots().empty())
+    player.setEquipSlots({std::string(Player::WeaponSlot), std::string(Player::ArmorSlot),
+                          std::string(Player::DefensiveRideSlot),
+                          std::string(Player::OffensiveRideSlot)});
   AbstractRoom* abstract = player.room();
   QD_CHECK(abstract != nullptr);
   const int id = abstract->printCard(name, suit, number).id;

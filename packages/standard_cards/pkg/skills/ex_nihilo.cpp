@@ -6,7 +6,7 @@ namespace qd::standard_cards::ex_nihilo {
 namespace {
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
-  if (!effect.to || effect.to->dead) return;
+  if (!effect.to || effect.to->dead()) return;
   room.drawCards(*effect.to, 2, {.skillName = "ex_nihilo_skill"});
 }
 

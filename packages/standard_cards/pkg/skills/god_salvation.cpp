@@ -18,13 +18,13 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
 // 1. The use admits no nullification.
 void selfTest(RoomActions& room, Player& self) {
   std::shared_ptr<Card> card = rulesetEngine().cloneCard("god_salvation", Suit::Heart, 1);
-  for (Player* p : room.queries().getAlivePlayers()) p->maxHp = p->hp = 4;
+  for (Player* p : room.queries().getAlivePlayers()) p->setHp(4), p->setMaxHp(p->hp());
   QD_CHECK(self.canUse(*card));
-  for (Player* p : room.queries().getAlivePlayers()) p->hp = 3;
+  for (Player* p : room.queries().getAlivePlayers()) p->setHp(3);
   CardUseData use{.from = &self, .card = card};
   use.prohibitedCardNames.push_back("nullification");
   room.uses().useCard(use);
-  for (Player* p : room.queries().getAlivePlayers()) QD_CHECK_EQ(p->hp, 4);
+  for (Player* p : room.queries().getAlivePlayers()) QD_CHECK_EQ(p->hp(), 4);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ bool onUse(const Skill& skill, TriggerCall& c) {
   damage.preventDamage();
   Player* to = damage.to;
   for (int i = 0; i < 2; ++i) {
-    if (c.player.dead || !to || to->dead || to->isNude()) break;
+    if (c.player.dead() || !to || to->dead() || to->isNude()) break;
     const int id = c.room.asks().askToChooseCard(
         c.player, {.target = to, .flag = Value("he"), .skill_name = skill.name});
     if (id <= 0) break;

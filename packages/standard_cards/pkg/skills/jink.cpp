@@ -9,13 +9,13 @@ namespace {
 // Not usable in the play phase, and a jink that answers nothing changes
 // nothing.
 void selfTest(RoomActions& room, Player& self) {
-  self.maxHp = self.hp = 4;
-  self.phase = Phase::Play;
+  self.setHp(4), self.setMaxHp(self.hp());
+  self.setPhase(Phase::Play);
   std::shared_ptr<Card> card = rulesetEngine().cloneCard("jink", Suit::Heart, 2);
   QD_CHECK(!self.canUse(*card));
   CardUseData use{.from = &self, .card = card};
   room.uses().useCard(use);
-  QD_CHECK_EQ(self.hp, 4);
+  QD_CHECK_EQ(self.hp(), 4);
 }
 
 }  // namespace

@@ -19,17 +19,17 @@ bool onUse(const Skill&, TriggerCall& c) {
 // A slash of that suit from the other seat; how much hp it cost.
 int slashCost(RoomActions& room, Player& self, Suit suit) {
   Player* other = room.queries().getOtherPlayers(self)[0];
-  const int before = self.hp;
+  const int before = self.hp();
   CardUseData use{.from = other, .card = rulesetEngine().cloneCard("slash", suit, 7)};
   use.addTarget(self);
   use.unoffsetableList.push_back(&self);
   room.uses().useCard(use);
-  return before - self.hp;
+  return before - self.hp();
 }
 
 // A black slash deals no damage to the holder, a red one does.
 void blocksBlackOnly(RoomActions& room, Player& self) {
-  self.maxHp = self.hp = 4;
+  self.setHp(4), self.setMaxHp(self.hp());
   equipPrinted(room, self, "nioh_shield", Suit::Club, 2);
   QD_CHECK(self.hasSkill("#nioh_shield_skill"));
   QD_CHECK_EQ(slashCost(room, self, Suit::Spade), 0);

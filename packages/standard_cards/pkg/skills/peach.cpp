@@ -32,16 +32,16 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
 // Not usable at full hp in the play phase; once wounded, usable, and 2 of
 // 4 becomes 3.
 void selfTest(RoomActions& room, Player& self) {
-  self.maxHp = self.hp = 4;
-  self.phase = Phase::Play;
+  self.setHp(4), self.setMaxHp(self.hp());
+  self.setPhase(Phase::Play);
   std::shared_ptr<Card> card = rulesetEngine().cloneCard("peach", Suit::Heart, 3);
   QD_CHECK(!self.canUse(*card));
-  self.hp = 2;
+  self.setHp(2);
   QD_CHECK(self.canUse(*card));
   CardUseData use{.from = &self, .card = card};
   use.addTarget(self);
   room.uses().useCard(use);
-  QD_CHECK_EQ(self.hp, 3);
+  QD_CHECK_EQ(self.hp(), 3);
 }
 
 }  // namespace

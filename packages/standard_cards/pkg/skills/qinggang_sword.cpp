@@ -15,12 +15,12 @@ constexpr std::string_view kTag = "qinggang_tag";
 bool aimCan(const Skill& skill, TriggerCall& c) {
   const AimData& aim = c.data<AimRecord>();
   return c.target == &c.player && aim.from == &c.player && c.player.hasSkill(skill) &&
-         isSlash(aim.card.get()) && aim.to && !aim.to->dead;
+         isSlash(aim.card.get()) && aim.to && !aim.to->dead();
 }
 
 bool aimCost(const Skill& skill, TriggerCall& c) {
   const AimData& aim = c.data<AimRecord>();
-  c.event.setCostData(skill, Value::map({{"tos", Value::list({Value(aim.to->id)})}}));
+  c.event.setCostData(skill, Value::map({{"tos", Value::list({Value(aim.to->id())})}}));
   return true;
 }
 
@@ -95,7 +95,8 @@ GameEvent* openEffect(const TriggerEventClass& point, TriggerCall& c) {
     return nullptr;
   if (!is(effectEvent->parent(), executor::UseCard())) return nullptr;
   const auto* use = recordOf<CardUseRecord>(effectEvent->parent()->data());
-  if (!use || use->additionalEffect != 0 || !tagHolds(use->extra_data, c.player.id)) return nullptr;
+  if (!use || use->additionalEffect != 0 || !tagHolds(use->extra_data, c.player.id()))
+    return nullptr;
   return effectEvent;
 }
 
@@ -111,23 +112,23 @@ void earlyClean(const Skill&, TriggerCall& c) {
   auto* effect = recordOf<CardEffectRecord>(effectEvent->data());
   effect->fields.set("qinggang_clean", true);
   auto* use = recordOf<CardUseRecord>(effectEvent->parent()->data());
-  c.room.uses().lowerArmorNullified(c.player, dropId(use->extra_data, c.player.id, false));
+  c.room.uses().lowerArmorNullified(c.player, dropId(use->extra_data, c.player.id(), false));
 }
 
 bool finalCan(const Skill&, TriggerCall& c) {
-  return tagHolds(c.data<CardUseRecord>().extra_data, c.player.id);
+  return tagHolds(c.data<CardUseRecord>().extra_data, c.player.id());
 }
 
 void finalClean(const Skill&, TriggerCall& c) {
-  c.room.uses().lowerArmorNullified(c.player,
-                                    dropId(c.data<CardUseRecord>().extra_data, c.player.id, true));
+  c.room.uses().lowerArmorNullified(
+      c.player, dropId(c.data<CardUseRecord>().extra_data, c.player.id(), true));
 }
 
 // A black slash from the holder hurts through the nioh shield; once the
 // sword is gone the shield stops it again.
 void throughNioh(RoomActions& room, Player& self) {
   Player* other = room.queries().getOtherPlayers(self)[0];
-  other->maxHp = other->hp = 4;
+  other->setHp(4), other->setMaxHp(other->hp());
   const int sword = equipPrinted(room, self, "qinggang_sword");
   equipPrinted(room, *other, "nioh_shield", Suit::Club, 2);
   auto slash = [&] {
@@ -138,11 +139,11 @@ void throughNioh(RoomActions& room, Player& self) {
     room.uses().useCard(use);
   };
   slash();
-  QD_CHECK_EQ(other->hp, 3);
+  QD_CHECK_EQ(other->hp(), 3);
   QD_CHECK_EQ(other->getMark(MarkEnum::MarkArmorNullified).intOr(0), 0);
   room.throwCard(std::vector<int>{sword}, &self);
   slash();
-  QD_CHECK_EQ(other->hp, 3);
+  QD_CHECK_EQ(other->hp(), 3);
 }
 
 }  // namespace

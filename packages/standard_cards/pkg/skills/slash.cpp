@@ -21,7 +21,7 @@ bool withinLimit(const Skill& skill, const Player& player, const Card& card,
 
 bool canUse(const Skill& skill, const Player& player, const Card& card, const Value& extra) {
   if (player.prohibitUse(card)) return false;
-  if (flagOf(extra, "bypass_times") || player.phase != Phase::Play) return true;
+  if (flagOf(extra, "bypass_times") || player.phase() != Phase::Play) return true;
   if (withinLimit(skill, player, card)) return true;
   AbstractRoom* room = player.room();
   if (!room) return false;
@@ -48,7 +48,7 @@ bool targetFilter(const Skill& skill, const Player& player, const Player& to,
   if (!card) return false;
   if (!util::CardTargetFilter(cardSkill(skill), player, to, selected, selectedCards, *card, extra))
     return false;
-  return !selected.empty() || player.phase != Phase::Play || flagOf(extra, "bypass_times") ||
+  return !selected.empty() || player.phase() != Phase::Play || flagOf(extra, "bypass_times") ||
          withinLimit(skill, player, *card, &to);
 }
 
@@ -80,7 +80,7 @@ std::string prompt(const Skill& skill, const Player& player, std::span<const int
 }
 
 void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
-  if (!effect.to || effect.to->dead) return;
+  if (!effect.to || effect.to->dead()) return;
   room.hp().damage(cardDamage(effect.from, *effect.to, effect.card, "slash_skill"));
 }
 
@@ -88,8 +88,8 @@ void onEffect(const Skill&, RoomActions& room, CardEffectData& effect) {
 // used in the play phase leaves no second one usable there.
 void selfTest(RoomActions& room, Player& self) {
   Player* other = room.queries().getOtherPlayers(self)[0];
-  other->maxHp = other->hp = 4;
-  self.phase = Phase::Play;
+  other->setHp(4), other->setMaxHp(other->hp());
+  self.setPhase(Phase::Play);
   std::shared_ptr<Card> card = rulesetEngine().cloneCard("slash", Suit::Spade, 7);
   QD_CHECK(self.canUse(*card));
   QD_CHECK(card->getSkill(&self)->targetFilter(self, *other, {}, {}, *card, Value()));
@@ -97,7 +97,7 @@ void selfTest(RoomActions& room, Player& self) {
   use.addTarget(*other);
   use.unoffsetableList.push_back(other);
   room.uses().useCard(use);
-  QD_CHECK_EQ(other->hp, 3);
+  QD_CHECK_EQ(other->hp(), 3);
   QD_CHECK(!self.canUse(*card));
 }
 

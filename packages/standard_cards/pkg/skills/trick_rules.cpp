@@ -8,7 +8,7 @@ namespace qd::standard_cards {
 void playOrTakeDamage(RoomActions& room, CardEffectData& effect, std::string_view cardName,
                       std::string_view skillName) {
   Player* to = effect.to;
-  if (!to || to->dead) return;
+  if (!to || to->dead()) return;
   const int times = effect.getResponseTimes(to);
   for (int i = 1; i <= times; ++i) {
     AskToUseCardParams params{.skill_name = std::string(cardName),
@@ -22,7 +22,7 @@ void playOrTakeDamage(RoomActions& room, CardEffectData& effect, std::string_vie
       return;
     }
     room.uses().responseCard(*response);
-    if (to->dead) return;
+    if (to->dead()) return;
   }
 }
 
@@ -45,14 +45,14 @@ std::unique_ptr<EffectSkeleton> playOrTakeDamageSkill(std::string_view trick,
     QD_CHECK(self.canUse(*card));
     PlayerList others = room.queries().getOtherPlayers(self);
     QD_CHECK(!others.empty());
-    for (Player* p : room.queries().getAlivePlayers()) p->maxHp = p->hp = 4;
+    for (Player* p : room.queries().getAlivePlayers()) p->setHp(4), p->setMaxHp(p->hp());
     Player& other = *others[0];
     room.throwCard(other.getCardIds(PlayerCardArea::Hand), &other);
     CardUseData use{.from = &self, .card = card};
     use.prohibitedCardNames.push_back("nullification");
     room.uses().useCard(use);
-    QD_CHECK_EQ(self.hp, 4);
-    QD_CHECK_EQ(other.hp, 3);
+    QD_CHECK_EQ(self.hp(), 4);
+    QD_CHECK_EQ(other.hp(), 3);
   });
   return skel;
 }

@@ -210,7 +210,7 @@ TEST_F(AdaptorPrototypes, ActiveAndViewAsHooksHandTheGeneratedFunctionsObjects) 
        .target_filter =
            [&](const Skill&, const qdp::PlayerList& selected, const Player& to,
                const qdp::CardList& cards) {
-             seen.push_back(std::to_string(to.id) + "/" + std::to_string(selected.size()) + "/" +
+             seen.push_back(std::to_string(to.id()) + "/" + std::to_string(selected.size()) + "/" +
                             std::to_string(cards.size()));
              return true;
            }});

@@ -33,7 +33,7 @@ class RuleCardSkill : public CardSkill {
   bool targetFilter(const Player& p, const Player& to, std::span<const int64_t> selected,
                     std::span<const int>, const Card&, const Value&) const override {
     if (static_cast<int>(selected.size()) >= maxTargets) return false;
-    return aim ? aim(p, to, selected) : to.id != p.id;
+    return aim ? aim(p, to, selected) : to.id() != p.id();
   }
   std::function<bool(const Player&, const Card&)> usable;
   std::function<bool(const Player&, const Player&, std::span<const int64_t>)> aim;

@@ -125,7 +125,7 @@ TEST_F(UseHandler, PassiveCardsSkipTheUseCheckUnlessNotPassive) {
 }
 
 TEST_F(UseHandler, FixUserJudgesCardsAndTargetsForThatPlayer) {
-  prohibit.use = [](const Player& p, const Card&) { return p.id == 2; };
+  prohibit.use = [](const Player& p, const Card&) { return p.id() == 2; };
   EXPECT_TRUE(openCard<ReqUseCard>(cardRequest("slash"))->cardValidity(1));
   auto h = openCard<ReqUseCard>(cardRequest("slash", true, Value::map({{"fix_user", 2}})));
   EXPECT_FALSE(h->cardValidity(1));
@@ -143,7 +143,7 @@ TEST_F(UseHandler, DeselectingOneOfTwoTargetsKeepsTheOtherOnlyIfValidAlone) {
   cardSkill.maxTargets = 2;
   // Player 3 only as the second target.
   cardSkill.aim = [](const Player& p, const Player& to, std::span<const int64_t> sel) {
-    return to.id != p.id && (to.id != 3 || !sel.empty());
+    return to.id() != p.id() && (to.id() != 3 || !sel.empty());
   };
   auto h = openCard<ReqUseCard>(cardRequest("slash"));
   click(*h, "CardItem", 1);

@@ -22,7 +22,7 @@ class CardReplay : public CardHandlerTest {
   CardReplay() {
     // A slash reaches player 2 only: player 3 is out of range.
     cardSkill.aim = [](const Player& p, const Player& to, std::span<const int64_t>) {
-      return to.id != p.id && to.id != 3;
+      return to.id() != p.id() && to.id() != 3;
     };
     player(1).addSkill(jinkMaker);
   }

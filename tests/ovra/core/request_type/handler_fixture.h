@@ -73,7 +73,7 @@ class OtherPlayerCardSkill : public CardSkill {
   }
   bool targetFilter(const Player& p, const Player& to, std::span<const int64_t> sel,
                     std::span<const int>, const Card&, const Value&) const override {
-    return sel.empty() && to.id != p.id;
+    return sel.empty() && to.id() != p.id();
   }
 };
 
@@ -107,7 +107,7 @@ class HandlerTest : public SkillTest {
       const Value list = rulesetSkillExtra("choose_players_skill").get("targets");
       if (!selected.empty() || !list.isList()) return false;
       for (const Value& id : list.asList())
-        if (id == Value(to.id)) return true;
+        if (id == Value(to.id())) return true;
       return false;
     };
     // A number from 1 to 5.

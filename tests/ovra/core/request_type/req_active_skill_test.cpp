@@ -58,7 +58,7 @@ TEST_F(ActiveHandler, UnselectingATargetRechecksTargetsThenCards) {
   // Player 3 only beside player 2; card 3 only while player 2 is a target.
   scripted.players = [](const Player&, const Player& to, std::span<const int64_t> sel,
                         std::span<const int>) {
-    return to.id == 2 || (to.id == 3 && std::find(sel.begin(), sel.end(), 2) != sel.end());
+    return to.id() == 2 || (to.id() == 3 && std::find(sel.begin(), sel.end(), 2) != sel.end());
   };
   scripted.cards = [](const Player&, int id, std::span<const int>,
                       std::span<const int64_t> targets) {
@@ -90,7 +90,7 @@ TEST_F(ActiveHandler, AutomaticTargetOnlyWhenExactlyOnePasses) {
     };
     scripted.players = [&c](const Player&, const Player& to, std::span<const int64_t> sel,
                             std::span<const int>) {
-      return sel.empty() && std::find(c.valid.begin(), c.valid.end(), to.id) != c.valid.end();
+      return sel.empty() && std::find(c.valid.begin(), c.valid.end(), to.id()) != c.valid.end();
     };
     scripted.min_target_num = 1;
     scripted.max_target_num = 1;
@@ -297,7 +297,7 @@ TEST_F(ActiveHandler, ClickCountOnlyOnTheClient) {
 
   RecordingSink sink;
   room->uiSink = &sink;
-  player(1).general = "liubei";
+  player(1).setGeneral("liubei");
   auto client = open(request("scripted_skill"));
   EXPECT_EQ(player(1).usedSkillTimes("scripted_skill", HistoryScope::Game), 1);
   ASSERT_FALSE(sink.sent.empty());

@@ -28,7 +28,7 @@ class HandlerSceneRoom : public testing::RoomTest {};
 TEST_F(HandlerSceneRoom, RoomSceneShowsAlivePlayersAndTheHand) {
   place(CardArea::PlayerHand, {4, 2}, &player(2));
   place(CardArea::PlayerHand, {7}, &player(1));
-  player(3).dead = true;
+  player(3).setDead(true);
   room->recomputeAlivePlayers();
   SceneHandler h(*room, player(2));
   std::vector<Value> photos, cards;

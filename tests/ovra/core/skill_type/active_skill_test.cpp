@@ -33,7 +33,7 @@ class NameAfterCards : public ActiveSkill {
   }
   bool targetFilter(const Player&, const Player& to, std::span<const int64_t>, std::span<const int>,
                     const Card*, const Value&) const override {
-    return to.id == 2;
+    return to.id() == 2;
   }
   std::function<Value()> helper = [] {
     return UI::CardNameBox(Value::map(
@@ -225,7 +225,7 @@ TEST_F(ActiveEffect, OptionBoxWidgets) {
 TEST_F(ActiveEffect, AServerRoomDrivesNoHandler) {
   ServerLikeRoom server;
   auto seat = std::make_unique<Player>();
-  seat->id = 1;
+  seat->setId(1);
   Player& p = server.addPlayer(std::move(seat));
   RecordingRequestUI& ui = installRequestUI(server, "ReqActiveSkill");
   RoomInstanceGuard inServer(&server);

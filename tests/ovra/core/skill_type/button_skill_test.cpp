@@ -57,8 +57,8 @@ TEST_F(SkillBaseButtons, CountsDecideFeasibilityAndTheCardFilter) {
 
   // A count computed for the skill and the player.
   ButtonSkill& computed = skill<ButtonSkill>("computed");
-  computed.max_target_num = SkillNumber([](const Skill&, const Player& q) { return q.hp; });
-  p.hp = 2;
+  computed.max_target_num = SkillNumber([](const Skill&, const Player& q) { return q.hp(); });
+  p.setHp(2);
   EXPECT_EQ(computed.getMaxTargetNum(p), 2);
 
   // A ready-made widget must be answered first.
@@ -125,7 +125,7 @@ TEST_F(SkillBaseButtons, ExpandedPileByNameListOrFunction) {
   s.expand_pile = PileSource(std::vector<int>{7});
   EXPECT_EQ(s.getPile(&player(2)), std::vector<int>{7});
   s.expand_pile = PileSource([](const Skill&, const Player& p) -> PileRef {
-    return p.id == 1 ? PileRef(std::string("stars")) : PileRef(std::vector<int>{});
+    return p.id() == 1 ? PileRef(std::string("stars")) : PileRef(std::vector<int>{});
   });
   EXPECT_EQ(s.getPile(&player(1)), (std::vector<int>{3, 4}));
 }

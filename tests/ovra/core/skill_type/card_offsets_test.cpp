@@ -29,12 +29,12 @@ class OffsetRoom : public RoomActionsDouble {
   };
   RecordRef<CardUseRecord> askToUseCard(Player& player,
                                           const AskToUseCardParams& params) override {
-    return record({player.id}, params);
+    return record({player.id()}, params);
   }
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                                 const AskToUseCardParams& params) override {
     std::vector<int64_t> ids;
-    for (const Player* p : players) ids.push_back(p->id);
+    for (const Player* p : players) ids.push_back(p->id());
     return record(ids, params);
   }
   void useCard(CardUseData&) override {
@@ -215,7 +215,7 @@ TEST_F(CardOffsets, TrickAsksEveryCandidateForANullification) {
                           .card = card(c.cardName),
                           .to = c.withTarget ? &player(*fresh, 2) : nullptr};
     for (Player* p : c.disresponsiveList)
-      effect.disresponsiveList.push_back(&player(*fresh, p->id));
+      effect.disresponsiveList.push_back(&player(*fresh, p->id()));
     skill.preEffect(r, effect);
     ASSERT_EQ(r.asks.size(), 1u);
     EXPECT_EQ(r.asks[0].players, c.asked);
@@ -261,7 +261,7 @@ TEST_F(CardOffsets, AViewAsSkillThatMakesANullificationMakesACandidate) {
    public:
     using ProhibitSkill::ProhibitSkill;
     bool prohibitUse(const Player& player, const Card& card) const override {
-      return player.id == 2 && card.trueName == "nullification";
+      return player.id() == 2 && card.trueName == "nullification";
     }
   };
   NoNullification bar("bar");

@@ -117,7 +117,7 @@ TEST_F(CardSkillUse, DistanceLimitBypassesAndCorrections) {
       {"a dead target fails even with the mark",
        [this] {
          seat(1).setMark(MarkEnum::BypassDistancesLimit, Value(1));
-         seat(3).dead = true;
+         seat(3).setDead(true);
          ring->recomputeAlivePlayers();
        },
        3, false},

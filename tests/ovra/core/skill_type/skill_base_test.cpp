@@ -142,7 +142,7 @@ TEST_F(SkillBase, InvalidityRulesVoidInRoomOrderAndSparePermanentSkills) {
   Skill& permanent = skill("permanent", Tags{"Permanent"});
   auto& first = status<ScriptedInvalidity>("first");
   auto& second = status<ScriptedInvalidity>("second");
-  first.voids = [](const Player* from, const Skill&) { return from && from->id == 1; };
+  first.voids = [](const Player* from, const Skill&) { return from && from->id() == 1; };
   second.voids = [](const Player*, const Skill& s) { return s.name == "wusheng"; };
 
   EXPECT_FALSE(wusheng.isEffectable(&player(1)));

@@ -117,7 +117,7 @@ TEST_F(SkillReaders, CopiedKeysResetAndPresentKeysKeep) {
                     .click_count = true,
                     .target_filter = [](const Skill&, const Player&, const Player& to,
                                         std::span<const int64_t>, std::span<const int>, const Card*,
-                                        const Value&) { return to.id == 2; }});
+                                        const Value&) { return to.id() == 2; }});
   EXPECT_TRUE(s.mute);
   EXPECT_EQ(s.anim_type, "offensive");
   EXPECT_EQ(s.relate_to_place, "d");
@@ -158,7 +158,7 @@ TEST_F(SkillReaders, ACardSkillAsksItsTargetFilterWithTheCard) {
                                                 std::span<const int64_t>, std::span<const int>,
                                                 const Card* card, const Value&) {
                          seen = card;
-                         return from.id != to.id;
+                         return from.id() != to.id();
                        }});
   EXPECT_TRUE(s.targetFilter(player(1), player(2), {}, {}, &card(1), Value()));
   EXPECT_EQ(seen, &card(1));

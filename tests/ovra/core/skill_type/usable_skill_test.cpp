@@ -74,7 +74,7 @@ TEST_F(SkillLimits, LimitsHoldOnlyInTheirScope) {
   const Skill* askedFor = nullptr;
   computed.maxUseTime(kTurn) = UseLimit([&](const Skill& e, const Player& p) -> std::optional<int> {
     askedFor = &e;
-    return p.id == 1 ? std::optional<int>(2) : std::nullopt;
+    return p.id() == 1 ? std::optional<int>(2) : std::nullopt;
   });
   EXPECT_EQ(computed.getMaxUseTime(player(1)), 2);
   EXPECT_EQ(askedFor, &computed);
@@ -130,7 +130,7 @@ TEST_F(SkillLimits, BypassesFreeCardEffectsOnly) {
               c.cardEffectFreed);
     EXPECT_FALSE(active.withinTimesLimit(player(1), kTurn, nullptr, std::nullopt, &player(2)));
     // A dead target ends the test before any bypass.
-    player(2).dead = true;
+    player(2).setDead(true);
     EXPECT_FALSE(slash.withinTimesLimit(player(1), kTurn, &card(1), std::nullopt, &player(2)));
     std::swap(room, fresh);
   }

@@ -217,7 +217,7 @@ TEST_F(ViewAsEffect, FixedTargetsFollowTheViewedCard) {
   Player& p = player(1);
   cardSkill.fix = [](const Player& user, const Card& card,
                      const Value&) -> std::optional<std::vector<int64_t>> {
-    if (card.trueName == "peach") return std::vector<int64_t>{user.id};
+    if (card.trueName == "peach") return std::vector<int64_t>{user.id()};
     return std::nullopt;
   };
   const std::vector<int> chosen{2};

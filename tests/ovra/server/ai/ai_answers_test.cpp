@@ -72,14 +72,14 @@ class AiScene : public BuiltinTest {
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
         Player& p = *players[i];
-        p.seat = static_cast<int>(i) + 1;
-        p.next = players[(i + 1) % players.size()];
-        p.maxHp = p.hp = 4;
-        p.role = i < roles.size() ? roles[i] : "rebel";
+        p.setSeat(static_cast<int>(i) + 1);
+        p.setNext(players[(i + 1) % players.size()]);
+        p.setHp(4), p.setMaxHp(p.hp());
+        p.setRole(i < roles.size() ? roles[i] : "rebel");
       }
       room.recomputeAlivePlayers();
       room.setCurrent(players[0]);
-      players[0]->phase = Phase::Play;
+      players[0]->setPhase(Phase::Play);
       room.prepareDrawPile();
       for (ServerPlayerBase* s : room.serverPlayers()) ai(*s).useBook(book);
       scene(room);
@@ -290,7 +290,7 @@ TEST_F(AiAnswers, CardUseByTheFriendRules) {
                                                {"jink", cardsNamed("jink", 1)[0]},
                                                {"peach", cardsNamed("peach", 1)[0]}};
       for (const auto& [name, id] : held) give(room, seat(room, 1), {id});
-      seat(room, 1).hp = 1;
+      seat(room, 1).setHp(1);
       const Value payload =
           Value::list({Value(), c.pattern, c.prompt, true, Value::map(), Value::list()});
       const Value got = answer(room, 1, "AskForUseCard", payload);
@@ -388,7 +388,7 @@ TEST_F(AiAnswers, TrusteeshipRules) {
     play(t, {"lord", "rebel", "loyalist"}, [&](Room& room) {
       const int card = cardsNamed(c.pattern, 1)[0];
       give(room, seat(room, 1), {card});
-      seat(room, 1).hp = 1;
+      seat(room, 1).setHp(1);
       TrustAI trust(dynamic_cast<ServerPlayer&>(*room.toSeat(&seat(room, 1))));
       AI& base = trust;
       base.command = c.command;
@@ -492,7 +492,7 @@ TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
     EXPECT_EQ(room.rejected_ai_replies, 0u);
   });
   ASSERT_NE(selfSeen, nullptr) << "the strategy ran";
-  EXPECT_EQ(selfSeen->id, 2);
+  EXPECT_EQ(selfSeen->id(), 2);
   EXPECT_EQ(extraSeen.get("num"), Value(2)) << extraSeen.toDebugString();
 }
 
@@ -570,13 +570,13 @@ TEST_F(AiAnswers, RobotTurnRepliesAllPassTheirChecks) {
     skill("discard_skill").addAI(clickingDiscard());
     Player& robot = seat(room, 2);
     give(room, robot, cardsNamed("slash", 5));
-    robot.hp = 2;
+    robot.setHp(2);
     const int jink = cardsNamed("jink", 1)[0];
     give(room, seat(room, 3), {jink});
     room.setCurrent(&robot);
     room.playTurn(robot, "game_rule", std::vector<Phase>{Phase::Play, Phase::Discard}, Value());
     EXPECT_EQ(robot.getCardIds(PlayerCardArea::Hand).size(), 2u) << "one slash, two discarded";
-    EXPECT_EQ(seat(room, 3).hp, 4) << "dodged";
+    EXPECT_EQ(seat(room, 3).hp(), 4) << "dodged";
     EXPECT_EQ(room.getCardArea(jink), CardArea::DiscardPile);
     EXPECT_EQ(room.rejected_ai_replies, 0u);
   });
@@ -603,10 +603,10 @@ TEST_F(AiAnswers, ACardWithoutATargetChoiceIsSimulatedOnceOnItsFixedTargets) {
     std::vector<int64_t> simulated;
     skill(std::string(c.card) + "_skill")
         .addAI(ai::newCardSkillStrategy(
-            {.on_effect = [&](CardSkillStrategy&, AIGameLogic&,
-                              CardEffectData& effect) {
-               if (effect.to) simulated.push_back(effect.to->id);
-             },
+            {.on_effect =
+                 [&](CardSkillStrategy&, AIGameLogic&, CardEffectData& effect) {
+                   if (effect.to) simulated.push_back(effect.to->id());
+                 },
              .use_priority = 1}));
     QdTest t(options(4));
     Value reply;
@@ -614,8 +614,8 @@ TEST_F(AiAnswers, ACardWithoutATargetChoiceIsSimulatedOnceOnItsFixedTargets) {
       const int id = cardsNamed(c.card, 1)[0];
       give(room, seat(room, 2), {id});
       // Wounded, so that a god salvation has an effect on each of them.
-      for (int64_t who = 1; who <= 4; ++who) seat(room, who).hp = 3;
-      seat(room, 2).phase = Phase::Play;
+      for (int64_t who = 1; who <= 4; ++who) seat(room, who).setHp(3);
+      seat(room, 2).setPhase(Phase::Play);
       room.setCurrent(&seat(room, 2));
       reply = answer(room, 2, "PlayCard", Value());
     });
@@ -656,7 +656,7 @@ TEST_F(AiAnswers, TargetsClickedAloneWalkTheSelectionsOfTheScreen) {
         auto& seatUi = dynamic_cast<RequestAI&>(smart.dashboard());
         auto shown = [&] {
           std::string line;
-          for (Player* p : seatUi.getEnabledTargets()) line += std::to_string(p->id) + ",";
+          for (Player* p : seatUi.getEnabledTargets()) line += std::to_string(p->id()) + ",";
           return line + (seatUi.okButtonEnabled() ? " ok " : " no ") + seatUi.getPrompt();
         };
         Walk seen;
@@ -664,7 +664,7 @@ TEST_F(AiAnswers, TargetsClickedAloneWalkTheSelectionsOfTheScreen) {
         TargetSelectionSearch search(ui);
         while (auto sel = search.next()) {
           std::string line;
-          for (Player* p : *sel) line += std::to_string(p->id) + " ";
+          for (Player* p : *sel) line += std::to_string(p->id()) + " ";
           seen.push_back(line + "| " + shown());
         }
         seen.push_back("end | " + shown());

@@ -70,7 +70,7 @@ class AiChoosers : public CardScene {
     QdTest t(options(4));
     play(t, [&](ScriptedRoom& room) {
       const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
-      for (int i = 1; i <= 4; ++i) seat(room, i).role = roles[i - 1];
+      for (int i = 1; i <= 4; ++i) seat(room, i).setRole(roles[i - 1]);
       ui.self = &seat(room, 1);
       ui.live = &room;
       ui.liveLogic = room.logic.get();
@@ -101,7 +101,7 @@ class AiChoosers : public CardScene {
 
 std::vector<int64_t> idsOf(const std::vector<Player*>& players) {
   std::vector<int64_t> ids;
-  for (const Player* p : players) ids.push_back(p->id);
+  for (const Player* p : players) ids.push_back(p->id());
   return ids;
 }
 
@@ -169,7 +169,7 @@ TEST_F(AiChoosers, ChoosePlayersSortsAndStopsPastTheMinimum) {
          false,
          2,
          3,
-         {p3.id, p2.id},
+         {p3.id(), p2.id()},
          3 + 1,
          2,
          3},
@@ -187,7 +187,7 @@ TEST_F(AiChoosers, ChoosePlayersSortsAndStopsPastTheMinimum) {
          true,
          std::nullopt,
          0,
-         {p3.id, p2.id},
+         {p3.id(), p2.id()},
          4 + 1,
          0,
          0},
@@ -196,7 +196,7 @@ TEST_F(AiChoosers, ChoosePlayersSortsAndStopsPastTheMinimum) {
          false,
          std::nullopt,
          std::nullopt,
-         {p2.id},
+         {p2.id()},
          -3 + 1,
          1,
          1},
@@ -205,7 +205,7 @@ TEST_F(AiChoosers, ChoosePlayersSortsAndStopsPastTheMinimum) {
          false,
          3,
          std::nullopt,
-         {p2.id, p3.id, p4.id},
+         {p2.id(), p3.id(), p4.id()},
          6 + 1,
          3,
          3},
@@ -231,7 +231,8 @@ TEST_F(AiChoosers, ChoosePlayersSortsAndStopsPastTheMinimum) {
     ui.targetEnabled = [](const FakeDashboard&, const Player*) { return true; };
     worth = {{&p2, 1}, {&p4, 2}};
     AIAskToChoosePlayersParams params{.benefit_func = byWorth, .max_num = 0};
-    EXPECT_EQ(idsOf(ai.askToChoosePlayers(params).chosen), (std::vector<int64_t>{p4.id, p2.id}));
+    EXPECT_EQ(idsOf(ai.askToChoosePlayers(params).chosen),
+              (std::vector<int64_t>{p4.id(), p2.id()}));
   });
 }
 
@@ -248,7 +249,7 @@ TEST_F(AiChoosers, BenefitsComeFromAFreshSimulationOfTheLiveGame) {
     };
     EXPECT_EQ(ai.getBenefitOfEvents(hitEnemy), 200);
     EXPECT_EQ(ai.getBenefitOfEvents(hitEnemy), 200) << "nothing carries over";
-    EXPECT_EQ(seat(room, 2).hp, 4);
+    EXPECT_EQ(seat(room, 2).hp(), 4);
 
     // The simulation calls the card strategy's hook of the card's skill.
     (void)ai.getBenefitOfEvents([&](AIGameLogic& logic) {
@@ -315,8 +316,9 @@ TEST_F(AiChoosers, ActiveRepliesNameTargetsById) {
     }});
     active->skill_name = "tuxi";
     const StrategyReply r = active->makeReply(ai);
-    EXPECT_EQ(r.reply, Value::map({{"card", Value::map({{"skill", "tuxi"}})},
-                                   {"targets", Value::list({seat(room, 4).id, seat(room, 2).id})}}))
+    EXPECT_EQ(r.reply,
+              Value::map({{"card", Value::map({{"skill", "tuxi"}})},
+                          {"targets", Value::list({seat(room, 4).id(), seat(room, 2).id()})}}))
         << r.reply.toDebugString();
     EXPECT_EQ(r.value, 1);
   });
@@ -366,7 +368,7 @@ TEST_F(AiChoosers, SearchesGiveTheEmptySelectionFirstWhenAcceptable) {
     std::vector<std::vector<int64_t>> picked;
     while (auto sel = targets.next()) picked.push_back(idsOf(*sel));
     EXPECT_EQ(picked,
-              (std::vector<std::vector<int64_t>>{{}, {seat(room, 3).id}, {seat(room, 2).id}}));
+              (std::vector<std::vector<int64_t>>{{}, {seat(room, 3).id()}, {seat(room, 2).id()}}));
     EXPECT_TRUE(ui.selectedTargets.empty());
     for (const std::string& click : ui.clicks) EXPECT_EQ(click[1], 'p') << "no card clicked";
   });
@@ -425,11 +427,11 @@ TEST_F(AiChoosersCardSkill, EvaluatesAtMostFiveAndKeepsTheBestCardWithItsTargets
     ASSERT_TRUE(out.result);
     const int best = *ai.cardsUsed.rbegin();
     EXPECT_EQ(out.result->card, best) << "the best, not the last drawn";
-    EXPECT_EQ(idsOf(out.result->targets), std::vector<int64_t>{targetOf[best]->id});
+    EXPECT_EQ(idsOf(out.result->targets), std::vector<int64_t>{targetOf[best]->id()});
     EXPECT_EQ(out.value, -1000.0 + best);
     EXPECT_TRUE(ui.selectedCards.empty()) << "each negative card unselected";
     EXPECT_EQ(strategy->convertThinkResult(out.result),
-              Value::map({{"card", best}, {"targets", Value::list({targetOf[best]->id})}}));
+              Value::map({{"card", best}, {"targets", Value::list({targetOf[best]->id()})}}));
   });
 }
 

@@ -56,7 +56,7 @@ class BenefitSim : public CardScene {
     QdTest t(options(seats));
     play(t, [&](ScriptedRoom& room) {
       const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
-      for (int i = 1; i <= seats; ++i) seat(room, i).role = roles[(i - 1) % 4];
+      for (int i = 1; i <= seats; ++i) seat(room, i).setRole(roles[(i - 1) % 4]);
       BenefitSimulation sim(room, room.logic.get(), seat(room, 1), advisor);
       body(room, sim);
     });
@@ -80,19 +80,19 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
   const Case kCases[] = {
       {"damage 1 to an enemy at 3 hp",
        [](ScriptedRoom& room, BenefitSimulation& sim) {
-         seat(room, 2).hp = 3;
+         seat(room, 2).setHp(3);
          EXPECT_EQ(sim.damage(damageOf(seat(room, 2))), true);
        },
        200},
       {"damage 1 to a friend at 3 hp",
        [](ScriptedRoom& room, BenefitSimulation& sim) {
-         seat(room, 3).hp = 3;
+         seat(room, 3).setHp(3);
          EXPECT_EQ(sim.damage(damageOf(seat(room, 3))), true);
        },
        -200},
       {"recovery of 2 for a friend at 3 of 4 hp is cut to 1",
        [](ScriptedRoom& room, BenefitSimulation& sim) {
-         seat(room, 3).hp = 3;
+         seat(room, 3).setHp(3);
          auto data = makeRecord<RecoverData>(RecoverDataSpec{.who = &seat(room, 3), .num = 2});
          EXPECT_EQ(sim.recover(data), true);
          EXPECT_EQ(data->num, 1);
@@ -141,7 +141,7 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
        -40 + 90},
       {"chained true on an already chained enemy",
        [](ScriptedRoom& room, BenefitSimulation& sim) {
-         seat(room, 2).chained = true;
+         seat(room, 2).setChained(true);
          sim.setPlayerProperty(seat(room, 2), "chained", Value(true));
        },
        80},
@@ -201,10 +201,10 @@ TEST_F(BenefitSim, QueriesReadTheLiveRoomAndUnmodelledActionsGiveNothing) {
     const std::vector<int> pile = room.draw_pile();
     EXPECT_EQ(sim.getNCards(3), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(room.draw_pile(), pile);
-    seat(room, 3).dead = true;
+    seat(room, 3).setDead(true);
     Player* const list[] = {&seat(room, 4), &seat(room, 3), &seat(room, 2)};
     EXPECT_EQ(sim.deadPlayerFilter(list), (std::vector<Player*>{&seat(room, 4), &seat(room, 2)}));
-    seat(room, 3).dead = false;
+    seat(room, 3).setDead(false);
     EXPECT_EQ(sim.askToChoice(seat(room, 1), {.choices = {"a", "b"}}), "");
     EXPECT_FALSE(sim.askToSkillInvoke(seat(room, 1), {.skill_name = "x"}));
     sim.sendLog({.type = "#Damage"});
@@ -230,14 +230,14 @@ TEST_F(BenefitSim, UseFromTheHandCostsOnlyTheJitter) {
 TEST_F(BenefitSim, SlashUseRunsHooksAndItsEffect) {
   scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
     advisor.effectDamage = true;
-    seat(room, 2).hp = 3;
+    seat(room, 2).setHp(3);
     CardUseData use{.from = &seat(room, 1), .card = slash()};
     use.addTarget(seat(room, 2));
     sim.useCard(use);
     EXPECT_EQ(advisor.seen, (std::vector<std::string>{"use:slash_skill", "effect:slash_skill"}));
     // The damage of the effect; the virtual card moves nothing.
     EXPECT_DOUBLE_EQ(sim.benefit(), 200);
-    EXPECT_EQ(seat(room, 2).hp, 3);
+    EXPECT_EQ(seat(room, 2).hp(), 3);
   });
 }
 
@@ -249,7 +249,7 @@ TEST_F(BenefitSim, NullifiedOrDeadTargetTakesNoEffect) {
   const Case kCases[] = {
       {"nullified", [](CardEffectData& e) { e.nullified = true; }},
       {"cancelled out", [](CardEffectData& e) { e.isCancellOut = true; }},
-      {"dead target", [](CardEffectData& e) { e.to->dead = true; }},
+      {"dead target", [](CardEffectData& e) { e.to->setDead(true); }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -260,7 +260,7 @@ TEST_F(BenefitSim, NullifiedOrDeadTargetTakesNoEffect) {
       c.change(data);
       sim.doCardEffect(makeRecord<CardEffectRecord>(std::move(data)));
       EXPECT_TRUE(advisor.seen.empty());
-      seat(room, 2).dead = false;
+      seat(room, 2).setDead(false);
     });
   }
 }
@@ -287,11 +287,11 @@ TEST_F(BenefitSim, NatureDamageListsEveryOtherChainedPlayer) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
-      for (int id : c.chained) seat(room, id).chained = true;
+      for (int id : c.chained) seat(room, id).setChained(true);
       auto data = damageOf(seat(room, 2), c.damageType);
       EXPECT_EQ(sim.damage(data), true);
       std::vector<int64_t> listed;
-      for (const Player* p : data->chain_table) listed.push_back(p->id);
+      for (const Player* p : data->chain_table) listed.push_back(p->id());
       EXPECT_EQ(listed, c.listed);
       EXPECT_DOUBLE_EQ(sim.benefit(), c.benefit);
     });
@@ -303,8 +303,8 @@ class SeatAdvice : public TriggerSkillAdvice {
  public:
   bool getCorrect(BenefitSimulation&, const TriggerEventClass&, Player*, Player& seat,
                   const Value&) const override {
-    asked.push_back(seat.id);
-    return seat.id == stopAt;
+    asked.push_back(seat.id());
+    return seat.id() == stopAt;
   }
   int64_t stopAt = 0;
   mutable std::vector<int64_t> asked;
@@ -335,7 +335,7 @@ TEST_F(BenefitSim, TimingPointsWalkTheSeatsFromTheCurrentPlayer) {
       room.logic->addTriggerSkill(&unadvised);
       room.logic->addTriggerSkill(&hooked);
       room.setCurrent(&seat(room, 3));
-      seat(room, 3).phase = Phase::Play;
+      seat(room, 3).setPhase(Phase::Play);
       EXPECT_EQ(sim.damage(damageOf(seat(room, 2))), c.ran);
       EXPECT_EQ(advice.asked, c.asked);
       EXPECT_DOUBLE_EQ(sim.benefit(), c.benefit);
@@ -460,7 +460,7 @@ TEST_F(BenefitSim, CardHooksLandInTheSimulationAndTheLiveGameStays) {
   QdTest t(options(4));
   play(t, [&](ScriptedRoom& room) {
     const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
-    for (int i = 1; i <= 4; ++i) seat(room, i).role = roles[i - 1];
+    for (int i = 1; i <= 4; ++i) seat(room, i).setRole(roles[i - 1]);
     give(room, seat(room, 1), {room.draw_pile()[0], room.draw_pile()[1]});
     give(room, seat(room, 2), {room.draw_pile()[0]});
     const int ownCard = hand(seat(room, 1)).front();

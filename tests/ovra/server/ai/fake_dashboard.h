@@ -53,7 +53,7 @@ class FakeDashboard : public AiDashboard {
     selectedTargets.clear();
   }
   void selectTarget(Player& p, bool on) override {
-    clicks.push_back((on ? "+p" : "-p") + std::to_string(p.id));
+    clicks.push_back((on ? "+p" : "-p") + std::to_string(p.id()));
     std::erase(selectedTargets, &p);
     if (on) selectedTargets.push_back(&p);
   }

@@ -44,7 +44,7 @@ class ScriptedCardSkill : public CardSkill {
   }
   bool modTargetFilter(const Player&, const Player& to, std::span<const int64_t>, const Card&,
                        const Value&) const override {
-    return fixed && std::find(fixed->begin(), fixed->end(), to.id) != fixed->end();
+    return fixed && std::find(fixed->begin(), fixed->end(), to.id()) != fixed->end();
   }
   std::optional<std::vector<int64_t>> fixed;
   bool veto = false;
@@ -77,8 +77,8 @@ std::vector<Player*> seatRing(Room& room) {
   const auto listed = room.cardPlayers();
   std::vector<Player*> players(listed.begin(), listed.end());
   for (size_t i = 0; i < players.size(); ++i) {
-    players[i]->seat = static_cast<int>(i) + 1;
-    players[i]->next = players[(i + 1) % players.size()];
+    players[i]->setSeat(static_cast<int>(i) + 1);
+    players[i]->setNext(players[(i + 1) % players.size()]);
   }
   room.setCurrent(players[0]);
   return players;
@@ -131,7 +131,7 @@ EffectOutcome playEffect(Engine& engine, const CardSkill& skill, bool targetDead
     auto& room = dynamic_cast<Room&>(server);
     const auto players = seatRing(room);
     for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
-    players[1]->dead = targetDead;
+    players[1]->setDead(targetDead);
     CardEffectData effect;
     effect.from = players[0];
     effect.to = players[1];
@@ -385,7 +385,7 @@ TEST_F(CardUseEvents, VirtualUseLeavesOutProhibitions) {
     TestProhibit bar("bar");
     if (c.barUse) bar.use = [](const Player&, const Card&) { return true; };
     if (c.barTarget)
-      bar.target = [](const Player*, const Player& to, const Card&) { return to.id == 2; };
+      bar.target = [](const Player*, const Player& to, const Card&) { return to.id() == 2; };
     std::optional<CardUseData> use;
     t.runInRoom([&](ServerRoomBase& server) {
       auto& room = dynamic_cast<Room&>(server);
@@ -404,7 +404,7 @@ TEST_F(CardUseEvents, VirtualUseLeavesOutProhibitions) {
     }
     EXPECT_EQ(points, Texts{"qd.PreCardUse"});
     ASSERT_EQ(use->tos.size(), 1u);
-    EXPECT_EQ(use->tos[0]->id, 2);
+    EXPECT_EQ(use->tos[0]->id(), 2);
     EXPECT_EQ(use->card->name, "slash");
     EXPECT_EQ(use->card->skillName(), "test_skill");
   }
@@ -442,7 +442,7 @@ TEST_F(CardUseEvents, OffsetFunctionDecidesTheOffsetStep) {
     const EffectOutcome out =
         playEffect(engine, skill, false, [&](RoomActions&, CardEffectData& effect) {
           ++asked;
-          EXPECT_EQ(effect.to->id, 2);
+          EXPECT_EQ(effect.to->id(), 2);
           return c.offset;
         });
     EXPECT_EQ(asked, 1);
@@ -524,7 +524,7 @@ TEST_F(CardUseEvents, FullWeaponSlotsAskWhichToReplace) {
     std::optional<std::string> slot;
     play(t, [&](Room& room) {
       Player& to = player(room, 2);
-      to.equipSlots = std::vector<std::string>(c.slots, "WeaponSlot");
+      to.setEquipSlots(std::vector<std::string>(c.slots, "WeaponSlot"));
       place(room, CardArea::PlayerEquip, c.held, &to);
       place(room, CardArea::PlayerHand, {1}, &player(room, 1));
       CardUseData use{.from = &player(room, 1)};
@@ -610,7 +610,7 @@ TEST_F(CardUseEvents, CardOriginsAreTakenBeforeTheMove) {
     const CardOriginEntry& origin = origins[0];
     EXPECT_EQ(origin.cardId, 1);
     ASSERT_NE(origin.from, nullptr);
-    EXPECT_EQ(origin.from->id, 1);
+    EXPECT_EQ(origin.from->id(), 1);
     EXPECT_EQ(origin.fromArea, c.area);
     EXPECT_EQ(origin.fromSpecialName,
               c.pile.empty() ? std::nullopt : std::optional<std::string>(c.pile));
@@ -630,10 +630,10 @@ TEST_F(CardUseEvents, ViewAsSkillHearsOfItsCardAfterTheEvent) {
    public:
     NotingViewAs(Texts& trace) : ViewAsSkill("noting_view_as"), trace_(trace) {}
     void afterUse(Player& player, const CardUseData& use) const override {
-      trace_.push_back("afterUse@" + std::to_string(player.id) + ":" + use.card->name);
+      trace_.push_back("afterUse@" + std::to_string(player.id()) + ":" + use.card->name);
     }
     void afterResponse(Player& player, const RespondCardData& response) const override {
-      trace_.push_back("afterResponse@" + std::to_string(player.id) + ":" + response.card->name);
+      trace_.push_back("afterResponse@" + std::to_string(player.id()) + ":" + response.card->name);
     }
 
    private:
@@ -746,7 +746,7 @@ TEST_F(CardUseEvents, CardMediaAreFoundOncePerNameAndGender) {
     play(t, [&](Room& room) {
       ScopedHostServices scope(files);
       Player& p = player(room, 1);
-      p.gender = c.male ? Gender::Male : Gender::Female;
+      p.setGender(c.male ? Gender::Male : Gender::Female);
       auto card = engine.cloneCard(c.card, std::nullopt, std::nullopt);
       if (c.foreignPackage) card->package = &elsewhere;
       for (int i = 0; i < 2; ++i) {

@@ -165,7 +165,7 @@ TEST_F(CardMoveExecutor, ADeadReceiversEquipmentIsPlacedButNotInstalled) {
   QdTest t(options(2));
   play(t, [&](ScriptedSkillRoom& room) {
     Player& b = *room.cardPlayers()[1];
-    b.dead = true;
+    b.setDead(true);
     place(room, CardArea::DrawPile, {6});
     EXPECT_EQ(room.moves().moveCards(
                   {CardsMoveInfo{.ids = {6}, .to = &b, .toArea = CardArea::PlayerEquip}}),
@@ -186,8 +186,8 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
     hook(room, before);
     Player& a = *room.cardPlayers()[0];
     Player& b = *room.cardPlayers()[1];
-    bId = b.id;
-    b.sealedSlots = {std::string(Player::WeaponSlot)};
+    bId = b.id();
+    b.setSealedSlots({std::string(Player::WeaponSlot)});
     place(room, CardArea::PlayerHand, {6, 8}, &a);
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {6, 8},
                                                     .from = &a,
@@ -197,7 +197,7 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
                                                     .proposer = &a,
                                                     .skillName = "gift",
                                                     .moveMark = Value("gifted"),
-                                                    .visiblePlayers = {b.id},
+                                                    .visiblePlayers = {b.id()},
                                                     .extra_data = Value::map({{"k", 1}})}}),
               true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{8});

@@ -57,7 +57,7 @@ class ScriptedSkillRoom : public Room {
     for (const std::string& name : names) {
       const bool lose = name.starts_with("-");
       trace.push_back(fmt::format("{}{}@{} after {}", lose ? "-" : "+",
-                                  lose ? name.substr(1) : name, player.id, movesSeen()));
+                                  lose ? name.substr(1) : name, player.id(), movesSeen()));
     }
   }
 };
@@ -70,7 +70,7 @@ class RecordHook : public TriggerSkill {
   RecordHook(std::string name, const TriggerEventClass& event, Effect effect)
       : TriggerSkill(std::move(name), event, 1), effect_(std::move(effect)) {}
   bool triggerable(TriggerEvent&, PlayerBase*, PlayerBase& seat, Value&) const override {
-    return seat.id == 1;
+    return seat.id() == 1;
   }
   bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value& data) const override {
     effect_(triggerData<Record>(data));
@@ -153,8 +153,8 @@ class CardMoveTest : public RoomTest {
       // Seats in a ring, seat 1 current: timing points walk it.
       const auto players = r.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->next = players[(i + 1) % players.size()];
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setNext(players[(i + 1) % players.size()]);
       }
       r.recomputeAlivePlayers();
       r.setCurrent(players[0]);

@@ -74,7 +74,7 @@ TEST_F(CardMoveOps, DrawCardsTable) {
     if (!c.drawn.empty()) {
       const MoveCardsData& move = log.batches[0][0];
       EXPECT_EQ(move.moveReason, ReasonDraw);
-      EXPECT_EQ(move.proposer->id, c.drawer);
+      EXPECT_EQ(move.proposer->id(), c.drawer);
       EXPECT_EQ(move.skillName, "test");
     }
   }
@@ -102,7 +102,7 @@ TEST_F(CardMoveOps, MoveCardToGroupsByOwnerInFirstCardOrder) {
     Ids group;
     for (const MoveInfo& info : m.moveInfo) group.push_back(info.cardId);
     ids.push_back(group);
-    froms.push_back(m.from ? m.from->id : 0);
+    froms.push_back(m.from ? m.from->id() : 0);
     // The discard pile has no owner: the target is ignored.
     EXPECT_EQ(m.to, nullptr);
   }
@@ -123,7 +123,7 @@ TEST_F(CardMoveOps, ObtainCardProposesForTheObtainerAndAPlayerAreaNeedsATarget) 
     EXPECT_EQ(room.getCardArea(2), CardArea::DiscardPile);
   });
   ASSERT_EQ(log.batches.size(), 1u);
-  EXPECT_EQ(log.batches[0][0].proposer->id, 2);
+  EXPECT_EQ(log.batches[0][0].proposer->id(), 2);
   EXPECT_EQ(log.batches[0][0].moveReason, ReasonPrey);
 }
 
@@ -155,7 +155,7 @@ TEST_F(CardMoveOps, RecastDrawsOnePerIdUnlessTheRecasterDied) {
       // counts.
       place(room, CardArea::DiscardPile, {2});
       place(room, CardArea::DrawPile, {3, 4, 5});
-      a.dead = dies;
+      a.setDead(dies);
       drawn = room.moves().recastCard(Ids{1, 2}, a);
       EXPECT_EQ(room.discard_pile(), (Ids{2, 1}));
     });
@@ -185,7 +185,7 @@ TEST_F(CardMoveOps, DoYijiLeavesOutWhatTheReceiverHolds) {
   ASSERT_EQ(log.batches.size(), 1u);
   std::vector<std::pair<int64_t, int64_t>> fromTo;
   for (const MoveCardsData& m : log.batches[0]) {
-    fromTo.emplace_back(m.from ? m.from->id : 0, m.to->id);
+    fromTo.emplace_back(m.from ? m.from->id() : 0, m.to->id());
     EXPECT_EQ(m.skillName, "distribution_skill");
     EXPECT_EQ(m.moveReason, ReasonGive);
   }
@@ -225,7 +225,9 @@ TEST_F(CardMoveOps, MoveCardIntoEquipAsksWhichOfTwoWeaponsGoes) {
     seen = &room;
     Player& a = *room.cardPlayers()[0];
     Player& b = *room.cardPlayers()[1];
-    a.equipSlots.push_back(std::string(Player::WeaponSlot));
+    std::vector<std::string> slots = a.equipSlots();
+    slots.push_back(std::string(Player::WeaponSlot));
+    a.setEquipSlots(std::move(slots));
     place(room, CardArea::PlayerEquip, {6, 7}, &a);
     place(room, CardArea::PlayerHand, {1}, &a);
     room.chosenCards = {7};
@@ -240,7 +242,7 @@ TEST_F(CardMoveOps, MoveCardIntoEquipAsksWhichOfTwoWeaponsGoes) {
   });
   ASSERT_EQ(seen->cardQuestions.size(), 1u);
   const AskToChooseCardParams& asked = seen->cardQuestions[0];
-  EXPECT_EQ(asked.target->id, 1);
+  EXPECT_EQ(asked.target->id(), 1);
   EXPECT_EQ(asked.skill_name, "replaceEquip");
   EXPECT_EQ(asked.prompt, "#replaceEquip");
   EXPECT_EQ(
@@ -294,7 +296,7 @@ TEST_F(CardMoveOps, SwapsLeaveWhatCannotBePlacedToTheCleanUp) {
     Player& b = *room.cardPlayers()[1];
     place(room, CardArea::PlayerEquip, {8}, &a);
     place(room, CardArea::PlayerEquip, {6}, &b);
-    a.sealedSlots = {std::string(Player::WeaponSlot)};
+    a.setSealedSlots({std::string(Player::WeaponSlot)});
     // B's weapon cannot go to A: it waits in the processing area for the
     // clean-up, which discards it.
     room.moves().swapAllCards(a, a, b, "s", "e");
@@ -327,7 +329,7 @@ TEST_F(CardMoveOps, SwapCardsWithTheTopOfThePile) {
       Player& a = *room.cardPlayers()[0];
       place(room, CardArea::PlayerHand, {1, 2}, &a);
       place(room, CardArea::DrawPile, {3, 4, 5});
-      a.dead = dead;
+      a.setDead(dead);
       room.moves().swapCardsWithPile(a, {1, 2}, {3, 4}, "s", "Top");
       EXPECT_EQ(room.draw_pile(), (Ids{1, 2, 5}));
       EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), dead ? Ids{} : (Ids{3, 4}));
@@ -344,7 +346,7 @@ TEST_F(CardMoveOps, SwapCardsWithTheDiscardPileOrAPrivatePile) {
       Player& a = *room.cardPlayers()[0];
       place(room, CardArea::PlayerHand, {1}, &a);
       place(room, CardArea::DiscardPile, {3, 4});
-      a.dead = dead;
+      a.setDead(dead);
       // Card 2 is not the player's to give: it stays where it is.
       place(room, CardArea::DrawPile, {2});
       room.moves().swapCardsWithPile(a, {1, 2}, {4}, "s", "discardPile", true);

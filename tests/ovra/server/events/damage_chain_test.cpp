@@ -87,14 +87,14 @@ class DamageChain : public RoomTest {
       auto& room = dynamic_cast<Room&>(server);
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->next = players[(i + 1) % players.size()];
-        players[i]->hp = players[i]->maxHp = 4;
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setNext(players[(i + 1) % players.size()]);
+        players[i]->setMaxHp(4), players[i]->setHp(players[i]->maxHp());
       }
       room.setCurrent(players[3]);
-      players[1]->hp = scene.hp;
-      players[1]->shield = scene.shield;
-      for (int64_t id : scene.chained) players[static_cast<size_t>(id - 1)]->chained = true;
+      players[1]->setHp(scene.hp);
+      players[1]->setShield(scene.shield);
+      for (int64_t id : scene.chained) players[static_cast<size_t>(id - 1)]->setChained(true);
       for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
       dynamic_cast<ChainRoom&>(room).refuseChain = scene.refuseChain;
       t.connection(1).clearRecords();
@@ -106,10 +106,10 @@ class DamageChain : public RoomTest {
       out.result = room.damage(record);
       out.dealtRecorderId = record->dealtRecorderId;
       for (Player* p : players) {
-        out.hp.push_back(p->hp);
-        out.chained.push_back(p->chained);
+        out.hp.push_back(p->hp());
+        out.chained.push_back(p->chained());
       }
-      out.shield = players[1]->shield;
+      out.shield = players[1]->shield();
       for (const auto& packet : t.connection(1).notifications()) {
         std::optional<Value> v = decodeCbor(packet.data);
         if (!v) continue;
@@ -280,7 +280,7 @@ TEST_F(DamageChain, ACardsEffectAddsItsBonusAndTheUseCountsTheDamage) {
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = dynamic_cast<Room&>(server);
     const auto p = room.cardPlayers();
-    for (Player* player : p) player->hp = player->maxHp = 9;
+    for (Player* player : p) player->setMaxHp(9), player->setHp(player->maxHp());
     auto slash = engine.cloneCard("slash", std::nullopt, std::nullopt);
     auto use = makeRecord<CardUseRecord>(CardUseData{.from = p[0], .card = slash});
     auto effect = makeRecord<CardEffectRecord>(

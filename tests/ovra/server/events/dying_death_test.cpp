@@ -75,14 +75,14 @@ class DyingDeath : public RoomTest {
       current = &room;
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->next = players[(i + 1) % players.size()];
-        players[i]->hp = players[i]->maxHp = 4;
-        players[i]->role = "rebel";
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setNext(players[(i + 1) % players.size()]);
+        players[i]->setMaxHp(4), players[i]->setHp(players[i]->maxHp());
+        players[i]->setRole("rebel");
       }
       room.setCurrent(players[2]);
       room.recomputeAlivePlayers();
-      players[4]->hp = scene.hp;
+      players[4]->setHp(scene.hp);
       for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
       t.connection(1).clearRecords();
       if (scene.act) {
@@ -91,11 +91,11 @@ class DyingDeath : public RoomTest {
         (void)room.loseHp(*players[4], 1);
       }
       for (Player* p : players) {
-        out.hp.push_back(p->hp);
-        out.dead.push_back(p->dead);
-        out.dying.push_back(p->dying);
+        out.hp.push_back(p->hp());
+        out.dead.push_back(p->dead());
+        out.dying.push_back(p->dying());
       }
-      for (PlayerBase* p : room.alive_players()) out.alive.push_back(p->id);
+      for (PlayerBase* p : room.alive_players()) out.alive.push_back(p->id());
       out.died5 = t.connection(5).died();
       for (const auto& packet : t.connection(1).notifications()) {
         std::optional<Value> v = decodeCbor(packet.data);
@@ -124,7 +124,7 @@ class DyingDeath : public RoomTest {
   // him, with the damage's source as killer.
   static void killUnsaved(Room& room, PlayerBase*, Value& data) {
     DyingData& d = triggerData<DyingData>(data);
-    if (d.who->hp < 1 && !d.ignoreDeath)
+    if (d.who->hp() < 1 && !d.ignoreDeath)
       room.killPlayer(makeRecord<DeathData>(DeathDataSpec{
           .who = d.who, .killer = d.damage ? d.damage->from : nullptr, .damage = d.damage}));
   }
@@ -201,12 +201,12 @@ TEST_F(DyingDeath, DamageBelowOneStartsDyingInsideTheHpChange) {
     int shieldAfter = -1;
     int logged = 0;
     const Outcome out = play({.act = [&](Room& room, std::span<Player* const> p) {
-      p[4]->hp = c.hp;
-      p[4]->shield = c.shield;
+      p[4]->setHp(c.hp);
+      p[4]->setShield(c.shield);
       auto damage =
           makeRecord<DamageData>(DamageDataSpec{.from = p[0], .to = p[4], .damage = c.amount});
       EXPECT_EQ(room.damage(damage), std::optional<bool>(true));
-      shieldAfter = p[4]->shield;
+      shieldAfter = p[4]->shield();
       logged = damage->damage;
     }});
     EXPECT_EQ(out.hp[4], c.hpAfter);
@@ -223,7 +223,7 @@ TEST_F(DyingDeath, DamageBelowOneStartsDyingInsideTheHpChange) {
 TEST_F(DyingDeath, AnUnsavedPlayerDiesWithTheRoleShown) {
   const Outcome out = play({.act =
                                 [](Room& room, std::span<Player* const> p) {
-                                  p[4]->shield = 1;
+                                  p[4]->setShield(1);
                                   (void)room.damage(makeRecord<DamageData>(
                                       DamageDataSpec{.from = p[0], .to = p[4], .damage = 2}));
                                 },
@@ -254,7 +254,7 @@ TEST_F(DyingDeath, HiddenRolesRestingVictimsAndGameOver) {
     return [fields, rest](Room& room, std::span<Player* const> p) {
       DeathDataSpec s = fields;
       s.who = p[4];
-      p[4]->rest = rest;
+      p[4]->setRest(rest);
       room.killPlayer(makeRecord<DeathData>(s));
     };
   };
@@ -282,10 +282,10 @@ TEST_F(DyingDeath, MaxHpZeroKillsAndRevivalBringsBack) {
   std::optional<bool> result;
   const Outcome out = play({.act = [&](Room& room, std::span<Player* const> p) {
     result = room.changeMaxHp(*p[4], -4);
-    EXPECT_TRUE(p[4]->dead);
+    EXPECT_TRUE(p[4]->dead());
     room.revivePlayer(*p[4], /*sendLog=*/false);
-    EXPECT_FALSE(p[4]->dead);
-    EXPECT_EQ(p[4]->hp, 0) << "max hp is 0";
+    EXPECT_FALSE(p[4]->dead());
+    EXPECT_EQ(p[4]->hp(), 0) << "max hp is 0";
     (void)room.changeMaxHp(*p[4], 3);
     room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = p[4]}));
     room.revivePlayer(*p[4]);

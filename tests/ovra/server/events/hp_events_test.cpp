@@ -67,20 +67,20 @@ HpOutcome play(const HpScene& scene) {
     auto& room = dynamic_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
     }
     room.setCurrent(players[0]);
     Player& who = *players[0];
-    who.hp = scene.hp;
-    who.maxHp = scene.maxHp;
-    who.shield = scene.shield;
+    who.setHp(scene.hp);
+    who.setMaxHp(scene.maxHp);
+    who.setShield(scene.shield);
     for (auto& hook : hooks) room.logic->addTriggerSkill(hook.get());
     t.connection(1).clearRecords();
     out.result = scene.act(room, who);
-    out.hp = who.hp;
-    out.maxHp = who.maxHp;
-    out.shield = who.shield;
+    out.hp = who.hp();
+    out.maxHp = who.maxHp();
+    out.shield = who.shield();
     // Read here: the game's end adds its own log.
     out.logs = received(t.connection(1), "GameLog");
     out.logEvents = received(t.connection(1), "LogEvent");
@@ -273,8 +273,8 @@ TEST_F(HpEvents, WhatTheClientsAreTold) {
 TEST_F(HpEvents, DamageRecordsChangeAndPrevent) {
   RecordingLogs logs;
   Player from, to;
-  from.id = 1;
-  to.id = 2;
+  from.setId(1);
+  to.setId(2);
   DamageDataSpec damage{.from = &from, .to = &to, .damage = 2};
   damage.changeDamage(logs, 1);
   EXPECT_EQ(damage.damage, 3);

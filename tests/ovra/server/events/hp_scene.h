@@ -36,11 +36,11 @@ class PointHook : public TriggerSkill {
         react_(std::move(react)),
         atTarget_(atTarget) {}
   bool triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& seat, Value&) const override {
-    return target ? &seat == target : seat.seat == 1;
+    return target ? &seat == target : seat.seat() == 1;
   }
   bool effect(TriggerEvent&, PlayerBase* target, PlayerBase&, Value& data) const override {
     std::string note(point_.name());
-    if (atTarget_ && target) note += "@" + std::to_string(target->id);
+    if (atTarget_ && target) note += "@" + std::to_string(target->id());
     trace_.push_back(std::move(note));
     if (react_) react_(target, data);
     return false;

@@ -24,7 +24,7 @@ class FinishBreaker : public TriggerSkill {
  public:
   FinishBreaker() : TriggerSkill("breaker", FinishJudge(), 1) {}
   bool triggerable(TriggerEvent&, PlayerBase*, PlayerBase& seat, Value&) const override {
-    return seat.id == 1;
+    return seat.id() == 1;
   }
   bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const override { return true; }
 };
@@ -234,7 +234,7 @@ TEST_F(Judgement, ExchangeTakesTheOldCardOnlyWhileTheRetrierLives) {
     ScriptedSkillRoom* room = nullptr;
     JudgeHook retrier("retrier", AskForRetrial(), [&](JudgeData& d) {
       Player* b = room->cardPlayers()[1];
-      b->dead = dead;
+      b->setDead(dead);
       room->moves().changeJudge({.card = engine.getCardById(3),
                                  .player = b,
                                  .data = &d,
@@ -250,7 +250,7 @@ TEST_F(Judgement, ExchangeTakesTheOldCardOnlyWhileTheRetrierLives) {
       judgeFor(r, ".");
       EXPECT_EQ(r.getCardArea(1), dead ? CardArea::DiscardPile : CardArea::PlayerHand);
       EXPECT_EQ(r.getCardArea(3), CardArea::DiscardPile);
-      r.cardPlayers()[1]->dead = false;
+      r.cardPlayers()[1]->setDead(false);
     });
   }
 }

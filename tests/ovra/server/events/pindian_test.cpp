@@ -45,7 +45,7 @@ class FinishBreaker : public TriggerSkill {
  public:
   FinishBreaker() : TriggerSkill("breaker", PindianFinished(), 1) {}
   bool triggerable(TriggerEvent&, PlayerBase*, PlayerBase& seat, Value&) const override {
-    return seat.id == 1;
+    return seat.id() == 1;
   }
   bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const override { return true; }
 };
@@ -81,7 +81,7 @@ class PindianEvents : public CardMoveTest {
   }
   static int64_t winnerOf(const PindianData& d, const Player* to) {
     const Player* w = d.results.at(to).winner;
-    return w ? w->id : 0;
+    return w ? w->id() : 0;
   }
 
  private:
@@ -92,7 +92,7 @@ TEST_F(PindianEvents, TieAndRequestShape) {
   QdTest t(options(2));
   std::vector<int64_t> confirmedWinners;
   SingleHook confirmed("confirmed", PindianResultConfirmed(), [&](SinglePindianData& s) {
-    confirmedWinners.push_back(s.winner ? s.winner->id : 0);
+    confirmedWinners.push_back(s.winner ? s.winner->id() : 0);
   });
   RecordRef<PindianData> data;
   play(t, [&](ScriptedSkillRoom& r) {

@@ -122,9 +122,9 @@ class PropertyChangeTest : public RoomSceneTest {
   static Player& dealt(Room& room, const std::string& general, std::string_view kingdom = "wei") {
     linkSeats(room);
     Player& p = *room.cardPlayers()[0];
-    p.general = general;
-    p.kingdom = std::string(kingdom);
-    p.maxHp = p.hp = 4;
+    p.setGeneral(general);
+    p.setKingdom(std::string(kingdom));
+    p.setHp(4), p.setMaxHp(p.hp());
     if (const General* g = rulesetEngine().getGeneral(general))
       for (const std::string& n : g->getSkillNameList(/*include_lord=*/true)) p.addSkill(n);
     return p;
@@ -157,11 +157,11 @@ TEST_F(PropertyChange, RoleChangesWithItsLogWhenShownOrAsked) {
     PointProbe after(AfterPropertyChange(), [&](PropertyChangeData& d) { seen = d.results; });
     play(t, [&](Room& room) {
       Player& p = dealt(room, "hero_a");
-      p.role = "rebel";
-      p.role_shown = c.shown;
+      p.setRole("rebel");
+      p.setRoleShown(c.shown);
       room.logic->addTriggerSkill(&after);
       room.changeRole(p, "loyalist", c.sendLog);
-      EXPECT_EQ(p.role, "loyalist");
+      EXPECT_EQ(p.role(), "loyalist");
       EXPECT_EQ(static_cast<PropertyRoom&>(room).swaps, Texts{});
     });
     EXPECT_EQ(seen.roleChange, (std::pair<std::string, std::string>{"rebel", "loyalist"}));
@@ -179,7 +179,7 @@ TEST_F(PropertyChange, RoleChangesWithItsLogWhenShownOrAsked) {
   PointProbe before(BeforePropertyChange(), [&](PropertyChangeData&) { ++fired; });
   play(t, [&](Room& room) {
     Player& p = dealt(room, "hero_a");
-    p.role = "rebel";
+    p.setRole("rebel");
     room.logic->addTriggerSkill(&before);
     room.changeRole(p, "rebel", true);
   });
@@ -202,8 +202,8 @@ TEST_F(PropertyChange, LordSkillsComeOnlyToAShownLordInTheRoleMode) {
     QdTest t(inMode(*this, c.mode));
     play(t, [&](Room& room) {
       Player& p = dealt(room, "hero_a");
-      p.role = c.role;
-      p.role_shown = c.shown;
+      p.setRole(c.role);
+      p.setRoleShown(c.shown);
       room.changeHero(p, "hero_b", {});
       auto& r = static_cast<PropertyRoom&>(room);
       // Old skills lost, lord ones too; a skill of the deputy place stays out.
@@ -211,9 +211,9 @@ TEST_F(PropertyChange, LordSkillsComeOnlyToAShownLordInTheRoleMode) {
       EXPECT_EQ(r.swaps, Texts{"-sk_a|-sk_lord_a|" + gained});
       EXPECT_TRUE(r.quietSwaps);
       EXPECT_EQ(p.hasSkill("sk_lord_b"), c.lord);
-      EXPECT_EQ(p.general, "hero_b");
-      EXPECT_EQ(p.kingdom, "shu");
-      EXPECT_EQ(p.gender, Gender::Female);
+      EXPECT_EQ(p.general(), "hero_b");
+      EXPECT_EQ(p.kingdom(), "shu");
+      EXPECT_EQ(p.gender(), Gender::Female);
     });
   }
 }
@@ -233,7 +233,7 @@ TEST_F(PropertyChange, KingdomBoundSkillsFollowTheKingdom) {
     // A general the engine does not know has the skills of blank_shibing:
     // none to swap, and none to lose on a change of general.
     r.swaps.clear();
-    p.general = "ghost";
+    p.setGeneral("ghost");
     room.changeKingdom(p, "wei");
     EXPECT_EQ(r.swaps, Texts{});
     room.changeHero(p, "hero_a", {.kingdomChange = false});
@@ -284,10 +284,10 @@ TEST_F(PropertyChange, ChangeHeroAsksTheKingdomOnlyWhenItMayVary) {
         EXPECT_EQ(r.asked[0].skill_name, "AskForKingdom");
         EXPECT_EQ(r.asked[0].prompt, "#ChooseInitialKingdom");
       }
-      EXPECT_EQ(p.general, c.general);
-      EXPECT_EQ(p.deputyGeneral, c.deputy);
-      EXPECT_EQ(p.kingdom, c.kingdom);
-      EXPECT_EQ(p.gender, c.gender);
+      EXPECT_EQ(p.general(), c.general);
+      EXPECT_EQ(p.deputyGeneral(), c.deputy);
+      EXPECT_EQ(p.kingdom(), c.kingdom);
+      EXPECT_EQ(p.gender(), c.gender);
     });
   }
 }
@@ -305,18 +305,18 @@ TEST_F(PropertyChange, ABreakLeavesEverythingButTheHpReset) {
   play(t, [&](Room& room) {
     at = &room;
     Player& p = dealt(room, "hero_a");
-    p.maxHp = p.hp = 6;
+    p.setHp(6), p.setMaxHp(p.hp());
     room.logic->addTriggerSkill(&breaker);
     room.logic->addTriggerSkill(&late);
     t.connection(1).clearRecords();
     room.changeHero(p, "hero_b", {.sendLog = true});
-    EXPECT_EQ(p.general, "hero_a");
-    EXPECT_EQ(p.kingdom, "wei");
-    EXPECT_EQ(p.gender, Gender::Male);
+    EXPECT_EQ(p.general(), "hero_a");
+    EXPECT_EQ(p.kingdom(), "wei");
+    EXPECT_EQ(p.gender(), Gender::Male);
     EXPECT_TRUE(p.hasSkill("sk_a"));
     EXPECT_EQ(static_cast<PropertyRoom&>(room).swaps, Texts{});
-    EXPECT_EQ(p.maxHp, 4);
-    EXPECT_EQ(p.hp, 4);
+    EXPECT_EQ(p.maxHp(), 4);
+    EXPECT_EQ(p.hp(), 4);
     const std::string head = "<ChangeProperty " + p.toString() + " #";
     EXPECT_TRUE(text.starts_with(head) && text.ends_with(">")) << text;
   });
@@ -352,11 +352,11 @@ TEST_F(PropertyChange, HpResetAfterAChangeOfGeneral) {
     QdTest t(inMode(*this, c.mode));
     play(t, [&](Room& room) {
       Player& p = dealt(room, "hero_a");
-      p.hp = c.hp;
+      p.setHp(c.hp);
       t.connection(1).clearRecords();
       room.changeHero(p, "hero_b", c.options);
-      EXPECT_EQ(p.hp, c.hpAfter);
-      EXPECT_EQ(p.maxHp, c.maxHpAfter);
+      EXPECT_EQ(p.hp(), c.hpAfter);
+      EXPECT_EQ(p.maxHp(), c.maxHpAfter);
     });
     const std::vector<Value> logs = logsOf(t.connection(1), "#ShowHPAndMaxHP");
     ASSERT_EQ(logs.size(), c.logs);
@@ -386,12 +386,12 @@ TEST_F(PropertyChange, RemoveDeputyLogsUnlessAskedNotTo) {
     PointProbe before(BeforePropertyChange(), [&](PropertyChangeData&) { fired = true; });
     play(t, [&](Room& room) {
       Player& p = dealt(room, "hero_a");
-      p.deputyGeneral = c.deputy;
+      p.setDeputyGeneral(c.deputy);
       if (*c.deputy) p.addSkill("sk_b");
       room.logic->addTriggerSkill(&before);
       t.connection(1).clearRecords();
       room.removeDeputy(p, c.params);
-      EXPECT_EQ(p.deputyGeneral, "");
+      EXPECT_EQ(p.deputyGeneral(), "");
       EXPECT_FALSE(p.hasSkill("sk_b"));
       if (!c.changed) {
         EXPECT_EQ(t.connection(1).notifications().size(), 0u);
@@ -412,7 +412,7 @@ TEST_F(PropertyChange, GenderLogNamesTheGenders) {
     Player& p = dealt(room, "hero_a");
     room.changeGender(p, Gender::Male, true);  // unchanged: nothing
     room.changeGender(p, Gender::Bigender, true);
-    EXPECT_EQ(p.gender, Gender::Bigender);
+    EXPECT_EQ(p.gender(), Gender::Bigender);
   });
   const std::vector<Value> logs = logsOf(t.connection(2), "#ChangeGender");
   ASSERT_EQ(logs.size(), 1u);
@@ -425,14 +425,14 @@ TEST_F(PropertyChange, RevealingAHiddenGeneralChangesTheHero) {
   play(t, [&](Room& room) {
     auto& r = static_cast<PropertyRoom&>(room);
     auto& p = dynamic_cast<ServerPlayer&>(dealt(room, "hero_b", "shu"));
-    p.kingdom = "unknown";
+    p.setKingdom("unknown");
     room.setPlayerMark(p, "__heg_kingdom", "shu");
     p.hideGeneral();
     r.swaps.clear();
     p.revealGeneral();
-    EXPECT_EQ(p.general, "hero_b");
-    EXPECT_EQ(p.kingdom, "shu");
-    EXPECT_EQ(p.gender, Gender::Female);
+    EXPECT_EQ(p.general(), "hero_b");
+    EXPECT_EQ(p.kingdom(), "shu");
+    EXPECT_EQ(p.gender(), Gender::Female);
     EXPECT_TRUE(p.hasSkill("sk_b"));
     EXPECT_EQ(r.asked.size(), 0u);
   });

@@ -24,7 +24,7 @@ class Watcher : public TriggerSkill {
   Watcher() : TriggerSkill("watcher", GamePrepared(), 1) {}
   bool triggerable(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const override { return true; }
   bool effect(TriggerEvent&, PlayerBase*, PlayerBase& seat, Value&) const override {
-    seen.push_back(seat.id);
+    seen.push_back(seat.id());
     return false;
   }
   mutable std::vector<int64_t> seen;
@@ -40,15 +40,15 @@ TEST_F(RoomActionsQueries, TheRoomAnswersForItsCardGamePlayersAndFiresThroughIts
     auto& room = dynamic_cast<Room&>(server);
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
-      players[i]->seat = static_cast<int>(i) + 1;
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setSeat(static_cast<int>(i) + 1);
+      players[i]->setNext(players[(i + 1) % players.size()]);
     }
     room.setCurrent(players[0]);
     Player& owner = *players[1];
     place(room, CardArea::PlayerHand, {7}, &owner);
     RoomActions& actions = room;
 
-    EXPECT_EQ(actions.queries().getPlayerById(owner.id), &owner);
+    EXPECT_EQ(actions.queries().getPlayerById(owner.id()), &owner);
     EXPECT_EQ(actions.queries().getPlayerById(99), nullptr);
     EXPECT_EQ(actions.queries().getCardOwner(7), &owner);
     EXPECT_EQ(actions.queries().getCardOwner(8), nullptr);
@@ -59,7 +59,7 @@ TEST_F(RoomActionsQueries, TheRoomAnswersForItsCardGamePlayersAndFiresThroughIts
 
     room.logic->addTriggerSkill(&watcher);
     EXPECT_FALSE(actions.flow().trigger(GamePrepared(), nullptr).broken);
-    EXPECT_EQ(watcher.seen, (std::vector<int64_t>{players[0]->id, players[1]->id}));
+    EXPECT_EQ(watcher.seen, (std::vector<int64_t>{players[0]->id(), players[1]->id()}));
 
     EXPECT_EQ(errorOf([&] { (void)actions.queries().getNCards(2); }),
               "Room::getNCards is not available yet");

@@ -81,8 +81,8 @@ class SkillEffectTest : public RoomTest {
       // points walk that ring.
       const auto players = room.cardPlayers();
       for (size_t i = 0; i < players.size(); ++i) {
-        players[i]->seat = static_cast<int>(i) + 1;
-        players[i]->next = players[(i + 1) % players.size()];
+        players[i]->setSeat(static_cast<int>(i) + 1);
+        players[i]->setNext(players[(i + 1) % players.size()]);
       }
       room.recomputeAlivePlayers();
       room.setCurrent(players.front());
@@ -384,7 +384,7 @@ TEST_F(SkillEffectEvent, ATrueEffectEndsTheFiringAndTargetsAreShown) {
                 .on_cost =
                     [](const Skill& s, TriggerCall& c) {
                       const Player* other = c.room.queries().getOtherPlayers(c.player)[0];
-                      c.event.setCostData(s, Value::map({{"tos", Value::list({other->id})}}));
+                      c.event.setCostData(s, Value::map({{"tos", Value::list({other->id()})}}));
                       return true;
                     },
                 .on_use =

@@ -207,7 +207,7 @@ TEST(TimingCatalogue, TheRescuePointEndsOnceTheDyingPlayerIsAboveZero) {
     g.hook("peach", {.event = &AskForPeaches(),
                      .owner = 1,
                      .effect = [&](TriggerEvent&, PlayerBase*, PlayerBase&) {
-                       dying.hp = hp;
+                       dying.setHp(hp);
                        return false;
                      }});
     g.hook("second", {.event = &AskForPeaches(), .owner = 2});
@@ -226,15 +226,15 @@ TEST(TimingCatalogue, GameFinishedReachesAHookedSkillAtGameOver) {
                     {.event = &GameFinished(),
                      .owner = kAnySeat,
                      .effect = [&](TriggerEvent& e, PlayerBase*, PlayerBase& seat) {
-                       if (seat.id != 1) return false;
+                       if (seat.id() != 1) return false;
                        for (PlayerBase* p : triggerData<GameFinishData>(e.data()).players)
-                         winners.push_back(std::to_string(p->id));
+                         winners.push_back(std::to_string(p->id()));
                        return false;
                      }});
   f.flow = [&](ServerTestRoom& room) {
     const auto players = room.players();
     for (size_t i = 0; i < players.size(); ++i)
-      players[i]->next = players[(i + 1) % players.size()];
+      players[i]->setNext(players[(i + 1) % players.size()]);
     room.setCurrent(players[0]);
     room.logic->addTriggerSkill(&skill);
     room.gameOver("3+1");
