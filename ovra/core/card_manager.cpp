@@ -496,14 +496,11 @@ std::vector<int> CardManager::getUniversalCards(std::string_view guhuo_type, boo
 
 Player* CardManager::asPlayer(const PlayerBase* player) const {
   if (!player) return nullptr;
-  // The seat list and its typed view are kept in step (seatsChanged), in
-  // seat order once seats are arranged: the position the seat number names
-  // is tried first, then the typed list, and only a player seated elsewhere
-  // pays the dynamic cast.
-  const auto seats = record_.players();
+  // The typed view of the seats is in seat order once seats are arranged:
+  // the position the seat number names is tried first, then the whole view,
+  // and only a player seated elsewhere pays the dynamic cast.
   const auto at = static_cast<size_t>(player->seat() - 1);
-  if (seats.size() == typedPlayers_.size() && at < seats.size() && seats[at] == player &&
-      static_cast<const PlayerBase*>(typedPlayers_[at]) == player)
+  if (at < typedPlayers_.size() && static_cast<const PlayerBase*>(typedPlayers_[at]) == player)
     return typedPlayers_[at];
   for (Player* p : typedPlayers_)
     if (static_cast<const PlayerBase*>(p) == player) return p;
