@@ -5,19 +5,12 @@
 // Heap allocations are counted per sweep.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "bench/alloc_counter.h"
-#include "framework/core/current_room.h"
-#include "framework/host/memory_host_services.h"
+#include "bench/ruleset_seats.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/init.h"
-#include "packages/builtin_packages.h"
-#include "tests/ovra/core/card_world.h"
-#include "tests/ovra/core/seat_ring.h"
 
 namespace {
 
@@ -25,12 +18,8 @@ using qd::Player;
 
 template <typename Sweep>
 void overEightSeats(benchmark::State& state, Sweep sweep, int cardId = 1) {
-  qd::MemoryHostServices host("/game");
-  std::unique_ptr<qd::Instance> instance =
-      qd::startup(qd::withRuleset({.host = &host, .packages = &qd::builtinPackageRegistry()}));
-  auto room = qd::testing::makeRoom(8);
-  qd::testing::seatInRing(*room);
-  qd::RoomInstanceGuard guard(room.get());
+  qd::bench::RulesetSeats seats;
+  auto& room = seats.room;
   const auto players = room->cardPlayers();
   Player& user = *players[0];
   user.setPhase(qd::Phase::Play);

@@ -89,7 +89,13 @@ void PlayerBase::setMark(std::string_view name, Value value) {
 }
 
 uint64_t PlayerBase::variantHeadBit(std::string_view head) {
-  return uint64_t{1} << (std::hash<std::string_view>{}(head) % 64);
+  // FNV-1a inline: heads are a few bytes, and every mark question asks.
+  uint64_t h = 14695981039346656037ull;
+  for (char c : head) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 1099511628211ull;
+  }
+  return uint64_t{1} << (h >> 58);
 }
 
 void PlayerBase::noteVariantHead(std::string_view markName) {
@@ -98,6 +104,7 @@ void PlayerBase::noteVariantHead(std::string_view markName) {
 }
 
 bool PlayerBase::mayHoldVariantOf(std::string_view name) const {
+  if (variantHeads_ == 0) return false;
   // A name holding "-" has variants whose head is only part of it.
   if (name.find('-') != std::string_view::npos) return variantHeads_ != 0;
   return (variantHeads_ & variantHeadBit(name)) != 0;

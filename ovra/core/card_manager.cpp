@@ -496,14 +496,12 @@ std::vector<int> CardManager::getUniversalCards(std::string_view guhuo_type, boo
 
 Player* CardManager::asPlayer(const PlayerBase* player) const {
   if (!player) return nullptr;
-  // The seat list and its typed view are kept in step (seatsChanged): the
-  // seat at the same position is tried first, then the typed list, and only
-  // a player seated elsewhere pays the dynamic cast.
-  const auto seats = record_.players();
-  if (seats.size() == typedPlayers_.size())
-    for (size_t i = 0; i < seats.size(); ++i)
-      if (seats[i] == player && static_cast<const PlayerBase*>(typedPlayers_[i]) == player)
-        return typedPlayers_[i];
+  // The typed view of the seats is in seat order once seats are arranged:
+  // the position the seat number names is tried first, then the whole view,
+  // and only a player seated elsewhere pays the dynamic cast.
+  const auto at = static_cast<size_t>(player->seat() - 1);
+  if (at < typedPlayers_.size() && static_cast<const PlayerBase*>(typedPlayers_[at]) == player)
+    return typedPlayers_[at];
   for (Player* p : typedPlayers_)
     if (static_cast<const PlayerBase*>(p) == player) return p;
   // Not seated here: a player of another room or a loose record.

@@ -23,6 +23,40 @@ void addOnce(std::vector<int>& list, int id) {
 
 void removeAll(std::vector<int>& list, int id) { std::erase(list, id); }
 
+// Which ids a list holds, answered in constant time: a flag per card
+// number, rebuilt from the list before a run of questions.
+class IdSet {
+ public:
+  void assign(const std::vector<int>& list) {
+    list_ = &list;
+    std::fill(flags_.begin(), flags_.end(), uint8_t{0});
+    for (int id : list) {
+      if (id < 0) continue;
+      const auto at = static_cast<size_t>(id);
+      if (at >= flags_.size()) flags_.resize(at + 1, 0);
+      flags_[at] = 1;
+    }
+  }
+  bool contains(int id) const {
+    // A negative id is no card number, so the list itself answers.
+    if (id < 0) return qd::contains(*list_, id);
+    const auto at = static_cast<size_t>(id);
+    return at < flags_.size() && flags_[at] != 0;
+  }
+
+ private:
+  const std::vector<int>* list_ = nullptr;
+  std::vector<uint8_t> flags_;
+};
+
+// The ids of the pile order of the tracker being updated. One serves the
+// process: one thread runs every room, the set is rebuilt before each run of
+// questions, and nothing yields in between.
+IdSet& pileOrderIds() {
+  static IdSet set;
+  return set;
+}
+
 // The side of the batch for an area: one of the first `used` sides, or the
 // next one reset to that area.
 TrackerMoveInfo& sideFor(std::vector<TrackerMoveInfo>& sides, size_t& used, Player* player,
@@ -45,7 +79,7 @@ TrackerMoveInfo& sideFor(std::vector<TrackerMoveInfo>& sides, size_t& used, Play
 // The room's list of an area, read in place; a private pile the owner lacks
 // and an area without a list read empty.
 std::span<const int> cardsIn(const AbstractRoom& r, CardArea area, const Player* owner,
-                             const std::optional<std::string>& pile) {
+                             std::optional<std::string_view> pile) {
   switch (area) {
     case CardArea::Processing:
       return r.processing_area();
@@ -162,6 +196,8 @@ void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves,
   loseCount_ = addCount_ = 0;
   std::optional<int> direction;  // 1 top, -1 bottom
   size_t at = 0;
+  // The pile order does not change before the sides are applied below.
+  bool orderIndexed = false;
   for (const MoveCardsData& move : moves) {
     if (move.drawPilePosition == -1)
       direction = -1;
@@ -178,7 +214,11 @@ void KnownCardTracker::applyMoveDatas(std::span<const MoveCardsData> moves,
       if (info.fromArea == CardArea::DrawPile && !move.drawPilePosition) direction = 1;
       // A card whose place in the pile the viewer knows stays known; a -1
       // names no card, whatever -1 holes the pile order has.
-      if (direction && info.cardId != -1 && contains(draw_pile_order, info.cardId)) seen = true;
+      if (direction && info.cardId != -1) {
+        if (!orderIndexed) pileOrderIds().assign(draw_pile_order);
+        orderIndexed = true;
+        if (pileOrderIds().contains(info.cardId)) seen = true;
+      }
       for (TrackerMoveInfo* side : {&lose, &add}) {
         side->ids.push_back(info.cardId);
         (seen ? side->visible_ids : side->unknown_ids).push_back(info.cardId);
@@ -212,8 +252,9 @@ void KnownCardTracker::applyLose(const TrackerMoveInfo& side, bool directionSet)
   if (directionSet || side.unknown_ids.empty()) {
     std::vector<int>& order = scratch_;
     order.clear();
-    for (int id : r.draw_pile())
-      order.push_back(id != -1 && contains(draw_pile_order, id) ? id : -1);
+    IdSet& known = pileOrderIds();
+    known.assign(draw_pile_order);
+    for (int id : r.draw_pile()) order.push_back(id != -1 && known.contains(id) ? id : -1);
     draw_pile_order.swap(order);
   } else {
     draw_pile_order.assign(r.draw_pile().size(), -1);
@@ -245,9 +286,9 @@ void KnownCardTracker::setCardKnown(int cardId, const Player* owner, CardArea ar
                                     std::optional<std::string_view> specialName) {
   KnownCards* record = getKnownCardsByArea(area, owner, specialName);
   if (!record) return;
-  const std::vector<int> now =
-      room().getCardsByArea(area, owner, specialName).value_or(std::vector<int>{});
-  if (!contains(now, cardId)) return;
+  // Read in place: every player's tracker is told of each shown card.
+  const std::span<const int> now = cardsIn(room(), area, owner, specialName);
+  if (std::find(now.begin(), now.end(), cardId) == now.end()) return;
   addOnce(record->known_cards, cardId);
   removeAll(record->uncertain_cards, cardId);
   if (record->known_cards.size() == now.size()) record->uncertain_cards.clear();

@@ -1,6 +1,7 @@
 // Tests of the known-card tracker: face-down moves between two players, a
-// hand losing hidden cards, shown cards, the draw pile's order, and record
-// lookups that create or do not create records.
+// hand losing hidden cards, shown cards, the draw pile's order and the cards
+// drawn from known places in it, and record lookups that create or do not
+// create records.
 #include "ovra/core/known_cards.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,22 @@ TEST_F(KnownCards, DrawPileOrder) {
         .toArea = CardArea::PlayerHand});
   EXPECT_EQ(t.draw_pile_order, (Ids{-1, -1, 4, 5}));
   EXPECT_EQ(known(1, 2), Ids{});
+}
+
+TEST_F(KnownCards, AKnownPlaceInThePileFollowsItsCardForThatViewerAlone) {
+  place(CardArea::DrawPile, {1, 2, 3});
+  player(1).knownCards().draw_pile_order = {-1, 2, -1};
+  player(3).knownCards().draw_pile_order = {1, -1, -1};
+  // 2 draws the top two cards unseen; each viewer is updated in turn, and
+  // what one knew must not carry over to the next.
+  move({.moveInfo = {{.cardId = 1, .fromArea = CardArea::DrawPile},
+                     {.cardId = 2, .fromArea = CardArea::DrawPile}},
+        .to = &player(2),
+        .toArea = CardArea::PlayerHand});
+  EXPECT_EQ(known(1, 2), Ids{2});
+  EXPECT_EQ(known(3, 2), Ids{1});
+  EXPECT_EQ(known(2, 2), (Ids{1, 2}));
+  for (int viewer : {1, 2, 3}) EXPECT_EQ(player(viewer).knownCards().draw_pile_order, Ids{-1});
 }
 
 TEST_F(KnownCards, RecordLookups) {
