@@ -92,14 +92,14 @@ struct TargetsAlone {
   bool acceptable() const { return handler.feasible(); }
 };
 
-// The selections tried, each known by its sorted ids.
-using TriedSet = std::set<std::vector<int64_t>>;
+// The selections tried.
+using TriedSet = std::set<SelectionKey>;
 
 // The key of the selection extended by `item`.
 template <class Items>
-std::vector<int64_t> keyOf(const std::vector<typename Items::Item>& selection,
-                           const typename Items::Item& item) {
-  std::vector<int64_t> ids;
+SelectionKey keyOf(const std::vector<typename Items::Item>& selection,
+                   const typename Items::Item& item) {
+  SelectionKey ids;
   ids.reserve(selection.size() + 1);
   for (const auto& chosen : selection) ids.push_back(Items::idOf(chosen));
   ids.push_back(Items::idOf(item));
@@ -114,8 +114,8 @@ template <class Items>
 std::optional<std::vector<typename Items::Item>> searchStep(Items& items, TriedSet& tried) {
   using Item = typename Items::Item;
   const std::vector<Item> selection = items.selected();
-  if (selection.empty() && !tried.contains(std::vector<int64_t>{}) && items.acceptable()) {
-    tried.insert(std::vector<int64_t>{});
+  if (selection.empty() && !tried.contains(SelectionKey{}) && items.acceptable()) {
+    tried.insert(SelectionKey{});
     return std::vector<Item>{};
   }
   for (const Item& item : items.enabled()) {
