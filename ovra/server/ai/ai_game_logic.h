@@ -127,10 +127,6 @@ class BenefitSimulation : public QuietQueries,
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
                         TriggerOptions options = {}) override;
 
-  // Whether a strategy watches the timing point: a trigger skill hooked to
-  // it has advice.
-  bool advised(const TriggerEventClass& event) const;
-
   // ---- scored actions: true when the simulated event ran to its end ----
   void setPlayerProperty(const Player& player, std::string_view key, const Value& value) override;
   void applyMoveInfo(const MoveCardsData& move, const MoveInfo& info);
@@ -163,6 +159,10 @@ class BenefitSimulation : public QuietQueries,
   using RoomActions::drawCards;
 
  private:
+  // Whether a strategy watches the timing point: a trigger skill hooked to
+  // it has advice.
+  bool advised(const TriggerEventClass& event) const;
+
   RoomActions& live_;
   const GameLogic* liveLogic_;
   RecordPool* pool_;
