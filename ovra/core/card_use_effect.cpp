@@ -4,6 +4,8 @@
 // simulation runs the same code.
 #include <algorithm>
 #include <array>
+#include <boost/container/small_vector.hpp>
+#include <vector>
 
 #include "framework/core/move_reason.h"
 #include "ovra/core/card_use_records.h"
@@ -16,17 +18,21 @@
 namespace qd {
 namespace {
 
-// The aim records of each target, the n-th standing for its n-th slot.
-using AimRecords = PlayerMap<std::vector<RecordRef<AimRecord>>>;
+// The aim records of each target, the n-th standing for its n-th slot
+// (mostly one: a player is seldom targeted twice).
+using AimRecords = PlayerMap<boost::container::small_vector<RecordRef<AimRecord>, 1>>;
 
 // Sorts the use's targets into action order; each slot keeps its
 // sub-targets, and a player's slots keep their order.
 void sortTargets(RoomActions& room, CardUseData& use) {
-  std::vector<Player*> order(use.tos.begin(), use.tos.end());
+  // One list kept for every sort: sorting by action neither waits nor
+  // sorts again, and one thread runs every room.
+  static std::vector<Player*> order;
+  order.assign(use.tos.begin(), use.tos.end());
   room.queries().sortByAction(order);
   TargetList tos;
   SubTargetSlots subTos;
-  std::vector<bool> taken(use.tos.size(), false);
+  boost::container::small_vector<bool, kMaxSeats> taken(use.tos.size(), false);
   for (Player* p : order) {
     for (size_t i = 0; i < use.tos.size(); ++i) {
       if (taken[i] || use.tos[i] != p) continue;
@@ -72,7 +78,7 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
       Player* player = (*group)[AimSlot::Undone].front();
       // Copied: the map may grow below, and 0 means not yet set.
       const size_t counter = std::max<size_t>(counters[player], 1);
-      std::vector<RecordRef<AimRecord>>& list = records[player];
+      auto& list = records[player];
       RecordRef<AimRecord> record;
       const bool fresh = list.size() < counter;
       if (fresh) {

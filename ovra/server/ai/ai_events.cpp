@@ -69,13 +69,13 @@ class SimDamage final : public AIGameEvent {
     logic_.trigger(Damaged(), d.to, data);
     logic_.trigger(DamageFinished(), d.to, data);
     for (Player* p : d.chain_table) {
-      auto chained = makeRecord<DamageData>(DamageDataSpec{.from = d.from,
-                                                           .to = p,
-                                                           .damage = d.damage,
-                                                           .card = d.card,
-                                                           .chain = true,
-                                                           .damageType = d.damageType,
-                                                           .skillName = d.skillName});
+      auto chained = logic_.newRecord<DamageData>(DamageDataSpec{.from = d.from,
+                                                                 .to = p,
+                                                                 .damage = d.damage,
+                                                                 .card = d.card,
+                                                                 .chain = true,
+                                                                 .damageType = d.damageType,
+                                                                 .skillName = d.skillName});
       (void)logic_.damage(chained);
     }
     return false;
@@ -159,6 +159,26 @@ class SimMoveCards final : public AIGameEvent {
 
  private:
   const RecordRef<CardsMoveBatch>& d_;
+};
+
+// The same when no strategy watches the moves' timing points: nothing can
+// read the batch, so the caller's moves are scored as they are, in the same
+// order, without building it.
+class SimUnwatchedMoves final : public AIGameEvent {
+ public:
+  SimUnwatchedMoves(BenefitSimulation& logic, std::span<const CardsMoveInfo> moves)
+      : AIGameEvent(logic), moves_(moves) {}
+  std::string_view name() const override { return "AIGameEvent.MoveCards"; }
+  bool exec() override {
+    for (const CardsMoveInfo& move : moves_)
+      for (int id : move.ids)
+        logic_.applyMoveInfo(move,
+                             MoveInfo{.cardId = id, .fromArea = logic_.state().getCardArea(id)});
+    return false;
+  }
+
+ private:
+  std::span<const CardsMoveInfo> moves_;
 };
 
 class SimUseCard final : public AIGameEvent {
@@ -285,12 +305,12 @@ std::optional<bool> BenefitSimulation::changeHp(Player& player, int num, std::st
                                                 std::string_view skillName,
                                                 RecordRef<DamageData> damage,
                                                 RecordRef<HpLostData> hpLost) {
-  auto data = makeRecord<HpChangedData>(HpChangedDataSpec{.who = &player,
-                                                          .num = num,
-                                                          .reason = std::string(reason),
-                                                          .skillName = std::string(skillName),
-                                                          .damageEvent = std::move(damage),
-                                                          .hpLostEvent = std::move(hpLost)});
+  auto data = newRecord<HpChangedData>(HpChangedDataSpec{.who = &player,
+                                                         .num = num,
+                                                         .reason = std::string(reason),
+                                                         .skillName = std::string(skillName),
+                                                         .damageEvent = std::move(damage),
+                                                         .hpLostEvent = std::move(hpLost)});
   SimChangeHp event(*this, data);
   return !event.getBenefit();
 }
@@ -303,10 +323,10 @@ std::optional<bool> BenefitSimulation::damage(const RecordRef<DamageData>& data)
 
 std::optional<bool> BenefitSimulation::loseHp(Player& player, int num, std::string_view skillName,
                                               Player* proposer) {
-  auto data = makeRecord<HpLostData>(HpLostDataSpec{.who = &player,
-                                                    .num = num,
-                                                    .skillName = std::string(skillName),
-                                                    .proposer = proposer ? proposer : &player});
+  auto data = newRecord<HpLostData>(HpLostDataSpec{.who = &player,
+                                                   .num = num,
+                                                   .skillName = std::string(skillName),
+                                                   .proposer = proposer ? proposer : &player});
   SimLoseHp event(*this, data);
   return !event.getBenefit();
 }
@@ -320,7 +340,7 @@ std::optional<bool> BenefitSimulation::recover(const RecordRef<RecoverData>& dat
 RecordRef<SkillEffectData> BenefitSimulation::useSkill(Player& player, const Skill& skill,
                                                        const std::function<bool()>& effect,
                                                        SkillUseData& data) {
-  auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
+  auto record = newRecord<SkillEffectData>(SkillEffectDataSpec{
       .who = &player, .skill = &skill, .skill_cb = effect, .skill_data = &data});
   SimSkillEffect event(*this, record);
   (void)event.getBenefit();
@@ -331,7 +351,11 @@ std::optional<bool> BenefitSimulation::moveCards(std::vector<CardsMoveInfo> move
   if (std::all_of(moves.begin(), moves.end(),
                   [](const CardsMoveInfo& spec) { return spec.ids.empty(); }))
     return false;
-  auto batch = makeRecord<CardsMoveBatch>(CardsMoveBatchSpec{});
+  if (!advised(BeforeCardsMove()) && !advised(AfterCardsMove())) {
+    SimUnwatchedMoves event(*this, moves);
+    return !event.getBenefit();
+  }
+  auto batch = newRecord<CardsMoveBatch>(CardsMoveBatchSpec{});
   batch->moves.reserve(moves.size());
   for (CardsMoveInfo& spec : moves) {
     if (spec.ids.empty()) continue;
@@ -376,7 +400,7 @@ bool BenefitSimulation::useCard(const RecordRef<CardUseRecord>& use) {
 }
 
 void BenefitSimulation::useCard(CardUseData& use) {
-  auto record = makeRecord<CardUseRecord>(use);
+  auto record = newRecord<CardUseRecord>(use);
   (void)useCard(record);
   use = *record;
 }
@@ -399,7 +423,7 @@ void BenefitSimulation::handleCardEffect(const TriggerEventClass& event,
     const CardSkill& skill;
     CardEffectData& effect;
   } call{*this, *skill, *effect};
-  auto record = makeRecord<SkillEffectData>(
+  auto record = newRecord<SkillEffectData>(
       SkillEffectDataSpec{.who = effect->from,
                           .skill = skill,
                           .skill_cb =

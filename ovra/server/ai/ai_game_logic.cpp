@@ -34,6 +34,7 @@ BenefitSimulation::BenefitSimulation(RoomActions& live, const GameLogic* liveLog
     : AIGameLogic(partsOf(&live.state(), *this)),
       live_(live),
       liveLogic_(liveLogic),
+      pool_(liveLogic ? &liveLogic->recordPool() : nullptr),
       self_(self),
       advisor_(advisor),
       benefit_(benefit) {}
@@ -91,6 +92,13 @@ std::vector<Player*> BenefitSimulation::deadPlayerFilter(std::span<Player* const
 }
 
 // ---- timing points ----
+
+bool BenefitSimulation::advised(const TriggerEventClass& event) const {
+  if (!liveLogic_) return false;
+  for (const TriggerSkill* skill : liveLogic_->skill_table(event))
+    if (skill && advisor_.triggerAdvice(skill->name)) return true;
+  return false;
+}
 
 TriggerResult BenefitSimulation::trigger(const TriggerEventClass& event, Player* target, Value data,
                                          TriggerOptions) {

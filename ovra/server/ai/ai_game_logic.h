@@ -10,8 +10,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "framework/core/record_pool.h"
 #include "ovra/core/card_use_records.h"
 #include "ovra/core/events/hp.h"
 #include "ovra/core/events/judge.h"
@@ -110,6 +112,15 @@ class BenefitSimulation : public QuietQueries,
   // The living players of the list, in order.
   std::vector<Player*> deadPlayerFilter(std::span<Player* const> players) const;
 
+  // A record of a simulated event, in the live game's record pool (on the
+  // heap without a live logic): a simulation makes and drops several for
+  // every option it weighs.
+  template <typename T, typename Spec>
+  RecordRef<T> newRecord(Spec&& spec) const {
+    if (pool_) return makeRecord<T>(*pool_, std::forward<Spec>(spec));
+    return makeRecord<T>(std::forward<Spec>(spec));
+  }
+
   // ---- timing points ----
   // Asks the strategies of the trigger skills hooked to the timing, seat by
   // seat from the current player: the first true answer ends the walk.
@@ -148,8 +159,13 @@ class BenefitSimulation : public QuietQueries,
   using RoomActions::drawCards;
 
  private:
+  // Whether a strategy watches the timing point: a trigger skill hooked to
+  // it has advice.
+  bool advised(const TriggerEventClass& event) const;
+
   RoomActions& live_;
   const GameLogic* liveLogic_;
+  RecordPool* pool_;
   Player& self_;
   BenefitAdvisor& advisor_;
   double benefit_;

@@ -2,7 +2,10 @@
 #include "ovra/core/strategy/active.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
+#include <type_traits>
 
+#include "framework/core/seat_array.h"
 #include "framework/core/table_helpers.h"
 #include "framework/lib/rand.h"
 #include "ovra/core/engine.h"
@@ -71,18 +74,21 @@ struct TargetsAlone {
       if (pid == id) return player;
     return ui.playerById(id);
   }
-  std::vector<Player*> playersOf(const std::vector<int64_t>& ids) const {
-    std::vector<Player*> out;
-    out.reserve(ids.size());
+  // Inline: the search asks for these at every step.
+  using Players = boost::container::small_vector<Player*, kMaxSeats>;
+  Players playersOf(const std::vector<int64_t>& ids) const {
+    Players out;
     for (int64_t id : ids)
       if (Player* p = playerOf(id)) out.push_back(p);
     return out;
   }
-  std::vector<Player*> selected() const { return playersOf(handler.selectedTargets()); }
+  Players selected() const { return playersOf(handler.selectedTargets()); }
   // While the photos show the chosen players, their enabled ones are read
   // as they are.
-  std::vector<Player*> enabled() const {
-    return ui.targetsHidden() ? playersOf(handler.addableTargets()) : ui.getEnabledTargets();
+  Players enabled() const {
+    if (ui.targetsHidden()) return playersOf(handler.addableTargets());
+    const std::vector<Player*> shown = ui.getEnabledTargets();
+    return Players(shown.begin(), shown.end());
   }
   void click(Player* p, bool on) {
     handler.clickTargetAlone(p->id(), on);
@@ -92,19 +98,28 @@ struct TargetsAlone {
   bool acceptable() const { return handler.feasible(); }
 };
 
-// The selections tried, each known by its sorted ids.
-using TriedSet = std::set<std::vector<int64_t>>;
+// The selections tried.
+using TriedSet = std::set<SelectionKey>;
 
 // The key of the selection extended by `item`.
-template <class Items>
-std::vector<int64_t> keyOf(const std::vector<typename Items::Item>& selection,
-                           const typename Items::Item& item) {
-  std::vector<int64_t> ids;
+template <class Items, class List>
+SelectionKey keyOf(const List& selection, const typename Items::Item& item) {
+  SelectionKey ids;
   ids.reserve(selection.size() + 1);
   for (const auto& chosen : selection) ids.push_back(Items::idOf(chosen));
   ids.push_back(Items::idOf(item));
   std::sort(ids.begin(), ids.end());
   return ids;
+}
+
+// A selection as the search gives it.
+template <class List>
+std::vector<typename List::value_type> asVector(List list) {
+  if constexpr (std::is_same_v<List, std::vector<typename List::value_type>>) {
+    return list;
+  } else {
+    return {list.begin(), list.end()};
+  }
 }
 
 // One step from the UI's current state: extend the selection depth first,
@@ -113,15 +128,15 @@ std::vector<int64_t> keyOf(const std::vector<typename Items::Item>& selection,
 template <class Items>
 std::optional<std::vector<typename Items::Item>> searchStep(Items& items, TriedSet& tried) {
   using Item = typename Items::Item;
-  const std::vector<Item> selection = items.selected();
-  if (selection.empty() && !tried.contains(std::vector<int64_t>{}) && items.acceptable()) {
-    tried.insert(std::vector<int64_t>{});
+  const auto selection = items.selected();
+  if (selection.empty() && !tried.contains(SelectionKey{}) && items.acceptable()) {
+    tried.insert(SelectionKey{});
     return std::vector<Item>{};
   }
   for (const Item& item : items.enabled()) {
     if (!tried.insert(keyOf<Items>(selection, item)).second) continue;
     items.click(item, true);
-    if (items.acceptable()) return items.selected();
+    if (items.acceptable()) return asVector(items.selected());
     if (auto found = searchStep(items, tried)) return found;
     items.click(item, false);
   }

@@ -2,6 +2,7 @@
 // emulated request UI that the active strategies walk.
 #pragma once
 
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -13,6 +14,10 @@ namespace qd {
 class AiDashboard;
 class Player;
 class SmartAI;
+
+// A selection tried, known by its sorted ids; inline, since a selection is
+// seldom longer than a table's seats.
+using SelectionKey = boost::container::small_vector<int64_t, 8>;
 
 // Walks the card selections depth first: the empty one first when the UI
 // is acceptable with nothing selected (OK enabled, or a target
@@ -26,7 +31,7 @@ class CardSelectionSearch {
 
  private:
   AiDashboard& ui_;
-  std::set<std::vector<int64_t>> tried_;
+  std::set<SelectionKey> tried_;
 };
 
 // The same over the enabled targets; acceptable only when OK is enabled.
@@ -44,7 +49,7 @@ class TargetSelectionSearch {
 
  private:
   AiDashboard& ui_;
-  std::set<std::vector<int64_t>> tried_;
+  std::set<SelectionKey> tried_;
   Photos photos_;
 };
 

@@ -71,6 +71,17 @@ RecordRef<DamageData> damageOf(Player& to, int damageType = kNormalDamage) {
   return makeRecord<DamageData>(DamageDataSpec{.to = &to, .damage = 1, .damageType = damageType});
 }
 
+// Never ends a timing point; counts the times it is asked.
+class NeverStops : public TriggerSkillAdvice {
+ public:
+  bool getCorrect(BenefitSimulation&, const TriggerEventClass&, Player*, Player&,
+                  const Value&) const override {
+    ++asked;
+    return false;
+  }
+  mutable int asked = 0;
+};
+
 TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
   struct Case {
     const char* what;
@@ -178,14 +189,29 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
        },
        0},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    advisor.keep.clear();
-    scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
-      c.act(room, sim);
-      EXPECT_DOUBLE_EQ(sim.benefit(), c.benefit);
-    });
+  // Every case again with a strategy watching the card moves' timing
+  // points: unwatched moves are scored without their batch, watched ones
+  // through it, and both must score alike.
+  TypedTriggerSkill beforeMove("watch_before_move", BeforeCardsMove());
+  TypedTriggerSkill afterMove("watch_after_move", AfterCardsMove());
+  NeverStops watch;
+  for (const bool watched : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (watched ? ", moves watched" : ""));
+      advisor.keep.clear();
+      if (watched) advisor.advice = {{"watch_before_move", &watch}, {"watch_after_move", &watch}};
+      scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
+        if (watched) {
+          room.logic->addTriggerSkill(&beforeMove);
+          room.logic->addTriggerSkill(&afterMove);
+        }
+        c.act(room, sim);
+        EXPECT_DOUBLE_EQ(sim.benefit(), c.benefit);
+      });
+      advisor.advice.clear();
+    }
   }
+  EXPECT_GT(watch.asked, 0);
 }
 
 TEST_F(BenefitSim, QueriesReadTheLiveRoomAndUnmodelledActionsGiveNothing) {
