@@ -87,7 +87,7 @@ void atDamage(benchmark::State& state, bool withRule, bool turnMarks,
                         .extraUse = true};
     use.addTarget(to);
     use.unoffsetableList.push_back(&to);
-    room.useCard(use);
+    room.uses().useCard(use);
   });
 }
 

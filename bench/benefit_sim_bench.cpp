@@ -115,7 +115,7 @@ void BM_RealSlashOnOne(benchmark::State& state) {
     for (auto _ : state) {
       qd::CardUseData use{.from = &user, .card = card, .extraUse = true};
       use.addTarget(*room.cardPlayers()[1]);
-      room.useCard(use);
+      room.uses().useCard(use);
     }
     state.SetItemsProcessed(state.iterations());
     // The target's robot is asked for a jink each time.

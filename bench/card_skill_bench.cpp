@@ -42,15 +42,25 @@ const qd::TriggerEventClass& benchTiming() {
 // The skill use runs the effect at once.
 class StubRoom : public qd::Room {
  public:
-  using Room::Room;
-  qd::RecordRef<qd::SkillEffectData> useSkill(Player& player, const qd::Skill& skill,
-                                              const std::function<bool()>& effect,
-                                              qd::SkillUseData& data) override {
-    auto record = qd::makeRecord<qd::SkillEffectData>(
-        qd::SkillEffectDataSpec{.who = &player, .skill = &skill, .skill_data = &data});
-    record->trigger_break = effect();
-    return record;
-  }
+  explicit StubRoom(qd::NativeRoom& native) : Room(native, nullptr, &uses_) {}
+
+ private:
+  class Uses final : public qd::RoomUses {
+   public:
+    explicit Uses(StubRoom& room)
+        : RoomUses(room, room, [&room](Player& player, const qd::Value& reply) {
+            return room.handleUseCardReply(player, reply);
+          }) {}
+    qd::RecordRef<qd::SkillEffectData> useSkill(Player& player, const qd::Skill& skill,
+                                                const std::function<bool()>& effect,
+                                                qd::SkillUseData& data) override {
+      auto record = qd::makeRecord<qd::SkillEffectData>(
+          qd::SkillEffectDataSpec{.who = &player, .skill = &skill, .skill_data = &data});
+      record->trigger_break = effect();
+      return record;
+    }
+  };
+  Uses uses_{*this};
 };
 
 class DefaultHooked : public qd::TypedTriggerSkill {

@@ -50,7 +50,7 @@ void useOn(benchmark::State& state, size_t targets) {
     auto use = [&](Room& r, std::span<Player* const> p) {
       qd::CardUseData data{.from = p[0], .card = card};
       for (size_t i = 1; i <= targets; ++i) data.tos.push_back(p[i]);
-      r.useCard(data);
+      r.uses().useCard(data);
     };
     // The first use of the name looks its media up.
     use(room, players);

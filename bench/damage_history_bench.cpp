@@ -37,7 +37,8 @@ class BodyLogic final : public qd::CardGameLogic {
 };
 
 void hurt(Room& room, Player& to) {
-  (void)room.damage(qd::makeRecord<qd::DamageData>(qd::DamageDataSpec{.to = &to, .damage = 1}));
+  (void)room.hp().damage(
+      qd::makeRecord<qd::DamageData>(qd::DamageDataSpec{.to = &to, .damage = 1}));
 }
 
 void BM_TurnDamageQuery(benchmark::State& state) {

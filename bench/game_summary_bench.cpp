@@ -52,9 +52,9 @@ void BM_GameSummary(benchmark::State& state) {
       for (int64_t d = 0; d < damages; ++d) {
         Player& from = *players[static_cast<size_t>(d) % 8];
         Player& to = *players[static_cast<size_t>(d + 1) % 8];
-        (void)room.damage(qd::makeRecord<qd::DamageData>(
+        (void)room.hp().damage(qd::makeRecord<qd::DamageData>(
             qd::DamageDataSpec{.from = &from, .to = &to, .damage = 1}));
-        (void)room.recover(qd::makeRecord<qd::RecoverData>(
+        (void)room.hp().recover(qd::makeRecord<qd::RecoverData>(
             qd::RecoverDataSpec{.who = &to, .num = 1, .recoverBy = &from}));
       }
       historyLength = logic.all_game_events().size();

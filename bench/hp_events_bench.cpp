@@ -19,11 +19,21 @@ using qd::Room;
 // The chain change without its timing points.
 class ChainRoom final : public Room {
  public:
-  using Room::Room;
-  bool setChainState(Player& player, bool chained) override {
-    setPlayerProperty(player, "chained", qd::Value(chained));
-    return true;
-  }
+  explicit ChainRoom(qd::NativeRoom& native) : Room(native, &hp_, nullptr) {}
+
+ private:
+  class ChainHp final : public qd::RoomHp {
+   public:
+    explicit ChainHp(ChainRoom& room) : RoomHp(room), room_(room) {}
+    bool setChainState(Player& player, bool chained) override {
+      room_.setPlayerProperty(player, "chained", qd::Value(chained));
+      return true;
+    }
+
+   private:
+    ChainRoom& room_;
+  };
+  ChainHp hp_{*this};
 };
 
 // Runs one event per iteration in the eight-seat room.
@@ -44,14 +54,14 @@ qd::RecordRef<qd::DamageData> damageOf(Room& room, Player& from, Player& to, int
 
 void BM_Damage(benchmark::State& state) {
   run(state, [](Room& room, std::span<Player* const> p) {
-    benchmark::DoNotOptimize(room.damage(damageOf(room, *p[0], *p[1], 1)));
+    benchmark::DoNotOptimize(room.hp().damage(damageOf(room, *p[0], *p[1], 1)));
   });
 }
 BENCHMARK(BM_Damage);
 
 void BM_LoseHp(benchmark::State& state) {
   run(state, [](Room& room, std::span<Player* const> p) {
-    benchmark::DoNotOptimize(room.loseHp(*p[1], 1));
+    benchmark::DoNotOptimize(room.hp().loseHp(*p[1], 1));
   });
 }
 BENCHMARK(BM_LoseHp);
@@ -59,7 +69,7 @@ BENCHMARK(BM_LoseHp);
 void BM_ChainedFireDamage(benchmark::State& state) {
   run(state, [](Room& room, std::span<Player* const> p) {
     for (size_t i : {1, 3, 5}) p[i]->setChained(true);
-    benchmark::DoNotOptimize(room.damage(damageOf(room, *p[0], *p[1], qd::kFireDamage)));
+    benchmark::DoNotOptimize(room.hp().damage(damageOf(room, *p[0], *p[1], qd::kFireDamage)));
   });
 }
 BENCHMARK(BM_ChainedFireDamage);

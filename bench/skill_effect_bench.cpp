@@ -34,7 +34,7 @@ void useInRoom(benchmark::State& state, qd::Skill& skill) {
     qd::SkillUseData use{.from = &user};
     const std::function<bool()> effect = [] { return false; };
     const uint64_t before = qd::bench::allocations();
-    for (auto _ : state) benchmark::DoNotOptimize(room.useSkill(user, skill, effect, use));
+    for (auto _ : state) benchmark::DoNotOptimize(room.uses().useSkill(user, skill, effect, use));
     state.counters["allocs/use"] =
         static_cast<double>(qd::bench::allocations() - before) / state.iterations();
   });

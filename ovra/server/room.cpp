@@ -9,7 +9,6 @@
 #include "framework/core/codec.h"
 #include "framework/core/error.h"
 #include "framework/server/log_message.h"
-#include "ovra/core/actions/parts_of.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
@@ -19,10 +18,19 @@
 
 namespace qd {
 
-Room::Room(NativeRoom& native)
+Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomActions(partsOf(this, *this)) {
+      RoomActions(RoomActionParts{.state = this,
+                                  .queries = *this,
+                                  .flow = *this,
+                                  .moves = *this,
+                                  .hp = hp ? *hp : hp_,
+                                  .uses = uses ? *uses : uses_,
+                                  .asks = *this,
+                                  .board = *this,
+                                  .seats = *this,
+                                  .media = media_}) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
   };

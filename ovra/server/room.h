@@ -21,6 +21,9 @@
 #include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/move_notifier.h"
+#include "ovra/server/room_hp.h"
+#include "ovra/server/room_media.h"
+#include "ovra/server/room_uses.h"
 
 namespace qd {
 
@@ -59,28 +62,29 @@ struct SummonParams {
   bool send_log = true;
 };
 
-// The room carries out every action interface itself and is its own handle
-// of them. The framework's record comes first: the card layer is built on it.
+// The room is its own handle of the action interfaces. Hp, card use and
+// media are parts it owns; the other interfaces it carries out itself. The
+// framework's record comes first: the card layer is built on it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
              public RoomQueries,
              public FlowActions,
              public MoveActions,
-             public HpActions,
-             public UseActions,
              public AskActions,
              public BoardActions,
              public SeatActions,
-             public MediaActions,
              public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
   // ServerPlayers.
-  explicit Room(NativeRoom& room);
+  explicit Room(NativeRoom& room) : Room(room, nullptr, nullptr) {}
   ~Room() override;
 
   bool isServerRoom() const override { return true; }
   RoomActions* actions() override { return this; }
+  // The media part with the room's own shows beyond the interface
+  // (footnotes, light boxes, log events, virtual cards).
+  RoomMedia& media() { return media_; }
 
   // ---- room core ----
   // "<Room #id>".
@@ -236,38 +240,6 @@ class Room : public ServerRoomBase,
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
-  // "SetCardFootnote" / "SetCardVirtName" [ids, text, virtual].
-  void sendFootnote(const std::vector<int>& ids, const Value& log, bool isVirtual = false);
-  void sendCardVirtName(const std::vector<int>& ids, std::string_view name,
-                        bool isVirtual = false) override;
-  void sendLog(const LogMessage& log) override { ServerRoomBase::sendLog(log); }
-  // "Animate" "Emotion" on a player (optionally permanent) or on a card.
-  void setEmotion(const Player& player, std::string_view name,
-                  std::optional<bool> permanent = std::nullopt) override;
-  void setCardEmotion(int cardId, std::string_view name);
-  // "Animate" "SuperLightBox" {path, data}; pause 2000 and fade 500 ms by
-  // default; without a path the data defaults to {pause, fade} and the room
-  // waits pause + 2 × fade, as it does when `wait` is true.
-  void doSuperLightBox(std::optional<std::string> path = std::nullopt, Value extraData = {},
-                       std::optional<int> pauseMs = std::nullopt,
-                       std::optional<int> fadeMs = std::nullopt, bool wait = false);
-  // "LogEvent" with the data (a map, given `type`) to the players, or to
-  // every seat when empty.
-  void sendLogEvent(std::string_view type, Value data,
-                    std::span<ServerPlayerBase* const> players = {});
-  // "LogEvent" "PlaySound" {name = path} to every seat.
-  void broadcastPlaySound(std::string_view path) override;
-  // Logs the use ("#InvokeSkillTo" with the targets, else "#InvokeSkill")
-  // and plays its animation: a limited skill that is neither muted nor a
-  // delayed effect, or the type "big", gets "InvokeUltSkill" under its
-  // skeleton's name and a 2 s pause; anything else "InvokeSkill". An
-  // unknown skill plays "InvokeSkill" with an empty type.
-  void notifySkillInvoked(const Player& player, std::string_view skillName,
-                          std::optional<std::string> skillType = std::nullopt,
-                          std::span<const int64_t> tos = {}) override;
-  // The seat's "PlaySkillSound" (room_mark_voice.cpp).
-  void broadcastSkillInvoke(const Player& player, std::string_view skillName,
-                            int index = -1) override;
   // Seat control, extra turns and the died flag, forwarded to the seat
   // (room_mark_voice.cpp); a player without a seat here, or a seat without
   // a connection, changes nothing.
@@ -276,8 +248,6 @@ class Room : public ServerRoomBase,
   void uncontrol(Player& controller, Player& target) override;
   void gainAnExtraTurn(Player& player, std::string_view skillName) override;
   void setPlayerDied(Player& player, bool died) override;
-  // "Animate" "Indicate" {from, to = [[id], …]}.
-  void doIndicate(int64_t from, std::span<const int64_t> targets) override;
   // Marks "__questPre_" + name "failed" or "succeed" and sends
   // "UpdateQuestSkillUI" [id, name] to every seat; a skill without the
   // quest tag raises qd::Error.
@@ -285,14 +255,6 @@ class Room : public ServerRoomBase,
                              bool failed = false) override;
   // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
   void updateAllLimitSkillUI(const Player& player);
-  // Shows the cards to everybody: logged, recorded as known in the shower's
-  // hand (with a shower), "ShowCard" [ids, shower, skill event id or 0],
-  // then qd.CardShown for the proposer (the shower by default).
-  void showCards(const std::vector<int>& ids, Player* from = nullptr,
-                 Player* proposer = nullptr) override;
-  // "ShowVirtualCard" [card, shower, footnote, event id or 0].
-  void showVirtualCard(const Value& card, const Player* player = nullptr, Value footnote = {},
-                       int64_t eventId = 0);
 
   // ---- card moves: forwards to the move executor and the notifier ----
   // runCardsMoves on this room: the batch (sealed destinations split off to
@@ -387,22 +349,11 @@ class Room : public ServerRoomBase,
                                            const GameEvent::Filter& filter,
                                            HistoryScope scope) const override;
   std::vector<const Card*> getEquipCards(const Player& player) const override;
-  void addQinggangTag(Player& target, AimRecord& aim) override;
-  void lowerArmorNullified(Player& player, int count) override;
   // The room's own skills (ServerRoomBase::hasSkill and addSkill) and card
   // moves, as a skeleton's gain and loss asks for them.
   bool hasRoomSkill(std::string_view skillName) const override;
   void addRoomSkill(std::string_view skillName) override;
-  // ---- skill effects and skill gain and loss (room_skills.cpp) ----
-  // Runs the skill-effect executor on {who, skill, effect, data}.
-  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
-                                      const std::function<bool()>& effect,
-                                      SkillUseData& data) override;
-  using UseActions::useSkill;
-  // Runs the executor for a user (none for a card effect without one).
-  RecordRef<SkillEffectData> runSkillEffect(Player* who, const Skill& skill,
-                                            const std::function<bool()>& effect,
-                                            SkillUseData& data);
+  // ---- skill gain and loss (room_skills.cpp) ----
   // Names in order: "-" + name loses a skill the player holds, any other
   // name gains a skill it lacks; unknown names are skipped. "AddSkill" and
   // "LoseSkill" [id, name] for every skill gained or no longer held, logs
@@ -467,30 +418,9 @@ class Room : public ServerRoomBase,
   std::vector<Player*> askToChooseToMoveCardInBoard(
       Player& player, AskToChooseToMoveCardInBoardParams& params) override;
 
-  // Hp and death actions (room_hp.cpp).
-  std::optional<bool> changeHp(Player& player, int num, std::string_view reason = {},
-                               std::string_view skillName = {}, RecordRef<DamageData> damage = {},
-                               RecordRef<HpLostData> hpLost = {}) override;
-  std::optional<bool> damage(const RecordRef<DamageData>& data) override;
-  std::optional<bool> loseHp(Player& player, int num = 1, std::string_view skillName = {},
-                             Player* proposer = nullptr) override;
-  std::optional<bool> recover(const RecordRef<RecoverData>& data) override;
-  std::optional<bool> changeMaxHp(Player& player, int num) override;
-  std::optional<bool> changeShield(Player& player, int num) override;
-  void enterDying(const RecordRef<DyingData>& data) override;
-  void killPlayer(const RecordRef<DeathData>& data) override;
-  void revivePlayer(Player& player, bool sendLog = true, std::string_view reason = {}) override;
-  bool setChainState(Player& player, bool chained) override;
-
   RecordRef<CardUseRecord> askToUseCard(Player& player, const AskToUseCardParams& params) override;
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
                                               const AskToUseCardParams& params) override;
-  void useCard(CardUseData& use) override;
-  void responseCard(RespondCardData& response) override;
-  std::optional<CardUseData> useVirtualCard(std::string_view name, Player& from,
-                                            std::span<Player* const> tos,
-                                            const UseVirtualCardParams& params = {}) override;
-  void doCardEffect(const RecordRef<CardEffectRecord>& effect) override;
   // Card use and response requests (room_ask_use.cpp). Every reply is
   // replayed through the request's handler at poll time; a refused one is
   // no answer.
@@ -517,8 +447,6 @@ class Room : public ServerRoomBase,
   // The card request being asked now: the handler being replayed, else the
   // request this room is waiting on.
   const CardRequestView* currentCardRequest() const override;
-  // Card media (room_card_media.cpp).
-  void playCardEmotionAndSound(const Player& player, const Card& card) override;
   bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
   // Requests to use a named skill, discard, pick cards, players, choices
   // (room_ask_active.cpp); every reply is replayed through its handler.
@@ -567,11 +495,8 @@ class Room : public ServerRoomBase,
   // "updatemini" [id, "updatemini", …]: the fields after the first two, as
   // texts, to the update function of the sender's running mini game.
   void onUpdateMini(int64_t sender, std::span<const std::string> fields);
-  void animDelay(int seconds) override;
   // Raised by each request the room asks.
   uint64_t requestsSent() const override { return requests_asked; }
-  const Skill* currentCostSkill() const override { return current_cost_skill_; }
-  void setCurrentCostSkill(const Skill* skill) override { current_cost_skill_ = skill; }
   std::vector<int> getNCards(int num, std::string_view from = "top") override;
   void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
@@ -579,7 +504,7 @@ class Room : public ServerRoomBase,
                 const Value& extra_data) override;
   // A "PlayCard" reply carried out (room_ask_use.cpp): a view-as card is
   // used at once; a plain card comes back as the use to make.
-  std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) override;
+  std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply);
   // The same from the use the play phase's check decoded.
   virtual std::optional<CardUseData> handleUseCardReply(Player& player, const UseReply& reply);
   // ---- the game clock (room_clock.cpp) ----
@@ -645,7 +570,6 @@ class Room : public ServerRoomBase,
   void setTag(std::string_view name, Value value) override {
     ServerRoomBase::setTag(name, std::move(value));
   }
-  void bury(Player& player) override;
   using ServerRoomBase::gameOver;
   void gameOver(const Winners& winners) override;
   using ServerRoomBase::random;
@@ -671,12 +595,6 @@ class Room : public ServerRoomBase,
   void setBanner(std::string_view name, Value value) override {
     ServerRoomBase::setBanner(name, std::move(value));
   }
-  // The base's doAnimate to every seat; a list of seats reaches it through
-  // ServerRoomBase.
-  void doAnimate(std::string_view type, const Value& data) override {
-    ServerRoomBase::doAnimate(type, data);
-  }
-  void delay(double ms) override { ServerRoomBase::delay(ms); }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
@@ -718,6 +636,10 @@ class Room : public ServerRoomBase,
   void handleQuickStart();
 
  protected:
+  // A room whose hp or use actions are carried out by another part (a
+  // scene's scripted chain change or skill use); null takes the room's own.
+  // A given part must live as long as the room.
+  Room(NativeRoom& room, HpActions* hp, UseActions* uses);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless
@@ -752,7 +674,6 @@ class Room : public ServerRoomBase,
   // One repeat loop of a card request (room_ask_use.cpp).
   RecordRef<CardUseRecord> askForCard(Player& player, const AskToUseCardParams& params,
                                       bool response);
-  const Skill* current_cost_skill_ = nullptr;
   // The game-over of an empty pile: a toast log, then a draw.
   void endForEmptyPile(std::string_view logType);
 
@@ -765,19 +686,17 @@ class Room : public ServerRoomBase,
   void notifyCardMark(int cardId, std::string_view mark, const Value& value);
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);
 
+  // The parts, which the handle names; each is given the narrow pieces of
+  // the room it uses.
+  RoomHp hp_{*this};
+  RoomUses uses_{*this, *this, [this](Player& player, const Value& reply) {
+                   return handleUseCardReply(player, reply);
+                 }};
+  RoomMedia media_{*this, *this, *this};
   MoveNotifier moveNotifier_{*this, *this,
                              [this](const NotifyView& view, int cardId) {
                                return visibleTo(view, cardId);
                              }};
-  // The media paths of each card name, found on first use per gender: slot
-  // 0 for male players, 1 for the others. The package folders do not change
-  // during a game, so no use after the first tests a file.
-  struct CardMediaPaths {
-    bool found = false;
-    std::optional<std::string> animation;
-    std::string sound;
-  };
-  std::map<std::string, std::array<CardMediaPaths, 2>, std::less<>> cardMedia_;
   // The phase bodies of the game clock.
   void judgePhase(PhaseData& phase);
   void drawPhase(PhaseData& phase);

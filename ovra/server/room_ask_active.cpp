@@ -195,7 +195,7 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
   const std::vector<int64_t>& targetIds = reply->targets;
   for (int64_t id : targetIds)
     if (Player* p = getPlayerById(id)) spec.tos.push_back(p);
-  if (!params.no_indicate) doIndicate(player.id(), targetIds);
+  if (!params.no_indicate) media().doIndicate(player.id(), targetIds);
 
   // Only a skill with a widget keeps a widget value.
   std::optional<WidgetValueScope> widgetScope;
@@ -303,7 +303,7 @@ std::vector<Player*> Room::askToChoosePlayers(Player& player, AskToChoosePlayers
     if (!params.no_indicate) {
       std::vector<int64_t> ids;
       for (const Player* p : params.targets) ids.push_back(p->id());
-      doIndicate(player.id(), ids);
+      media().doIndicate(player.id(), ids);
     }
     return params.targets;
   }

@@ -203,7 +203,7 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
       skill.onUse(*this, use);
       return;
     }
-    useSkill(
+    uses().useSkill(
         player, skill,
         [&] {
           skill.onUse(*this, use);
@@ -224,7 +224,7 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
     SkillUseData use = skill.handleCostData(player, spec, extra);
     ViewAsUseResult made;
     const Value handed = params ? paramsValue(*params) : Value();
-    RecordRef<SkillEffectData> effect = useSkill(
+    RecordRef<SkillEffectData> effect = uses().useSkill(
         player, skill,
         [&] {
           made = skill.onUse(*this, use, card, handed);
@@ -239,7 +239,7 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
       if (spec->card && spec->from && spec->card->getFixedTargets(*spec->from, extra))
         spec->removeAllTargets();
       if (!params) {
-        useCard(*spec);
+        uses().useCard(*spec);
         skill.afterUse(player, *spec);
         return {};
       }

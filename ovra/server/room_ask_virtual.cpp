@@ -132,7 +132,7 @@ std::optional<CardUseData> Room::askToUseRealCard(Player& player, AskToUseRealCa
   CardUseData use{.from = &player, .card = handleOf(chosen)};
   for (Player* to : targets) use.addTarget(*to);
   use.extraUse = extra.get("extraUse").truthy();
-  if (!params.skip) useCard(use);
+  if (!params.skip) uses().useCard(use);
   return use;
 }
 
@@ -248,7 +248,7 @@ std::optional<CardUseData> Room::askToUseVirtualCard(Player& player,
   CardUseData use{.from = &player, .card = std::move(card)};
   for (Player* to : targets) use.addTarget(*to);
   use.extraUse = extra.get("extraUse").truthy();
-  if (!params.skip) useCard(use);
+  if (!params.skip) uses().useCard(use);
   return use;
 }
 
@@ -298,7 +298,7 @@ std::optional<CardUseData> Room::askToPlayCard(Player& player, AskToPlayCardPara
   if (!use) return std::nullopt;
   if (extra.get("extraUse").truthy()) use->extraUse = true;
   CardUseData out = *use;
-  if (!params.skip) useCard(out);
+  if (!params.skip) uses().useCard(out);
   return out;
 }
 

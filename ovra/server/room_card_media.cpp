@@ -8,7 +8,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/general.h"
 #include "ovra/core/player.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_media.h"
 
 namespace qd {
 namespace {
@@ -58,7 +58,7 @@ std::string_view equipSound(CardSubtype subtype) {
 
 }  // namespace
 
-void Room::playCardEmotionAndSound(const Player& player, const Card& card) {
+void RoomMedia::playCardEmotionAndSound(const Player& player, const Card& card) {
   if (card.type == CardType::TypeEquip) {
     broadcastPlaySound(equipSound(card.sub_type));
     return;

@@ -265,7 +265,7 @@ bool Room::prepareTurn(TurnData& turn) {
     p->setRest(p->rest() - 1);
     broadcastProperty(*p, "rest");
     if (p->rest() == 0 && p->dead())
-      revivePlayer(*p, true, "rest");
+      hp().revivePlayer(*p, true, "rest");
     else
       delay(50);
   }
@@ -386,10 +386,10 @@ void Room::judgePhase(PhaseData& phase) {
     if (!card || !card->skill || card->skill->name == "default_card_skill") continue;
     moveCardTo(std::vector<int>{id}, CardArea::Processing, nullptr,
                {.reason = ReasonPut, .skillName = "phase_judge"});
-    if (virtualCard) sendCardVirtName({id}, virtualCard->name);
+    if (virtualCard) media().sendCardVirtName({id}, virtualCard->name);
     auto effect = makeRecord<CardEffectRecord>(
         logic->recordPool(), CardEffectData{.card = card, .to = &p, .tos = TargetList{&p}});
-    doCardEffect(effect);
+    uses().doCardEffect(effect);
     if (effect->isCancellOut) card->skill->onNullified(*this, *effect);
   }
 }
@@ -439,7 +439,7 @@ void Room::playPhase(PhaseData& phase) {
     const UseReply* decoded = reply.isMap() ? checked.accepted(p.id()) : nullptr;
     std::optional<CardUseData> use;
     if (decoded) use = handleUseCardReply(p, *decoded);
-    if (use) useCard(*use);
+    if (use) uses().useCard(*use);
     if (logic->current_event_id() != eventsBefore) {
       idle = 0;
       repeated = 0;

@@ -1,15 +1,10 @@
-// A skill's voice line outside a skill use, and the seat actions content
-// reaches through the room: control, queued extra turns, the died flag.
+// The seat actions content reaches through the room: control, queued extra
+// turns, the died flag.
 #include "ovra/core/player.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
-
-void Room::broadcastSkillInvoke(const Player& player, std::string_view skillName, int index) {
-  if (auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player.id())))
-    seat->broadcastSkillInvoke(skillName, index);
-}
 
 bool Room::isControlling(const Player& controller, const Player& target) const {
   const auto* from = dynamic_cast<const ServerPlayer*>(getPlayerById(controller.id()));

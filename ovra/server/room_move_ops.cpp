@@ -32,8 +32,8 @@ std::vector<int> Room::recastCard(std::span<const int> idsIn, Player& player,
                                  .moveReason = ReasonRecast,
                                  .proposer = &player,
                                  .skillName = std::string(skillName)}});
-  sendFootnote(ids, Value::map({{"type", "##RecastCard"}, {"from", player.id()}}));
-  broadcastPlaySound("./audio/system/recast");
+  media().sendFootnote(ids, Value::map({{"type", "##RecastCard"}, {"from", player.id()}}));
+  media().broadcastPlaySound("./audio/system/recast");
   sendLog(LogMessage{.type = skillName == "recast" ? "#Recast" : "#RecastBySkill",
                      .from = player.id(),
                      .card = idsOf(ids),

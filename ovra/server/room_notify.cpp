@@ -14,23 +14,11 @@
 #include "ovra/core/general.h"
 #include "ovra/core/known_cards.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_values.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
 namespace {
-
-Value idList(std::span<const int> ids) {
-  Value out = Value::list();
-  for (int id : ids) out.asList().push_back(Value(id));
-  return out;
-}
-
-// The engine's skill of that name, or null.
-const Skill* knownSkill(std::string_view name) {
-  const auto& skills = rulesetEngine().skills;
-  auto it = skills.find(name);
-  return it == skills.end() ? nullptr : it->second;
-}
 
 Value textList(std::span<const std::string> names) {
   Value out = Value::list();
@@ -200,89 +188,6 @@ void Room::notifyMoveFocus(std::span<PlayerBase* const> players, std::string_vie
   ServerRoomBase::notifyMoveFocus(players, text, timeoutMs);
 }
 
-// ---- card texts and effects ----
-
-void Room::sendFootnote(const std::vector<int>& ids, const Value& log, bool isVirtual) {
-  doBroadcastNotify("SetCardFootnote", Value::list({idList(ids), log, isVirtual}));
-}
-
-void Room::sendCardVirtName(const std::vector<int>& ids, std::string_view name, bool isVirtual) {
-  doBroadcastNotify("SetCardVirtName", Value::list({idList(ids), name, isVirtual}));
-}
-
-void Room::setEmotion(const Player& player, std::string_view name, std::optional<bool> permanent) {
-  Value data = Value::map({{"player", player.id()}, {"emotion", name}});
-  if (permanent) data.asMap().set("permanent", *permanent);
-  doAnimate("Emotion", data);
-}
-
-void Room::setCardEmotion(int cardId, std::string_view name) {
-  doAnimate("Emotion", Value::map({{"player", cardId}, {"emotion", name}, {"is_card", true}}));
-}
-
-void Room::doSuperLightBox(std::optional<std::string> path, Value extraData,
-                           std::optional<int> pauseMs, std::optional<int> fadeMs, bool wait) {
-  const int pause = pauseMs.value_or(2000);
-  const int fade = fadeMs.value_or(500);
-  wait = wait || !path;
-  if (extraData.isNil() && !path) extraData = Value::map({{"pause", pause}, {"fade", fade}});
-  Value data = Value::map();
-  if (path) data.asMap().set("path", *path);
-  if (!extraData.isNil()) data.asMap().set("data", extraData);
-  doAnimate("SuperLightBox", data);
-  if (wait) delay(pause + 2.0 * fade);
-}
-
-void Room::sendLogEvent(std::string_view type, Value data,
-                        std::span<ServerPlayerBase* const> players) {
-  if (!data.isMap()) data = Value::map();
-  data.asMap().set("type", type);
-  doBroadcastNotify("LogEvent", data, players);
-}
-
-void Room::broadcastPlaySound(std::string_view path) {
-  sendLogEvent("PlaySound", Value::map({{"name", path}}));
-}
-
-void Room::doIndicate(int64_t from, std::span<const int64_t> targets) {
-  Value to = Value::list();
-  for (int64_t id : targets) to.asList().push_back(Value::list({id}));
-  doAnimate("Indicate", Value::map({{"from", from}, {"to", to}}));
-}
-
-// ---- skill announcements ----
-
-void Room::notifySkillInvoked(const Player& player, std::string_view skillName,
-                              std::optional<std::string> skillType, std::span<const int64_t> tos) {
-  const Skill* skill = knownSkill(skillName);
-  bool ult = false;
-  std::string type;
-  if (skill) {
-    ult = !skill->mute && !skill->is_delay_effect && skill->hasTag(SkillTag::Limited);
-    type = skillType.value_or(skill->anim_type);
-  }
-  if (type == "big") ult = true;
-  LogMessage log{.type = tos.empty() ? "#InvokeSkill" : "#InvokeSkillTo",
-                 .from = player.id(),
-                 .to = std::vector<int64_t>(tos.begin(), tos.end()),
-                 .arg = Value(std::string(skillName))};
-  sendLog(log);
-  if (!ult) {
-    doAnimate("InvokeSkill",
-              Value::map({{"name", skillName}, {"player", player.id()}, {"skill_type", type}}));
-    return;
-  }
-  const std::string name =
-      skill && skill->getSkeleton() ? skill->getSkeleton()->name : std::string(skillName);
-  bool deputy = false;
-  if (const General* d = rulesetEngine().getGeneral(player.deputyGeneral())) {
-    for (const std::string& n : d->getSkillNameList(true, true)) deputy = deputy || n == name;
-  }
-  doAnimate("InvokeUltSkill",
-            Value::map({{"name", name}, {"player", player.id()}, {"deputy", deputy}}));
-  delay(2000);
-}
-
 void Room::updateQuestSkillState(Player& player, std::string_view skillName, bool failed) {
   const Skill* skill = knownSkill(skillName);
   if (!skill || !skill->hasTag(SkillTag::Quest)) {
@@ -296,45 +201,6 @@ void Room::updateAllLimitSkillUI(const Player& player) {
   for (const Skill* skill : player.player_skills()) {
     doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skill->name}));
   }
-}
-
-// ---- shown cards ----
-
-void Room::showCards(const std::vector<int>& ids, Player* from, Player* proposer) {
-  if (!proposer) proposer = from;
-  // Every tracker learns the cards before the log names them, so that each
-  // view may be sent their ids.
-  if (from) showCardsToAll(*this, *from, ids);
-  LogMessage log{.type = "#ShowCard"};
-  if (from) log.from = from->id();
-  log.card.assign(ids.begin(), ids.end());
-  sendLog(log);
-  int64_t n = 0;
-  if (logic) {
-    const GameEvent* current = logic->getCurrentEvent();
-    if (current && current->effectSkill()) n = current->id();
-  }
-  doBroadcastNotify("ShowCard", Value::list({idList(ids), from ? Value(from->id()) : Value(), n}));
-  trigger(CardShown(), proposer,
-          recordValue(makeRecord<CardShownData>(CardShownDataSpec{.cardIds = ids, .from = from})));
-}
-
-void Room::showVirtualCard(const Value& card, const Player* player, Value footnote,
-                           int64_t eventId) {
-  doBroadcastNotify("ShowVirtualCard",
-                    Value::list({card, player ? Value(player->id()) : Value(), footnote, eventId}));
-}
-
-// ---- effect pauses ----
-
-void Room::animDelay(int seconds) {
-  std::vector<ServerPlayerBase*> alive;
-  for (PlayerBase* p : alive_players()) alive.push_back(toSeat(p));
-  if (alive.empty()) return;
-  Request request(alive, "EmptyRequest");
-  request.focus_text = "";
-  request.timeout = seconds;
-  request.ask();
 }
 
 }  // namespace qd

@@ -147,15 +147,15 @@ void Room::handleQuickStart() {
     Player& p = *list[*at];
     if (has(entry, "maxHp")) {
       const int64_t diff = entry.get("maxHp").intOr(p.maxHp()) - p.maxHp();
-      if (diff != 0) (void)changeMaxHp(p, static_cast<int>(diff));
+      if (diff != 0) (void)hp().changeMaxHp(p, static_cast<int>(diff));
     }
     if (has(entry, "hp")) {
       const int64_t diff = entry.get("hp").intOr(p.hp()) - p.hp();
-      if (diff != 0) (void)changeHp(p, static_cast<int>(diff), {}, "quick_debug");
+      if (diff != 0) (void)hp().changeHp(p, static_cast<int>(diff), {}, "quick_debug");
     }
     if (has(entry, "shield")) {
       const int64_t diff = entry.get("shield").intOr(p.shield()) - p.shield();
-      if (diff != 0) (void)changeShield(p, static_cast<int>(diff));
+      if (diff != 0) (void)hp().changeShield(p, static_cast<int>(diff));
     }
     for (const Value& skill : listOf(entry, "skills")) {
       const std::string name = skill.textOr("");
@@ -183,9 +183,9 @@ void Room::handleQuickStart() {
         tos.push_back(&p);
       }
       for (Player* to : tos) data.addTarget(*to);
-      useCard(data);
+      uses().useCard(data);
     }
-    if (has(entry, "chained")) setChainState(p, true);
+    if (has(entry, "chained")) hp().setChainState(p, true);
     if (has(entry, "drank")) {
       const Value drank = entry.get("drank");
       p.setDrank(drank.isInt() ? static_cast<int>(drank.asInt()) : 1);

@@ -1,17 +1,13 @@
-// The room's skill actions: running a skill effect through its executor,
-// and gaining and losing skills by name.
+// The room's skill actions: gaining and losing skills by name.
 #include <fmt/format.h>
 
 #include <string>
 #include <vector>
 
-#include "framework/core/error.h"
 #include "framework/server/game_logic.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/mark_enum.h"
 #include "ovra/core/skill_skeleton.h"
-#include "ovra/server/events/game_event_wrappers.h"
-#include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 
 namespace qd {
@@ -27,23 +23,6 @@ Skill* engineSkill(std::string_view name) {
 constexpr SkillQuery kHeldAnyway{.ignoreNullified = true, .ignoreAlive = true};
 
 }  // namespace
-
-RecordRef<SkillEffectData> Room::useSkill(Player& player, const Skill& skill,
-                                          const std::function<bool()>& effect, SkillUseData& data) {
-  return runSkillEffect(&player, skill, effect, data);
-}
-
-RecordRef<SkillEffectData> Room::runSkillEffect(Player* who, const Skill& skill,
-                                                const std::function<bool()>& effect,
-                                                SkillUseData& data) {
-  QD_CHECK(logic != nullptr);
-  auto record = makeRecord<SkillEffectData>(
-      logic->recordPool(),
-      SkillEffectDataSpec{.who = who, .skill = &skill, .skill_cb = effect, .skill_data = &data});
-  // An effect that raised leaves trigger_break unset; the record tells.
-  (void)runAction(*logic, executor::SkillEffect(), record);
-  return record;
-}
 
 void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
                                const AddLoseSkillsOptions& options) {

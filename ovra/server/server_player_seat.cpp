@@ -63,7 +63,7 @@ bool ServerPlayer::setChainState(bool isChained, RecordRef<SimpleChangeData> dat
                           .from = Player::id(),
                           .arg = Value(isChained ? "chained" : "un-chained")});
   room.delay(150);
-  room.broadcastPlaySound("./audio/system/chain");
+  room.media().broadcastPlaySound("./audio/system/chain");
   room.trigger(ChainStateChanged(), this, recordValue(data));
   return true;
 }
@@ -221,7 +221,7 @@ void ServerPlayer::showCards(const std::vector<int>& ids, Player* proposer) {
   // The engine's quiet filter: showing plays no filter voice and sends no
   // "FilterCard"; the shown cards look as this player's filters make them.
   for (int cid : ids) rulesetEngine().filterCard(cid, this);
-  room.showCards(ids, this, proposer ? proposer : this);
+  room.media().showCards(ids, this, proposer ? proposer : this);
 }
 
 void ServerPlayer::showCards(const Card& card, Player* proposer) {
@@ -326,10 +326,10 @@ void ServerPlayer::gainAnExtraTurn(bool delay, std::optional<std::string> skillN
 }
 
 void ServerPlayer::broadcastSkillInvoke(std::string_view skill_name, int index) {
-  serverRoom().sendLogEvent("PlaySkillSound", Value::map({{"name", skill_name},
-                                                          {"i", index},
-                                                          {"general", general()},
-                                                          {"deputy", deputyGeneral()}}));
+  serverRoom().media().sendLogEvent("PlaySkillSound", Value::map({{"name", skill_name},
+                                                                  {"i", index},
+                                                                  {"general", general()},
+                                                                  {"deputy", deputyGeneral()}}));
 }
 
 void ServerPlayer::hideEmotion() {

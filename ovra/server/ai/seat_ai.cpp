@@ -113,7 +113,7 @@ Value RequestAI::makeReply() {
 
 const Skill* RequestAI::currentSkill() const {
   if (!room_) return nullptr;
-  if (const Skill* cost = room_->currentCostSkill()) return cost;
+  if (const Skill* cost = room_->uses().currentCostSkill()) return cost;
   const GameLogic* gl = logic();
   const std::optional<std::string> name = gl ? gl->getCurrentSkillName() : std::nullopt;
   const EngineBase* engine = currentEngine();

@@ -91,7 +91,7 @@ class DeathEvent final : public GameEvent {
     if (d.killer) log.to = {d.killer->id()};
     log.arg = Value(reveal ? who.role() : std::string("unknown"));
     room.sendLog(log);
-    room.sendLogEvent("Death", Value::map({{"to", Value(who.id())}}));
+    room.media().sendLogEvent("Death", Value::map({{"to", Value(who.id())}}));
     if (reveal) room.setPlayerProperty(who, "role_shown", Value(true));
     room.broadcastProperty(who, "dead");
     who.setDrank(0);

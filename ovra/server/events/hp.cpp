@@ -80,7 +80,8 @@ class ChangeHpEvent final : public GameEvent {
     if (d.prevented) logic().breakEvent();
 
     if (damage) {
-      if (d.shield_lost > 0 && !damage->isVirtualDMG) (void)room.changeShield(who, -d.shield_lost);
+      if (d.shield_lost > 0 && !damage->isVirtualDMG)
+        (void)room.hp().changeShield(who, -d.shield_lost);
       logDamage(room, *damage);
     }
     // A damage that shield ate wholly, or a virtual one, leaves hp alone.
@@ -89,7 +90,7 @@ class ChangeHpEvent final : public GameEvent {
       room.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp() + d.num, who.maxHp())}));
       if (reason == "loseHp") {
         logWho(room, "#LoseHP", who, Value(int64_t{-d.num}), Value(skillSuffix(room, d.skillName)));
-        room.sendLogEvent("LoseHP", Value::map());
+        room.media().sendLogEvent("LoseHP", Value::map());
       } else if (reason == "recover") {
         logWho(room, "#HealHP", who, Value(int64_t{d.num}), Value(skillSuffix(room, d.skillName)));
       }
@@ -109,7 +110,7 @@ class ChangeHpEvent final : public GameEvent {
     const std::optional<bool> chains =
         rulesetEngine().canChain(DamageNatureId(int64_t{damage.damageType}));
     if (!chains.value_or(false) || !who.chained()) return;
-    (void)room.setChainState(who, false);
+    (void)room.hp().setChainState(who, false);
     if (damage.chain) return;
     damage.beginnerOfTheDamage = true;
     damage.chain_table.clear();
@@ -125,16 +126,17 @@ class ChangeHpEvent final : public GameEvent {
     log.arg = Value(int64_t{damage.damage});
     log.arg2 = Value(nature);
     room.sendLog(log);
-    room.sendLogEvent("Damage", Value::map({{"to", damage.to ? Value(damage.to->id()) : Value()},
-                                            {"damageType", Value(nature)},
-                                            {"damageNum", Value(int64_t{damage.damage})}}));
+    room.media().sendLogEvent("Damage",
+                              Value::map({{"to", damage.to ? Value(damage.to->id()) : Value()},
+                                          {"damageType", Value(nature)},
+                                          {"damageNum", Value(int64_t{damage.damage})}}));
   }
 
   // Dying when a loss took hp below 1, else the dying flag goes.
   void afterChange(Room& room, Player& who, int requested, HpChangedData& d) {
     if (who.hp() < 1) {
       if (requested < 0 && !d.preventDying) {
-        room.enterDying(makeRecord<DyingData>(
+        room.hp().enterDying(makeRecord<DyingData>(
             logic().recordPool(),
             DyingDataSpec{.who = &who,
                           .killer = d.damageEvent ? d.damageEvent->from : nullptr,
@@ -202,7 +204,8 @@ class DamageEvent final : public GameEvent {
         if (auto* record = recordOf<CardUseRecord>(use->data()))
           record->damageDealt[d.to] += d.damage;
     }
-    if (room.changeHp(*d.to, -d.damage, "damage", d.skillName, handleOf<DamageData>(*this)) != true)
+    if (room.hp().changeHp(*d.to, -d.damage, "damage", d.skillName, handleOf<DamageData>(*this)) !=
+        true)
       logic().breakEvent();
     logic().trigger(qd::Damage(), d.from, data());
     logic().trigger(Damaged(), d.to, data());
@@ -221,7 +224,7 @@ class DamageEvent final : public GameEvent {
     for (Player* p : d.chain_table) {
       if (p->dead() || !p->chained()) continue;
       room.sendLog(LogMessage{.type = "#ChainDamage", .from = p->id()});
-      (void)room.damage(
+      (void)room.hp().damage(
           makeRecord<DamageData>(logic().recordPool(), DamageDataSpec{.from = d.from,
                                                                       .to = p,
                                                                       .damage = d.damage,
@@ -260,7 +263,7 @@ class LoseHpEvent final : public GameEvent {
     logic().trigger(PreHpLost(), d.who, data());
     if (d.num < 1) d.prevented = true;
     if (d.prevented) logic().breakEvent();
-    const std::optional<bool> changed = roomOf(*this).changeHp(
+    const std::optional<bool> changed = roomOf(*this).hp().changeHp(
         *d.who, -d.num, "loseHp", d.skillName, {}, handleOf<HpLostData>(*this));
     if (changed != true) logic().breakEvent();
     logic().trigger(HpLost(), d.who, data());
@@ -292,7 +295,8 @@ class RecoverEvent final : public GameEvent {
     d.num = std::min(d.num, d.who->maxHp() - d.who->hp());
     if (d.num < 1) d.prevented = true;
     if (d.prevented) logic().breakEvent();
-    if (roomOf(*this).changeHp(*d.who, d.num, "recover", d.skillName) != true) logic().breakEvent();
+    if (roomOf(*this).hp().changeHp(*d.who, d.num, "recover", d.skillName) != true)
+      logic().breakEvent();
     logic().trigger(HpRecover(), d.who, data());
     return Value(true);
   }
@@ -317,12 +321,12 @@ class ChangeMaxHpEvent final : public GameEvent {
     // Hp follows a lower maximum without an hp event.
     if (who.hp() > maxHp) room.setPlayerProperty(who, "hp", Value(int64_t{maxHp}));
     room.setPlayerProperty(who, "maxHp", Value(int64_t{maxHp}));
-    room.sendLogEvent("ChangeMaxHp",
-                      Value::map({{"player", Value(who.id())}, {"num", Value(int64_t{d.num})}}));
+    room.media().sendLogEvent(
+        "ChangeMaxHp", Value::map({{"player", Value(who.id())}, {"num", Value(int64_t{d.num})}}));
     logWho(room, d.num > 0 ? "#HealMaxHP" : "#LoseMaxHP", who, Value(int64_t{std::abs(d.num)}));
     showHp(room, who);
     if (who.maxHp() == 0) {
-      room.killPlayer(makeRecord<DeathData>(logic().recordPool(), DeathDataSpec{.who = &who}));
+      room.hp().killPlayer(makeRecord<DeathData>(logic().recordPool(), DeathDataSpec{.who = &who}));
       return Value(false);
     }
     logic().trigger(MaxHpChanged(), &who, data());

@@ -108,27 +108,31 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
     if (skel && skel->attached_equip) {
       if (equip) {
         const std::string ext = equip->package ? equip->package->extensionName : "standard";
-        room_->broadcastPlaySound(fmt::format("./packages/{}/audio/card/{}", ext, equip->name));
+        room_->media().broadcastPlaySound(
+            fmt::format("./packages/{}/audio/card/{}", ext, equip->name));
         LogMessage log{.type = shownTos.empty() ? "#InvokeSkill" : "#InvokeSkillTo",
                        .from = who.id(),
                        .to = std::vector<int64_t>(shownTos.begin(), shownTos.end()),
                        .arg = Value(skill.name)};
         room_->sendLog(log);
-        room_->setEmotion(who, fmt::format("./packages/{}/image/anim/{}", ext, equip->name));
+        room_->media().setEmotion(who,
+                                  fmt::format("./packages/{}/image/anim/{}", ext, equip->name));
       }
     } else if (!(button && button->click_count)) {
       const Value index = pickAudioIndex(*room_, audioIndex);
       if (!isZero(index)) {
-        room_->sendLogEvent("PlaySkillSound", Value::map({{"name", skel ? skel->name : skill.name},
-                                                          {"i", index.isNil() ? Value(-1) : index},
-                                                          {"general", who.general()},
-                                                          {"deputy", who.deputyGeneral()}}));
+        room_->media().sendLogEvent("PlaySkillSound",
+                                    Value::map({{"name", skel ? skel->name : skill.name},
+                                                {"i", index.isNil() ? Value(-1) : index},
+                                                {"general", who.general()},
+                                                {"deputy", who.deputyGeneral()}}));
       }
-      room_->notifySkillInvoked(who, skill.name, animType.value_or(skill.anim_type), shownTos);
+      room_->media().notifySkillInvoked(who, skill.name, animType.value_or(skill.anim_type),
+                                        shownTos);
     }
   }
 
-  if (!noIndicate && !tos.empty()) room_->doIndicate(who.id(), shownTos);
+  if (!noIndicate && !tos.empty()) room_->media().doIndicate(who.id(), shownTos);
 
   const std::string_view skelName = skel ? std::string_view(skel->name) : skill.name;
   if (skill.hasTag(SkillTag::Rhyme)) use.switch_state = who.getSwitchSkillState(skelName);

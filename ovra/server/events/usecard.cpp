@@ -149,9 +149,9 @@ class CardEffectEvent final : public GameEvent {
     Room& room = roomOf(*this);
     if (d.isCancellOut && d.card) {
       if (d.card->isVirtual()) {
-        for (int id : d.card->subcards) room.setCardEmotion(id, "judgebad");
+        for (int id : d.card->subcards) room.media().setCardEmotion(id, "judgebad");
       } else {
-        room.setCardEmotion(d.card->id, "judgebad");
+        room.media().setCardEmotion(d.card->id, "judgebad");
       }
     }
     logic().trigger(CardEffectFinished(), d.to, data());
@@ -184,7 +184,7 @@ class CardEffectEvent final : public GameEvent {
       return;
     }
     SkillUseData use{.from = d.from};
-    room.useSkill(
+    room.uses().useSkill(
         *d.from, skill,
         [&] {
           skill.onEffect(room, d);
@@ -221,7 +221,7 @@ class UseCardEvent final : public GameEvent {
     if (const CardSkill* skill = d.card->findSkill(d.from)) skill->onUse(room, d);
     askReplacedEquipment(room, d);
     if (logic().trigger(PreCardUse(), d.from, data()).broken) logic().breakEvent();
-    if (!mutedCard(d)) room.playCardEmotionAndSound(*d.from, *d.card);
+    if (!mutedCard(d)) room.media().playCardEmotionAndSound(*d.from, *d.card);
     announce(room, d);
     d.subcardsFromInfo = originsOf(room, *d.card);
     const std::vector<int> ids = realIdsOf(*d.card);
@@ -320,11 +320,11 @@ class UseCardEvent final : public GameEvent {
       note = Value::map({{"type", "##UseCard"}, {"from", d.from->id()}});
     }
     if (ids.empty()) {
-      room.showVirtualCard(Value(d.card), d.from, note, id());
+      room.media().showVirtualCard(Value(d.card), d.from, note, id());
       return;
     }
-    room.sendFootnote(ids, note);
-    if (bearsOwnName(*d.card)) room.sendCardVirtName(ids, d.card->name);
+    room.media().sendFootnote(ids, note);
+    if (bearsOwnName(*d.card)) room.media().sendCardVirtName(ids, d.card->name);
   }
 };
 
@@ -356,7 +356,7 @@ class RespondCardEvent final : public GameEvent {
     }
     Player* shown = d.customFrom ? d.customFrom : d.from;
     const std::vector<int> ids = realIdsOf(*d.card);
-    if (!mutedCard(d)) room.playCardEmotionAndSound(*shown, *d.card);
+    if (!mutedCard(d)) room.media().playCardEmotionAndSound(*shown, *d.card);
     LogMessage log{.type = "#ResponsePlayCard", .from = shown->id()};
     log.cardObjects.push_back(Value(d.card));
     room.sendLog(log);
@@ -367,10 +367,10 @@ class RespondCardEvent final : public GameEvent {
     if (ids.empty()) {
       // The table shows a card without real cards under the player who
       // really played it.
-      room.showVirtualCard(Value(d.card), d.from, note, id());
+      room.media().showVirtualCard(Value(d.card), d.from, note, id());
     } else {
-      room.sendFootnote(ids, note);
-      if (bearsOwnName(*d.card)) room.sendCardVirtName(ids, d.card->name);
+      room.media().sendFootnote(ids, note);
+      if (bearsOwnName(*d.card)) room.media().sendCardVirtName(ids, d.card->name);
     }
     logic().trigger(CardResponding(), shown, data());
     return Value(true);

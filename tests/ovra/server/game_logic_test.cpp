@@ -348,7 +348,7 @@ TEST_F(LogicHistory, DefaultsGiveTheTurnsFirstDamage) {
     Player& b = *room.cardPlayers()[2];
     for (Player* p : room.cardPlayers()) p->setMaxHp(9), p->setHp(p->maxHp());
     auto hurt = [&](Player& to) {
-      (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &to}));
+      (void)room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &to}));
     };
     hurt(b);
     EXPECT_TRUE(logic.getActualDamageEvents().empty()) << "no turn is running";
@@ -386,7 +386,7 @@ TEST_F(LogicHistory, DamageInTheOrderItWasDealt) {
       }
       bool effect(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const override {
         made_ = makeRecord<DamageData>(DamageDataSpec{.to = &to_});
-        (void)room_.damage(made_);
+        (void)room_.hp().damage(made_);
         return false;
       }
 
@@ -397,10 +397,10 @@ TEST_F(LogicHistory, DamageInTheOrderItWasDealt) {
     } nest(room, b, inner);
     room.logic->addTriggerSkill(&nest);
     auto outer = makeRecord<DamageData>(DamageDataSpec{.to = &a});
-    (void)room.damage(outer);
+    (void)room.hp().damage(outer);
     // A prevented damage is never returned.
     auto prevented = makeRecord<DamageData>(DamageDataSpec{.to = &b, .damage = 0});
-    (void)room.damage(prevented);
+    (void)room.hp().damage(prevented);
     ASSERT_TRUE(inner && outer->dealtRecorderId && inner->dealtRecorderId);
     EXPECT_LT(*inner->dealtRecorderId, *outer->dealtRecorderId);
 

@@ -187,15 +187,25 @@ TEST_F(RoomJoin, TypedTriggerHooksGetTheRulesetPlayersAndTheRoomsActions) {
   // The skill use runs the effect at once: the room's own is not built yet.
   class UsingRoom : public Room {
    public:
-    using Room::Room;
-    RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
-                                        const std::function<bool()>& effect,
-                                        SkillUseData& data) override {
-      auto record = makeRecord<SkillEffectData>(
-          SkillEffectDataSpec{.who = &player, .skill = &skill, .skill_data = &data});
-      record->trigger_break = effect();
-      return record;
-    }
+    explicit UsingRoom(NativeRoom& native) : Room(native, nullptr, &uses_) {}
+
+   private:
+    class Uses final : public RoomUses {
+     public:
+      explicit Uses(UsingRoom& room)
+          : RoomUses(room, room, [&room](Player& player, const Value& reply) {
+              return room.handleUseCardReply(player, reply);
+            }) {}
+      RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                          const std::function<bool()>& effect,
+                                          SkillUseData& data) override {
+        auto record = makeRecord<SkillEffectData>(
+            SkillEffectDataSpec{.who = &player, .skill = &skill, .skill_data = &data});
+        record->trigger_break = effect();
+        return record;
+      }
+    };
+    Uses uses_{*this};
   };
   QdTest t({.seats = 2,
             .makeRoom = [](NativeRoom& native) { return std::make_unique<UsingRoom>(native); }});

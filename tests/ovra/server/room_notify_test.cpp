@@ -264,7 +264,9 @@ TEST_F(RoomNotify, SkillAnnouncements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skill);
     QdTest t(options<>(2));
-    play(t, [&](Room& room) { room.notifySkillInvoked(*room.cardPlayers()[0], c.skill, c.type); });
+    play(t, [&](Room& room) {
+      room.media().notifySkillInvoked(*room.cardPlayers()[0], c.skill, c.type);
+    });
     const Value anim = last(t.connection(2), "Animate");
     EXPECT_EQ(anim.get("type"), Value(c.animation));
     EXPECT_EQ(anim.get("name"), c.name);
@@ -285,8 +287,8 @@ TEST_F(RoomNotify, FullScreenAnnouncementNamesTheDeputysSkill) {
   play(t, [&](Room& room) {
     room.cardPlayers()[0]->setDeputyGeneral("zhugeliang");
     room.cardPlayers()[1]->setDeputyGeneral("diaochan");
-    room.notifySkillInvoked(*room.cardPlayers()[0], "ult");
-    room.notifySkillInvoked(*room.cardPlayers()[1], "ult");
+    room.media().notifySkillInvoked(*room.cardPlayers()[0], "ult");
+    room.media().notifySkillInvoked(*room.cardPlayers()[1], "ult");
   });
   const std::vector<Value> anims = received(t.connection(1), "Animate");
   ASSERT_EQ(anims.size(), 2u);
@@ -298,7 +300,7 @@ TEST_F(RoomNotify, SkillAnnouncementWithTargetsLogsTheirIds) {
   QdTest t(options<>(3));
   play(t, [&](Room& room) {
     const std::vector<int64_t> tos = {room.cardPlayers()[2]->id(), room.cardPlayers()[1]->id()};
-    room.notifySkillInvoked(*room.cardPlayers()[0], "plain", std::nullopt, tos);
+    room.media().notifySkillInvoked(*room.cardPlayers()[0], "plain", std::nullopt, tos);
   });
   const std::vector<Value> logs = logsOf(t.connection(1), "#InvokeSkillTo");
   ASSERT_EQ(logs.size(), 1u);
@@ -309,7 +311,7 @@ TEST_F(RoomNotify, SkillAnnouncementWithTargetsLogsTheirIds) {
 TEST_F(RoomNotify, SuperLightBoxDefaultsAndWaits) {
   {
     QdTest t(options<>(2));
-    play(t, [&](Room& room) { room.doSuperLightBox(); });
+    play(t, [&](Room& room) { room.media().doSuperLightBox(); });
     const Value anim = last(t.connection(1), "Animate");
     EXPECT_EQ(anim.get("type"), Value("SuperLightBox"));
     EXPECT_TRUE(anim.get("path").isNil());
@@ -318,7 +320,7 @@ TEST_F(RoomNotify, SuperLightBoxDefaultsAndWaits) {
   }
   {
     QdTest t(options<>(2));
-    play(t, [&](Room& room) { room.doSuperLightBox("qml/box.qml"); });
+    play(t, [&](Room& room) { room.media().doSuperLightBox("qml/box.qml"); });
     const Value anim = last(t.connection(1), "Animate");
     EXPECT_EQ(anim.get("path"), Value("qml/box.qml"));
     EXPECT_TRUE(anim.get("data").isNil());
@@ -329,13 +331,13 @@ TEST_F(RoomNotify, SuperLightBoxDefaultsAndWaits) {
 TEST_F(RoomNotify, EffectPayloads) {
   QdTest t(options<>(3));
   play(t, [&](Room& room) {
-    room.setEmotion(*room.cardPlayers()[1], "slash", true);
-    room.setCardEmotion(7, "judgegood");
+    room.media().setEmotion(*room.cardPlayers()[1], "slash", true);
+    room.media().setCardEmotion(7, "judgegood");
     const std::vector<int64_t> targets = {3, 1};
-    room.doIndicate(2, targets);
-    room.sendFootnote({1, 2}, Value::map({{"type", "#Note"}}));
-    room.sendCardVirtName({3}, "slash", true);
-    room.broadcastPlaySound("./audio/system/chain");
+    room.media().doIndicate(2, targets);
+    room.media().sendFootnote({1, 2}, Value::map({{"type", "#Note"}}));
+    room.media().sendCardVirtName({3}, "slash", true);
+    room.media().broadcastPlaySound("./audio/system/chain");
   });
   const std::vector<Value> anims = received(t.connection(3), "Animate");
   ASSERT_EQ(anims.size(), 3u);
@@ -475,10 +477,10 @@ TEST_F(RoomNotify, ShowCardsLogsTracksAndFires) {
     place(room, CardArea::DiscardPile, {2});
     // No disclosure: the shown card is known to every seat's tracker, which
     // lets every view be sent its id.
-    room.showCards({1}, &a);
-    room.showCards({2});
-    room.showCards({3}, &a, &b);
-    room.showVirtualCard(Value("slash"), &a);
+    room.media().showCards({1}, &a);
+    room.media().showCards({2});
+    room.media().showCards({3}, &a, &b);
+    room.media().showVirtualCard(Value("slash"), &a);
   });
   EXPECT_EQ(received(t.connection(2), "ShowCard"),
             (std::vector<Value>{Value::list({ids({1}), 1, 0}), Value::list({ids({2}), Value(), 0}),
@@ -502,7 +504,7 @@ TEST_F(RoomNotify, AnimDelayAsksEveryAlivePlayerAndIgnoresReplies) {
   bool wentOn = false;
   play(t, [&](Room& room) {
     room.recomputeAlivePlayers();
-    room.animDelay(2);
+    room.media().animDelay(2);
     wentOn = true;
   });
   EXPECT_TRUE(wentOn);
@@ -565,7 +567,7 @@ TEST_F(ViewSnapshot, ReconnectAndObserveSendWhatTheViewKnows) {
       place(room, CardArea::PlayerHand, {2, 3}, &b);
       place(room, CardArea::Void, {4, 11});
       printed = room.printCard("slash", Suit::Spade, 1).id;
-      room.showCards({2}, &b);
+      room.media().showCards({2}, &b);
       room.setPlayerMarkForOwner(b, "@secret", 1);
       t.nativeRoom().createObserver(21);
       room.addObserver(21);

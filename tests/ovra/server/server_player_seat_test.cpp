@@ -752,7 +752,7 @@ TEST_F(SeatActions, TheSwitchStateIsThatOfTheSkillEffectBeingRun) {
     std::vector<std::optional<int>> read;
     auto use = [&](std::string_view name, const std::function<void()>& inner) {
       SkillUseData data{.from = &a};
-      room.useSkill(
+      room.uses().useSkill(
           a, *engine.skills.at(std::string(name)),
           [&] {
             read.push_back(a.currentSwitchState());

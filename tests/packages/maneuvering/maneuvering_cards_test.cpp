@@ -159,10 +159,10 @@ TEST_F(ManeuveringCards, TheDyingPlayersOwnAnalepticHealsAndIsNoTurnUse) {
     room.obtainCard(b, std::vector<int>{kAnaleptic, kAnaleptic2});
     CardUseData drink{.from = &b, .card = ScriptedRoom::realCard(kAnaleptic)};
     drink.addTarget(b);
-    room.useCard(drink);
+    room.uses().useCard(drink);
     ASSERT_EQ(b.usedCardTimes("analeptic", HistoryScope::Turn), 1);
     b.setHp(1);
-    (void)room.loseHp(b, 1);
+    (void)room.hp().loseHp(b, 1);
     EXPECT_FALSE(b.dead());
     EXPECT_EQ(b.hp(), 1);
     // The rescue adds no drink to the one waiting.

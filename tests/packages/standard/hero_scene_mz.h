@@ -31,7 +31,7 @@ inline void useOn(Room& room, Player& from, int id, std::vector<Player*> tos,
   CardUseData use{.from = &from, .card = deckHandle(id), .extraUse = extraUse};
   for (Player* to : tos) use.addTarget(*to);
   use.prohibitedCardNames.push_back("nullification");
-  room.useCard(use);
+  room.uses().useCard(use);
 }
 
 // The card becomes the top of the draw pile.

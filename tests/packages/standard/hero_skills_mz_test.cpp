@@ -502,7 +502,7 @@ TEST_F(HeroSkillsMZ, YijiHandsOutTheTopCardsOncePerPoint) {
         t.connection(1),
         {yes(), QdTest::ReplyChooseCardAndPlayers({2}, {top[0]}), no(), yes(), no()});
     const size_t seen3 = movedIds(t.connection(3)).size();
-    room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
+    room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
     EXPECT_EQ(hand(seatOf(room, 2)), Cards{top[0]});
     Cards kept = hand(a);
     std::sort(kept.begin(), kept.end());
@@ -521,7 +521,7 @@ TEST_F(HeroSkillsMZ, YijiDeclinedLeavesThePileAndEndsTheRepeats) {
     Player& a = seatOf(room, 1);
     grant(room, a, "yiji");
     const size_t pile = room.draw_pile().size();
-    room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
+    room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
     EXPECT_EQ(room.draw_pile().size(), pile);
     EXPECT_TRUE(a.isKongcheng());
   });
@@ -547,7 +547,7 @@ TEST_F(HeroSkillsMZ, YijiStopsWhenTheHolderDies) {
       for (const MoveCardsData& move : batch.moves)
         if (move.skillName == std::optional<std::string>("yiji")) a.setDead(true);
     };
-    room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
+    room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
     EXPECT_EQ(hand(seatOf(room, 2)), Cards{top[0]});
     EXPECT_TRUE(a.isKongcheng());
     EXPECT_EQ(room.draw_pile().front(), top[1]);

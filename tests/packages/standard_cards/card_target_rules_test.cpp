@@ -211,7 +211,7 @@ TEST_F(CardTargetRules, ARescueStillAimsThePeachAtTheDyingPlayer) {
     room.obtainCard(saver, one);
     saver.setHp(3);
     dying.setHp(1);
-    (void)room.damage(makeRecord<DamageData>(DamageDataSpec{.to = &dying, .damage = 1}));
+    (void)room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &dying, .damage = 1}));
     EXPECT_FALSE(dying.dead());
     EXPECT_EQ(dying.hp(), 1);
     EXPECT_EQ(saver.hp(), 3);

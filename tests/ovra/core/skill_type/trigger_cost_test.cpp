@@ -26,28 +26,18 @@ namespace {
 // skill use runs the effect unless told to prevent it.
 class ScriptedRoom : public Room {
  public:
-  using Room::Room;
+  explicit ScriptedRoom(NativeRoom& native) : Room(native, nullptr, &uses_) {}
 
   bool askToSkillInvoke(Player&, const AskToSkillInvokeParams& params) override {
     ++sent;
     asked.push_back(params.skill_name);
-    costSkillWhenAsked.push_back(currentCostSkill());
+    costSkillWhenAsked.push_back(uses().currentCostSkill());
     if (answers.empty()) return false;
     const bool answer = answers.front();
     answers.pop_front();
     return answer;
   }
   uint64_t requestsSent() const override { return sent; }
-  RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
-                                      const std::function<bool()>& effect,
-                                      SkillUseData& data) override {
-    used.push_back(skill.name);
-    lastUse = data;
-    auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
-        .who = &player, .skill = &skill, .skill_data = &data, .prevented = prevent});
-    if (!prevent) record->trigger_break = effect();
-    return record;
-  }
 
   std::deque<bool> answers;
   std::vector<std::string> asked;
@@ -56,6 +46,31 @@ class ScriptedRoom : public Room {
   SkillUseData lastUse;
   bool prevent = false;
   uint64_t sent = 0;
+
+ private:
+  class ScriptedUses final : public RoomUses {
+   public:
+    explicit ScriptedUses(ScriptedRoom& room)
+        : RoomUses(room, room,
+                   [&room](Player& player, const Value& reply) {
+                     return room.handleUseCardReply(player, reply);
+                   }),
+          room_(room) {}
+    RecordRef<SkillEffectData> useSkill(Player& player, const Skill& skill,
+                                        const std::function<bool()>& effect,
+                                        SkillUseData& data) override {
+      room_.used.push_back(skill.name);
+      room_.lastUse = data;
+      auto record = makeRecord<SkillEffectData>(SkillEffectDataSpec{
+          .who = &player, .skill = &skill, .skill_data = &data, .prevented = room_.prevent});
+      if (!room_.prevent) record->trigger_break = effect();
+      return record;
+    }
+
+   private:
+    ScriptedRoom& room_;
+  };
+  ScriptedUses uses_{*this};
 };
 
 // An effect for the timing concerning its seat; what its cost and effect do

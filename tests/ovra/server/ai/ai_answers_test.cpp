@@ -518,11 +518,11 @@ TEST_F(AiAnswers, ActiveSkillRequestsAskTheCurrentSkillFirst) {
       give(room, seat(room, 2), slashes);
       skill("zhiheng").addAI(discardingFrom(2));
       skill("discard_skill").addAI(discardingFrom(0));
-      if (paying) room.setCurrentCostSkill(engine().skills.at("zhiheng"));
+      if (paying) room.uses().setCurrentCostSkill(engine().skills.at("zhiheng"));
       AskToDiscardParams discard{.min_num = 2, .max_num = 2, .cancelable = false};
       const std::vector<int> kept = seat(room, 2).getCardIds(PlayerCardArea::Hand);
       const std::vector<int> thrown = room.askToDiscard(seat(room, 2), discard);
-      room.setCurrentCostSkill(nullptr);
+      room.uses().setCurrentCostSkill(nullptr);
       const std::vector<int> want =
           paying ? std::vector<int>{kept[2], kept[3]} : std::vector<int>{kept[0], kept[1]};
       EXPECT_EQ(thrown, want);

@@ -141,7 +141,7 @@ EffectOutcome playEffect(Engine& engine, const CardSkill& skill, bool targetDead
     effect.card->skill = const_cast<CardSkill*>(&skill);
     effect.offsetFunc = offsetFunc;
     t.connection(1).clearRecords();
-    room.doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
+    room.uses().doCardEffect(makeRecord<CardEffectRecord>(std::move(effect)));
   });
   for (const Value& v : payloads(t.connection(1), "Animate"))
     if (v.get("type") == Value("Emotion")) out.emotions.push_back(v);
@@ -218,7 +218,7 @@ UseOutcome playUse(Engine& engine, const ScriptedCardSkill& skill, bool stopAtPr
     use.card = engine.cloneCard("slash", std::nullopt, std::nullopt);
     use.card->skill = const_cast<ScriptedCardSkill*>(&skill);
     t.connection(1).clearRecords();
-    room.useCard(use);
+    room.uses().useCard(use);
   });
   out.shown = payloads(t.connection(1), "ShowVirtualCard");
   for (const Value& v : payloads(t.connection(1), "GameLog")) {
@@ -330,7 +330,7 @@ TEST_F(CardUseEvents, ResponseShowsItsPlayerAndDropsItsCards) {
       response.card = engine.cloneCard("jink", std::nullopt, std::nullopt, std::nullopt,
                                        c.realCard ? Value::list({1}) : Value::list({}));
       t.connection(1).clearRecords();
-      room.responseCard(response);
+      room.uses().responseCard(response);
       after = room.getCardArea(1);
     });
     EXPECT_EQ(points, c.points);
@@ -394,7 +394,7 @@ TEST_F(CardUseEvents, VirtualUseLeavesOutProhibitions) {
       room.logic->addTriggerSkill(&stop);
       room.addStatusSkill(&bar);
       Player* const tos[] = {players[1]};
-      use = room.useVirtualCard("slash", *players[0], tos, {.skillName = "test_skill"});
+      use = room.uses().useVirtualCard("slash", *players[0], tos, {.skillName = "test_skill"});
     });
     ASSERT_EQ(use.has_value(), c.ran);
     if (!c.ran) {
@@ -475,7 +475,7 @@ TEST_F(CardUseEvents, FootnoteNamesAtMostTwoTargets) {
       for (size_t i = 0; i < c.targets; ++i) use.tos.push_back(&player(room, int64_t(i) + 2));
       use.card = engine.cloneCard("slash", std::nullopt, std::nullopt);
       use.card->skill = &skill;
-      room.useCard(use);
+      room.uses().useCard(use);
     });
     const std::vector<Value> shown = payloads(t.connection(1), "ShowVirtualCard");
     ASSERT_EQ(shown.size(), 1u);
@@ -531,7 +531,7 @@ TEST_F(CardUseEvents, FullWeaponSlotsAskWhichToReplace) {
       use.tos = {&to};
       use.card =
           engine.cloneCard("crossbow", std::nullopt, std::nullopt, std::nullopt, Value::list({1}));
-      room.useCard(use);
+      room.uses().useCard(use);
       equips = to.getEquipments();
       slot = use.toPutSlot;
     });
@@ -589,7 +589,7 @@ TEST_F(CardUseEvents, CardOriginsAreTakenBeforeTheMove) {
       card->setMark("@test_mark", 3);
       if (c.response) {
         RespondCardData response{.from = &from, .card = card};
-        room.responseCard(response);
+        room.uses().responseCard(response);
         origins = response.subcardsFromInfo;
       } else {
         ScriptedCardSkill skill("scripted_skill");
@@ -599,7 +599,7 @@ TEST_F(CardUseEvents, CardOriginsAreTakenBeforeTheMove) {
         slash->skill = &skill;
         CardUseData use{.from = &from, .card = slash};
         use.tos = {&player(room, 2)};
-        room.useCard(use);
+        room.uses().useCard(use);
         origins = use.subcardsFromInfo;
       }
       card->setMark("@test_mark", 0);
@@ -681,14 +681,14 @@ TEST_F(CardUseEvents, ViewAsSkillHearsOfItsCardAfterTheEvent) {
         RespondCardData response{.from = &player(room, 1),
                                  .card = engine.cloneCard("jink", std::nullopt, std::nullopt),
                                  .attachedSkillAndUser = made};
-        room.responseCard(response);
+        room.uses().responseCard(response);
       } else {
         CardUseData use{.from = &player(room, 1)};
         use.tos = {&player(room, 2)};
         use.card = engine.cloneCard("slash", std::nullopt, std::nullopt);
         use.card->skill = &skill;
         use.attachedSkillAndUser = made;
-        room.useCard(use);
+        room.uses().useCard(use);
       }
     });
     engine.skills.erase(viewAs.name);
@@ -751,7 +751,7 @@ TEST_F(CardUseEvents, CardMediaAreFoundOncePerNameAndGender) {
       if (c.foreignPackage) card->package = &elsewhere;
       for (int i = 0; i < 2; ++i) {
         files.tests = 0;
-        room.playCardEmotionAndSound(p, *card);
+        room.media().playCardEmotionAndSound(p, *card);
         tests.push_back(files.tests);
       }
     });
@@ -800,7 +800,7 @@ TEST_F(CardUseEvents, ResponseIsPlayedInTheFilteredForm) {
       RespondCardData response{
           .from = &player(room, 1),
           .card = std::shared_ptr<Card>(std::shared_ptr<Card>(), engine.getCardById(1, true))};
-      room.responseCard(response);
+      room.uses().responseCard(response);
       played = response.card->name;
       EXPECT_EQ(response.card->id, 1);
     });
@@ -830,7 +830,7 @@ TEST_F(CardUseEvents, SubTargetsJoinTheIndicationAndTheirLog) {
     use.appendSlot(&player(room, 3), {});
     use.card = engine.cloneCard("slash", std::nullopt, std::nullopt);
     use.card->skill = &skill;
-    room.useCard(use);
+    room.uses().useCard(use);
   });
   std::vector<Value> indicated;
   for (const Value& v : payloads(t.connection(1), "Animate"))

@@ -103,7 +103,7 @@ class DamageChain : public RoomTest {
                                                           .damage = scene.amount,
                                                           .damageType = scene.damageType,
                                                           .isVirtualDMG = scene.isVirtual});
-      out.result = room.damage(record);
+      out.result = room.hp().damage(record);
       out.dealtRecorderId = record->dealtRecorderId;
       for (Player* p : players) {
         out.hp.push_back(p->hp());
@@ -293,7 +293,7 @@ TEST_F(DamageChain, ACardsEffectAddsItsBonusAndTheUseCountsTheDamage) {
                         .to = p[1],
                         .card = engine.cloneCard("slash", std::nullopt, std::nullopt)}}) {
         damages.push_back(makeRecord<DamageData>(fields));
-        (void)room.damage(damages.back());
+        (void)room.hp().damage(damages.back());
       }
     };
     UseProbe::body = [&] { (void)runAction(*room.logic, EffectProbe::klass(), effect); };

@@ -88,7 +88,7 @@ class DyingDeath : public RoomTest {
       if (scene.act) {
         scene.act(room, players);
       } else {
-        (void)room.loseHp(*players[4], 1);
+        (void)room.hp().loseHp(*players[4], 1);
       }
       for (Player* p : players) {
         out.hp.push_back(p->hp());
@@ -125,7 +125,7 @@ class DyingDeath : public RoomTest {
   static void killUnsaved(Room& room, PlayerBase*, Value& data) {
     DyingData& d = triggerData<DyingData>(data);
     if (d.who->hp() < 1 && !d.ignoreDeath)
-      room.killPlayer(makeRecord<DeathData>(DeathDataSpec{
+      room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{
           .who = d.who, .killer = d.damage ? d.damage->from : nullptr, .damage = d.damage}));
   }
 };
@@ -168,11 +168,11 @@ TEST_F(DyingDeath, TheEventStackReadsInTextForms) {
 TEST_F(DyingDeath, TheRescueEndsOnceTheDyingPlayerIsSaved) {
   auto heal = [](Room& room, PlayerBase*, Value& data) {
     Player* who = triggerData<DyingData>(data).who;
-    (void)room.recover(makeRecord<RecoverData>(RecoverDataSpec{.who = who, .num = 1}));
+    (void)room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = who, .num = 1}));
   };
   // Hp -1: the first saver recovers twice.
   const Outcome twice =
-      play({.act = [](Room& room, std::span<Player* const> p) { (void)room.loseHp(*p[4], 2); },
+      play({.act = [](Room& room, std::span<Player* const> p) { (void)room.hp().loseHp(*p[4], 2); },
             .reactions = {{&AskForPeaches(), [heal](Room& r, PlayerBase* t, Value& d) {
                              heal(r, t, d);
                              heal(r, t, d);
@@ -205,7 +205,7 @@ TEST_F(DyingDeath, DamageBelowOneStartsDyingInsideTheHpChange) {
       p[4]->setShield(c.shield);
       auto damage =
           makeRecord<DamageData>(DamageDataSpec{.from = p[0], .to = p[4], .damage = c.amount});
-      EXPECT_EQ(room.damage(damage), std::optional<bool>(true));
+      EXPECT_EQ(room.hp().damage(damage), std::optional<bool>(true));
       shieldAfter = p[4]->shield();
       logged = damage->damage;
     }});
@@ -224,7 +224,7 @@ TEST_F(DyingDeath, AnUnsavedPlayerDiesWithTheRoleShown) {
   const Outcome out = play({.act =
                                 [](Room& room, std::span<Player* const> p) {
                                   p[4]->setShield(1);
-                                  (void)room.damage(makeRecord<DamageData>(
+                                  (void)room.hp().damage(makeRecord<DamageData>(
                                       DamageDataSpec{.from = p[0], .to = p[4], .damage = 2}));
                                 },
                             .reactions = {{&AskForPeachesDone(), killUnsaved}}});
@@ -255,7 +255,7 @@ TEST_F(DyingDeath, HiddenRolesRestingVictimsAndGameOver) {
       DeathDataSpec s = fields;
       s.who = p[4];
       p[4]->setRest(rest);
-      room.killPlayer(makeRecord<DeathData>(s));
+      room.hp().killPlayer(makeRecord<DeathData>(s));
     };
   };
   const Outcome hidden = play({.act = kill({.hideRole = true})});
@@ -281,15 +281,15 @@ TEST_F(DyingDeath, HiddenRolesRestingVictimsAndGameOver) {
 TEST_F(DyingDeath, MaxHpZeroKillsAndRevivalBringsBack) {
   std::optional<bool> result;
   const Outcome out = play({.act = [&](Room& room, std::span<Player* const> p) {
-    result = room.changeMaxHp(*p[4], -4);
+    result = room.hp().changeMaxHp(*p[4], -4);
     EXPECT_TRUE(p[4]->dead());
-    room.revivePlayer(*p[4], /*sendLog=*/false);
+    room.hp().revivePlayer(*p[4], /*sendLog=*/false);
     EXPECT_FALSE(p[4]->dead());
     EXPECT_EQ(p[4]->hp(), 0) << "max hp is 0";
-    (void)room.changeMaxHp(*p[4], 3);
-    room.killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = p[4]}));
-    room.revivePlayer(*p[4]);
-    room.revivePlayer(*p[3]);  // alive: nothing happens
+    (void)room.hp().changeMaxHp(*p[4], 3);
+    room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = p[4]}));
+    room.hp().revivePlayer(*p[4]);
+    room.hp().revivePlayer(*p[3]);  // alive: nothing happens
   }});
   EXPECT_EQ(result, std::optional<bool>(false));
   EXPECT_EQ(out.killLog.get("type"), Value("#KillPlayerWithNoKiller"));

@@ -103,7 +103,7 @@ void prevent(Value& data) {
 }
 
 std::optional<bool> recoverBy(Room& room, Player& who, int num) {
-  return room.recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &who, .num = num}));
+  return room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &who, .num = num}));
 }
 
 TEST_F(HpEvents, ResultsAtTheBoundaries) {
@@ -150,7 +150,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {},
        {}},
       {"hp loss of 2",
-       {.act = [](Room& r, Player& p) { return r.loseHp(p, 2, "test_skill"); }},
+       {.act = [](Room& r, Player& p) { return r.hp().loseHp(p, 2, "test_skill"); }},
        true,
        1,
        4,
@@ -158,7 +158,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {"qd.PreHpLost", "qd.BeforeHpChanged", "qd.HpChanged", "qd.HpLost"},
        {"#LoseHP", "#ShowHPAndMaxHP"}},
       {"hp loss of 0: false before any point",
-       {.act = [](Room& r, Player& p) { return r.loseHp(p, 0); }},
+       {.act = [](Room& r, Player& p) { return r.hp().loseHp(p, 0); }},
        false,
        3,
        4,
@@ -166,7 +166,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {},
        {}},
       {"hp loss prevented at its first point",
-       {.act = [](Room& r, Player& p) { return r.loseHp(p, 1); },
+       {.act = [](Room& r, Player& p) { return r.hp().loseHp(p, 1); },
         .reactions = {{&PreHpLost(), prevent}}},
        std::nullopt,
        3,
@@ -175,7 +175,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {"qd.PreHpLost"},
        {}},
       {"hp change prevented",
-       {.act = [](Room& r, Player& p) { return r.loseHp(p, 1); },
+       {.act = [](Room& r, Player& p) { return r.hp().loseHp(p, 1); },
         .reactions = {{&BeforeHpChanged(), prevent}}},
        std::nullopt,
        3,
@@ -184,7 +184,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {"qd.PreHpLost", "qd.BeforeHpChanged"},
        {}},
       {"hp change of 0",
-       {.act = [](Room& r, Player& p) { return r.changeHp(p, 0); }},
+       {.act = [](Room& r, Player& p) { return r.hp().changeHp(p, 0); }},
        false,
        3,
        4,
@@ -192,7 +192,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {},
        {}},
       {"max hp change of 0: prevented",
-       {.act = [](Room& r, Player& p) { return r.changeMaxHp(p, 0); }},
+       {.act = [](Room& r, Player& p) { return r.hp().changeMaxHp(p, 0); }},
        std::nullopt,
        3,
        4,
@@ -200,7 +200,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {"qd.BeforeMaxHpChanged"},
        {}},
       {"max hp below hp: hp follows without hp points",
-       {.act = [](Room& r, Player& p) { return r.changeMaxHp(p, -2); }},
+       {.act = [](Room& r, Player& p) { return r.hp().changeMaxHp(p, -2); }},
        true,
        2,
        2,
@@ -208,7 +208,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {"qd.BeforeMaxHpChanged", "qd.MaxHpChanged"},
        {"#LoseMaxHP", "#ShowHPAndMaxHP"}},
       {"max hp up",
-       {.act = [](Room& r, Player& p) { return r.changeMaxHp(p, 1); }},
+       {.act = [](Room& r, Player& p) { return r.hp().changeMaxHp(p, 1); }},
        true,
        3,
        5,
@@ -216,7 +216,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {"qd.BeforeMaxHpChanged", "qd.MaxHpChanged"},
        {"#HealMaxHP", "#ShowHPAndMaxHP"}},
       {"shield +3 at 4 of 5: +1",
-       {.shield = 4, .act = [](Room& r, Player& p) { return r.changeShield(p, 3); }},
+       {.shield = 4, .act = [](Room& r, Player& p) { return r.hp().changeShield(p, 3); }},
        true,
        3,
        4,
@@ -224,7 +224,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {"qd.BeforeShieldChanged", "qd.ShieldChanged"},
        {"#AddShield"}},
       {"shield -2 at 0: false, no point",
-       {.act = [](Room& r, Player& p) { return r.changeShield(p, -2); }},
+       {.act = [](Room& r, Player& p) { return r.hp().changeShield(p, -2); }},
        false,
        3,
        4,
@@ -233,7 +233,7 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
        {}},
       {"shield prevented",
        {.shield = 2,
-        .act = [](Room& r, Player& p) { return r.changeShield(p, -1); },
+        .act = [](Room& r, Player& p) { return r.hp().changeShield(p, -1); },
         .reactions = {{&BeforeShieldChanged(), prevent}}},
        std::nullopt,
        3,
@@ -256,15 +256,16 @@ TEST_F(HpEvents, ResultsAtTheBoundaries) {
 
 TEST_F(HpEvents, WhatTheClientsAreTold) {
   // An hp loss logs its amount with the skill suffix and its log event.
-  const HpOutcome lost = play({.act = [](Room& r, Player& p) { return r.loseHp(p, 1); }});
+  const HpOutcome lost = play({.act = [](Room& r, Player& p) { return r.hp().loseHp(p, 1); }});
   EXPECT_TRUE(lost.hpBroadcast);
   EXPECT_EQ(lost.logEvents, Texts{"LoseHP"});
-  const HpOutcome maxHp = play({.act = [](Room& r, Player& p) { return r.changeMaxHp(p, 1); }});
+  const HpOutcome maxHp =
+      play({.act = [](Room& r, Player& p) { return r.hp().changeMaxHp(p, 1); }});
   EXPECT_EQ(maxHp.logEvents, Texts{"ChangeMaxHp"});
   EXPECT_FALSE(maxHp.hpBroadcast) << "hp unchanged";
   // A skill lowering the loss at its first point lowers what is lost.
   const HpOutcome lowered = play(
-      {.act = [](Room& r, Player& p) { return r.loseHp(p, 3); },
+      {.act = [](Room& r, Player& p) { return r.hp().loseHp(p, 3); },
        .reactions = {{&PreHpLost(), [](Value& data) { triggerData<HpLostData>(data).num = 1; }}}});
   EXPECT_EQ(lowered.result, std::optional<bool>(true));
   EXPECT_EQ(lowered.hp, 2);

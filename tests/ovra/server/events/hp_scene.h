@@ -69,13 +69,23 @@ inline std::vector<std::string> received(const FakeServerPlayer& connection,
 // and broadcast, unless the test refuses it.
 class ChainRoom : public Room {
  public:
-  using Room::Room;
-  bool setChainState(Player& player, bool chained) override {
-    if (refuseChain) return false;
-    setPlayerProperty(player, "chained", Value(chained));
-    return true;
-  }
+  explicit ChainRoom(NativeRoom& native) : Room(native, &hp_, nullptr) {}
   bool refuseChain = false;
+
+ private:
+  class ChainHp final : public RoomHp {
+   public:
+    explicit ChainHp(ChainRoom& room) : RoomHp(room), room_(room) {}
+    bool setChainState(Player& player, bool chained) override {
+      if (room_.refuseChain) return false;
+      room_.setPlayerProperty(player, "chained", Value(chained));
+      return true;
+    }
+
+   private:
+    ChainRoom& room_;
+  };
+  ChainHp hp_{*this};
 };
 
 }  // namespace qd::testing

@@ -317,7 +317,7 @@ TEST_F(SkillEffectEvent, BookkeepingTable) {
         const Skill& s = std::string(u.skill) == "slash_skill" ? cardSkill : skill(u.skill);
         SkillUseData use{.from = &user, .cost_data = u.cost};
         bool ran = false;
-        auto record = room.useSkill(
+        auto record = room.uses().useSkill(
             user, s, [&] { return ran = true, u.answer; }, use);
         outcomes.push_back(
             std::string(ran ? "ran " : "skipped ") +
@@ -356,7 +356,7 @@ TEST_F(SkillEffectEvent, AFurtherEffectCountsTheSkillAndTheLogicNamesTheMainSkil
     named.push_back(room.logic->getCurrentSkillName());
     for (const char* name : {"#multi_2_trig", "multi"}) {
       SkillUseData use{.from = &user, .cost_data = Value::map({{"history_branch", "b"}})};
-      (void)room.useSkill(
+      (void)room.uses().useSkill(
           user, skill(name),
           [&] {
             named.push_back(room.logic->getCurrentSkillName());
@@ -426,7 +426,7 @@ TEST_F(SkillEffectEvent, AnEffectThatRaisesLeavesTheBreakUnset) {
   expectNoCriticals = false;
   play(t, [&](Room& room) {
     Player& user = *room.cardPlayers()[0];
-    auto record = room.useSkill(user, skill("act"), []() -> bool { throw Error("boom"); });
+    auto record = room.uses().useSkill(user, skill("act"), []() -> bool { throw Error("boom"); });
     EXPECT_FALSE(record->trigger_break.has_value());
     EXPECT_EQ(record->skill_data, nullptr) << "the use data lived in the call only";
   });
