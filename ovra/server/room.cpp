@@ -9,20 +9,37 @@
 #include "framework/core/codec.h"
 #include "framework/core/error.h"
 #include "framework/server/log_message.h"
-#include "ovra/core/actions/parts_of.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
 #include "ovra/core/known_cards.h"
+#include "ovra/core/request_type/reply_replay.h"
 #include "ovra/server/card_game_logic.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
 
-Room::Room(NativeRoom& native)
+RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker)
+    : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)) {
+  QD_CHECK(asker != nullptr);
+}
+
+Room::Room(NativeRoom& native) : Room(native, nullptr) {}
+
+Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomActions(partsOf(this, *this)) {
+      RoomParts(*this, makeAsker),
+      RoomActions(RoomActionParts{.state = this,
+                                  .queries = *this,
+                                  .flow = *this,
+                                  .moves = *this,
+                                  .hp = *this,
+                                  .uses = *this,
+                                  .asks = *asker,
+                                  .board = *this,
+                                  .seats = *this,
+                                  .media = *this}) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
   };
@@ -60,7 +77,7 @@ Room::Room(NativeRoom& native)
               });
   addCallback("updatemini",
               [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
-                static_cast<Room&>(room).onUpdateMini(sender, fields);
+                static_cast<Room&>(room).asker->onUpdateMini(sender, fields);
               });
 }
 
@@ -575,6 +592,27 @@ const RoomClass& roomClass() {
                                  return std::make_unique<Room>(native);
                                }};
   return klass;
+}
+
+// ---- what the asker answers for the room ----
+
+const CardRequestView* Room::currentCardRequest() const {
+  if (const CardRequestView* handler = AbstractRoom::currentCardRequest()) return handler;
+  return asker->waitingCardRequest();
+}
+
+TriggerChooser& Room::triggerChooser() { return asker->triggerChooser(); }
+
+std::optional<CardUseData> Room::handleUseCardReply(Player& player, const Value& reply) {
+  std::variant<UseReply, ReplayRefusal> decoded = decodeUseReply(reply);
+  if (auto* use = std::get_if<UseReply>(&decoded)) return handleUseCardReply(player, *use);
+  return std::nullopt;
+}
+
+std::optional<CardUseData> Room::handleUseCardReply(Player& player, const UseReply& reply) {
+  ViewAsUseResult outcome = asker->handleUseCardReply(player, reply, nullptr);
+  if (auto* use = std::get_if<CardUseData>(&outcome)) return std::move(*use);
+  return std::nullopt;
 }
 
 }  // namespace qd
