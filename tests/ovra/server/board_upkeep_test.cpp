@@ -198,9 +198,10 @@ TEST_F(BoardMoveRequest, AFlagOutsideTheBoardAreasRaises) {
   play(t, [&](Room& room) {
     arm(room);
     AskToChooseToMoveCardInBoardParams params{.flag = "h"};
-    EXPECT_NE(
-        errorOf([&] { (void)room.asks().askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params); }),
-        "");
+    EXPECT_NE(errorOf([&] {
+                (void)room.asks().askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params);
+              }),
+              "");
     EXPECT_TRUE(t.connection(1).requests().empty());
   });
 }

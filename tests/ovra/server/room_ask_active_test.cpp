@@ -265,7 +265,8 @@ TEST_F(AskActive, ChoosePlayers) {
     deal(room);
     AskToChoosePlayersParams params{
         .targets = {&seat(room, 1)}, .min_num = 2, .max_num = 2, .cancelable = false};
-    EXPECT_EQ(room.asks().askToChoosePlayers(seat(room, 0), params), std::vector<Player*>{&seat(room, 1)});
+    EXPECT_EQ(room.asks().askToChoosePlayers(seat(room, 0), params),
+              std::vector<Player*>{&seat(room, 1)});
     AskToChoosePlayersParams wrong{.targets = {&seat(room, 1)}, .min_num = 2, .max_num = 1};
     EXPECT_EQ(errorOf([&] { room.asks().askToChoosePlayers(seat(room, 0), wrong); }),
               "limits error: The lower limit should be less than the upper limit");
@@ -649,8 +650,9 @@ TEST_F(AskActive, CardsAndPlayersTimeOutAndViewing) {
     EXPECT_FALSE(room.asks().askToChooseCardsAndPlayers(seat(room, 0), none).answered);
     // Viewing: "OK" alone, no card to choose, the first choice on time-out.
     room.asks().viewCards(seat(room, 0), {.cards = {10}});
-    EXPECT_EQ(room.asks().askToViewCardsAndChoice(seat(room, 0), {.cards = {10}, .choices = {"x", "y"}}),
-              "x");
+    EXPECT_EQ(
+        room.asks().askToViewCardsAndChoice(seat(room, 0), {.cards = {10}, .choices = {"x", "y"}}),
+        "x");
   });
   EXPECT_EQ(asked(t, 1), 1u);
   ASSERT_EQ(asked(t, 1, "AskForCardsAndChoice"), 2u);

@@ -339,7 +339,8 @@ TEST_F(AskBox, BoardMoveCarriesTheVirtualEquipmentAndSkipMovesNothing) {
               }),
               "");
     EXPECT_NE(errorOf([&] {
-                (void)room.asks().askToMoveCardInBoard(seat(room, 0), {.target_one = &seat(room, 0)});
+                (void)room.asks().askToMoveCardInBoard(seat(room, 0),
+                                                       {.target_one = &seat(room, 0)});
               }),
               "");
   });
@@ -405,7 +406,8 @@ TEST_F(AskBox, UpdatesReachTheGameOnlyWhilePlayed) {
   ASSERT_EQ(t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Player* one[] = {&seat(room, 0)};
-    results = room.asks().askToMiniGame(one, {.game_type = "t_guess", .data_table = {{1, 4}}})->result;
+    results =
+        room.asks().askToMiniGame(one, {.game_type = "t_guess", .data_table = {{1, 4}}})->result;
   }),
             QdTest::RunState::Stopped);
   update({"1", "updatemini", "left", "2"});
@@ -430,8 +432,9 @@ TEST_F(AskBox, CustomDialogSendsTheComponentAndPassesTheReply) {
   QdTest t(options<>(2));
   QdTest::setNextReplies(t.connection(1), {fair, Value("bad"), fair});
   play(t, [&](Room& room) {
-    EXPECT_EQ(room.asks().askToCustomDialog(seat(room, 0), {.skill_name = "s", .component = component}),
-              fair);
+    EXPECT_EQ(
+        room.asks().askToCustomDialog(seat(room, 0), {.skill_name = "s", .component = component}),
+        fair);
     const AskToCustomDialogParams checked{.component = component,
                                           .validate = [](const Value& r) { return r.isList(); }};
     EXPECT_EQ(room.asks().askToCustomDialog(seat(room, 0), checked), Value(std::string()));

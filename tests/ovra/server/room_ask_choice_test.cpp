@@ -413,8 +413,8 @@ TEST_F(AskPickCards, ChooseCardAnswersAndFallbacks) {
       place(room, CardArea::PlayerHand, {10}, &seat(room, 0));
       Player& target = seat(room, static_cast<size_t>(c.target));
       targetId = target.id();
-      got = room.asks().askToChooseCard(seat(room, 0),
-                                 {.target = &target, .flag = Value("he"), .skill_name = "s"});
+      got = room.asks().askToChooseCard(
+          seat(room, 0), {.target = &target, .flag = Value("he"), .skill_name = "s"});
     });
     EXPECT_TRUE(std::find(c.results.begin(), c.results.end(), got) != c.results.end()) << got;
     const std::vector<Value> payloads = asked(t, 1, "AskForCardChosen");

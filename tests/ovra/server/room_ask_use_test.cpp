@@ -383,7 +383,8 @@ TEST_F(AskCardUse, AResponseKeepsNoTargetsAndAnswersTheEffect) {
     deal(room);
     CardEffectData effect = slashOn(room, seat(room, 0));
     const uint64_t sentBefore = room.asks().requestsSent();
-    std::optional<RespondCardData> response = room.asks().askToResponse(seat(room, 0), jinkAsk(&effect));
+    std::optional<RespondCardData> response =
+        room.asks().askToResponse(seat(room, 0), jinkAsk(&effect));
     EXPECT_EQ(room.asks().requestsSent(), sentBefore + 1) << "a cost step compares two readings";
     ASSERT_TRUE(response);
     EXPECT_EQ(response->card->id, 2);
@@ -399,13 +400,14 @@ TEST_F(AskCardUse, PlayRepliesWithoutParams) {
     Player& me = seat(room, 0);
     me.addSkill(slashMaker);
     // A view-as card is used at once, then afterUse.
-    ViewAsUseResult made =
-        askerOf(room).handleUseCardReply(me, QdTest::ReplyUseSkill("slash_maker", {2}, {3}), nullptr);
+    ViewAsUseResult made = askerOf(room).handleUseCardReply(
+        me, QdTest::ReplyUseSkill("slash_maker", {2}, {3}), nullptr);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(made));
     EXPECT_EQ(slashMaker.afterUses, 1);
     EXPECT_NE(room.getCardArea(3), CardArea::PlayerHand);
     // A plain id comes back for the caller to use.
-    ViewAsUseResult plain = askerOf(room).handleUseCardReply(me, QdTest::ReplyCard(1, {3}), nullptr);
+    ViewAsUseResult plain =
+        askerOf(room).handleUseCardReply(me, QdTest::ReplyCard(1, {3}), nullptr);
     ASSERT_TRUE(std::holds_alternative<CardUseData>(plain));
     const CardUseData& use = std::get<CardUseData>(plain);
     EXPECT_EQ(use.card->id, 1);
@@ -414,12 +416,14 @@ TEST_F(AskCardUse, PlayRepliesWithoutParams) {
     // The card's special use runs directly: no announcement, no history.
     Value special = QdTest::ReplyCard(1);
     special.asMap().set("special_skill", "recast");
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(askerOf(room).handleUseCardReply(me, special, nullptr)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(
+        askerOf(room).handleUseCardReply(me, special, nullptr)));
     EXPECT_EQ(recast.uses, 1);
     EXPECT_EQ(me.usedSkillTimes("recast", HistoryScope::Game), 0);
     // A special use the card does not offer is no answer.
     special.asMap().set("card", 3);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(askerOf(room).handleUseCardReply(me, special, nullptr)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(
+        askerOf(room).handleUseCardReply(me, special, nullptr)));
     EXPECT_EQ(recast.uses, 1);
   });
 }
@@ -453,8 +457,8 @@ TEST_F(NullifyRace, TheFirstValidReplyWins) {
       room.logic->addTriggerSkill(&after);
       seat(room, 2).addSkill(nullifyMaker);
       std::vector<Player*> all{&seat(room, 0), &seat(room, 1), &seat(room, 2)};
-      RecordRef<CardUseRecord> use =
-          room.asks().askToNullification(all, {.skill_name = "nullification", .pattern = "nullification"});
+      RecordRef<CardUseRecord> use = room.asks().askToNullification(
+          all, {.skill_name = "nullification", .pattern = "nullification"});
       EXPECT_EQ(use ? use->from->id() : 0, c.winner);
       if (use) {
         EXPECT_EQ(use->card->name, "nullification");
@@ -472,9 +476,9 @@ TEST_F(NullifyRace, TheFirstValidReplyWins) {
     deal(room);
     room.logic->addTriggerSkill(&handle);
     room.logic->addTriggerSkill(&after);
-    EXPECT_EQ(
-        room.asks().askToNullification({}, {.skill_name = "nullification", .pattern = "nullification"}),
-        nullptr);
+    EXPECT_EQ(room.asks().askToNullification(
+                  {}, {.skill_name = "nullification", .pattern = "nullification"}),
+              nullptr);
   });
   EXPECT_EQ(trace, std::vector<std::string>{"qd.AfterAskForNullification"});
 }
