@@ -146,7 +146,7 @@ void BM_AskToNullification(benchmark::State& state) {
   inRoom([&](qd::Room& room, std::vector<qd::ServerPlayerBase*>&,
              std::vector<qd::Player*>& players) {
     const qd::AskToUseCardParams params{.skill_name = "nullification", .pattern = "nullification"};
-    for (auto _ : state) benchmark::DoNotOptimize(room.askToNullification(players, params));
+    for (auto _ : state) benchmark::DoNotOptimize(room.asks().askToNullification(players, params));
   });
 }
 BENCHMARK(BM_AskToNullification);
@@ -163,7 +163,7 @@ void BM_PlayCardPattern(benchmark::State& state) {
         }
         for (auto _ : state) {
           qd::AskToPlayCardParams params{.skip = true};
-          benchmark::DoNotOptimize(room.askToPlayCard(me, params));
+          benchmark::DoNotOptimize(room.asks().askToPlayCard(me, params));
         }
       });
 }

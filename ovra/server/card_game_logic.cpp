@@ -143,11 +143,11 @@ void CardGameLogic::seatLordFirst() {
 std::vector<std::string> CardGameLogic::askLordGenerals(Player& lord,
                                                         const std::vector<std::string>& offer,
                                                         int n) {
-  return room_.askToChooseGeneral(lord, AskToChooseGeneralParams{.generals = offer, .n = n});
+  return room_.asks().askToChooseGeneral(lord, AskToChooseGeneralParams{.generals = offer, .n = n});
 }
 
 void CardGameLogic::askKingdoms(std::span<Player* const> players) {
-  room_.askToChooseKingdom(std::vector<Player*>(players.begin(), players.end()));
+  room_.asks().askToChooseKingdom(std::vector<Player*>(players.begin(), players.end()));
 }
 
 void CardGameLogic::chooseGenerals() {

@@ -13,21 +13,33 @@
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
 #include "ovra/core/known_cards.h"
+#include "ovra/core/request_type/reply_replay.h"
 #include "ovra/server/card_game_logic.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
 
-Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses)
+RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker)
+    : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)) {
+  QD_CHECK(asker != nullptr);
+}
+
+Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
+
+Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
+    : Room(native, nullptr, nullptr, makeAsker) {}
+
+Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
+      RoomParts(*this, makeAsker),
       RoomActions(RoomActionParts{.state = this,
                                   .queries = *this,
                                   .flow = *this,
                                   .moves = *this,
                                   .hp = hp ? *hp : hp_,
                                   .uses = uses ? *uses : uses_,
-                                  .asks = *this,
+                                  .asks = *asker,
                                   .board = *this,
                                   .seats = *this,
                                   .media = media_}) {
@@ -68,7 +80,7 @@ Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses)
               });
   addCallback("updatemini",
               [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
-                static_cast<Room&>(room).onUpdateMini(sender, fields);
+                static_cast<Room&>(room).asker->onUpdateMini(sender, fields);
               });
 }
 
@@ -583,6 +595,27 @@ const RoomClass& roomClass() {
                                  return std::make_unique<Room>(native);
                                }};
   return klass;
+}
+
+// ---- what the asker answers for the room ----
+
+const CardRequestView* Room::currentCardRequest() const {
+  if (const CardRequestView* handler = AbstractRoom::currentCardRequest()) return handler;
+  return asker->waitingCardRequest();
+}
+
+TriggerChooser& Room::triggerChooser() { return asker->triggerChooser(); }
+
+std::optional<CardUseData> Room::handleUseCardReply(Player& player, const Value& reply) {
+  std::variant<UseReply, ReplayRefusal> decoded = decodeUseReply(reply);
+  if (auto* use = std::get_if<UseReply>(&decoded)) return handleUseCardReply(player, *use);
+  return std::nullopt;
+}
+
+std::optional<CardUseData> Room::handleUseCardReply(Player& player, const UseReply& reply) {
+  ViewAsUseResult outcome = asker->handleUseCardReply(player, reply, nullptr);
+  if (auto* use = std::get_if<CardUseData>(&outcome)) return std::move(*use);
+  return std::nullopt;
 }
 
 }  // namespace qd

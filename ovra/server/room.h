@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,7 @@
 #include "ovra/server/room_hp.h"
 #include "ovra/server/room_media.h"
 #include "ovra/server/room_uses.h"
+#include "ovra/server/room_asker.h"
 
 namespace qd {
 
@@ -62,22 +64,36 @@ struct SummonParams {
   bool send_log = true;
 };
 
-// The room is its own handle of the action interfaces. Hp, card use and
-// media are parts it owns; the other interfaces it carries out itself. The
+// The parts of the room that carry out an action interface for it. They are
+// built after the record and the card layer, which they refer to, and before
+// the handle, which names them.
+struct RoomParts {
+  using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
+  RoomParts(Room& room, const AskerMaker& makeAsker);
+  // Never null.
+  std::unique_ptr<RoomAsker> asker;
+};
+
+// The room carries out the action interfaces that have no part of their own
+// and is the handle of them all. Hp, card use and media are parts it holds as
+// members; the asker is built before the handle, which names it. The
 // framework's record comes first: the card layer is built on it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
+             private RoomParts,
              public RoomQueries,
              public FlowActions,
              public MoveActions,
-             public AskActions,
              public BoardActions,
              public SeatActions,
              public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
   // ServerPlayers.
-  explicit Room(NativeRoom& room) : Room(room, nullptr, nullptr) {}
+  explicit Room(NativeRoom& room);
+  // The same with the asker the maker builds on this room: a scene's own
+  // that answers some requests from a script and asks the others.
+  Room(NativeRoom& room, const AskerMaker& makeAsker);
   ~Room() override;
 
   bool isServerRoom() const override { return true; }
@@ -298,8 +314,6 @@ class Room : public ServerRoomBase,
                          Player* proposer = nullptr) override;
   // Board upkeep (room_upkeep.cpp).
   void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override;
-  // The chosen id; -1 when there is no card to take (room_ask_choice.cpp).
-  int askToChooseCard(Player& chooser, const AskToChooseCardParams& params) override;
   // The first [source, target] of players (the living players when not
   // given) and targets (players when not given) where the source may move
   // a card of the flagged board areas, less the excluded ids, to the
@@ -412,97 +426,16 @@ class Room : public ServerRoomBase,
   // Every id must lie in that pile already. "SetPlayerPile" [id, pile,
   // ids]: a "$" pile's ids only to the views that see it, -1s to the others.
   void setPlayerPile(Player& player, std::string_view pile, std::span<const int> ids) override;
-  // Not cancelable with nothing movable: empty, unasked. Unanswered: empty
-  // when cancelable, else the first pair canMoveCardInBoard finds among all
-  // living players (room_upkeep.cpp).
-  std::vector<Player*> askToChooseToMoveCardInBoard(
-      Player& player, AskToChooseToMoveCardInBoardParams& params) override;
 
-  RecordRef<CardUseRecord> askToUseCard(Player& player, const AskToUseCardParams& params) override;
-  RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
-                                              const AskToUseCardParams& params) override;
-  // Card use and response requests (room_ask_use.cpp). Every reply is
-  // replayed through the request's handler at poll time; a refused one is
-  // no answer.
-  std::optional<RespondCardData> askToResponse(Player& player,
-                                               const AskToUseCardParams& params) override;
-  std::optional<CardUseData> askToUseRealCard(Player& player,
-                                              AskToUseRealCardParams& params) override;
-  std::optional<CardUseData> askToUseVirtualCard(Player& player,
-                                                 AskToUseVirtualCardParams& params) override;
-  std::optional<CardUseData> askToPlayCard(Player& player, AskToPlayCardParams& params) override;
-  std::optional<int64_t> askToNumber(Player& player, AskToNumberParams& params) override;
-  // Turns a reply of "AskForUseCard", "AskForResponseCard" or "PlayCard"
-  // into a use: nothing when the reply ran a skill, was empty or names what
-  // the player cannot answer with; a use for the caller to make; or a text
-  // (empty: ask again; else a skill name to disable in the next ask).
-  // Without params a card made by a view-as skill is used at once.
-  // A reply that does not decode to a use is nothing.
-  ViewAsUseResult handleUseCardReply(Player& player, const Value& reply,
-                                     const HandleUseCardParams* params);
-  // The same from the use a request's check decoded: the reply is not read
-  // again.
-  ViewAsUseResult handleUseCardReply(Player& player, const UseReply& reply,
-                                     const HandleUseCardParams* params);
   // The card request being asked now: the handler being replayed, else the
   // request this room is waiting on.
   const CardRequestView* currentCardRequest() const override;
-  bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override;
-  // Requests to use a named skill, discard, pick cards, players, choices
-  // (room_ask_active.cpp); every reply is replayed through its handler.
-  std::optional<ActiveSkillAnswer> askToUseActiveSkill(Player& player,
-                                                       AskToUseActiveSkillParams& params) override;
-  std::vector<int> askToDiscard(Player& player, AskToDiscardParams& params) override;
-  std::vector<int> askToCards(Player& player, AskToCardsParams& params) override;
-  std::vector<Player*> askToChoosePlayers(Player& player,
-                                          AskToChoosePlayersParams& params) override;
-  CardsAndPlayersAnswer askToChooseCardsAndPlayers(
-      Player& player, AskToChooseCardsAndPlayersParams& params) override;
-  CardsAndChoiceAnswer askToChooseCardsAndChoice(Player& player,
-                                                 AskToChooseCardsAndChoiceParams& params) override;
-  std::string askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) override;
-  void viewCards(Player& player, const ViewCardsParams& params) override;
-  // Handing out cards (room_ask_yiji.cpp), generals, the dealing dialog and
-  // kingdoms (room_ask_general.cpp); every reply is checked against the
-  // offer, a refused one is no answer.
-  YijiPlan askToYiji(Player& player, AskToYijiParams& params) override;
-  std::vector<std::string> askToChooseGeneral(Player& player,
-                                              const AskToChooseGeneralParams& params) override;
-  InitialGeneralChoice askToChooseIniticalGeneral(
-      Player& player, AskToChooseIniticalGeneralParams& params) override;
-  void askToChooseKingdom(std::optional<std::vector<Player*>> players = std::nullopt) override;
-  // Arranging cards in rows (room_ask_arrange.cpp); a reply that does not
-  // hold exactly the offered cards within the rows' bounds takes the default.
-  CardRows askToArrangeCards(Player& player, AskToArrangeCardsParams& params) override;
-  GuanxingResult askToGuanxing(Player& player, AskToGuanxingParams& params) override;
-  CardRows askToExchange(Player& player, const AskToExchangeParams& params) override;
-  // The card box, mini games, custom dialogs and moves on the board
-  // (room_ask_box.cpp, room_ask_mini.cpp); replies are checked against the
-  // offer.
-  void fillAG(std::span<Player* const> players, const Value& id_list,
-              const Value& disable_ids = {}) override;
-  using AskActions::fillAG;
-  std::optional<int> askToAG(Player& player, AskToAGParams& params) override;
-  void takeAG(Player& taker, int id,
-              std::optional<std::span<Player* const>> notify_list = std::nullopt) override;
-  void disableAG(Player* player = nullptr) override;
-  void closeAG(Player* player = nullptr) override;
-  std::unique_ptr<Request> askToMiniGame(std::span<Player* const> players,
-                                         const AskToMiniGameParams& params) override;
-  Value askToCustomDialog(Player& player, const AskToCustomDialogParams& params) override;
-  std::optional<MoveCardInBoardResult> askToMoveCardInBoard(
-      Player& player, const AskToMoveCardInBoardParams& params) override;
-  // "updatemini" [id, "updatemini", …]: the fields after the first two, as
-  // texts, to the update function of the sender's running mini game.
-  void onUpdateMini(int64_t sender, std::span<const std::string> fields);
-  // Raised by each request the room asks.
-  uint64_t requestsSent() const override { return requests_asked; }
   std::vector<int> getNCards(int num, std::string_view from = "top") override;
   void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
   void playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
                 const Value& extra_data) override;
-  // A "PlayCard" reply carried out (room_ask_use.cpp): a view-as card is
+  // A "PlayCard" reply carried out by the asker: a view-as card is
   // used at once; a plain card comes back as the use to make.
   std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply);
   // The same from the use the play phase's check decoded.
@@ -538,21 +471,6 @@ class Room : public ServerRoomBase,
   void changeKingdom(Player& player, std::string_view kingdom, bool sendLog = false) override;
   void changeRole(Player& player, std::string_view role, bool sendLog = false) override;
   void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) override;
-  std::string askToChoice(Player& player, const AskToChoiceParams& params) override;
-  std::vector<std::string> askToChoices(Player& player, AskToChoicesParams& params) override;
-  std::vector<int> askToPoxi(Player& player, AskToPoxiParams& params) override;
-  std::vector<int> askToChooseCards(Player& chooser, const AskToChooseCardsParams& params) override;
-  // askToPoxi; drawFaceDown turns each -1 of the reply into a distinct
-  // random face-down card of the offer before the method's post_select.
-  std::vector<int> askToPoxiWith(Player& player, AskToPoxiParams& params, bool drawFaceDown);
-  std::vector<std::string> askToOptions(Player& player, AskToOptionsParams& params) override;
-  std::string askToOption(Player& player, const AskToOptionParams& params) override;
-  PlayerMap<std::string> askToJointChoice(Player& player,
-                                          const AskToJointChoiceParams& params) override;
-  PlayerMap<std::string> askToJointOption(Player& player,
-                                          const AskToJointOptionParams& params) override;
-  PlayerMap<std::vector<int>> askToJointCards(Player& player,
-                                              const AskToJointCardsParams& params) override;
   // Asks the seat's player through askToChoice under the skill name "trigger".
   TriggerChooser& triggerChooser() override;
   // Max hp from the generals (with the game mode's adjustment) unless
@@ -639,7 +557,8 @@ class Room : public ServerRoomBase,
   // A room whose hp or use actions are carried out by another part (a
   // scene's scripted chain change or skill use); null takes the room's own.
   // A given part must live as long as the room.
-  Room(NativeRoom& room, HpActions* hp, UseActions* uses);
+  Room(NativeRoom& room, HpActions* hp, UseActions* uses,
+       const AskerMaker& makeAsker = nullptr);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless
@@ -647,33 +566,6 @@ class Room : public ServerRoomBase,
   void onFilterApplied(const FilterSkill& filter, const Player* player) override;
 
  private:
-  // Asks the trigger dispatch's pick of a skill through askToChoice.
-  class ChoiceTriggerChooser final : public TriggerChooser {
-   public:
-    explicit ChoiceTriggerChooser(Room& room) : room_(room) {}
-    std::string askToChoice(PlayerBase& player, std::span<const std::string> choices,
-                            std::string_view skill_name, std::string_view prompt) override;
-
-   private:
-    Room& room_;
-  };
-  ChoiceTriggerChooser triggerChooser_{*this};
-  // The card request the room is waiting on, for the use checks.
-  class AskedCardRequest final : public CardRequestView {
-   public:
-    AskedCardRequest(bool response, Value extra) : response_(response), extra_(std::move(extra)) {}
-    bool isResponseRequest() const override { return response_; }
-    Value requestExtraData() const override { return extra_; }
-
-   private:
-    bool response_;
-    Value extra_;
-  };
-  std::optional<AskedCardRequest> askedCardRequest_;
-  friend class AskedCardScope;
-  // One repeat loop of a card request (room_ask_use.cpp).
-  RecordRef<CardUseRecord> askForCard(Player& player, const AskToUseCardParams& params,
-                                      bool response);
   // The game-over of an empty pile: a toast log, then a draw.
   void endForEmptyPile(std::string_view logType);
 

@@ -16,13 +16,16 @@
 #include "framework/core/error.h"
 #include "framework/host/host_services.h"
 #include "framework/server/request.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/request_type/reply_replay.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/core/skill_type/active_skill.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_asker.h"
 #include "ovra/server/use_replies.h"
 
 namespace qd {
@@ -157,15 +160,15 @@ Request::Validator activeReplyCheck(UseReplies& checked, AbstractRoom& room, Pla
 
 // ---- a named skill ----
 
-std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
-                                                           AskToUseActiveSkillParams& params) {
+std::optional<ActiveSkillAnswer> RoomAsker::askToUseActiveSkill(Player& player,
+                                                                AskToUseActiveSkillParams& params) {
   if (!params.extra_data.isMap()) params.extra_data = Value::map();
   const ButtonSkill* skill = activeOrViewAs(params.skill_name);
   if (!skill) {
     hostServices().qWarning("Attempt ask for use non-active skill: " + params.skill_name);
     return std::nullopt;
   }
-  ServerPlayerBase* seat = toSeat(&player);
+  ServerPlayerBase* seat = record_.toSeat(&player);
   if (!seat) return std::nullopt;
   const Value& reasonValue = params.extra_data.get("skillName");
   std::optional<std::string> reason =
@@ -175,7 +178,7 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
       Value::list({params.skill_name, params.prompt, params.cancelable, params.extra_data});
   // The reason stays set through the cost and use hooks, whose rules may
   // test it, and is given back however they end.
-  ResponseReasonScope reasonScope(*this, reason);
+  ResponseReasonScope reasonScope(cards_, reason);
   Value result;
   UseReplies checked;
   {
@@ -183,7 +186,7 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
     request.focus_text = reason.value_or(params.skill_name);
     request.setData(*seat, payload);
     request.setValidator(*seat,
-                         activeReplyCheck(checked, *this, player, payload, params.skill_name));
+                         activeReplyCheck(checked, cards_, player, payload, params.skill_name));
     result = request.getResult(*seat);
   }
   const UseReply* reply = result.isMap() ? checked.accepted(player.id()) : nullptr;
@@ -194,18 +197,18 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
   for (int64_t id : reply->subcards) spec.cards.push_back(static_cast<int>(id));
   const std::vector<int64_t>& targetIds = reply->targets;
   for (int64_t id : targetIds)
-    if (Player* p = getPlayerById(id)) spec.tos.push_back(p);
-  if (!params.no_indicate) media().doIndicate(player.id(), targetIds);
+    if (Player* p = actions_.queries().getPlayerById(id)) spec.tos.push_back(p);
+  if (!params.no_indicate) actions_.media().doIndicate(player.id(), targetIds);
 
   // Only a skill with a widget keeps a widget value.
   std::optional<WidgetValueScope> widgetScope;
   if (skill->interaction) {
     spec.interaction_data = reply->interaction;
-    widgetScope.emplace(*this, params.skill_name);
+    widgetScope.emplace(cards_, params.skill_name);
     widgetScope->set(spec.interaction_data);
   }
   SkillUseData use = skill->handleCostData(player, spec, params.extra_data);
-  if (!params.skip) skill->onUse(*this, use);
+  if (!params.skip) skill->onUse(actions_, use);
   if (widgetScope) widgetScope->keep();
   return ActiveSkillAnswer{
       .cards = use.cards, .targets = use.tos, .interaction = use.interaction_data};
@@ -213,7 +216,7 @@ std::optional<ActiveSkillAnswer> Room::askToUseActiveSkill(Player& player,
 
 // ---- discarding and picking cards and players ----
 
-std::vector<int> Room::askToDiscard(Player& player, AskToDiscardParams& params) {
+std::vector<int> RoomAsker::askToDiscard(Player& player, AskToDiscardParams& params) {
   if (params.prompt.empty())
     params.prompt = fmt::format("#AskForDiscard:::{}:{}", params.max_num, params.min_num);
   std::vector<int> discardable;
@@ -247,14 +250,14 @@ std::vector<int> Room::askToDiscard(Player& player, AskToDiscardParams& params) 
     if (auto answer = askToUseActiveSkill(player, ask))
       chosen = std::move(answer->cards);
     else if (!params.cancelable)
-      chosen = tableRandomPick(discardable, params.min_num);
+      chosen = record_.tableRandomPick(discardable, params.min_num);
   }
   if (!params.skip && !chosen.empty())
-    throwCard(chosen, &player, {.skillName = params.skill_name, .thrower = &player});
+    actions_.throwCard(chosen, &player, {.skillName = params.skill_name, .thrower = &player});
   return chosen;
 }
 
-std::vector<int> Room::askToCards(Player& player, AskToCardsParams& params) {
+std::vector<int> RoomAsker::askToCards(Player& player, AskToCardsParams& params) {
   if (params.max_num < 1) return {};
   if (!params.pattern) params.pattern = params.include_equip ? "." : ".|.|.|hand";
   if (params.prompt.empty())
@@ -290,10 +293,11 @@ std::vector<int> Room::askToCards(Player& player, AskToCardsParams& params) {
   };
   if (auto answer = askToUseActiveSkill(player, ask)) return std::move(answer->cards);
   if (params.cancelable) return {};
-  return tableRandomPick(candidates, minNum);
+  return record_.tableRandomPick(candidates, minNum);
 }
 
-std::vector<Player*> Room::askToChoosePlayers(Player& player, AskToChoosePlayersParams& params) {
+std::vector<Player*> RoomAsker::askToChoosePlayers(Player& player,
+                                                   AskToChoosePlayersParams& params) {
   if (params.min_num > params.max_num)
     throw Error("limits error: The lower limit should be less than the upper limit");
   if (params.max_num < 1) return {};
@@ -303,7 +307,7 @@ std::vector<Player*> Room::askToChoosePlayers(Player& player, AskToChoosePlayers
     if (!params.no_indicate) {
       std::vector<int64_t> ids;
       for (const Player* p : params.targets) ids.push_back(p->id());
-      media().doIndicate(player.id(), ids);
+      actions_.media().doIndicate(player.id(), ids);
     }
     return params.targets;
   }
@@ -322,11 +326,11 @@ std::vector<Player*> Room::askToChoosePlayers(Player& player, AskToChoosePlayers
   };
   if (auto answer = askToUseActiveSkill(player, ask)) return std::move(answer->targets);
   if (params.cancelable) return {};
-  return tableRandomPick(params.targets, params.min_num);
+  return record_.tableRandomPick(params.targets, params.min_num);
 }
 
-CardsAndPlayersAnswer Room::askToChooseCardsAndPlayers(Player& player,
-                                                       AskToChooseCardsAndPlayersParams& params) {
+CardsAndPlayersAnswer RoomAsker::askToChooseCardsAndPlayers(
+    Player& player, AskToChooseCardsAndPlayersParams& params) {
   if (!params.extra_data.isMap()) params.extra_data = Value::map();
   if (params.expand_pile.isNil()) params.expand_pile = params.extra_data.get("expand_pile");
   if (params.visible_pile.isNil()) params.visible_pile = params.extra_data.get("visible_pile");
@@ -370,14 +374,15 @@ CardsAndPlayersAnswer Room::askToChooseCardsAndPlayers(Player& player,
         .players = std::move(answer->targets), .cards = std::move(answer->cards), .answered = true};
   if (params.cancelable) return {};
   CardsAndPlayersAnswer out;
-  out.players = tableRandomPick(params.targets, params.min_num);
-  out.cards = tableRandomPick(candidates, minCards);
+  out.players = record_.tableRandomPick(params.targets, params.min_num);
+  out.cards = record_.tableRandomPick(candidates, minCards);
   return out;
 }
 
 // ---- own cards of several players at once ----
 
-PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCardsParams& params) {
+PlayerMap<std::vector<int>> RoomAsker::askToJointCards(Player&,
+                                                       const AskToJointCardsParams& params) {
   const std::string prompt =
       params.prompt.empty() ? fmt::format("#AskForCard:::{}:{}", params.max_num, params.min_num)
                             : params.prompt;
@@ -402,12 +407,12 @@ PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCards
     keep(params.include_equip ? p->getCardIds({PlayerCardArea::Hand, PlayerCardArea::Equip})
                               : p->getCardIds(PlayerCardArea::Hand));
     keep(pileCards(*p, params.expand_pile));
-    result = tableRandomPick(candidates, params.min_num);
+    result = record_.tableRandomPick(candidates, params.min_num);
     if (static_cast<int>(candidates.size()) > params.min_num) asked.push_back(p);
   }
   std::vector<ServerPlayerBase*> seats;
   for (Player* p : asked)
-    if (ServerPlayerBase* s = toSeat(p)) seats.push_back(s);
+    if (ServerPlayerBase* s = record_.toSeat(p)) seats.push_back(s);
   if (seats.empty()) return out;
 
   const std::string skill = params.will_throw ? "discard_skill" : "choose_cards_skill";
@@ -424,17 +429,17 @@ PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCards
   request.focus_text = params.skill_name;
   std::vector<ServerPlayerBase*> everybody;
   for (Player* p : params.players)
-    if (ServerPlayerBase* s = toSeat(p)) everybody.push_back(s);
+    if (ServerPlayerBase* s = record_.toSeat(p)) everybody.push_back(s);
   request.focus_players = std::move(everybody);
   for (Player* p : asked) {
-    ServerPlayerBase* seat = toSeat(p);
+    ServerPlayerBase* seat = record_.toSeat(p);
     if (!seat) continue;
     request.setData(*seat, payload);
     request.setDefaultReply(*seat, idValues(*out.find(p)));
-    request.setValidator(*seat, activeReplyCheck(checked, *this, *p, payload, skill));
+    request.setValidator(*seat, activeReplyCheck(checked, cards_, *p, payload, skill));
   }
   for (Player* p : asked) {
-    ServerPlayerBase* seat = toSeat(p);
+    ServerPlayerBase* seat = record_.toSeat(p);
     if (!seat) continue;
     const Value result = request.getResult(*seat);
     // An answer (its card's sub-cards, which passed the replay), the
@@ -454,8 +459,8 @@ PlayerMap<std::vector<int>> Room::askToJointCards(Player&, const AskToJointCards
 
 // ---- cards with a choice ----
 
-CardsAndChoiceAnswer Room::askToChooseCardsAndChoice(Player& player,
-                                                     AskToChooseCardsAndChoiceParams& params) {
+CardsAndChoiceAnswer RoomAsker::askToChooseCardsAndChoice(Player& player,
+                                                          AskToChooseCardsAndChoiceParams& params) {
   if (params.choices.empty()) params.choices = {"OK"};
   std::string defaultChoice =
       params.default_choice.empty() ? params.choices.front() : params.default_choice;
@@ -485,7 +490,7 @@ CardsAndChoiceAnswer Room::askToChooseCardsAndChoice(Player& player,
       {"extra_data", params.extra_data.isNil() ? Value::map() : params.extra_data},
   });
 
-  ServerPlayerBase* seat = toSeat(&player);
+  ServerPlayerBase* seat = record_.toSeat(&player);
   if (!seat) return {};
   Request request(*seat, std::string(kCardsAndChoice));
   request.focus_text = params.skill_name;
@@ -530,10 +535,10 @@ CardsAndChoiceAnswer Room::askToChooseCardsAndChoice(Player& player,
       out.cards.push_back(static_cast<int>(id));
     return out;
   }
-  return {.cards = tableRandomPick(params.cards, params.min_num), .choice = defaultChoice};
+  return {.cards = record_.tableRandomPick(params.cards, params.min_num), .choice = defaultChoice};
 }
 
-std::string Room::askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) {
+std::string RoomAsker::askToViewCardsAndChoice(Player& player, const ViewCardsParams& params) {
   AskToChooseCardsAndChoiceParams ask{
       .skill_name = params.skill_name,
       .prompt = params.prompt.empty() ? "$ViewCards" : params.prompt,
@@ -545,7 +550,7 @@ std::string Room::askToViewCardsAndChoice(Player& player, const ViewCardsParams&
   return askToChooseCardsAndChoice(player, ask).choice;
 }
 
-void Room::viewCards(Player& player, const ViewCardsParams& params) {
+void RoomAsker::viewCards(Player& player, const ViewCardsParams& params) {
   ViewCardsParams view = params;
   view.choices.clear();
   askToViewCardsAndChoice(player, view);

@@ -14,9 +14,12 @@
 
 #include "framework/core/error.h"
 #include "framework/server/request.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
-#include "ovra/server/room.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/server/room_asker.h"
 
 namespace qd {
 namespace {
@@ -141,7 +144,7 @@ CardRows rebuildRows(const CardRows& rows, const std::vector<int>& minLimit,
 
 }  // namespace
 
-CardRows Room::askToArrangeCards(Player& player, AskToArrangeCardsParams& params) {
+CardRows RoomAsker::askToArrangeCards(Player& player, AskToArrangeCardsParams& params) {
   // Area names, and the rows out of the card map.
   CardRows rows;
   std::vector<std::string> texts;
@@ -187,7 +190,7 @@ CardRows Room::askToArrangeCards(Player& player, AskToArrangeCardsParams& params
       {"cancelable", cancelable},
   });
 
-  ServerPlayerBase* seat = toSeat(&player);
+  ServerPlayerBase* seat = record_.toSeat(&player);
   Value result;
   if (seat) {
     Request request(*seat, std::string(kArrange));
@@ -212,7 +215,7 @@ CardRows Room::askToArrangeCards(Player& player, AskToArrangeCardsParams& params
   return rebuildRows(rows, minLimit, *params.max_limit);
 }
 
-GuanxingResult Room::askToGuanxing(Player& player, AskToGuanxingParams& params) {
+GuanxingResult RoomAsker::askToGuanxing(Player& player, AskToGuanxingParams& params) {
   const auto n = static_cast<int>(params.cards.size());
   if (!params.top_limit) params.top_limit = std::pair{0, n};
   if (!params.bottom_limit) params.bottom_limit = std::pair{0, n};
@@ -229,14 +232,14 @@ GuanxingResult Room::askToGuanxing(Player& player, AskToGuanxingParams& params) 
   if (!params.skip) {
     std::vector<int> inPile;
     for (int id : params.cards)
-      if (getCardArea(id) == CardArea::DrawPile) inPile.push_back(id);
+      if (cards_.getCardArea(id) == CardArea::DrawPile) inPile.push_back(id);
     if (!inPile.empty())
-      moveCardTo(inPile, CardArea::Processing, nullptr,
-                 {.reason = ReasonPut,
-                  .skillName = params.skill_name,
-                  .visible = false,
-                  .proposer = &player,
-                  .visiblePlayers = {player.id()}});
+      actions_.moveCardTo(inPile, CardArea::Processing, nullptr,
+                          {.reason = ReasonPut,
+                           .skillName = params.skill_name,
+                           .visible = false,
+                           .proposer = &player,
+                           .visiblePlayers = {player.id()}});
   }
 
   // The rows: the top one when cards may go on top, the bottom one when
@@ -289,7 +292,7 @@ GuanxingResult Room::askToGuanxing(Player& player, AskToGuanxingParams& params) 
     std::vector<CardsMoveInfo> moves;
     const auto moveOf = [&](int id, int position) {
       return CardsMoveInfo{.ids = {id},
-                           .from = getCardOwner(id),
+                           .from = actions_.queries().getCardOwner(id),
                            .toArea = CardArea::DrawPile,
                            .moveReason = ReasonPut,
                            .proposer = &player,
@@ -301,12 +304,12 @@ GuanxingResult Room::askToGuanxing(Player& player, AskToGuanxingParams& params) 
     // Each top card goes on top in reverse order, so the first ends on top.
     for (auto it = out.top.rbegin(); it != out.top.rend(); ++it) moves.push_back(moveOf(*it, 1));
     for (int id : out.bottom) moves.push_back(moveOf(id, -1));
-    if (!moves.empty()) moveCards(std::move(moves));
+    if (!moves.empty()) actions_.moves().moveCards(std::move(moves));
   }
   return out;
 }
 
-CardRows Room::askToExchange(Player& player, const AskToExchangeParams& params) {
+CardRows RoomAsker::askToExchange(Player& player, const AskToExchangeParams& params) {
   Value map = rowsValue(params.piles);
   for (const std::string& name : params.piles_name) map.asList().push_back(Value(name));
   AskToArrangeCardsParams arrange{.card_map = std::move(map),

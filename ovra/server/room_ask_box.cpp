@@ -1,6 +1,6 @@
 // The room's card box, from which players take face-up cards one after
-// another, and the request that moves one card between two players'
-// boards. Boxes stack in the room tag "AGrecord" (newest last), each record
+// another, and the requests that choose two players and move one card
+// between their boards. Boxes stack in the room tag "AGrecord" (newest last), each record
 // [player ids, card ids, disabled ids or nil, {card id as text: taker id}];
 // closing the newest box for its last player shows the older one again.
 // Every reply is checked against what was offered; a refused one counts as
@@ -17,6 +17,7 @@
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_asker.h"
 
 namespace qd {
 namespace {
@@ -68,10 +69,10 @@ ValueList& agStack(ValueMap& tag) {
 
 }  // namespace
 
-void Room::fillAG(std::span<Player* const> players, const Value& id_list,
-                  const Value& disable_ids) {
+void RoomAsker::fillAG(std::span<Player* const> players, const Value& id_list,
+                       const Value& disable_ids) {
   const std::vector<int> ids = Card::getIdList(id_list);
-  ValueList& stack = agStack(tag);
+  ValueList& stack = agStack(record_.tag);
   // One player after another with the same cards: one box that collects them.
   const bool joins = players.size() == 1 && !stack.empty() && !ids.empty() &&
                      stack.back().at(AgCards).at(0) == Value(int64_t{ids.front()});
@@ -84,11 +85,12 @@ void Room::fillAG(std::span<Player* const> players, const Value& id_list,
   }
   std::vector<ServerPlayerBase*> seats;
   for (const Player* p : players)
-    if (ServerPlayerBase* seat = toSeat(p)) seats.push_back(seat);
-  if (!seats.empty()) doBroadcastNotify("FillAG", Value::list({idValues(ids), disable_ids}), seats);
+    if (ServerPlayerBase* seat = record_.toSeat(p)) seats.push_back(seat);
+  if (!seats.empty())
+    record_.doBroadcastNotify("FillAG", Value::list({idValues(ids), disable_ids}), seats);
 }
 
-std::optional<int> Room::askToAG(Player& player, AskToAGParams& params) {
+std::optional<int> RoomAsker::askToAG(Player& player, AskToAGParams& params) {
   const std::vector<int> ids = Card::getIdList(params.id_list);
   params.id_list = idValues(ids);
   const bool cancelable = params.cancelable.value_or(false);
@@ -96,7 +98,7 @@ std::optional<int> Room::askToAG(Player& player, AskToAGParams& params) {
 
   // What the newest box rules out: its frozen and its taken cards.
   std::vector<int> closed;
-  if (const Value& stack = tag.get(kAgRecord); stack.isList() && !stack.asList().empty()) {
+  if (const Value& stack = record_.tag.get(kAgRecord); stack.isList() && !stack.asList().empty()) {
     const Value& newest = stack.asList().back();
     closed = intsOf(newest.at(AgDisabled));
     const Value& taken = newest.at(AgTaken);
@@ -109,7 +111,7 @@ std::optional<int> Room::askToAG(Player& player, AskToAGParams& params) {
     if (!holds(closed, id)) open.push_back(id);
 
   Value result;
-  if (ServerPlayerBase* seat = toSeat(&player)) {
+  if (ServerPlayerBase* seat = record_.toSeat(&player)) {
     Request request(*seat, std::string(kAskForAG));
     request.focus_text = params.skill_name;
     request.setData(
@@ -129,39 +131,39 @@ std::optional<int> Room::askToAG(Player& player, AskToAGParams& params) {
   if (cancelable) return std::nullopt;
   // A card that is gone or frozen is never the forced pick while another
   // remains.
-  return tableRandomPick(open.empty() ? ids : open);
+  return record_.tableRandomPick(open.empty() ? ids : open);
 }
 
-void Room::takeAG(Player& taker, int id, std::optional<std::span<Player* const>> notify_list) {
+void RoomAsker::takeAG(Player& taker, int id, std::optional<std::span<Player* const>> notify_list) {
   const Value payload = Value::list({taker.id(), int64_t{id}});
   if (!notify_list) {
-    doBroadcastNotify("TakeAG", payload, {});
+    record_.doBroadcastNotify("TakeAG", payload, {});
   } else {
     std::vector<ServerPlayerBase*> seats;
     for (const Player* p : *notify_list)
-      if (ServerPlayerBase* seat = toSeat(p)) seats.push_back(seat);
-    if (!seats.empty()) doBroadcastNotify("TakeAG", payload, seats);
+      if (ServerPlayerBase* seat = record_.toSeat(p)) seats.push_back(seat);
+    if (!seats.empty()) record_.doBroadcastNotify("TakeAG", payload, seats);
   }
-  ValueList& stack = agStack(tag);
+  ValueList& stack = agStack(record_.tag);
   if (stack.empty()) return;
   Value& taken = stack.back().asList()[AgTaken];
   if (!taken.isMap()) taken = Value::map();
   taken.asMap().set(std::to_string(id), Value(taker.id()));
 }
 
-void Room::disableAG(Player* player) {
+void RoomAsker::disableAG(Player* player) {
   if (!player)
-    doBroadcastNotify("DisableAG", Value(std::string()), {});
-  else if (ServerPlayerBase* seat = toSeat(player))
+    record_.doBroadcastNotify("DisableAG", Value(std::string()), {});
+  else if (ServerPlayerBase* seat = record_.toSeat(player))
     seat->doNotify("DisableAG", Value(std::string()));
 }
 
-void Room::closeAG(Player* player) {
+void RoomAsker::closeAG(Player* player) {
   if (!player)
-    doBroadcastNotify("CloseAG", Value(std::string()), {});
-  else if (ServerPlayerBase* seat = toSeat(player))
+    record_.doBroadcastNotify("CloseAG", Value(std::string()), {});
+  else if (ServerPlayerBase* seat = record_.toSeat(player))
     seat->doNotify("CloseAG", Value(std::string()));
-  ValueList& stack = agStack(tag);
+  ValueList& stack = agStack(record_.tag);
   if (stack.empty()) return;
   if (player) {
     ValueList& ids = stack.back().at(AgPlayers).asList();
@@ -175,19 +177,21 @@ void Room::closeAG(Player* player) {
   const Value& older = stack.back();
   std::vector<ServerPlayerBase*> seats;
   for (int id : intsOf(older.at(AgPlayers)))
-    if (ServerPlayerBase* seat = findSeat(id)) seats.push_back(seat);
+    if (ServerPlayerBase* seat = record_.findSeat(id)) seats.push_back(seat);
   if (seats.empty()) return;
-  doBroadcastNotify("FillAG", Value::list({older.at(AgCards), older.at(AgDisabled)}), seats);
+  record_.doBroadcastNotify("FillAG", Value::list({older.at(AgCards), older.at(AgDisabled)}),
+                            seats);
   const Value& taken = older.at(AgTaken);
   if (!taken.isMap()) return;
   for (const auto& [key, taker] : taken.asMap())
     if (key.isText())
-      doBroadcastNotify("TakeAG", Value::list({taker, int64_t{takenId(key.asText())}}), seats);
+      record_.doBroadcastNotify("TakeAG", Value::list({taker, int64_t{takenId(key.asText())}}),
+                                seats);
 }
 
 // ---- one card between two boards ----
 
-std::optional<MoveCardInBoardResult> Room::askToMoveCardInBoard(
+std::optional<MoveCardInBoardResult> RoomAsker::askToMoveCardInBoard(
     Player& player, const AskToMoveCardInBoardParams& params) {
   if (!params.target_one || !params.target_two)
     throw Error("askToMoveCardInBoard: both targets are required");
@@ -232,7 +236,7 @@ std::optional<MoveCardInBoardResult> Room::askToMoveCardInBoard(
     positions.asList().push_back(Value(int64_t{o.pos}));
   }
   std::optional<Offer> chosen;
-  if (ServerPlayerBase* seat = toSeat(&player)) {
+  if (ServerPlayerBase* seat = record_.toSeat(&player)) {
     Request request(*seat, std::string(kMoveInBoard));
     request.setData(*seat, Value::map({{"cards", cards},
                                        {"cardsPosition", positions},
@@ -254,22 +258,69 @@ std::optional<MoveCardInBoardResult> Room::askToMoveCardInBoard(
       for (const Offer& o : offers)
         if (o.id == result.get("cardId").asInt()) chosen = o;
   }
-  if (!chosen) chosen = tableRandomPick(offers);
+  if (!chosen) chosen = record_.tableRandomPick(offers);
 
   Player& from = chosen->pos == 0 ? one : two;
   Player& to = chosen->pos == 0 ? two : one;
-  const Player* owner = getCardOwner(chosen->id);
+  const Player* owner = actions_.queries().getCardOwner(chosen->id);
   const Card* card = owner ? owner->getVirtualEquip(chosen->id) : nullptr;
   if (!card) card = rulesetEngine().getCardById(chosen->id);
   if (!params.skip && card)
-    moveCardTo(*card,
-               card->type == CardType::TypeEquip ? CardArea::PlayerEquip : CardArea::PlayerJudge,
-               &to,
-               {.reason = ReasonPut,
-                .skillName = params.skill_name,
-                .visible = true,
-                .proposer = &player});
+    actions_.moveCardTo(
+        *card, card->type == CardType::TypeEquip ? CardArea::PlayerEquip : CardArea::PlayerJudge,
+        &to,
+        {.reason = ReasonPut,
+         .skillName = params.skill_name,
+         .visible = true,
+         .proposer = &player});
   return MoveCardInBoardResult{.card = card, .from = &from, .to = &to};
+}
+
+namespace {
+
+Value playerIds(std::span<Player* const> players) {
+  Value out = Value::list();
+  for (const Player* p : players) out.asList().push_back(Value(p->id()));
+  return out;
+}
+
+}  // namespace
+
+std::vector<Player*> RoomAsker::askToChooseToMoveCardInBoard(
+    Player& player, AskToChooseToMoveCardInBoardParams& params) {
+  std::optional<std::string_view> flag;
+  if (params.flag) {
+    flag = *params.flag;
+    if (*flag != "e" && *flag != "j" && *flag != "ej" && *flag != "je")
+      throw Error(
+          fmt::format("askToChooseToMoveCardInBoard: flag \"{}\" is none of e, j, ej, je", *flag));
+  }
+  if (params.prompt.empty())
+    params.prompt = fmt::format("#AskToChooseToMoveCardInBoard:::{}", params.skill_name);
+  const PlayerList alive = actions_.queries().getAlivePlayers();
+  if (!params.froms) params.froms.emplace(alive.begin(), alive.end());
+  if (!params.tos) params.tos.emplace(alive.begin(), alive.end());
+  // The fallback looks at every living player, whatever froms and tos say.
+  auto firstPair = [&] { return room_.canMoveCardInBoard(flag, std::nullopt, params.exclude_ids); };
+  if (!params.cancelable && firstPair().empty()) return {};
+
+  Value extra = params.extra_data.isMap() ? params.extra_data.copy() : Value::map();
+  if (flag) extra.asMap().set("flag", std::string(*flag));
+  extra.asMap().set("skillName", params.skill_name);
+  Value excluded = Value::list();
+  for (int id : params.exclude_ids) excluded.asList().push_back(Value(int64_t{id}));
+  extra.asMap().set("excludeIds", std::move(excluded));
+  extra.asMap().set("froms", playerIds(*params.froms));
+  extra.asMap().set("tos", playerIds(*params.tos));
+  AskToUseActiveSkillParams ask{.skill_name = "choose_players_to_move_card_in_board",
+                                .prompt = params.prompt,
+                                .cancelable = params.cancelable,
+                                .no_indicate = params.no_indicate,
+                                .extra_data = std::move(extra)};
+  const std::optional<ActiveSkillAnswer> answer = askToUseActiveSkill(player, ask);
+  if (answer && answer->targets.size() == 2) return answer->targets;
+  if (params.cancelable) return {};
+  return firstPair();
 }
 
 }  // namespace qd

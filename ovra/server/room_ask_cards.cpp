@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "framework/server/request.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
-#include "ovra/server/room.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/server/room_asker.h"
 
 namespace qd {
 namespace {
@@ -41,11 +44,12 @@ Value idValues(std::span<const int> ids) {
 
 }  // namespace
 
-std::vector<int> Room::askToPoxi(Player& player, AskToPoxiParams& params) {
+std::vector<int> RoomAsker::askToPoxi(Player& player, AskToPoxiParams& params) {
   return askToPoxiWith(player, params, true);
 }
 
-std::vector<int> Room::askToPoxiWith(Player& player, AskToPoxiParams& params, bool drawFaceDown) {
+std::vector<int> RoomAsker::askToPoxiWith(Player& player, AskToPoxiParams& params,
+                                          bool drawFaceDown) {
   const auto& methods = rulesetEngine().poxi_methods;
   auto it = methods.find(params.poxi_type);
   if (it == methods.end()) return {};
@@ -65,7 +69,7 @@ std::vector<int> Room::askToPoxiWith(Player& player, AskToPoxiParams& params, bo
       if (positions.size() >= 2) {
         std::vector<int> hidden;
         for (size_t i : positions) hidden.push_back(ids[i]);
-        shuffleTable(hidden);
+        record_.shuffleTable(hidden);
         for (size_t k = 0; k < positions.size(); ++k) ids[positions[k]] = hidden[k];
       }
       std::vector<int> sent = ids;
@@ -95,7 +99,7 @@ std::vector<int> Room::askToPoxiWith(Player& player, AskToPoxiParams& params, bo
   }
 
   Value result;
-  if (ServerPlayerBase* seat = toSeat(&player)) {
+  if (ServerPlayerBase* seat = record_.toSeat(&player)) {
     Request request(*seat, std::string(kPoxi));
     request.focus_text = params.poxi_type;
     request.setData(*seat, Value::map({{"type", params.poxi_type},
@@ -145,7 +149,7 @@ std::vector<int> Room::askToPoxiWith(Player& player, AskToPoxiParams& params, bo
     std::vector<int> left = faceDown;
     for (int& id : picked) {
       if (id != kFaceDown) continue;
-      const int64_t at = random(1, static_cast<int64_t>(left.size()));
+      const int64_t at = record_.random(1, static_cast<int64_t>(left.size()));
       id = left[static_cast<size_t>(at - 1)];
       left.erase(left.begin() + (at - 1));
     }
@@ -153,7 +157,8 @@ std::vector<int> Room::askToPoxiWith(Player& player, AskToPoxiParams& params, bo
   return method.post_select ? method.post_select(picked, params.data, params.extra_data) : picked;
 }
 
-std::vector<int> Room::askToChooseCards(Player& chooser, const AskToChooseCardsParams& params) {
+std::vector<int> RoomAsker::askToChooseCards(Player& chooser,
+                                             const AskToChooseCardsParams& params) {
   if (params.min == 1 && params.max == 1 && !params.cancelable && params.pattern.empty()) {
     const int id = askToChooseCard(chooser, params);
     return id == kFaceDown ? std::vector<int>{} : std::vector<int>{id};
@@ -207,7 +212,7 @@ std::vector<int> Room::askToChooseCards(Player& chooser, const AskToChooseCardsP
     std::vector<int> rest;
     for (int id : target->getCardIds(PlayerCardArea::Hand))
       if (std::find(picked.begin(), picked.end(), id) == picked.end()) rest.push_back(id);
-    for (int id : tableRandomPick(rest, downs)) picked.push_back(id);
+    for (int id : record_.tableRandomPick(rest, downs)) picked.push_back(id);
   }
   return picked;
 }

@@ -14,9 +14,12 @@
 #include "framework/core/error.h"
 #include "framework/server/log_message.h"
 #include "framework/server/request.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
-#include "ovra/server/room.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/server/room_asker.h"
 
 namespace qd {
 namespace {
@@ -127,8 +130,8 @@ struct TextsOffer {
 
 // Asks the offer; an invalid reply or none gives the empty list when the
 // request may be declined, else min(min, number of texts) texts at random.
-std::vector<std::string> askTexts(Room& room, Player& player, const TextsOffer& offer,
-                                  Value payload) {
+std::vector<std::string> askTexts(ServerRoomBase& room, const AbstractRoom& cards, Player& player,
+                                  const TextsOffer& offer, Value payload) {
   ServerPlayerBase* seat = room.toSeat(&player);
   if (!seat) return {};
   Request request(*seat, std::string(offer.command));
@@ -136,7 +139,7 @@ std::vector<std::string> askTexts(Room& room, Player& player, const TextsOffer& 
   if (offer.hidden && offer.focusAlive) {
     std::vector<ServerPlayerBase*> alive;
     for (ServerPlayerBase* s : room.serverPlayers())
-      if (const Player* p = room.asPlayer(s); p && p->isAlive()) alive.push_back(s);
+      if (const Player* p = cards.asPlayer(s); p && p->isAlive()) alive.push_back(s);
     request.focus_players = std::move(alive);
   }
   request.setData(*seat, std::move(payload));
@@ -178,7 +181,7 @@ std::vector<int> chooseCardCandidates(const AskToChooseCardParams& params) {
 
 // ---- choices ----
 
-std::vector<std::string> Room::askToChoices(Player& player, AskToChoicesParams& params) {
+std::vector<std::string> RoomAsker::askToChoices(Player& player, AskToChoicesParams& params) {
   if (!params.cancelable) params.cancelable = true;
   const bool cancelable = *params.cancelable;
   if (static_cast<int>(params.choices.size()) <= params.min_num && !params.all_choices &&
@@ -193,7 +196,7 @@ std::vector<std::string> Room::askToChoices(Player& player, AskToChoicesParams& 
   payload.asList().push_back(Value(params.single));
   // A hidden focus goes to everybody alive, so nobody learns which skill
   // the player only pretends to hold.
-  return askTexts(*this, player,
+  return askTexts(record_, cards_, player,
                   {.command = kChoices,
                    .texts = params.choices,
                    .min = params.min_num,
@@ -205,7 +208,7 @@ std::vector<std::string> Room::askToChoices(Player& player, AskToChoicesParams& 
                   std::move(payload));
 }
 
-std::string Room::askToChoice(Player& player, const AskToChoiceParams& params) {
+std::string RoomAsker::askToChoice(Player& player, const AskToChoiceParams& params) {
   AskToChoicesParams ask;
   static_cast<AskToChoiceParams&>(ask) = params;
   if (params.cancelable.value_or(false)) {
@@ -225,7 +228,7 @@ std::string Room::askToChoice(Player& player, const AskToChoiceParams& params) {
 
 // ---- options ----
 
-std::vector<std::string> Room::askToOptions(Player& player, AskToOptionsParams& params) {
+std::vector<std::string> RoomAsker::askToOptions(Player& player, AskToOptionsParams& params) {
   // An unset cancelable counts as not declinable for the forced answer,
   // before its default is written.
   if (static_cast<int>(params.options.size()) <= params.min_num && !params.all_options &&
@@ -240,7 +243,7 @@ std::vector<std::string> Room::askToOptions(Player& player, AskToOptionsParams& 
                              cancelable, params.skill_name, params.prompt);
   if (params.single) payload.asList().push_back(Value(*params.single));
   // The focus stays on the asked player; only its text is hidden.
-  return askTexts(*this, player,
+  return askTexts(record_, cards_, player,
                   {.command = kOptions,
                    .texts = params.options,
                    .min = params.min_num,
@@ -252,7 +255,7 @@ std::vector<std::string> Room::askToOptions(Player& player, AskToOptionsParams& 
                   std::move(payload));
 }
 
-std::string Room::askToOption(Player& player, const AskToOptionParams& params) {
+std::string RoomAsker::askToOption(Player& player, const AskToOptionParams& params) {
   if (params.options.size() == 1 && !params.all_options) return params.options.front();
   if (params.options.empty()) return {};
   AskToOptionsParams ask;
@@ -284,7 +287,7 @@ std::vector<std::vector<std::string>> perPlayer(const JointTexts& texts, size_t 
 // Asks every player of the record for one of his texts in one request that
 // waits for all of them; without a valid answer a player takes the text
 // drawn for him as the request was built.
-PlayerMap<std::string> askJointTexts(Room& room, std::string_view command,
+PlayerMap<std::string> askJointTexts(ServerRoomBase& room, std::string_view command,
                                      const AskToJointTextsBase& params, const JointTexts& texts,
                                      const std::optional<JointTexts>& allTexts,
                                      std::string_view what) {
@@ -328,30 +331,28 @@ PlayerMap<std::string> askJointTexts(Room& room, std::string_view command,
 
 }  // namespace
 
-PlayerMap<std::string> Room::askToJointChoice(Player&, const AskToJointChoiceParams& params) {
-  return askJointTexts(*this, kChoices, params, params.choices, params.all_choices, "choice");
+PlayerMap<std::string> RoomAsker::askToJointChoice(Player&, const AskToJointChoiceParams& params) {
+  return askJointTexts(record_, kChoices, params, params.choices, params.all_choices, "choice");
 }
 
-PlayerMap<std::string> Room::askToJointOption(Player&, const AskToJointOptionParams& params) {
-  return askJointTexts(*this, kOptions, params, params.options, params.all_options, "option");
+PlayerMap<std::string> RoomAsker::askToJointOption(Player&, const AskToJointOptionParams& params) {
+  return askJointTexts(record_, kOptions, params, params.options, params.all_options, "option");
 }
 
-TriggerChooser& Room::triggerChooser() { return triggerChooser_; }
-
-std::string Room::ChoiceTriggerChooser::askToChoice(PlayerBase& player,
-                                                    std::span<const std::string> choices,
-                                                    std::string_view skill_name,
-                                                    std::string_view prompt) {
-  Player* p = room_.asPlayer(&player);
+std::string RoomAsker::ChoiceTriggerChooser::askToChoice(PlayerBase& player,
+                                                         std::span<const std::string> choices,
+                                                         std::string_view skill_name,
+                                                         std::string_view prompt) {
+  Player* p = asker_.cards_.asPlayer(&player);
   if (!p || choices.empty()) return choices.empty() ? std::string() : choices.front();
-  return room_.askToChoice(*p, {.choices = {choices.begin(), choices.end()},
-                                .skill_name = std::string(skill_name),
-                                .prompt = std::string(prompt)});
+  return asker_.askToChoice(*p, {.choices = {choices.begin(), choices.end()},
+                                 .skill_name = std::string(skill_name),
+                                 .prompt = std::string(prompt)});
 }
 
 // ---- one card of a player ----
 
-int Room::askToChooseCard(Player& chooser, const AskToChooseCardParams& params) {
+int RoomAsker::askToChooseCard(Player& chooser, const AskToChooseCardParams& params) {
   std::string prompt = params.prompt;
   if (prompt.empty() && params.flag.isText() && params.target)
     prompt = fmt::format("#AskForChooseCard:{}::{}", params.target->id(), params.skill_name);
@@ -359,7 +360,7 @@ int Room::askToChooseCard(Player& chooser, const AskToChooseCardParams& params) 
   const std::vector<int> hand =
       params.target ? params.target->getCardIds(PlayerCardArea::Hand) : std::vector<int>{};
 
-  ServerPlayerBase* seat = toSeat(&chooser);
+  ServerPlayerBase* seat = record_.toSeat(&chooser);
   Value result;
   if (seat) {
     Value payload =
@@ -384,15 +385,15 @@ int Room::askToChooseCard(Player& chooser, const AskToChooseCardParams& params) 
         });
     result = request.getResult(*seat);
   }
-  if (result.isInt() && result.asInt() == -1) return tableRandomPick(hand).value_or(-1);
+  if (result.isInt() && result.asInt() == -1) return record_.tableRandomPick(hand).value_or(-1);
   if (result.isInt()) return static_cast<int>(result.asInt());
-  return tableRandomPick(candidates).value_or(-1);
+  return record_.tableRandomPick(candidates).value_or(-1);
 }
 
 // ---- skill invocation ----
 
-bool Room::askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) {
-  ServerPlayerBase* seat = toSeat(&player);
+bool RoomAsker::askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) {
+  ServerPlayerBase* seat = record_.toSeat(&player);
   if (!seat) return false;
   Request request(*seat, std::string(kSkillInvoke));
   request.focus_text = params.skill_name;

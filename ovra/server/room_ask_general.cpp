@@ -20,6 +20,7 @@
 #include "ovra/core/player.h"
 #include "ovra/core/setting_bounds.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_asker.h"
 
 namespace qd {
 namespace {
@@ -158,7 +159,7 @@ Request::Validator dealingCheck(Names offer, size_t c, bool convert,
   };
 }
 
-void setGeneralTimeout(Room& room, Request& request) {
+void setGeneralTimeout(const RoomBase& room, Request& request) {
   if (std::optional<int64_t> t = boundedSetting(room, "generalTimeout"))
     request.timeout = static_cast<int>(*t);
 }
@@ -167,8 +168,8 @@ void setGeneralTimeout(Room& room, Request& request) {
 
 // ---- generals of an offer ----
 
-std::vector<std::string> Room::askToChooseGeneral(Player& player,
-                                                  const AskToChooseGeneralParams& params) {
+std::vector<std::string> RoomAsker::askToChooseGeneral(Player& player,
+                                                       const AskToChooseGeneralParams& params) {
   const auto& rules = rulesetEngine().choose_general_rule;
   const auto found = rules.find(params.rule);
   if (found == rules.end()) return {};
@@ -180,11 +181,11 @@ std::vector<std::string> Room::askToChooseGeneral(Player& player,
   const Value offer = textValues(params.generals);
   const Names fallback = rule.default_choice ? rule.default_choice(offer, extra) : Names{};
 
-  ServerPlayerBase* seat = toSeat(&player);
+  ServerPlayerBase* seat = record_.toSeat(&player);
   if (!seat) return fallback;
   Request request(*seat, std::string(kAskForGeneral));
   request.focus_text = std::string(kAskForGeneral);
-  setGeneralTimeout(*this, request);
+  setGeneralTimeout(record_, request);
   request.setData(*seat, Value::list({offer, params.n, params.no_convert, params.heg, params.rule,
                                       params.prompt, extra}));
   request.setDefaultReply(*seat, textValues(fallback));
@@ -204,8 +205,8 @@ std::vector<std::string> Room::askToChooseGeneral(Player& player,
 
 // ---- the dealing dialog ----
 
-InitialGeneralChoice Room::askToChooseIniticalGeneral(Player&,
-                                                      AskToChooseIniticalGeneralParams& params) {
+InitialGeneralChoice RoomAsker::askToChooseIniticalGeneral(
+    Player&, AskToChooseIniticalGeneralParams& params) {
   if (!params.lordDeputy.empty() && params.lordGeneral.empty())
     throw Error("can't assign lordDeputy but left lordGeneral empty");
   const std::vector<Player*> targets = params.targets;
@@ -221,17 +222,17 @@ InitialGeneralChoice Room::askToChooseIniticalGeneral(Player&,
     each = pool.size() / n;
   } else {
     const int perTarget = params.isLord ? params.num + params.lordNum : params.num;
-    pool = getNGenerals(static_cast<int>(n) * perTarget * static_cast<int>(c));
+    pool = actions_.seats().getNGenerals(static_cast<int>(n) * perTarget * static_cast<int>(c));
   }
 
   std::vector<ServerPlayerBase*> seats;
   for (Player* p : targets)
-    if (ServerPlayerBase* s = toSeat(p)) seats.push_back(s);
+    if (ServerPlayerBase* s = record_.toSeat(p)) seats.push_back(s);
   QD_CHECK_EQ(seats.size(), n);
   Request request(seats, std::string(kCustomDialog));
   request.focus_text = std::string(kAskForGeneral);
-  setGeneralTimeout(*this, request);
-  const bool convertDisabled = getSettings("disableSameConvert").truthy();
+  setGeneralTimeout(record_, request);
+  const bool convertDisabled = record_.getSettings("disableSameConvert").truthy();
   const Engine& e = rulesetEngine();
 
   std::vector<Value> defaults(n);
@@ -260,7 +261,7 @@ InitialGeneralChoice Room::askToChooseIniticalGeneral(Player&,
                                   {"model", std::move(model)}});
     request.setData(*seats[i], Value::map({{"component", std::move(component)}}));
 
-    const Names drawn = tableRandomPick(offer, static_cast<int64_t>(c));
+    const Names drawn = record_.tableRandomPick(offer, static_cast<int64_t>(c));
     std::string first;
     for (const std::string& g : drawn) first += (first.empty() ? "" : ",") + g;
     if (params.isHeg) {
@@ -292,21 +293,21 @@ InitialGeneralChoice Room::askToChooseIniticalGeneral(Player&,
     std::string value = pair.size() > 1 ? std::string(pair[1]) : std::string();
     if (value.empty()) {
       const Names kingdoms = kingdomsFor(names, params);
-      if (std::optional<std::string> k = tableRandomPick(kingdoms)) value = *k;
+      if (std::optional<std::string> k = record_.tableRandomPick(kingdoms)) value = *k;
     }
 
     if (!params.skipSetup) {
       if (names.size() == c) {
-        prepareGeneral(target, names[0], c == 2 ? names[1] : std::string(), true);
+        room_.prepareGeneral(target, names[0], c == 2 ? names[1] : std::string(), true);
       } else {
         // Only a dealt offer short of c generals gets here: replies with
         // another count are refused before.
         hostServices().qCritical("not reasonable reply!");
-        gameOver("");
+        record_.gameOver("");
       }
       if (key == kKingdomKey && !value.empty()) {
         target.setKingdom(value);
-        notifyOwnerProperty(target, "kingdom");
+        room_.notifyOwnerProperty(target, "kingdom");
       }
     }
     out.generals[&target] = names;
@@ -331,18 +332,18 @@ InitialGeneralChoice Room::askToChooseIniticalGeneral(Player&,
       }
     }
   }
-  if (params.returnPile) returnToGeneralPile(unchosen, "random");
+  if (params.returnPile) actions_.seats().returnToGeneralPile(unchosen, "random");
   return out;
 }
 
 // ---- kingdoms ----
 
-void Room::askToChooseKingdom(std::optional<std::vector<Player*>> players) {
+void RoomAsker::askToChooseKingdom(std::optional<std::vector<Player*>> players) {
   std::vector<Player*> list;
   if (players) {
     list = std::move(*players);
   } else {
-    const PlayerList alive = getAlivePlayers();
+    const PlayerList alive = actions_.queries().getAlivePlayers();
     list.assign(alive.begin(), alive.end());
   }
   const Engine& e = rulesetEngine();
@@ -351,17 +352,17 @@ void Room::askToChooseKingdom(std::optional<std::vector<Player*>> players) {
     const General* g = e.getGeneral(p->general());
     Names kingdoms =
         g && g->subkingdom ? Names{g->kingdom, *g->subkingdom} : e.getKingdomMap(p->kingdom());
-    if (!kingdoms.empty() && toSeat(p)) kept.emplace_back(p, std::move(kingdoms));
+    if (!kingdoms.empty() && record_.toSeat(p)) kept.emplace_back(p, std::move(kingdoms));
   }
   if (kept.empty()) return;
 
   std::vector<ServerPlayerBase*> seats;
-  for (const auto& [p, kingdoms] : kept) seats.push_back(toSeat(p));
+  for (const auto& [p, kingdoms] : kept) seats.push_back(record_.toSeat(p));
   Request request(seats, std::string(kAskForChoices));
   request.focus_text = std::string(kAskForKingdom);
   std::vector<ServerPlayerBase*> focus;
-  for (const Player* p : getAlivePlayers())
-    if (ServerPlayerBase* s = toSeat(p)) focus.push_back(s);
+  for (const Player* p : actions_.queries().getAlivePlayers())
+    if (ServerPlayerBase* s = record_.toSeat(p)) focus.push_back(s);
   request.focus_players = std::move(focus);
   for (size_t i = 0; i < kept.size(); ++i) {
     const Names& kingdoms = kept[i].second;
@@ -385,7 +386,7 @@ void Room::askToChooseKingdom(std::optional<std::vector<Player*>> players) {
     p.setKingdom(texts && texts->size() == 1 && contains(kingdoms, texts->front())
                      ? texts->front()
                      : kingdoms.front());
-    notifyOwnerProperty(p, "kingdom");
+    room_.notifyOwnerProperty(p, "kingdom");
   }
 }
 

@@ -9,8 +9,11 @@
 
 #include "framework/core/pcall.h"
 #include "framework/server/request.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
-#include "ovra/server/room.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/server/room_asker.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -42,8 +45,8 @@ struct MiniGameSeats {
 
 }  // namespace
 
-std::unique_ptr<Request> Room::askToMiniGame(std::span<Player* const> players,
-                                             const AskToMiniGameParams& params) {
+std::unique_ptr<Request> RoomAsker::askToMiniGame(std::span<Player* const> players,
+                                                  const AskToMiniGameParams& params) {
   const auto& games = rulesetEngine().mini_games;
   auto found = games.find(params.game_type);
   if (players.empty() || found == games.end()) return nullptr;
@@ -52,7 +55,7 @@ std::unique_ptr<Request> Room::askToMiniGame(std::span<Player* const> players,
   MiniGameSeats asked;
   std::vector<ServerPlayerBase*> seats;
   for (Player* p : players) {
-    if (auto* seat = dynamic_cast<ServerPlayer*>(toSeat(p))) {
+    if (auto* seat = dynamic_cast<ServerPlayer*>(record_.toSeat(p))) {
       asked.seats.push_back(seat);
       seats.push_back(seat);
     }
@@ -81,8 +84,8 @@ std::unique_ptr<Request> Room::askToMiniGame(std::span<Player* const> players,
   return request;
 }
 
-void Room::onUpdateMini(int64_t sender, std::span<const std::string> fields) {
-  auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(sender));
+void RoomAsker::onUpdateMini(int64_t sender, std::span<const std::string> fields) {
+  auto* seat = dynamic_cast<ServerPlayer*>(actions_.queries().getPlayerById(sender));
   if (!seat || !seat->mini_game_data) return;
   const Value& type = seat->mini_game_data->get("type");
   if (!type.isText()) return;
@@ -94,8 +97,8 @@ void Room::onUpdateMini(int64_t sender, std::span<const std::string> fields) {
   found->second.update_func(*seat, data);
 }
 
-Value Room::askToCustomDialog(Player& player, const AskToCustomDialogParams& params) {
-  ServerPlayerBase* seat = toSeat(&player);
+Value RoomAsker::askToCustomDialog(Player& player, const AskToCustomDialogParams& params) {
+  ServerPlayerBase* seat = record_.toSeat(&player);
   if (!seat) return Value(std::string());
   Request request(*seat, std::string(kCustomDialog));
   request.focus_text = params.skill_name;

@@ -14,15 +14,18 @@
 
 #include "framework/host/host_services.h"
 #include "framework/server/request.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/exppattern.h"
 #include "ovra/core/request_type/reply_replay.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/active_skill.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/reply_loop_guard.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_asker.h"
 #include "ovra/server/use_replies.h"
 
 namespace qd {
@@ -31,7 +34,7 @@ namespace qd {
 // length, and gives the earlier one back however it ends.
 class AskedCardScope {
  public:
-  AskedCardScope(Room& room, bool response, const Value& extra)
+  AskedCardScope(RoomAsker& room, bool response, const Value& extra)
       : room_(room), saved_(std::move(room.askedCardRequest_)) {
     room.askedCardRequest_.emplace(response, extra);
   }
@@ -40,8 +43,8 @@ class AskedCardScope {
   AskedCardScope& operator=(const AskedCardScope&) = delete;
 
  private:
-  Room& room_;
-  std::optional<Room::AskedCardRequest> saved_;
+  RoomAsker& room_;
+  std::optional<RoomAsker::AskedCardRequest> saved_;
 };
 
 namespace {
@@ -102,13 +105,13 @@ std::optional<std::string> withoutNames(std::string_view text, std::span<const s
 }
 
 // The seconds of the player's entry in the room banner "Timeout", if any.
-std::optional<int> bannerTimeout(const Room& room, const Player& player) {
+std::optional<int> bannerTimeout(const ServerRoomBase& room, const Player& player) {
   const Value entry = room.getBanner("Timeout").get(std::to_string(player.id()));
   if (!entry.isNumeric()) return std::nullopt;
   return static_cast<int>(std::clamp<int64_t>(entry.asInt(), 0, 24 * 3600));
 }
 
-std::vector<Player*> overtimePlayers(const Room& room, const Request& request) {
+std::vector<Player*> overtimePlayers(const AbstractRoom& room, const Request& request) {
   std::vector<Player*> out;
   for (ServerPlayerBase* seat : request.overtimes)
     if (Player* p = room.asPlayer(seat)) out.push_back(p);
@@ -135,11 +138,6 @@ Value paramsValue(const HandleUseCardParams& params) {
 
 // ---- what the room's requests show the use checks ----
 
-const CardRequestView* Room::currentCardRequest() const {
-  if (const CardRequestView* handler = AbstractRoom::currentCardRequest()) return handler;
-  return askedCardRequest_ ? &*askedCardRequest_ : nullptr;
-}
-
 // ---- a reply made into a use ----
 
 namespace {
@@ -147,7 +145,7 @@ namespace {
 // The handle of the card of an id as the player uses it: the room's
 // filtered version when there is one, else the real card (owned by the
 // engine, which outlives every use).
-std::shared_ptr<Card> cardHandle(const Room& room, int id) {
+std::shared_ptr<Card> cardHandle(const AbstractRoom& room, int id) {
   auto it = room.filtered_cards.find(id);
   if (it != room.filtered_cards.end()) return it->second;
   const Card* real = rulesetEngine().getCardById(id);
@@ -156,22 +154,22 @@ std::shared_ptr<Card> cardHandle(const Room& room, int id) {
 
 }  // namespace
 
-ViewAsUseResult Room::handleUseCardReply(Player& player, const Value& reply,
-                                         const HandleUseCardParams* params) {
+ViewAsUseResult RoomAsker::handleUseCardReply(Player& player, const Value& reply,
+                                              const HandleUseCardParams* params) {
   std::variant<UseReply, ReplayRefusal> decoded = decodeUseReply(reply);
   if (auto* use = std::get_if<UseReply>(&decoded)) return handleUseCardReply(player, *use, params);
   return {};
 }
 
-ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
-                                         const HandleUseCardParams* params) {
+ViewAsUseResult RoomAsker::handleUseCardReply(Player& player, const UseReply& reply,
+                                              const HandleUseCardParams* params) {
   const Engine& engine = rulesetEngine();
   std::vector<std::shared_ptr<Card>> subCards;
   for (const std::shared_ptr<Card>& card : reply.cardObjs)
     if (card) subCards.push_back(card);
   std::vector<Player*> tos;
   for (int64_t id : reply.targets)
-    if (Player* p = getPlayerById(id)) tos.push_back(p);
+    if (Player* p = actions_.queries().getPlayerById(id)) tos.push_back(p);
   const Value extra = params && params->extra_data.isMap() ? params->extra_data : Value::map();
   const Value& interaction = reply.interaction;
 
@@ -186,8 +184,8 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
     else if (auto* viewAs = dynamic_cast<const ViewAsSkill*>(&skill))
       fixedIds = viewAs->fixTargets(player, ids, nullptr, extra);
     for (int64_t id : fixedIds.value_or(std::vector<int64_t>{}))
-      if (Player* p = getPlayerById(id)) fixed.push_back(p);
-    sortByAction(fixed, &player);
+      if (Player* p = actions_.queries().getPlayerById(id)) fixed.push_back(p);
+    actions_.queries().sortByAction(fixed, &player);
     return fixed;
   };
   auto runActive = [&](const ActiveSkill& skill, std::vector<int> ids, bool announced,
@@ -195,18 +193,18 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
     SkillUseData spec{.from = &player, .tos = std::move(targets), .cards = std::move(ids)};
     if (announced) {
       spec.interaction_data = interaction;
-      for (const auto& card : subCards) spec.sub_cards.push_back(getVirtCardId(*card));
+      for (const auto& card : subCards) spec.sub_cards.push_back(cards_.getVirtCardId(*card));
     }
     SkillUseData use = skill.handleCostData(player, spec, extra);
     if (!announced) {
       // A card's special use is neither announced nor counted.
-      skill.onUse(*this, use);
+      skill.onUse(actions_, use);
       return;
     }
-    uses().useSkill(
+    actions_.uses().useSkill(
         player, skill,
         [&] {
-          skill.onUse(*this, use);
+          skill.onUse(actions_, use);
           return false;
         },
         use);
@@ -220,14 +218,14 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
     SkillUseData spec{.from = &player, .tos = targetsFor(skill, ids), .cards = ids};
     spec.interaction_data = interaction;
     if (withSecondChoice)
-      for (const auto& c : subCards) spec.sub_cards.push_back(getVirtCardId(*c));
+      for (const auto& c : subCards) spec.sub_cards.push_back(cards_.getVirtCardId(*c));
     SkillUseData use = skill.handleCostData(player, spec, extra);
     ViewAsUseResult made;
     const Value handed = params ? paramsValue(*params) : Value();
-    RecordRef<SkillEffectData> effect = uses().useSkill(
+    RecordRef<SkillEffectData> effect = actions_.uses().useSkill(
         player, skill,
         [&] {
-          made = skill.onUse(*this, use, card, handed);
+          made = skill.onUse(actions_, use, card, handed);
           if (std::holds_alternative<std::monostate>(made)) made = std::string();
           return false;
         },
@@ -239,7 +237,7 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
       if (spec->card && spec->from && spec->card->getFixedTargets(*spec->from, extra))
         spec->removeAllTargets();
       if (!params) {
-        uses().useCard(*spec);
+        actions_.uses().useCard(*spec);
         skill.afterUse(player, *spec);
         return {};
       }
@@ -294,8 +292,8 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
     if (auto* viewAs = dynamic_cast<const ViewAsSkill*>(skill))
       return runViewAs(*viewAs, {id}, false);
   }
-  filterCard(id, &player);
-  CardUseData use{.from = &player, .card = cardHandle(*this, id)};
+  actions_.queries().filterCard(id, &player);
+  CardUseData use{.from = &player, .card = cardHandle(cards_, id)};
   // A card aimed without a choice carries no targets of the reply's: the
   // use executor aims it at its fixed targets.
   if (!use.card->getFixedTargets(player, extra))
@@ -303,22 +301,10 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
   return use;
 }
 
-std::optional<CardUseData> Room::handleUseCardReply(Player& player, const Value& reply) {
-  std::variant<UseReply, ReplayRefusal> decoded = decodeUseReply(reply);
-  if (auto* use = std::get_if<UseReply>(&decoded)) return handleUseCardReply(player, *use);
-  return std::nullopt;
-}
-
-std::optional<CardUseData> Room::handleUseCardReply(Player& player, const UseReply& reply) {
-  ViewAsUseResult outcome = handleUseCardReply(player, reply, nullptr);
-  if (auto* use = std::get_if<CardUseData>(&outcome)) return std::move(*use);
-  return std::nullopt;
-}
-
 // ---- to use or play out a card matching a pattern ----
 
-RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardParams& params,
-                                          bool response) {
+RecordRef<CardUseRecord> RoomAsker::askForCard(Player& player, const AskToUseCardParams& params,
+                                               bool response) {
   const std::string_view command = response ? kResponseCard : kUseCard;
   Value extra = params.extra_data.isMap() ? params.extra_data : Value::map();
   if (!response && extra.get("bypass_times").isNil()) extra.asMap().set("bypass_times", true);
@@ -330,15 +316,16 @@ RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardPara
     if (!left) return nullptr;
     pattern = std::move(*left);
   }
-  ServerPlayerBase* seat = toSeat(&player);
+  ServerPlayerBase* seat = record_.toSeat(&player);
   if (!seat) return nullptr;
 
   auto ask = makeRecord<AskForCardData>(
-      logic->recordPool(), AskForCardDataSpec{.user = &player,
-                                              .skillName = textOrNone(params.skill_name),
-                                              .pattern = pattern,
-                                              .extraData = extra});
-  trigger(response ? AskForCardResponse() : AskForCardUse(), &player, recordValue(ask));
+      record_.logic->recordPool(), AskForCardDataSpec{.user = &player,
+                                                      .skillName = textOrNone(params.skill_name),
+                                                      .pattern = pattern,
+                                                      .extraData = extra});
+  actions_.flow().trigger(response ? AskForCardResponse() : AskForCardUse(), &player,
+                          recordValue(ask));
   RecordRef<CardUseRecord> answer;
   if (!ask->result.isNil()) {
     answer = presetAnswer(ask->result);
@@ -358,39 +345,41 @@ RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardPara
       Value result;
       UseReplies checked;
       {
-        PatternScope patternScope(*this, pattern, std::nullopt);
+        PatternScope patternScope(cards_, pattern, std::nullopt);
         if (response) ask->isResponse = true;
-        trigger(HandleAskForPlayCard(), &player, recordValue(ask), {.refresh_only = true});
+        actions_.flow().trigger(HandleAskForPlayCard(), &player, recordValue(ask),
+                                {.refresh_only = true});
         AskedCardScope asked(*this, response, extra);
         Request request(*seat, std::string(command));
         request.focus_text = params.skill_name;
-        if (std::optional<int> seconds = bannerTimeout(*this, player)) request.timeout = *seconds;
+        if (std::optional<int> seconds = bannerTimeout(record_, player)) request.timeout = *seconds;
         request.setData(*seat, payload);
         request.setValidator(
             *seat, checked.validator(
                        player.id(), [this, &player, command, payload,
                                      reason = textOrNone(params.skill_name)](const UseReply& use) {
-                         PatternScope replayScope(*this, currentResponsePattern, reason);
-                         return replayUseRefusal(*this, player, command, payload, use);
+                         PatternScope replayScope(cards_, cards_.currentResponsePattern, reason);
+                         return replayUseRefusal(cards_, player, command, payload, use);
                        }));
         result = request.getResult(*seat);
         ask->afterRequest = true;
-        ask->overtimes = overtimePlayers(*this, request);
-        trigger(HandleAskForPlayCard(), &player, recordValue(ask), {.refresh_only = true});
+        ask->overtimes = overtimePlayers(cards_, request);
+        actions_.flow().trigger(HandleAskForPlayCard(), &player, recordValue(ask),
+                                {.refresh_only = true});
       }
       const UseReply* reply = result.isMap() ? checked.accepted(player.id()) : nullptr;
       if (!reply) break;
-      const int64_t eventsBefore = logic->current_event_id();
+      const int64_t eventsBefore = record_.logic->current_event_id();
       ViewAsUseResult outcome = handleUseCardReply(player, *reply, &handling);
       if (auto* use = std::get_if<CardUseData>(&outcome)) {
-        answer = makeRecord<CardUseRecord>(logic->recordPool(), std::move(*use));
+        answer = makeRecord<CardUseRecord>(record_.logic->recordPool(), std::move(*use));
         break;
       }
       auto* text = std::get_if<std::string>(&outcome);
       if (!text) break;
       if (!text->empty() && std::find(disabled.begin(), disabled.end(), *text) == disabled.end())
         disabled.push_back(*text);
-      if (guard.exhausted(player.id(), result, logic->current_event_id() != eventsBefore)) {
+      if (guard.exhausted(player.id(), result, record_.logic->current_event_id() != eventsBefore)) {
         hostServices().qWarning(guard.warning(command, seat->id()));
         break;
       }
@@ -404,16 +393,17 @@ RecordRef<CardUseRecord> Room::askForCard(Player& player, const AskToUseCardPara
       answer->toCard = effect->card;
   }
   if (answer && response) answer->removeAllTargets();
-  trigger(response ? AfterAskForCardResponse() : AfterAskForCardUse(), &player, recordValue(ask));
+  actions_.flow().trigger(response ? AfterAskForCardResponse() : AfterAskForCardUse(), &player,
+                          recordValue(ask));
   return answer;
 }
 
-RecordRef<CardUseRecord> Room::askToUseCard(Player& player, const AskToUseCardParams& params) {
+RecordRef<CardUseRecord> RoomAsker::askToUseCard(Player& player, const AskToUseCardParams& params) {
   return askForCard(player, params, false);
 }
 
-std::optional<RespondCardData> Room::askToResponse(Player& player,
-                                                   const AskToUseCardParams& params) {
+std::optional<RespondCardData> RoomAsker::askToResponse(Player& player,
+                                                        const AskToUseCardParams& params) {
   RecordRef<CardUseRecord> answer = askForCard(player, params, true);
   if (!answer) return std::nullopt;
   return RespondCardData{.from = answer->from,
@@ -424,12 +414,13 @@ std::optional<RespondCardData> Room::askToResponse(Player& player,
 
 // ---- the nullification race ----
 
-RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> players,
-                                                  const AskToUseCardParams& params) {
+RecordRef<CardUseRecord> RoomAsker::askToNullification(std::span<Player* const> players,
+                                                       const AskToUseCardParams& params) {
   Value extra = params.extra_data.isMap() ? params.extra_data : Value::map();
   if (players.empty()) {
-    trigger(AfterAskForNullification(), nullptr,
-            recordValue(makeRecord<AskForCardData>(logic->recordPool(), AskForCardDataSpec{})));
+    actions_.flow().trigger(
+        AfterAskForNullification(), nullptr,
+        recordValue(makeRecord<AskForCardData>(record_.logic->recordPool(), AskForCardDataSpec{})));
     return nullptr;
   }
   Value effectKeys = Value::map();
@@ -437,11 +428,11 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
     if (const Value& v = extra.get(key); !v.isNil()) effectKeys.asMap().set(key, v);
   std::vector<ServerPlayerBase*> seats;
   for (Player* p : players)
-    if (ServerPlayerBase* seat = toSeat(p)) seats.push_back(seat);
+    if (ServerPlayerBase* seat = record_.toSeat(p)) seats.push_back(seat);
   if (seats.empty()) return nullptr;
   std::vector<ServerPlayerBase*> focus;
-  for (PlayerBase* p : alive_players())
-    if (ServerPlayerBase* seat = toSeat(p)) focus.push_back(seat);
+  for (PlayerBase* p : cards_.alive_players())
+    if (ServerPlayerBase* seat = record_.toSeat(p)) focus.push_back(seat);
 
   HandleUseCardParams handling;
   static_cast<AskToUseCardParams&>(handling) = params;
@@ -452,12 +443,13 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
   while (true) {
     const Value payload = Value::list({params.skill_name, params.pattern, params.prompt,
                                        params.cancelable, effectKeys, textList(disabled)});
-    PatternScope patternScope(*this, params.pattern, std::nullopt);
+    PatternScope patternScope(cards_, params.pattern, std::nullopt);
     auto handle = makeRecord<AskForCardData>(
-        logic->recordPool(),
+        record_.logic->recordPool(),
         AskForCardDataSpec{
             .cardName = params.skill_name, .pattern = params.pattern, .extraData = extra});
-    trigger(HandleAskForPlayCard(), nullptr, recordValue(handle), {.refresh_only = true});
+    actions_.flow().trigger(HandleAskForPlayCard(), nullptr, recordValue(handle),
+                            {.refresh_only = true});
     Player* winner = nullptr;
     Value result;
     UseReplies checked;
@@ -467,36 +459,37 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
       request.focus_players = focus;
       request.focus_text = params.skill_name;
       for (ServerPlayerBase* seat : seats) {
-        Player* p = asPlayer(seat);
+        Player* p = cards_.asPlayer(seat);
         request.setData(*seat, payload);
         request.setValidator(
             *seat,
             checked.validator(p->id(), [this, p, payload, reason = textOrNone(params.skill_name)](
                                            const UseReply& use) {
-              PatternScope replayScope(*this, currentResponsePattern, reason);
-              return replayUseRefusal(*this, *p, kUseCard, payload, use);
+              PatternScope replayScope(cards_, cards_.currentResponsePattern, reason);
+              return replayUseRefusal(cards_, *p, kUseCard, payload, use);
             }));
       }
       request.ask();
       if (!request.winners.empty()) {
-        winner = asPlayer(request.winners.front());
+        winner = cards_.asPlayer(request.winners.front());
         result = request.getResult(*request.winners.front());
       }
       handle->afterRequest = true;
-      handle->overtimes = overtimePlayers(*this, request);
+      handle->overtimes = overtimePlayers(cards_, request);
     }
-    trigger(HandleAskForPlayCard(), nullptr, recordValue(handle), {.refresh_only = true});
+    actions_.flow().trigger(HandleAskForPlayCard(), nullptr, recordValue(handle),
+                            {.refresh_only = true});
     outcome = {};
     const UseReply* reply = winner && result.isMap() ? checked.accepted(winner->id()) : nullptr;
     if (!reply) break;
-    const int64_t eventsBefore = logic->current_event_id();
+    const int64_t eventsBefore = record_.logic->current_event_id();
     // The pattern stays set while the winner's reply is handled.
     outcome = handleUseCardReply(*winner, *reply, &handling);
     auto* text = std::get_if<std::string>(&outcome);
     if (!text) break;
     if (!text->empty() && std::find(disabled.begin(), disabled.end(), *text) == disabled.end())
       disabled.push_back(*text);
-    if (guard.exhausted(winner->id(), result, logic->current_event_id() != eventsBefore)) {
+    if (guard.exhausted(winner->id(), result, record_.logic->current_event_id() != eventsBefore)) {
       hostServices().qWarning(guard.warning(kUseCard, winner->id()));
       outcome = {};
       break;
@@ -504,10 +497,10 @@ RecordRef<CardUseRecord> Room::askToNullification(std::span<Player* const> playe
   }
   RecordRef<CardUseRecord> answer;
   if (auto* use = std::get_if<CardUseData>(&outcome))
-    answer = makeRecord<CardUseRecord>(logic->recordPool(), std::move(*use));
-  auto after = makeRecord<AskForCardData>(logic->recordPool(), AskForCardDataSpec{});
+    answer = makeRecord<CardUseRecord>(record_.logic->recordPool(), std::move(*use));
+  auto after = makeRecord<AskForCardData>(record_.logic->recordPool(), AskForCardDataSpec{});
   if (answer) after->result = recordValue(answer);
-  trigger(AfterAskForNullification(), nullptr, recordValue(after));
+  actions_.flow().trigger(AfterAskForNullification(), nullptr, recordValue(after));
   return answer;
 }
 

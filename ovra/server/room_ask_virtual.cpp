@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_asker.h"
 
 namespace qd {
 namespace {
@@ -65,7 +68,8 @@ std::vector<int> handAndHandly(const Player& player) { return player.getHandlyId
 
 // ---- one real card of a set ----
 
-std::optional<CardUseData> Room::askToUseRealCard(Player& player, AskToUseRealCardParams& params) {
+std::optional<CardUseData> RoomAsker::askToUseRealCard(Player& player,
+                                                       AskToUseRealCardParams& params) {
   if (params.prompt.empty()) params.prompt = "#AskForUseOneCard:::" + params.skill_name;
   std::string pattern;
   if (params.pattern.isList()) {
@@ -132,14 +136,14 @@ std::optional<CardUseData> Room::askToUseRealCard(Player& player, AskToUseRealCa
   CardUseData use{.from = &player, .card = handleOf(chosen)};
   for (Player* to : targets) use.addTarget(*to);
   use.extraUse = extra.get("extraUse").truthy();
-  if (!params.skip) uses().useCard(use);
+  if (!params.skip) actions_.uses().useCard(use);
   return use;
 }
 
 // ---- a virtual card of given names ----
 
-std::optional<CardUseData> Room::askToUseVirtualCard(Player& player,
-                                                     AskToUseVirtualCardParams& params) {
+std::optional<CardUseData> RoomAsker::askToUseVirtualCard(Player& player,
+                                                          AskToUseVirtualCardParams& params) {
   Value extra = params.extra_data.isMap() ? params.extra_data : Value::map();
   if (params.names.size() > 1) extra.asMap().set("namebox", true);
   if (params.prompt.empty())
@@ -170,7 +174,7 @@ std::optional<CardUseData> Room::askToUseVirtualCard(Player& player,
     for (int id : *filter.cards)
       if (const Card* c = cardOf(id); c && c->matchPattern(filter.pattern)) matching.push_back(id);
     if (static_cast<int>(matching.size()) < filter.min_num) return nullptr;
-    for (int id : tableRandomPick(matching, filter.min_num)) {
+    for (int id : record_.tableRandomPick(matching, filter.min_num)) {
       if (filter.fake_subcards)
         card->addFakeSubcard(id);
       else
@@ -248,13 +252,13 @@ std::optional<CardUseData> Room::askToUseVirtualCard(Player& player,
   CardUseData use{.from = &player, .card = std::move(card)};
   for (Player* to : targets) use.addTarget(*to);
   use.extraUse = extra.get("extraUse").truthy();
-  if (!params.skip) uses().useCard(use);
+  if (!params.skip) actions_.uses().useCard(use);
   return use;
 }
 
 // ---- any card, as in the play phase ----
 
-std::optional<CardUseData> Room::askToPlayCard(Player& player, AskToPlayCardParams& params) {
+std::optional<CardUseData> RoomAsker::askToPlayCard(Player& player, AskToPlayCardParams& params) {
   if (params.prompt.empty()) params.prompt = "#AskForPlayCard:::" + params.skill_name;
   const Value& extra = params.extra_data;
   const Engine& engine = rulesetEngine();
@@ -298,13 +302,13 @@ std::optional<CardUseData> Room::askToPlayCard(Player& player, AskToPlayCardPara
   if (!use) return std::nullopt;
   if (extra.get("extraUse").truthy()) use->extraUse = true;
   CardUseData out = *use;
-  if (!params.skip) uses().useCard(out);
+  if (!params.skip) actions_.uses().useCard(out);
   return out;
 }
 
 // ---- a number ----
 
-std::optional<int64_t> Room::askToNumber(Player& player, AskToNumberParams& params) {
+std::optional<int64_t> RoomAsker::askToNumber(Player& player, AskToNumberParams& params) {
   if (params.prompt.empty()) params.prompt = "#AskForNumber:::" + params.skill_name;
   AskToUseActiveSkillParams ask{
       .skill_name = "spin_skill",
@@ -319,7 +323,7 @@ std::optional<int64_t> Room::askToNumber(Player& player, AskToNumberParams& para
     if (n >= params.min && n <= params.max) return n;
   }
   if (params.cancelable || params.min > params.max) return std::nullopt;
-  return generator()->random(params.min, params.max);
+  return record_.generator()->random(params.min, params.max);
 }
 
 }  // namespace qd

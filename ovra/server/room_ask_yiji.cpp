@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
-#include "ovra/server/room.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/server/room_asker.h"
 
 namespace qd {
 namespace {
@@ -52,14 +55,14 @@ int64_t allowanceOf(const Value& allowances, const Player& p) {
 
 }  // namespace
 
-YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
+YijiPlan RoomAsker::askToYiji(Player& player, AskToYijiParams& params) {
   std::vector<Player*> ownList;
   if (params.targets.empty()) {
-    const PlayerList alive = getAlivePlayers();
+    const PlayerList alive = actions_.queries().getAlivePlayers();
     ownList.assign(alive.begin(), alive.end());
   }
   std::vector<Player*>& receivers = params.targets.empty() ? ownList : params.targets;
-  sortByAction(receivers);
+  actions_.queries().sortByAction(receivers);
   Value targetIds = Value::list();
   for (const Player* p : receivers) targetIds.asList().push_back(Value(p->id()));
 
@@ -121,7 +124,8 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
       remaining.erase(at);
       given.push_back(id);
       ++count;
-      if (Card* card = realCard(id)) setCardMark(*card, kDistributionMark, Value(shown));
+      if (Card* card = cards_.realCard(id))
+        actions_.board().setCardMark(*card, kDistributionMark, Value(shown));
     }
     minimum = std::max<int64_t>(0, minimum - count);
     maximum -= count;
@@ -130,7 +134,8 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
   }
 
   for (int id : cards)
-    if (Card* card = realCard(id)) setCardMark(*card, kDistributionMark, Value(0));
+    if (Card* card = cards_.realCard(id))
+      actions_.board().setCardMark(*card, kDistributionMark, Value(0));
 
   // A declined first step leaves cancelable set: nothing is owed then.
   if (!params.cancelable) {
@@ -146,7 +151,7 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
     }
   }
 
-  if (!params.skip) doYiji(result, &player, params.skill_name, params.moveMark);
+  if (!params.skip) actions_.moves().doYiji(result, &player, params.skill_name, params.moveMark);
   return result;
 }
 

@@ -469,7 +469,7 @@ void Room::discardPhase(PhaseData& phase) {
                             .max_num = over,
                             .include_equip = false,
                             .cancelable = false};
-  (void)askToDiscard(p, params);
+  (void)asks().askToDiscard(p, params);
 }
 
 }  // namespace qd

@@ -129,11 +129,11 @@ std::vector<int> Room::moveCardIntoEquip(Player& target, const std::vector<Value
         for (int s : same) choices.asList().push_back(Value(s));
         const Value cardData =
             Value::list({Value::list({Value(slot.value_or("")), std::move(choices)})});
-        replaced = askToChooseCard(proposer ? *proposer : target,
-                                   {.target = &target,
-                                    .flag = Value::map({{"card_data", cardData}}),
-                                    .skill_name = "replaceEquip",
-                                    .prompt = "#replaceEquip"});
+        replaced = asks().askToChooseCard(proposer ? *proposer : target,
+                                          {.target = &target,
+                                           .flag = Value::map({{"card_data", cardData}}),
+                                           .skill_name = "replaceEquip",
+                                           .prompt = "#replaceEquip"});
       }
       moves.push_back(CardsMoveInfo{.ids = {replaced},
                                     .from = &target,

@@ -47,7 +47,7 @@ void Room::changeHero(Player& player, std::string_view general, const ChangeHero
     if (choices.size() == 1) {
       kingdom = choices.front();
     } else if (choices.size() > 1) {
-      const std::string picked = askToChoice(
+      const std::string picked = asks().askToChoice(
           player,
           {.choices = choices, .skill_name = "AskForKingdom", .prompt = "#ChooseInitialKingdom"});
       // A reply outside the offer keeps the first option.

@@ -1,7 +1,6 @@
 // Board upkeep of the server room: the processing area's clean-up, skill
-// invalidation, the search for a card that may move on the board and the
-// request to choose its two players, the clearing at a scope's end and the
-// queued extra turns.
+// invalidation, the search for a card that may move on the board, the
+// clearing at a scope's end and the queued extra turns.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -73,53 +72,6 @@ std::vector<Player*> Room::canMoveCardInBoard(
     for (Player* to : tos)
       if (to != from && from->canMoveCardsInBoardTo(*to, flag, excludeIds)) return {from, to};
   return {};
-}
-
-namespace {
-
-Value playerIds(std::span<Player* const> players) {
-  Value out = Value::list();
-  for (const Player* p : players) out.asList().push_back(Value(p->id()));
-  return out;
-}
-
-}  // namespace
-
-std::vector<Player*> Room::askToChooseToMoveCardInBoard(
-    Player& player, AskToChooseToMoveCardInBoardParams& params) {
-  std::optional<std::string_view> flag;
-  if (params.flag) {
-    flag = *params.flag;
-    if (*flag != "e" && *flag != "j" && *flag != "ej" && *flag != "je")
-      throw Error(
-          fmt::format("askToChooseToMoveCardInBoard: flag \"{}\" is none of e, j, ej, je", *flag));
-  }
-  if (params.prompt.empty())
-    params.prompt = fmt::format("#AskToChooseToMoveCardInBoard:::{}", params.skill_name);
-  const PlayerList alive = getAlivePlayers();
-  if (!params.froms) params.froms.emplace(alive.begin(), alive.end());
-  if (!params.tos) params.tos.emplace(alive.begin(), alive.end());
-  // The fallback looks at every living player, whatever froms and tos say.
-  auto firstPair = [&] { return canMoveCardInBoard(flag, std::nullopt, params.exclude_ids); };
-  if (!params.cancelable && firstPair().empty()) return {};
-
-  Value extra = params.extra_data.isMap() ? params.extra_data.copy() : Value::map();
-  if (flag) extra.asMap().set("flag", std::string(*flag));
-  extra.asMap().set("skillName", params.skill_name);
-  Value excluded = Value::list();
-  for (int id : params.exclude_ids) excluded.asList().push_back(Value(int64_t{id}));
-  extra.asMap().set("excludeIds", std::move(excluded));
-  extra.asMap().set("froms", playerIds(*params.froms));
-  extra.asMap().set("tos", playerIds(*params.tos));
-  AskToUseActiveSkillParams ask{.skill_name = "choose_players_to_move_card_in_board",
-                                .prompt = params.prompt,
-                                .cancelable = params.cancelable,
-                                .no_indicate = params.no_indicate,
-                                .extra_data = std::move(extra)};
-  const std::optional<ActiveSkillAnswer> answer = askToUseActiveSkill(player, ask);
-  if (answer && answer->targets.size() == 2) return answer->targets;
-  if (params.cancelable) return {};
-  return firstPair();
 }
 
 namespace {

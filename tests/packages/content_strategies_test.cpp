@@ -75,8 +75,12 @@ class ScoredAI : public DashboardAI {
 // strategies, asked in the middle of the event that asks.
 class StrategyRoom : public HeroRoom {
  public:
-  using HeroRoom::HeroRoom;
-  bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) override {
+  explicit StrategyRoom(NativeRoom& native) : HeroRoom(native) {
+    asker().skillInvoke = [this](Player& player, const AskToSkillInvokeParams& params) {
+      return askToSkillInvoke(player, params);
+    };
+  }
+  bool askToSkillInvoke(Player& player, const AskToSkillInvokeParams& params) {
     FakeDashboard ui;
     ui.self = &player;
     ui.live = this;
@@ -358,7 +362,7 @@ TEST_F(ContentStrategies, EightDiagramJudgesWithAnEmptyHand) {
     ASSERT_TRUE(self.isKongcheng());
     putOnTop(room, deckCard("peach"));
     RecordRef<CardUseRecord> jink =
-        room.Room::askToUseCard(self, {.skill_name = "jink", .pattern = "jink"});
+        room.asker().RoomAsker::askToUseCard(self, {.skill_name = "jink", .pattern = "jink"});
     EXPECT_EQ(decisionsOf(room, "#eight_diagram_skill"), std::vector<std::string>{"yes"});
     EXPECT_NE(jink, nullptr) << "the red judgement answers";
   });

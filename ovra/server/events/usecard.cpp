@@ -267,7 +267,7 @@ class UseCardEvent final : public GameEvent {
     for (size_t i = 0; i < taken.size(); ++i)
       ask.choices.push_back(
           fmt::format("#EquipmentChoice:{}::{}", i + 1, rulesetEngine().translate(taken[i]->name)));
-    d.toPutSlot = room.askToChoice(to, ask);
+    d.toPutSlot = room.asks().askToChoice(to, ask);
   }
 
   // The pointing line and the log of the use.

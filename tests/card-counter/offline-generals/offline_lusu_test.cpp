@@ -135,13 +135,20 @@ TEST_F(OfflineLusuLoader, AnInstallErrorReachesTheHost) {
 // is recorded.
 class LusuRoom : public ScriptedRoom {
  public:
-  using ScriptedRoom::ScriptedRoom;
+  explicit LusuRoom(NativeRoom& native) : ScriptedRoom(native) {
+    asker().choosePlayers = [this](Player& p, AskToChoosePlayersParams& params) {
+      return askToChoosePlayers(p, params);
+    };
+    asker().skillInvoke = [this](Player& p, const AskToSkillInvokeParams& params) {
+      return askToSkillInvoke(p, params);
+    };
+  }
   std::deque<Ids> choices;
   std::vector<AskToChoosePlayersParams> chooseAsked;
   std::deque<bool> invokes;
   std::vector<std::string> invokeAsked;
 
-  std::vector<Player*> askToChoosePlayers(Player&, AskToChoosePlayersParams& params) override {
+  std::vector<Player*> askToChoosePlayers(Player&, AskToChoosePlayersParams& params) {
     chooseAsked.push_back(params);
     std::vector<Player*> out;
     if (choices.empty()) {
@@ -152,7 +159,7 @@ class LusuRoom : public ScriptedRoom {
     choices.pop_front();
     return out;
   }
-  bool askToSkillInvoke(Player&, const AskToSkillInvokeParams& params) override {
+  bool askToSkillInvoke(Player&, const AskToSkillInvokeParams& params) {
     invokeAsked.push_back(params.skill_name);
     if (invokes.empty()) return false;
     const bool yes = invokes.front();

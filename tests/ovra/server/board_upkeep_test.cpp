@@ -173,7 +173,7 @@ TEST_F(BoardMoveRequest, ChoosesTwoPlayersOrFallsBackToTheFirstPair) {
       AskToChooseToMoveCardInBoardParams params{
           .skill_name = "s", .cancelable = c.cancelable, .flag = "e", .exclude_ids = {9}};
       params.froms.emplace(onlyC, onlyC + 1);
-      for (Player* p : room.askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params))
+      for (Player* p : room.asks().askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params))
         got.push_back(p->id());
     });
     EXPECT_EQ(got, c.result);
@@ -198,9 +198,10 @@ TEST_F(BoardMoveRequest, AFlagOutsideTheBoardAreasRaises) {
   play(t, [&](Room& room) {
     arm(room);
     AskToChooseToMoveCardInBoardParams params{.flag = "h"};
-    EXPECT_NE(
-        errorOf([&] { (void)room.askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params); }),
-        "");
+    EXPECT_NE(errorOf([&] {
+                (void)room.asks().askToChooseToMoveCardInBoard(*room.cardPlayers()[0], params);
+              }),
+              "");
     EXPECT_TRUE(t.connection(1).requests().empty());
   });
 }

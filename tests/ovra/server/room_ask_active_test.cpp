@@ -200,7 +200,7 @@ TEST_F(AskActive, DiscardTable) {
       room.addStatusSkill(&exclude);
       AskToDiscardParams params = c.params;
       handBefore = seat(room, 0).getCardIds(PlayerCardArea::Hand);
-      got = room.askToDiscard(seat(room, 0), params);
+      got = room.asks().askToDiscard(seat(room, 0), params);
       EXPECT_EQ(params.prompt,
                 c.params.prompt.empty()
                     ? fmt::format("#AskForDiscard:::{}:{}", c.params.max_num, c.params.min_num)
@@ -226,7 +226,7 @@ TEST_F(AskActive, CardsFromHandAndPile) {
     play(t, [&](Room& room) {
       deal(room);
       AskToCardsParams params{.min_num = 0, .max_num = 0};
-      EXPECT_EQ(room.askToCards(seat(room, 0), params), std::vector<int>{});
+      EXPECT_EQ(room.asks().askToCards(seat(room, 0), params), std::vector<int>{});
     });
     EXPECT_EQ(asked(t, 1), 0u);
   }
@@ -236,7 +236,7 @@ TEST_F(AskActive, CardsFromHandAndPile) {
     play(t, [&](Room& room) {
       deal(room);
       AskToCardsParams params{.min_num = 2, .max_num = 2, .pattern = "peach", .cancelable = false};
-      EXPECT_EQ(room.askToCards(seat(room, 0), params), std::vector<int>{3});
+      EXPECT_EQ(room.asks().askToCards(seat(room, 0), params), std::vector<int>{3});
       EXPECT_EQ(params.prompt, "#AskForCard:::2:2");
     });
     ASSERT_EQ(asked(t, 1), 1u);
@@ -252,7 +252,7 @@ TEST_F(AskActive, CardsFromHandAndPile) {
       place(room, CardArea::PlayerSpecial, {4}, &seat(room, 0), "pile");
       AskToCardsParams params{
           .min_num = 1, .max_num = 1, .expand_pile = Value("pile"), .cancelable = false};
-      EXPECT_EQ(room.askToCards(seat(room, 0), params), std::vector<int>{});
+      EXPECT_EQ(room.asks().askToCards(seat(room, 0), params), std::vector<int>{});
       EXPECT_EQ(params.pattern, ".|.|.|hand");
     });
     EXPECT_EQ(asked(t, 1), 0u);
@@ -265,9 +265,10 @@ TEST_F(AskActive, ChoosePlayers) {
     deal(room);
     AskToChoosePlayersParams params{
         .targets = {&seat(room, 1)}, .min_num = 2, .max_num = 2, .cancelable = false};
-    EXPECT_EQ(room.askToChoosePlayers(seat(room, 0), params), std::vector<Player*>{&seat(room, 1)});
+    EXPECT_EQ(room.asks().askToChoosePlayers(seat(room, 0), params),
+              std::vector<Player*>{&seat(room, 1)});
     AskToChoosePlayersParams wrong{.targets = {&seat(room, 1)}, .min_num = 2, .max_num = 1};
-    EXPECT_EQ(errorOf([&] { room.askToChoosePlayers(seat(room, 0), wrong); }),
+    EXPECT_EQ(errorOf([&] { room.asks().askToChoosePlayers(seat(room, 0), wrong); }),
               "limits error: The lower limit should be less than the upper limit");
   });
   EXPECT_EQ(asked(t, 1), 0u);
@@ -288,7 +289,7 @@ TEST_F(AskActive, CardsAndChoiceDefaultFirstAndTimeOut) {
                                            .all_cards = std::vector<int>{1, 2, 3},
                                            .min_num = 1,
                                            .max_num = 2};
-    got = room.askToChooseCardsAndChoice(seat(room, 0), params);
+    got = room.asks().askToChooseCardsAndChoice(seat(room, 0), params);
     EXPECT_EQ(params.choices, (std::vector<std::string>{"d", "a", "b"}));
   });
   ASSERT_EQ(asked(t, 1, "AskForCardsAndChoice"), 1u);
@@ -305,7 +306,7 @@ TEST_F(AskActive, NonActiveSkillIsRefusedWithoutARequest) {
   play(t, [&](Room& room) {
     deal(room);
     AskToUseActiveSkillParams params{.skill_name = "exclude_slashes"};
-    EXPECT_FALSE(room.askToUseActiveSkill(seat(room, 0), params));
+    EXPECT_FALSE(room.asks().askToUseActiveSkill(seat(room, 0), params));
   });
   EXPECT_EQ(asked(t, 1), 0u);
   EXPECT_EQ(warnings(t),
@@ -341,7 +342,7 @@ TEST_F(ReplyReplay, ForgedRepliesTakeTheFallback) {
       deal(room);
       place(room, CardArea::DrawPile, {13});
       AskToDiscardParams params{.min_num = 2, .max_num = 2, .cancelable = true};
-      got = room.askToDiscard(seat(room, 0), params);
+      got = room.asks().askToDiscard(seat(room, 0), params);
       EXPECT_EQ(seat(room, 0).getCardIds(PlayerCardArea::Hand), (std::vector<int>{1, 2, 3}));
       EXPECT_EQ(seat(room, 1).getCardIds(PlayerCardArea::Hand), std::vector<int>{10});
       goesOn = true;
@@ -365,7 +366,7 @@ TEST_F(ReplyReplay, ForgedTargetAndChoice) {
       AskToChoosePlayersParams params{
           .targets = {&seat(room, 1)}, .min_num = 1, .max_num = 1, .cancelable = false};
       // The fallback of a request that may not be declined: the one target.
-      EXPECT_EQ(room.askToChoosePlayers(seat(room, 0), params),
+      EXPECT_EQ(room.asks().askToChoosePlayers(seat(room, 0), params),
                 std::vector<Player*>{&seat(room, 1)});
     });
     ASSERT_EQ(warnings(t).size(), 1u);
@@ -395,7 +396,7 @@ TEST_F(ReplyReplay, ForgedTargetAndChoice) {
                                              .choices = {"a"},
                                              .cancel_choices = {"back"},
                                              .all_cards = std::vector<int>{1, 3}};
-      got = room.askToChooseCardsAndChoice(seat(room, 0), params);
+      got = room.asks().askToChooseCardsAndChoice(seat(room, 0), params);
     });
     EXPECT_EQ(got.choice, "a");
     EXPECT_EQ(got.cards, std::vector<int>{1});
@@ -410,7 +411,7 @@ TEST_F(ReplyReplay, ForgedTargetAndChoice) {
     deal(room);
     AskToChooseCardsAndChoiceParams params{
         .cards = {1}, .choices = {"a"}, .cancel_choices = {"back"}};
-    CardsAndChoiceAnswer got = room.askToChooseCardsAndChoice(seat(room, 0), params);
+    CardsAndChoiceAnswer got = room.asks().askToChooseCardsAndChoice(seat(room, 0), params);
     EXPECT_EQ(got.choice, "back");
     EXPECT_EQ(got.cards, std::vector<int>{});
   });
@@ -470,7 +471,7 @@ TEST_F(AskActive, UseHooksAndTheRoomsOwnState) {
                                        .skip = c.skip};
       std::optional<ActiveSkillAnswer> answer;
       const std::string error =
-          errorOf([&] { answer = room.askToUseActiveSkill(seat(room, 0), params); });
+          errorOf([&] { answer = room.asks().askToUseActiveSkill(seat(room, 0), params); });
       EXPECT_EQ(error, c.throws ? "cost failed" : "");
       EXPECT_EQ(room.currentResponseReason, std::nullopt);
       const Value widget = room.skill_request_states["scripted_skill"].interaction_data;
@@ -552,10 +553,10 @@ TEST_F(ReplyReplay, ComputerPlayersRepliesAreNeverRejected) {
       for (size_t i = 1; i < 3; ++i) {
         Player& who = seat(room, i);
         AskToDiscardParams discard{.min_num = 1, .max_num = 2, .cancelable = false};
-        EXPECT_EQ(room.askToDiscard(who, discard).size(), 1u);
+        EXPECT_EQ(room.asks().askToDiscard(who, discard).size(), 1u);
         AskToChoosePlayersParams choose{
             .targets = {&seat(room, (i + 1) % 3)}, .min_num = 1, .max_num = 1, .cancelable = false};
-        EXPECT_EQ(room.askToChoosePlayers(who, choose).size(), 1u);
+        EXPECT_EQ(room.asks().askToChoosePlayers(who, choose).size(), 1u);
       }
     }
   });
@@ -607,7 +608,7 @@ TEST_F(ReplyReplay, ChoiceFilterOfTheSkeleton) {
       deal(room);
       AskToChooseCardsAndChoiceParams params{
           .cards = {1, 2}, .choices = {"one", "two"}, .filter_skel_name = "filtered", .max_num = 2};
-      got = room.askToChooseCardsAndChoice(seat(room, 0), params);
+      got = room.asks().askToChooseCardsAndChoice(seat(room, 0), params);
     });
     EXPECT_EQ(got.choice, c.choice);
     EXPECT_EQ(warnings(t).size(), c.warnings);
@@ -632,7 +633,7 @@ TEST_F(AskActive, CardsAndPlayersTimeOutAndViewing) {
                                             .min_card_num = 2,
                                             .max_card_num = 2,
                                             .cancelable = false};
-    const CardsAndPlayersAnswer got = room.askToChooseCardsAndPlayers(seat(room, 0), params);
+    const CardsAndPlayersAnswer got = room.asks().askToChooseCardsAndPlayers(seat(room, 0), params);
     EXPECT_FALSE(got.answered);
     ASSERT_EQ(got.players.size(), 1u);
     ASSERT_EQ(got.cards.size(), 2u);
@@ -646,11 +647,12 @@ TEST_F(AskActive, CardsAndPlayersTimeOutAndViewing) {
                                           .max_card_num = 1,
                                           .pattern = "nullification",
                                           .cancelable = false};
-    EXPECT_FALSE(room.askToChooseCardsAndPlayers(seat(room, 0), none).answered);
+    EXPECT_FALSE(room.asks().askToChooseCardsAndPlayers(seat(room, 0), none).answered);
     // Viewing: "OK" alone, no card to choose, the first choice on time-out.
-    room.viewCards(seat(room, 0), {.cards = {10}});
-    EXPECT_EQ(room.askToViewCardsAndChoice(seat(room, 0), {.cards = {10}, .choices = {"x", "y"}}),
-              "x");
+    room.asks().viewCards(seat(room, 0), {.cards = {10}});
+    EXPECT_EQ(
+        room.asks().askToViewCardsAndChoice(seat(room, 0), {.cards = {10}, .choices = {"x", "y"}}),
+        "x");
   });
   EXPECT_EQ(asked(t, 1), 1u);
   ASSERT_EQ(asked(t, 1, "AskForCardsAndChoice"), 2u);
@@ -737,7 +739,7 @@ TEST_F(AskPickCardsJoint, OnlyPlayersWithAChoiceAreAskedAndRepliesAreReplayed) {
       players = {&seat(room, 0), &seat(room, 1), &seat(room, 2)};
       AskToJointCardsParams params = c.params;
       params.players = players;
-      got = room.askToJointCards(seat(room, 0), params);
+      got = room.asks().askToJointCards(seat(room, 0), params);
     });
     for (int id = 1; id <= 3; ++id)
       EXPECT_EQ(asked(t, id), c.requests[static_cast<size_t>(id - 1)]) << id;

@@ -59,7 +59,7 @@ TEST_F(AskArrange, UnansweredRowsRebuildToTheirBounds) {
     play(t, [&](Room& room) {
       AskToArrangeCardsParams params{
           .card_map = c.cardMap, .max_limit = c.maxLimit, .min_limit = c.minLimit};
-      EXPECT_EQ(room.askToArrangeCards(seat(room, 0), params), c.expected);
+      EXPECT_EQ(room.asks().askToArrangeCards(seat(room, 0), params), c.expected);
     });
     ASSERT_EQ(asked(t, 1).size(), 1u);
   }
@@ -74,8 +74,8 @@ TEST_F(AskArrange, PayloadNamesDefaultsAndCancel) {
   AskToArrangeCardsParams plain{
       .card_map = Value::list({4, 5}), .pattern = "slash", .skill_name = "sk"};
   play(t, [&](Room& room) {
-    room.askToArrangeCards(seat(room, 0), named);
-    room.askToArrangeCards(seat(room, 0), plain);
+    room.asks().askToArrangeCards(seat(room, 0), named);
+    room.asks().askToArrangeCards(seat(room, 0), plain);
   });
   const std::vector<Value> sent = asked(t, 1);
   ASSERT_EQ(sent.size(), 2u);
@@ -103,7 +103,7 @@ TEST_F(AskArrange, GuanxingUnansweredPlacesAndSkip) {
     play(t, [&](Room& room) {
       place(room, CardArea::DrawPile, {1, 2, 3, 4, 5, 6, 7});
       AskToGuanxingParams params{.cards = {1, 2, 3, 4, 5}, .top_limit = std::pair{0, 0}};
-      const GuanxingResult got = room.askToGuanxing(seat(room, 0), params);
+      const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
       EXPECT_EQ(got.top, std::vector<int>{});
       EXPECT_EQ(got.bottom, (std::vector<int>{1, 2, 3, 4, 5}));
       EXPECT_EQ(room.draw_pile(), (std::vector<int>{6, 7, 1, 2, 3, 4, 5}));
@@ -118,7 +118,7 @@ TEST_F(AskArrange, GuanxingUnansweredPlacesAndSkip) {
     play(t, [&](Room& room) {
       place(room, CardArea::DrawPile, {1, 2, 3, 4});
       AskToGuanxingParams params{.cards = {1, 2, 3}};
-      const GuanxingResult got = room.askToGuanxing(seat(room, 0), params);
+      const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
       EXPECT_EQ(got.top, (std::vector<int>{1, 2, 3}));
       EXPECT_EQ(got.bottom, std::vector<int>{});
       EXPECT_EQ(room.draw_pile(), (std::vector<int>{1, 2, 3, 4}));
@@ -137,7 +137,7 @@ TEST_F(AskArrange, GuanxingUnansweredPlacesAndSkip) {
     play(t, [&](Room& room) {
       place(room, CardArea::DrawPile, {1, 2, 3, 4});
       AskToGuanxingParams params{.cards = {1, 2, 3}, .skip = true};
-      const GuanxingResult got = room.askToGuanxing(seat(room, 0), params);
+      const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
       EXPECT_EQ(got.top, std::vector<int>{3});
       EXPECT_EQ(got.bottom, (std::vector<int>{1, 2}));
       EXPECT_EQ(room.draw_pile(), (std::vector<int>{1, 2, 3, 4}));
@@ -172,7 +172,7 @@ TEST_F(AskArrange, GuanxingLimitErrorsBeforeAnythingMoves) {
       AskToGuanxingParams params{
           .cards = {1, 2, 3}, .top_limit = c.top, .bottom_limit = c.bottom, .area_names = c.names};
       try {
-        room.askToGuanxing(seat(room, 0), params);
+        room.asks().askToGuanxing(seat(room, 0), params);
         ADD_FAILURE() << "no error";
       } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), c.error);
@@ -210,7 +210,7 @@ TEST_F(AskArrange, ForgedGuanxingRepliesTakeTheDefault) {
       AskToGuanxingParams params{
           .cards = {1, 2, 3}, .top_limit = std::pair{0, 2}, .bottom_limit = std::pair{0, 3}};
       if (std::string_view(c.reason) == "fewer than") params.bottom_limit = std::pair{2, 3};
-      const GuanxingResult got = room.askToGuanxing(seat(room, 0), params);
+      const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
       // The default split: the top as full as the bottom's minimum allows.
       const auto split = static_cast<size_t>(std::min(2, 3 - params.bottom_limit->first));
       EXPECT_EQ(got.top, std::vector<int>(params.cards.begin(), params.cards.begin() + split));
@@ -229,7 +229,7 @@ TEST_F(AskArrange, ForgedGuanxingRepliesTakeTheDefault) {
   play(t, [&](Room& room) {
     place(room, CardArea::DrawPile, {1, 2, 3, 4});
     AskToGuanxingParams params{.cards = {1, 2, 3}};
-    const GuanxingResult got = room.askToGuanxing(seat(room, 0), params);
+    const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
     EXPECT_EQ(got.top, std::vector<int>{3});
     EXPECT_EQ(got.bottom, (std::vector<int>{2, 1}));
     EXPECT_EQ(room.draw_pile(), (std::vector<int>{3, 4, 2, 1}));
@@ -248,7 +248,7 @@ TEST_F(AskArrange, OnlyPatternCardsLeaveTheFirstRow) {
                                      .max_limit = std::vector<int>{2, 2},
                                      .pattern = "slash",
                                      .default_choice = CardRows{{1, 2}, {}}};
-      EXPECT_EQ(room.askToArrangeCards(seat(room, 0), params),
+      EXPECT_EQ(room.asks().askToArrangeCards(seat(room, 0), params),
                 i == 0 ? (CardRows{{1, 2}, {}}) : (CardRows{{2}, {1}}));
     }
   });
@@ -278,7 +278,7 @@ TEST_F(AskArrange, PoxiMethodDecidesWhetherTheRowsMayStand) {
           .max_limit = std::vector<int>{3, 3},
           .poxi_type = "t_one_left",
           .default_choice = CardRows{{3}, {1, 2}}};
-      EXPECT_EQ(room.askToArrangeCards(seat(room, 0), params), expected);
+      EXPECT_EQ(room.asks().askToArrangeCards(seat(room, 0), params), expected);
     }
   });
   engine.poxi_methods.erase("t_one_left");
@@ -295,8 +295,8 @@ TEST_F(AskArrange, ExchangeKeepsPileSizesAndNames) {
                                            Value::list({Value::list({3, 2}), Value::list({1})})});
   play(t, [&](Room& room) {
     const AskToExchangeParams params{.piles = {{1, 2}, {3}}, .piles_name = {"mine", "yours"}};
-    EXPECT_EQ(room.askToExchange(seat(room, 0), params), (CardRows{{1, 2}, {3}}));
-    EXPECT_EQ(room.askToExchange(seat(room, 0), params), (CardRows{{3, 2}, {1}}));
+    EXPECT_EQ(room.asks().askToExchange(seat(room, 0), params), (CardRows{{1, 2}, {3}}));
+    EXPECT_EQ(room.asks().askToExchange(seat(room, 0), params), (CardRows{{3, 2}, {1}}));
   });
   const std::vector<Value> sent = asked(t, 1);
   ASSERT_EQ(sent.size(), 2u);

@@ -59,11 +59,11 @@ TEST_F(AskBox, OneBoxFilledPlayerByPlayerClosesAtItsLastPlayer) {
   QdTest t(options<>(4));
   play(t, [&](Room& room) {
     place(room, CardArea::Processing, {1, 2, 3, 4});
-    for (Player* p : room.cardPlayers()) room.fillAG(*p, Value::list({1, 2, 3, 4}));
+    for (Player* p : room.cardPlayers()) room.asks().fillAG(*p, Value::list({1, 2, 3, 4}));
     ASSERT_EQ(boxes(room).size(), 1u);
     EXPECT_EQ(boxes(room)[0].at(0), Value::list({1, 2, 3, 4}));
     for (size_t i = 0; i < 4; ++i) {
-      room.closeAG(&seat(room, i));
+      room.asks().closeAG(&seat(room, i));
       EXPECT_EQ(boxes(room).size(), i < 3 ? 1u : 0u) << "after close " << i + 1;
     }
   });
@@ -80,13 +80,13 @@ TEST_F(AskBox, ClosingTheNewerBoxShowsTheOlderWithItsTakes) {
     place(room, CardArea::Processing, {1, 2, 3, 4, 5});
     Player* firstTwo[] = {&seat(room, 0), &seat(room, 1)};
     const PlayerList all = room.getAllPlayers();
-    room.fillAG(firstTwo, Value::list({1, 2, 3}), Value::list({3}));
-    room.takeAG(seat(room, 1), 2, firstTwo);
-    room.takeAG(seat(room, 0), 1, firstTwo);
+    room.asks().fillAG(firstTwo, Value::list({1, 2, 3}), Value::list({3}));
+    room.asks().takeAG(seat(room, 1), 2, firstTwo);
+    room.asks().takeAG(seat(room, 0), 1, firstTwo);
     // A newer box over it for everybody; its take is not the older box's.
-    room.fillAG(all.span(), Value::list({4, 5}));
-    room.takeAG(seat(room, 2), 4);
-    room.closeAG();
+    room.asks().fillAG(all.span(), Value::list({4, 5}));
+    room.asks().takeAG(seat(room, 2), 4);
+    room.asks().closeAG();
     ASSERT_EQ(boxes(room).size(), 1u);
     EXPECT_EQ(boxes(room)[0].at(3), Value::map({{"2", 2}, {"1", 1}}));
   });
@@ -111,10 +111,10 @@ TEST_F(AskBox, WithoutABoxTakesAndClosesOnlyNotify) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     place(room, CardArea::Processing, {1});
-    room.takeAG(seat(room, 0), 1);
-    room.disableAG(&seat(room, 1));
-    room.closeAG(&seat(room, 0));
-    room.closeAG();
+    room.asks().takeAG(seat(room, 0), 1);
+    room.asks().disableAG(&seat(room, 1));
+    room.asks().closeAG(&seat(room, 0));
+    room.asks().closeAG();
     EXPECT_EQ(boxes(room).size(), 0u);
   });
   EXPECT_EQ(commandsOf(t.connection(1), {"TakeAG", "DisableAG", "CloseAG"}),
@@ -149,11 +149,11 @@ TEST_F(AskBox, AskToAGTakesOnlyAnOpenCardOfTheBox) {
     play(t, [&](Room& room) {
       place(room, CardArea::Processing, {1, 2, 3});
       const PlayerList all = room.getAllPlayers();
-      room.fillAG(all.span(), Value::list({1, 2, 3}), Value::list({3}));
-      room.takeAG(seat(room, 1), 2);
+      room.asks().fillAG(all.span(), Value::list({1, 2, 3}), Value::list({3}));
+      room.asks().takeAG(seat(room, 1), 2);
       AskToAGParams params{
           .id_list = Value::list({1, 2, 3}), .cancelable = c.cancelable, .skill_name = "s"};
-      EXPECT_EQ(room.askToAG(seat(room, 0), params), c.expected);
+      EXPECT_EQ(room.asks().askToAG(seat(room, 0), params), c.expected);
     });
     const std::vector<Value> sent = asked(t, 1, "AskForAG");
     ASSERT_EQ(sent.size(), 1u);
@@ -170,11 +170,11 @@ TEST_F(AskBox, AskToAGWithoutAChoiceAsksNobody) {
     // One card that must be taken: no request. A virtual card stands for
     // its sub-cards, and the ids are written back.
     AskToAGParams single{.id_list = Value::list({1})};
-    EXPECT_EQ(room.askToAG(seat(room, 0), single), 1);
+    EXPECT_EQ(room.asks().askToAG(seat(room, 0), single), 1);
     std::shared_ptr<Object> virtualCard =
         engine.cloneCard("slash", std::nullopt, std::nullopt, std::nullopt, Value::list({1, 2}));
     AskToAGParams pair{.id_list = Value::list({Value(virtualCard)})};
-    const std::optional<int> got = room.askToAG(seat(room, 0), pair);
+    const std::optional<int> got = room.asks().askToAG(seat(room, 0), pair);
     EXPECT_TRUE(got == 1 || got == 2);
     EXPECT_EQ(pair.id_list, Value::list({1, 2}));
   });
@@ -228,7 +228,7 @@ TEST_F(AskBox, BoardMoveOffersWhatCanMove) {
       place(room, CardArea::PlayerEquip, c.board.equipTwo, &two);
       place(room, CardArea::PlayerJudge, c.board.judgeOne, &one);
       place(room, CardArea::PlayerJudge, c.board.judgeTwo, &two);
-      got = room.askToMoveCardInBoard(
+      got = room.asks().askToMoveCardInBoard(
           seat(room, 2), {.target_one = &one,
                           .target_two = &two,
                           .flag = c.flag,
@@ -280,7 +280,7 @@ TEST_F(AskBox, BoardMoveTakesAnOfferedCardAtItsPosition) {
       place(room, CardArea::PlayerEquip, {6}, &two);
       place(room, CardArea::PlayerHand, {7}, &two);
       const std::optional<MoveCardInBoardResult> got =
-          room.askToMoveCardInBoard(one, {.target_one = &one, .target_two = &two});
+          room.asks().askToMoveCardInBoard(one, {.target_one = &one, .target_two = &two});
       ASSERT_TRUE(got && got->card);
       const int id = got->card->id;
       if (c.moved) {
@@ -315,7 +315,7 @@ TEST_F(AskBox, BoardMoveCarriesTheVirtualEquipmentAndSkipMovesNothing) {
       one.addVirtualEquip(armour);
       place(room, CardArea::PlayerEquip, {6}, &two);
       QdTest::setNextReplies(t.connection(1), {Value::map({{"cardId", 7}, {"pos", 0}})});
-      const std::optional<MoveCardInBoardResult> got = room.askToMoveCardInBoard(
+      const std::optional<MoveCardInBoardResult> got = room.asks().askToMoveCardInBoard(
           one, {.target_one = &one, .target_two = &two, .skill_name = "s", .skip = skip});
       ASSERT_TRUE(got);
       EXPECT_EQ(got->card, armour.get());
@@ -333,13 +333,14 @@ TEST_F(AskBox, BoardMoveCarriesTheVirtualEquipmentAndSkipMovesNothing) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     EXPECT_NE(errorOf([&] {
-                (void)room.askToMoveCardInBoard(
+                (void)room.asks().askToMoveCardInBoard(
                     seat(room, 0),
                     {.target_one = &seat(room, 0), .target_two = &seat(room, 1), .flag = "ej"});
               }),
               "");
     EXPECT_NE(errorOf([&] {
-                (void)room.askToMoveCardInBoard(seat(room, 0), {.target_one = &seat(room, 0)});
+                (void)room.asks().askToMoveCardInBoard(seat(room, 0),
+                                                       {.target_one = &seat(room, 0)});
               }),
               "");
   });
@@ -354,7 +355,7 @@ TEST_F(AskBox, EveryPlayerAnswersOrTakesTheGamesDefault) {
   std::map<int64_t, Value> results;
   play(t, [&](Room& room) {
     Player* two[] = {&seat(room, 0), &seat(room, 1)};
-    std::unique_ptr<Request> request = room.askToMiniGame(
+    std::unique_ptr<Request> request = room.asks().askToMiniGame(
         two, {.skill_name = "s", .game_type = "t_guess", .data_table = {{1, 5}, {2, 7}}});
     ASSERT_TRUE(request);
     results = request->result;
@@ -376,15 +377,15 @@ TEST_F(AskBox, WithoutAGameOrPlayersNothingIsSent) {
   QdTest::setNextReplies(t.connection(1), {Value::map({{"any", Value::list({1})}})});
   play(t, [&](Room& room) {
     Player* one[] = {&seat(room, 0)};
-    EXPECT_EQ(room.askToMiniGame(one, {.game_type = "t_unknown"}), nullptr);
-    EXPECT_EQ(room.askToMiniGame({}, {.game_type = "t_guess"}), nullptr);
+    EXPECT_EQ(room.asks().askToMiniGame(one, {.game_type = "t_unknown"}), nullptr);
+    EXPECT_EQ(room.asks().askToMiniGame({}, {.game_type = "t_guess"}), nullptr);
     // A game without check passes the reply on as decoded; without default
     // a missing reply is an empty text.
-    std::unique_ptr<Request> request = room.askToMiniGame(one, {.game_type = "t_plain"});
+    std::unique_ptr<Request> request = room.asks().askToMiniGame(one, {.game_type = "t_plain"});
     ASSERT_TRUE(request);
     EXPECT_EQ(request->getResult(*room.toSeat(&seat(room, 0))),
               Value::map({{"any", Value::list({1})}}));
-    request = room.askToMiniGame(one, {.game_type = "t_plain"});
+    request = room.asks().askToMiniGame(one, {.game_type = "t_plain"});
     EXPECT_EQ(request->getResult(*room.toSeat(&seat(room, 0))), Value(std::string()));
   });
   EXPECT_EQ(asked(t, 1, "MiniGame").size(), 2u);
@@ -405,7 +406,8 @@ TEST_F(AskBox, UpdatesReachTheGameOnlyWhilePlayed) {
   ASSERT_EQ(t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Player* one[] = {&seat(room, 0)};
-    results = room.askToMiniGame(one, {.game_type = "t_guess", .data_table = {{1, 4}}})->result;
+    results =
+        room.asks().askToMiniGame(one, {.game_type = "t_guess", .data_table = {{1, 4}}})->result;
   }),
             QdTest::RunState::Stopped);
   update({"1", "updatemini", "left", "2"});
@@ -430,13 +432,14 @@ TEST_F(AskBox, CustomDialogSendsTheComponentAndPassesTheReply) {
   QdTest t(options<>(2));
   QdTest::setNextReplies(t.connection(1), {fair, Value("bad"), fair});
   play(t, [&](Room& room) {
-    EXPECT_EQ(room.askToCustomDialog(seat(room, 0), {.skill_name = "s", .component = component}),
-              fair);
+    EXPECT_EQ(
+        room.asks().askToCustomDialog(seat(room, 0), {.skill_name = "s", .component = component}),
+        fair);
     const AskToCustomDialogParams checked{.component = component,
                                           .validate = [](const Value& r) { return r.isList(); }};
-    EXPECT_EQ(room.askToCustomDialog(seat(room, 0), checked), Value(std::string()));
-    EXPECT_EQ(room.askToCustomDialog(seat(room, 0), checked), fair);
-    EXPECT_EQ(room.askToCustomDialog(seat(room, 0), checked), Value(std::string()));
+    EXPECT_EQ(room.asks().askToCustomDialog(seat(room, 0), checked), Value(std::string()));
+    EXPECT_EQ(room.asks().askToCustomDialog(seat(room, 0), checked), fair);
+    EXPECT_EQ(room.asks().askToCustomDialog(seat(room, 0), checked), Value(std::string()));
   });
   const std::vector<Value> sent = asked(t, 1, "CustomDialog");
   ASSERT_EQ(sent.size(), 4u);

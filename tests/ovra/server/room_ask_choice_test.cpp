@@ -56,7 +56,7 @@ TEST_F(AskChoice, ChoiceByCancelable) {
     std::string got;
     play(t, [&](Room& room) {
       linkSeats(room);
-      got = room.askToChoice(
+      got = room.asks().askToChoice(
           seat(room, 0), {.choices = {"x", "y"}, .skill_name = "s", .cancelable = c.cancelable});
     });
     const std::vector<Value> payloads = asked(t, 1, "AskForChoices");
@@ -81,10 +81,10 @@ TEST_F(AskChoice, ChoicesForcedAnswerAndOutsideText) {
     params.cancelable = false;
     params.min_num = 2;
     params.max_num = 2;
-    forced = room.askToChoices(seat(room, 0), params);
+    forced = room.asks().askToChoices(seat(room, 0), params);
     EXPECT_TRUE(asked(t, 1, "AskForChoices").empty());
     params.cancelable.reset();
-    declined = room.askToChoices(seat(room, 0), params);
+    declined = room.asks().askToChoices(seat(room, 0), params);
     written = params.cancelable;
   });
   EXPECT_EQ(forced, (Texts{"a", "b"}));
@@ -101,10 +101,10 @@ TEST_F(AskChoice, ChoicesLimitErrorsRaise) {
     params.choices = {"a", "b", "c"};
     params.min_num = 2;
     params.max_num = 1;
-    EXPECT_THROW(room.askToChoices(seat(room, 0), params), Error);
+    EXPECT_THROW(room.asks().askToChoices(seat(room, 0), params), Error);
     params.max_num = 2;
     params.all_choices = Texts{"a", "b"};
-    EXPECT_THROW(room.askToChoices(seat(room, 0), params), Error);
+    EXPECT_THROW(room.asks().askToChoices(seat(room, 0), params), Error);
   });
 }
 
@@ -136,7 +136,7 @@ TEST_F(AskChoice, SkillInvokeAnyNonEmptyReplyIsYes) {
     bool got = !yes;
     play(t, [&](Room& room) {
       linkSeats(room);
-      got = room.askToSkillInvoke(seat(room, 0), {.skill_name = "s", .prompt = "#p"});
+      got = room.asks().askToSkillInvoke(seat(room, 0), {.skill_name = "s", .prompt = "#p"});
     });
     EXPECT_EQ(got, yes);
     const std::vector<Value> payloads = asked(t, 1, "AskForSkillInvoke");
@@ -167,7 +167,7 @@ TEST_F(AskChoice, OptionByCancelable) {
     std::string got;
     play(t, [&](Room& room) {
       linkSeats(room);
-      got = room.askToOption(
+      got = room.asks().askToOption(
           seat(room, 0), {.options = {"x", "y"}, .skill_name = "s", .cancelable = c.cancelable});
     });
     const std::vector<Value> payloads = asked(t, 1, "AskForOptions");
@@ -190,14 +190,14 @@ TEST_F(AskChoice, OptionsForcedAnswerDefaultsAndOutsideText) {
     params.min_num = 2;
     params.max_num = 2;
     // Unset counts as not declinable here.
-    forced = room.askToOptions(seat(room, 0), params);
+    forced = room.asks().askToOptions(seat(room, 0), params);
     EXPECT_TRUE(asked(t, 1, "AskForOptions").empty());
     EXPECT_FALSE(params.cancelable);
     params.min_num = 1;
-    answered = room.askToOptions(seat(room, 0), params);
-    outside = room.askToOptions(seat(room, 0), params);
+    answered = room.asks().askToOptions(seat(room, 0), params);
+    outside = room.asks().askToOptions(seat(room, 0), params);
     params.max_num = 0;
-    EXPECT_THROW(room.askToOptions(seat(room, 0), params), Error);
+    EXPECT_THROW(room.asks().askToOptions(seat(room, 0), params), Error);
   });
   EXPECT_EQ(forced, (Texts{"a", "b"}));
   EXPECT_EQ(answered, (Texts{"b", "Cancel"}));
@@ -242,13 +242,13 @@ TEST_F(AskChoice, JointChoiceAndOptionEachPlayerHisOwnList) {
       if (c.command == "AskForChoices") {
         AskToJointChoiceParams params{base};
         params.choices = lists;
-        got = room.askToJointChoice(seat(room, 0), params);
+        got = room.asks().askToJointChoice(seat(room, 0), params);
         params.choices = std::vector<Texts>{{"a"}};
-        EXPECT_THROW(room.askToJointChoice(seat(room, 0), params), Error);
+        EXPECT_THROW(room.asks().askToJointChoice(seat(room, 0), params), Error);
       } else {
         AskToJointOptionParams params{base};
         params.options = lists;
-        got = room.askToJointOption(seat(room, 0), params);
+        got = room.asks().askToJointOption(seat(room, 0), params);
       }
     });
     ASSERT_EQ(got.size(), 3u);
@@ -307,12 +307,12 @@ TEST_F(AskChoice, TriggerPickHidesTheFocusForAFakeSkill) {
         AskToChoicesParams params;
         params.choices = labels;
         params.skill_name = c.skillName;
-        room.askToChoices(seat(room, 0), params);
+        room.asks().askToChoices(seat(room, 0), params);
       } else {
         AskToOptionsParams params;
         params.options = labels;
         params.skill_name = c.skillName;
-        room.askToOptions(seat(room, 0), params);
+        room.asks().askToOptions(seat(room, 0), params);
       }
     });
     ASSERT_EQ(asked(t, 1, c.command).size(), 1u);
@@ -413,8 +413,8 @@ TEST_F(AskPickCards, ChooseCardAnswersAndFallbacks) {
       place(room, CardArea::PlayerHand, {10}, &seat(room, 0));
       Player& target = seat(room, static_cast<size_t>(c.target));
       targetId = target.id();
-      got = room.askToChooseCard(seat(room, 0),
-                                 {.target = &target, .flag = Value("he"), .skill_name = "s"});
+      got = room.asks().askToChooseCard(
+          seat(room, 0), {.target = &target, .flag = Value("he"), .skill_name = "s"});
     });
     EXPECT_TRUE(std::find(c.results.begin(), c.results.end(), got) != c.results.end()) << got;
     const std::vector<Value> payloads = asked(t, 1, "AskForCardChosen");
@@ -477,7 +477,7 @@ TEST_F(AskPickCards, PoxiSendsFaceDownCardsAsShuffledHoles) {
                {"visible_data",
                 Value::map(
                     {{"1", false}, {"2", false}, {"3", false}, {"5", false}, {"4", true}})}})};
-      got = room.askToPoxi(seat(room, 0), params);
+      got = room.asks().askToPoxi(seat(room, 0), params);
       realA = params.data.at(0).at(1);
       realB = params.data.at(1).at(1);
     });
@@ -517,10 +517,10 @@ TEST_F(AskPickCards, ChooseCardsForcedAndFaceDownAnswers) {
     linkSeats(room);
     place(room, CardArea::PlayerHand, {1, 2, 3}, &seat(room, 1));
     place(room, CardArea::PlayerEquip, {6}, &seat(room, 1));
-    forced = room.askToChooseCards(
+    forced = room.asks().askToChooseCards(
         seat(room, 0), {{.target = &seat(room, 1), .flag = Value("he"), .skill_name = "s"}, 4, 4});
     EXPECT_TRUE(asked(t, 1, "AskForPoxi").empty());
-    got = room.askToChooseCards(
+    got = room.asks().askToChooseCards(
         seat(room, 0), {{.target = &seat(room, 1), .flag = Value("he"), .skill_name = "s"}, 3, 3});
   });
   EXPECT_EQ(forced, (std::vector<int>{1, 2, 3, 6}));
@@ -570,7 +570,7 @@ TEST_F(AskPickCards, ChooseCardsThroughTheStandardMethod) {
       AskToChooseCardsParams params{
           {.target = &seat(room, 1), .flag = Value("hej"), .skill_name = "s"}, c.min, c.max};
       params.pattern = c.pattern;
-      got = room.askToChooseCards(seat(room, 0), params);
+      got = room.asks().askToChooseCards(seat(room, 0), params);
     });
     ASSERT_EQ(got.size(), c.fixed.size() + c.drawn);
     EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + static_cast<long>(c.fixed.size())),

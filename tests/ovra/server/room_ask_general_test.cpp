@@ -129,7 +129,7 @@ TEST_F(AskYiji, AllowancesAndTheForcedHandOut) {
       for (int64_t id : c.targets) params.targets.push_back(&player(room, id));
       params.min_num = c.min_num;
       params.single_max = c.single_max;
-      plan = room.askToYiji(seat(room, 0), params);
+      plan = room.asks().askToYiji(seat(room, 0), params);
       for (const Player* p : params.targets) sortedIds.push_back(p->id());
       for (Player* p : room.cardPlayers()) hands.push_back(p->getCardIds(PlayerCardArea::Hand));
       for (int id : {1, 2, 3})
@@ -168,7 +168,7 @@ TEST_F(AskYiji, DeclinedFirstStepMovesNothing) {
     std::vector<int> hand;
     play(t, [&](Room& room) {
       deal(room);
-      plan = room.askToYiji(seat(room, 0), params);
+      plan = room.asks().askToYiji(seat(room, 0), params);
       hand = seat(room, 0).getCardIds(PlayerCardArea::Hand);
     });
     EXPECT_EQ(asked(t, 1, kYijiAsk).size(), 1u);
@@ -188,7 +188,7 @@ TEST_F(AskYiji, LaterStepsDeclinableOnlyOnceNothingIsOwed) {
   play(t, [&](Room& room) {
     deal(room);
     params.targets = {&seat(room, 1), &seat(room, 2)};
-    plan = room.askToYiji(seat(room, 0), params);
+    plan = room.asks().askToYiji(seat(room, 0), params);
   });
   EXPECT_EQ(plan, (YijiPlan{{2, {1}}, {3, {2}}}));
   EXPECT_FALSE(params.cancelable);
@@ -223,7 +223,7 @@ TEST_F(AskYiji, SkipOnlyPlans) {
   play(t, [&](Room& room) {
     deal(room);
     AskToYijiParams params{.targets = {&seat(room, 1)}, .min_num = 1, .skip = true};
-    plan = room.askToYiji(seat(room, 0), params);
+    plan = room.asks().askToYiji(seat(room, 0), params);
     hand = seat(room, 0).getCardIds(PlayerCardArea::Hand);
   });
   EXPECT_EQ(plan, (YijiPlan{{2, {1}}}));
@@ -266,7 +266,7 @@ TEST_F(AskHeroes, ChooseGeneralOffers) {
     Names got;
     play(t, [&](Room& room) {
       linkSeats(room);
-      got = room.askToChooseGeneral(seat(room, 0), c.params);
+      got = room.asks().askToChooseGeneral(seat(room, 0), c.params);
     });
     const auto& requests = t.connection(1).requests();
     ASSERT_EQ(requests.size(), c.requests);
@@ -307,7 +307,7 @@ TEST_F(AskHeroes, DealingSharesGivenGeneralsAndChecksReplies) {
     room.general_pile = {"caocao"};
     AskToChooseIniticalGeneralParams params{.generals = given};
     for (Player* p : room.cardPlayers()) params.targets.push_back(p);
-    choice = room.askToChooseIniticalGeneral(seat(room, 0), params);
+    choice = room.asks().askToChooseIniticalGeneral(seat(room, 0), params);
     pile = room.general_pile;
     for (Player* p : room.cardPlayers()) {
       generals.push_back(p->general());
@@ -378,7 +378,7 @@ TEST_F(AskHeroes, DealingDrawsFromThePileInHegemonyOrder) {
                                             .enabledKingdoms = {"wei", "shu", "wu", "qun"},
                                             .returnPile = false};
     for (Player* p : room.cardPlayers()) params.targets.push_back(p);
-    room.askToChooseIniticalGeneral(seat(room, 0), params);
+    room.asks().askToChooseIniticalGeneral(seat(room, 0), params);
     EXPECT_EQ(params.lordNum, 3);
     pile = room.general_pile;
     for (Player* p : room.cardPlayers()) heroes.emplace_back(p->general(), p->deputyGeneral());
@@ -404,7 +404,7 @@ TEST_F(AskHeroes, DealingRefusesADeputyWithoutALord) {
   play(t, [&](Room& room) {
     linkSeats(room);
     AskToChooseIniticalGeneralParams params{.targets = {&seat(room, 0)}, .lordDeputy = "guanyu"};
-    EXPECT_EQ(errorOf([&] { room.askToChooseIniticalGeneral(seat(room, 0), params); }),
+    EXPECT_EQ(errorOf([&] { room.asks().askToChooseIniticalGeneral(seat(room, 0), params); }),
               "can't assign lordDeputy but left lordGeneral empty");
   });
   EXPECT_TRUE(t.connection(1).requests().empty());
@@ -417,7 +417,7 @@ TEST_F(AskHeroes, KingdomsOnlyForThoseWhoMayChoose) {
     play(t, [&](Room& room) {
       linkSeats(room);
       for (Player* p : room.cardPlayers()) p->setGeneral("guanyu");
-      room.askToChooseKingdom();
+      room.asks().askToChooseKingdom();
     });
     for (int s = 1; s <= 3; ++s) EXPECT_TRUE(t.connection(s).requests().empty()) << s;
   }
@@ -434,7 +434,7 @@ TEST_F(AskHeroes, KingdomsOnlyForThoseWhoMayChoose) {
     seat(room, 1).setKingdom("shu");
     seat(room, 2).setGeneral("godling");
     seat(room, 2).setKingdom("god");
-    room.askToChooseKingdom();
+    room.asks().askToChooseKingdom();
     for (Player* p : room.cardPlayers()) kingdoms.push_back(p->kingdom());
   });
   EXPECT_EQ(kingdoms, (Names{"wei", "shu", "shu"}));

@@ -14,6 +14,7 @@
 #include "ovra/server/server_player.h"
 #include "tests/ovra/core/request_type/card_handler_fixture.h"
 #include "tests/ovra/server/room_scene.h"
+#include "tests/ovra/server/scene_asker.h"
 
 namespace qd::testing {
 namespace {
@@ -238,7 +239,7 @@ TEST_F(AskCardUse, EarlyExitsSendNothingAndFireNothing) {
       CardEffectData effect = slashOn(room, seat(room, 0));
       if (c.disresponsive) effect.setDisresponsive();
       effect.prohibitedCardNames = c.prohibited;
-      EXPECT_EQ(room.askToUseCard(seat(room, 0), jinkAsk(&effect, c.pattern)), nullptr);
+      EXPECT_EQ(room.asks().askToUseCard(seat(room, 0), jinkAsk(&effect, c.pattern)), nullptr);
     });
     const std::vector<Value> sent = asked(t, 1, "AskForUseCard");
     ASSERT_EQ(sent.size(), c.requests);
@@ -279,7 +280,7 @@ TEST_F(AskCardUse, AHookAnswersBeforeAnyRequest) {
       room.logic->addTriggerSkill(&answer);
       room.logic->addTriggerSkill(&after);
       CardEffectData effect = slashOn(room, seat(room, 0));
-      RecordRef<CardUseRecord> use = room.askToUseCard(seat(room, 0), jinkAsk(&effect));
+      RecordRef<CardUseRecord> use = room.asks().askToUseCard(seat(room, 0), jinkAsk(&effect));
       if (!givesUse) {
         EXPECT_EQ(use, nullptr);
         return;
@@ -320,7 +321,7 @@ TEST_F(AskCardUse, OnlyRepliesThePlayerCouldMakeCount) {
       if (c.prohibitJink)
         prohibit.use = [](const Player&, const Card& card) { return card.id == 2; };
       CardEffectData effect = slashOn(room, seat(room, 0));
-      RecordRef<CardUseRecord> use = room.askToUseCard(seat(room, 0), jinkAsk(&effect));
+      RecordRef<CardUseRecord> use = room.asks().askToUseCard(seat(room, 0), jinkAsk(&effect));
       EXPECT_EQ(use != nullptr, c.answered);
       if (use) {
         EXPECT_EQ(use->card->name, "jink");
@@ -348,7 +349,7 @@ TEST_F(AskCardUse, ARefusingSkillIsDisabledAndARepeatedReplyEnds) {
       deal(room);
       seat(room, 0).addSkill(refusing);
       CardEffectData effect = slashOn(room, seat(room, 0));
-      EXPECT_EQ(room.askToUseCard(seat(room, 0), jinkAsk(&effect)), nullptr);
+      EXPECT_EQ(room.asks().askToUseCard(seat(room, 0), jinkAsk(&effect)), nullptr);
     });
     const std::vector<Value> sent = asked(t, 1, "AskForUseCard");
     ASSERT_EQ(sent.size(), 2U);
@@ -364,7 +365,7 @@ TEST_F(AskCardUse, ARefusingSkillIsDisabledAndARepeatedReplyEnds) {
       deal(room);
       seat(room, 0).addSkill(empty);
       CardEffectData effect = slashOn(room, seat(room, 0));
-      EXPECT_EQ(room.askToUseCard(seat(room, 0), jinkAsk(&effect)), nullptr);
+      EXPECT_EQ(room.asks().askToUseCard(seat(room, 0), jinkAsk(&effect)), nullptr);
     });
     EXPECT_EQ(asked(t, 1, "AskForUseCard").size(), 3U);
     const std::vector<std::string> warned = warnings(t);
@@ -381,9 +382,10 @@ TEST_F(AskCardUse, AResponseKeepsNoTargetsAndAnswersTheEffect) {
   play(t, [&](Room& room) {
     deal(room);
     CardEffectData effect = slashOn(room, seat(room, 0));
-    const uint64_t sentBefore = room.requestsSent();
-    std::optional<RespondCardData> response = room.askToResponse(seat(room, 0), jinkAsk(&effect));
-    EXPECT_EQ(room.requestsSent(), sentBefore + 1) << "a cost step compares two readings";
+    const uint64_t sentBefore = room.asks().requestsSent();
+    std::optional<RespondCardData> response =
+        room.asks().askToResponse(seat(room, 0), jinkAsk(&effect));
+    EXPECT_EQ(room.asks().requestsSent(), sentBefore + 1) << "a cost step compares two readings";
     ASSERT_TRUE(response);
     EXPECT_EQ(response->card->id, 2);
     EXPECT_EQ(response->responseToEvent.get(), &effect);
@@ -398,13 +400,14 @@ TEST_F(AskCardUse, PlayRepliesWithoutParams) {
     Player& me = seat(room, 0);
     me.addSkill(slashMaker);
     // A view-as card is used at once, then afterUse.
-    ViewAsUseResult made =
-        room.handleUseCardReply(me, QdTest::ReplyUseSkill("slash_maker", {2}, {3}), nullptr);
+    ViewAsUseResult made = askerOf(room).handleUseCardReply(
+        me, QdTest::ReplyUseSkill("slash_maker", {2}, {3}), nullptr);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(made));
     EXPECT_EQ(slashMaker.afterUses, 1);
     EXPECT_NE(room.getCardArea(3), CardArea::PlayerHand);
     // A plain id comes back for the caller to use.
-    ViewAsUseResult plain = room.handleUseCardReply(me, QdTest::ReplyCard(1, {3}), nullptr);
+    ViewAsUseResult plain =
+        askerOf(room).handleUseCardReply(me, QdTest::ReplyCard(1, {3}), nullptr);
     ASSERT_TRUE(std::holds_alternative<CardUseData>(plain));
     const CardUseData& use = std::get<CardUseData>(plain);
     EXPECT_EQ(use.card->id, 1);
@@ -413,12 +416,14 @@ TEST_F(AskCardUse, PlayRepliesWithoutParams) {
     // The card's special use runs directly: no announcement, no history.
     Value special = QdTest::ReplyCard(1);
     special.asMap().set("special_skill", "recast");
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(room.handleUseCardReply(me, special, nullptr)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(
+        askerOf(room).handleUseCardReply(me, special, nullptr)));
     EXPECT_EQ(recast.uses, 1);
     EXPECT_EQ(me.usedSkillTimes("recast", HistoryScope::Game), 0);
     // A special use the card does not offer is no answer.
     special.asMap().set("card", 3);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(room.handleUseCardReply(me, special, nullptr)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(
+        askerOf(room).handleUseCardReply(me, special, nullptr)));
     EXPECT_EQ(recast.uses, 1);
   });
 }
@@ -452,8 +457,8 @@ TEST_F(NullifyRace, TheFirstValidReplyWins) {
       room.logic->addTriggerSkill(&after);
       seat(room, 2).addSkill(nullifyMaker);
       std::vector<Player*> all{&seat(room, 0), &seat(room, 1), &seat(room, 2)};
-      RecordRef<CardUseRecord> use =
-          room.askToNullification(all, {.skill_name = "nullification", .pattern = "nullification"});
+      RecordRef<CardUseRecord> use = room.asks().askToNullification(
+          all, {.skill_name = "nullification", .pattern = "nullification"});
       EXPECT_EQ(use ? use->from->id() : 0, c.winner);
       if (use) {
         EXPECT_EQ(use->card->name, "nullification");
@@ -471,9 +476,9 @@ TEST_F(NullifyRace, TheFirstValidReplyWins) {
     deal(room);
     room.logic->addTriggerSkill(&handle);
     room.logic->addTriggerSkill(&after);
-    EXPECT_EQ(
-        room.askToNullification({}, {.skill_name = "nullification", .pattern = "nullification"}),
-        nullptr);
+    EXPECT_EQ(room.asks().askToNullification(
+                  {}, {.skill_name = "nullification", .pattern = "nullification"}),
+              nullptr);
   });
   EXPECT_EQ(trace, std::vector<std::string>{"qd.AfterAskForNullification"});
 }
@@ -500,7 +505,7 @@ TEST_F(AskVirtual, RealCardOffersTheUsableCandidates) {
       deal(room);
       AskToUseRealCardParams params{.pattern = c.pattern, .cancelable = c.cancelable};
       if (c.notPassive) params.extra_data = Value::map({{"not_passive", *c.notPassive}});
-      EXPECT_FALSE(room.askToUseRealCard(seat(room, 0), params));
+      EXPECT_FALSE(room.asks().askToUseRealCard(seat(room, 0), params));
     });
     const std::vector<Value> sent = asked(t, 1, "AskForUseActiveSkill");
     ASSERT_EQ(sent.size(), c.requests);
@@ -518,7 +523,7 @@ TEST_F(AskVirtual, RealCardAnsweredOrForced) {
     play(t, [&](Room& room) {
       deal(room);
       AskToUseRealCardParams params{.pattern = Value("slash")};
-      std::optional<CardUseData> use = room.askToUseRealCard(seat(room, 0), params);
+      std::optional<CardUseData> use = room.asks().askToUseRealCard(seat(room, 0), params);
       ASSERT_TRUE(use);
       EXPECT_EQ(use->card->id, 1);
       ASSERT_EQ(use->tos.size(), 1U);
@@ -534,7 +539,7 @@ TEST_F(AskVirtual, RealCardAnsweredOrForced) {
       deal(room);
       AskToUseRealCardParams params{
           .pattern = Value("slash,peach"), .cancelable = false, .skip = true};
-      std::optional<CardUseData> use = room.askToUseRealCard(seat(room, 0), params);
+      std::optional<CardUseData> use = room.asks().askToUseRealCard(seat(room, 0), params);
       ASSERT_TRUE(use);
       EXPECT_EQ(use->card->id, 1);
       EXPECT_EQ(use->tos.size(), 1U);
@@ -552,7 +557,7 @@ TEST_F(AskVirtual, VirtualCardFallbackAndFakeSubcards) {
       deal(room);
       AskToUseVirtualCardParams params{
           .names = {"peach", "slash"}, .cancelable = false, .skip = true, .skill_name = "test"};
-      std::optional<CardUseData> use = room.askToUseVirtualCard(seat(room, 0), params);
+      std::optional<CardUseData> use = room.asks().askToUseVirtualCard(seat(room, 0), params);
       ASSERT_TRUE(use);
       EXPECT_EQ(use->card->name, "peach");
       EXPECT_EQ(use->card->skillName(), "test");
@@ -575,7 +580,7 @@ TEST_F(AskVirtual, VirtualCardFallbackAndFakeSubcards) {
           .names = {"slash"},
           .card_filter = {.min_num = 2, .max_num = 2, .fake_subcards = true},
           .skip = true};
-      std::optional<CardUseData> use = room.askToUseVirtualCard(seat(room, 0), params);
+      std::optional<CardUseData> use = room.asks().askToUseVirtualCard(seat(room, 0), params);
       ASSERT_TRUE(use);
       EXPECT_EQ(use->card->fake_subcards, (std::vector<int>{1, 3}));
       EXPECT_TRUE(use->card->subcards.empty());
@@ -596,12 +601,12 @@ TEST_F(AskVirtual, PlayCardPatternAndNumbers) {
   play(t, [&](Room& room) {
     deal(room);
     AskToPlayCardParams play;
-    EXPECT_FALSE(room.askToPlayCard(seat(room, 0), play));
+    EXPECT_FALSE(room.asks().askToPlayCard(seat(room, 0), play));
     EXPECT_EQ(play.prompt, "#AskForPlayCard:::#AskForPlayCard");
     // A forged number and a time-out: numbers within the bounds.
     for (int round = 0; round < 2; ++round) {
       AskToNumberParams number{.min = 1, .max = 5};
-      std::optional<int64_t> n = room.askToNumber(seat(room, 0), number);
+      std::optional<int64_t> n = room.asks().askToNumber(seat(room, 0), number);
       ASSERT_TRUE(n);
       EXPECT_GE(*n, 1);
       EXPECT_LE(*n, 5);

@@ -253,7 +253,7 @@ TEST_F(HeroActives, JijiangFailureAtARequestAsksAgainWithoutIt) {
     seat(room, 2).setKingdom("shu");
     room.setCurrent(&seat(room, 3));
     const std::optional<RespondCardData> answer =
-        room.Room::askToResponse(a, {.skill_name = "slash", .pattern = "slash"});
+        room.asker().RoomAsker::askToResponse(a, {.skill_name = "slash", .pattern = "slash"});
     EXPECT_FALSE(answer.has_value());
     EXPECT_EQ(room.prompts("AskForResponseCard"), std::vector<std::string>{"#jijiang-ask:1"});
   });
@@ -280,7 +280,7 @@ TEST_F(HeroActives, JijiuOnlyOutsideTheOwnersTurn) {
       EXPECT_EQ(skill.enabledAtResponse(a, false), !ownTurn);
       EXPECT_FALSE(skill.enabledAtResponse(a, true));
       const RecordRef<CardUseRecord> answer =
-          room.Room::askToUseCard(a, {.skill_name = "peach", .pattern = "peach"});
+          room.asker().RoomAsker::askToUseCard(a, {.skill_name = "peach", .pattern = "peach"});
       if (ownTurn) {
         EXPECT_EQ(answer, nullptr);
       } else {

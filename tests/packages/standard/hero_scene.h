@@ -20,12 +20,13 @@ namespace qd::testing {
 // the draw pile's top showed.
 class HeroRoom : public ScriptedRoom {
  public:
-  using ScriptedRoom::ScriptedRoom;
-  std::vector<size_t> guanxingSizes;
-  GuanxingResult askToGuanxing(Player& player, AskToGuanxingParams& params) override {
-    guanxingSizes.push_back(params.cards.size());
-    return Room::askToGuanxing(player, params);
+  explicit HeroRoom(NativeRoom& native) : ScriptedRoom(native) {
+    asker().guanxing = [this](Player& player, AskToGuanxingParams& params) {
+      guanxingSizes.push_back(params.cards.size());
+      return asker().RoomAsker::askToGuanxing(player, params);
+    };
   }
+  std::vector<size_t> guanxingSizes;
 };
 
 class HeroScene : public CardScene {

@@ -461,7 +461,7 @@ TEST_F(HeroTriggers, HujiaHasWeiPlayersAnswerForTheLord) {
       give(room, b, {jink});
       if (c.weiAnswers && c.extra.isNil()) room.replies = {{.who = 2, .card = jink}};
       // The room's own request, which fires the asking points.
-      const RecordRef<CardUseRecord> answer = room.Room::askToUseCard(
+      const RecordRef<CardUseRecord> answer = room.asker().RoomAsker::askToUseCard(
           a, {.skill_name = "jink", .pattern = "jink", .cancelable = true, .extra_data = c.extra});
       if (c.weiAnswers && c.extra.isNil()) {
         ASSERT_NE(answer, nullptr);

@@ -453,7 +453,7 @@ TEST_F(AuxSkillsReplies, ADiscardReplyIsReplayedThroughTheDiscardSkill) {
       place(room, CardArea::PlayerEquip, {6}, &seat(room, 0));
       place(room, CardArea::PlayerHand, {10}, &seat(room, 1));
       AskToDiscardParams params{.min_num = 2, .max_num = 2, .cancelable = false};
-      got = room.askToDiscard(seat(room, 0), params);
+      got = room.asks().askToDiscard(seat(room, 0), params);
     });
     const std::vector<std::string> warnings = t.host().logsAt(LogLevel::Warning);
     if (c.accepted) {
@@ -502,7 +502,7 @@ TEST_F(AuxSkillsReplies, AVirtualCardReplyMustNameAnOfferedName) {
                                     {"all_choices", Value::list({"slash", "jink"})},
                                     {"choices", Value::list({"slash"})},
                                     {"card_filter", Value::map({{"n", Value::list({0, 0})}})}})};
-      got = room.askToUseActiveSkill(seat(room, 0), params);
+      got = room.asks().askToUseActiveSkill(seat(room, 0), params);
     });
     EXPECT_EQ(got.has_value(), !c.answered.isNil());
     if (got) {

@@ -28,7 +28,11 @@ using Ids = std::vector<int>;
 // could be declined) and answers it as the room does.
 class TollRoom : public ScriptedRoom {
  public:
-  using ScriptedRoom::ScriptedRoom;
+  explicit TollRoom(NativeRoom& native) : ScriptedRoom(native) {
+    asker().cards = [this](Player& player, AskToCardsParams& params) {
+      return askToCards(player, params);
+    };
+  }
   struct Ask {
     int64_t who;
     int64_t round;
@@ -36,11 +40,11 @@ class TollRoom : public ScriptedRoom {
     bool cancelable;
   };
   std::vector<Ask> cardAsks;
-  std::vector<int> askToCards(Player& player, AskToCardsParams& params) override {
+  std::vector<int> askToCards(Player& player, AskToCardsParams& params) {
     const Value round = getBanner("RoundCount");
     cardAsks.push_back(
         {player.id(), round.isInt() ? round.asInt() : 0, params.prompt, params.cancelable});
-    return Room::askToCards(player, params);
+    return asker().RoomAsker::askToCards(player, params);
   }
   std::vector<Ask> tollAsks() const {
     std::vector<Ask> out;
@@ -260,7 +264,7 @@ TEST_F(RoleOptions, BaihuAsAJinkIsLostBeforeTheJinkIsPlayed) {
     Value reply = QdTest::ReplyUseSkill("baihu_emblem&", {}, {card[0]});
     reply.asMap().set("interaction_data", "jink");
     QdTest::setNextReplies(serverSeat(room, 1), {reply});
-    std::optional<RespondCardData> answer = room.Room::askToResponse(
+    std::optional<RespondCardData> answer = room.asker().RoomAsker::askToResponse(
         lord, {.skill_name = "jink", .pattern = "jink", .cancelable = true});
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(lord.hasSkill("baihu_emblem&", {.ignoreNullified = true}));
@@ -320,7 +324,7 @@ TEST_F(RoleOptions, QinglongAnswersTheRaceOnce) {
     QdTest::setNextReplies(serverSeat(room, 1),
                            {QdTest::ReplyUseSkill("qinglong_emblem&", {}, {cards[0], cards[1]})});
     Player* const racers[] = {&lord};
-    RecordRef<CardUseRecord> use = room.Room::askToNullification(
+    RecordRef<CardUseRecord> use = room.asker().RoomAsker::askToNullification(
         racers, {.skill_name = "nullification", .pattern = "nullification", .cancelable = true});
     ASSERT_NE(use, nullptr);
     EXPECT_EQ(use->card->trueName, "nullification");

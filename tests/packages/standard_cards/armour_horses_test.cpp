@@ -77,13 +77,13 @@ TEST_F(ArmourHorses, EightDiagramJudgesForAJinkWhenItMay) {
       const AskToUseCardParams params{
           .skill_name = "jink", .pattern = c.pattern, .extra_data = c.extra};
       if (c.response) {
-        std::optional<RespondCardData> r = room.Room::askToResponse(a, params);
+        std::optional<RespondCardData> r = room.asker().RoomAsker::askToResponse(a, params);
         EXPECT_EQ(r.has_value(), c.answered);
         if (r) {
           EXPECT_EQ(r->card->skillName(), "eight_diagram");
         }
       } else {
-        RecordRef<CardUseRecord> use = room.Room::askToUseCard(a, params);
+        RecordRef<CardUseRecord> use = room.asker().RoomAsker::askToUseCard(a, params);
         EXPECT_EQ(use != nullptr, c.answered);
         if (use) {
           EXPECT_EQ(use->card->trueName, "jink");

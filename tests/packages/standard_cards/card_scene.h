@@ -19,6 +19,7 @@
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/card_id_audit.h"
 #include "ovra/server/room.h"
+#include "tests/ovra/server/scene_asker.h"
 #include "tests/packages/builtin_fixture.h"
 
 namespace qd::testing {
@@ -37,7 +38,18 @@ struct Reply {
 // request for an effect the player may not respond to asks nobody.
 class ScriptedRoom : public Room {
  public:
-  using Room::Room;
+  explicit ScriptedRoom(NativeRoom& native) : Room(native, SceneAsker::make) {
+    asker().useCard = [this](Player& p, const AskToUseCardParams& params) {
+      return askToUseCard(p, params);
+    };
+    asker().nullification = [this](std::span<Player* const> ps, const AskToUseCardParams& params) {
+      return askToNullification(ps, params);
+    };
+    asker().response = [this](Player& p, const AskToUseCardParams& params) {
+      return askToResponse(p, params);
+    };
+  }
+  SceneAsker& asker() { return SceneAsker::of(*this); }
   struct Asked {
     std::string command;
     std::vector<int64_t> players;
@@ -48,7 +60,7 @@ class ScriptedRoom : public Room {
   std::deque<Reply> replies;
   std::vector<Asked> asked;
 
-  RecordRef<CardUseRecord> askToUseCard(Player& player, const AskToUseCardParams& params) override {
+  RecordRef<CardUseRecord> askToUseCard(Player& player, const AskToUseCardParams& params) {
     Player* const one[] = {&player};
     std::optional<Reply> r = take("AskForUseCard", one, params);
     if (!r) return nullptr;
@@ -59,15 +71,14 @@ class ScriptedRoom : public Room {
     return makeRecord<CardUseRecord>(std::move(use));
   }
   RecordRef<CardUseRecord> askToNullification(std::span<Player* const> players,
-                                              const AskToUseCardParams& params) override {
+                                              const AskToUseCardParams& params) {
     std::optional<Reply> r = take("AskForNullification", players, params);
     if (!r) return nullptr;
     CardUseData use{.from = playerById(r->who), .card = realCard(r->card)};
     answer(use.responseToEvent, params);
     return makeRecord<CardUseRecord>(std::move(use));
   }
-  std::optional<RespondCardData> askToResponse(Player& player,
-                                               const AskToUseCardParams& params) override {
+  std::optional<RespondCardData> askToResponse(Player& player, const AskToUseCardParams& params) {
     Player* const one[] = {&player};
     std::optional<Reply> r = take("AskForResponseCard", one, params);
     if (!r) return std::nullopt;

@@ -16,6 +16,7 @@
 #include "ovra/server/room.h"
 #include "tests/ovra/core/room_fixture.h"
 #include "tests/ovra/core/seat_ring.h"
+#include "tests/ovra/server/scene_asker.h"
 
 namespace qd::testing {
 namespace {
@@ -95,8 +96,12 @@ TEST_F(AdaptorHelpers, HiddenMarksReplaceEveryAtSign) {
 // A room whose skill invocations are counted and refused.
 class InvokeCounting : public Room {
  public:
-  using Room::Room;
-  bool askToSkillInvoke(Player&, const AskToSkillInvokeParams& params) override {
+  explicit InvokeCounting(NativeRoom& native) : Room(native, SceneAsker::make) {
+    SceneAsker::of(*this).skillInvoke = [this](Player& p, const AskToSkillInvokeParams& params) {
+      return askToSkillInvoke(p, params);
+    };
+  }
+  bool askToSkillInvoke(Player&, const AskToSkillInvokeParams& params) {
     asked.push_back(params.skill_name);
     return false;
   }

@@ -18,6 +18,7 @@
 #include "ovra/server/room.h"
 #include "tests/ovra/core/room_fixture.h"
 #include "tests/ovra/core/seat_ring.h"
+#include "tests/ovra/server/scene_asker.h"
 
 namespace qd::testing {
 namespace {
@@ -26,9 +27,14 @@ namespace {
 // skill use runs the effect unless told to prevent it.
 class ScriptedRoom : public Room {
  public:
-  explicit ScriptedRoom(NativeRoom& native) : Room(native, nullptr, &uses_) {}
+  explicit ScriptedRoom(NativeRoom& native) : Room(native, nullptr, &uses_, SceneAsker::make) {
+    SceneAsker::of(*this).skillInvoke = [this](Player& p, const AskToSkillInvokeParams& params) {
+      return askToSkillInvoke(p, params);
+    };
+    SceneAsker::of(*this).sent = [this] { return requestsSent(); };
+  }
 
-  bool askToSkillInvoke(Player&, const AskToSkillInvokeParams& params) override {
+  bool askToSkillInvoke(Player&, const AskToSkillInvokeParams& params) {
     ++sent;
     asked.push_back(params.skill_name);
     costSkillWhenAsked.push_back(uses().currentCostSkill());
@@ -37,7 +43,7 @@ class ScriptedRoom : public Room {
     answers.pop_front();
     return answer;
   }
-  uint64_t requestsSent() const override { return sent; }
+  uint64_t requestsSent() const { return sent; }
 
   std::deque<bool> answers;
   std::vector<std::string> asked;

@@ -486,7 +486,7 @@ TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {
     const Value before = Value::map({{"left", "over"}});
     room.skill_request_states["discard_skill"].extra_data = before;
     AskToDiscardParams discard{.min_num = 2, .max_num = 2, .cancelable = false};
-    EXPECT_EQ(room.askToDiscard(seat(room, 2), discard).size(), 2u) << "the default discard";
+    EXPECT_EQ(room.asks().askToDiscard(seat(room, 2), discard).size(), 2u) << "the default discard";
     EXPECT_EQ(room.skill_request_states["discard_skill"].extra_data, before);
     EXPECT_EQ(Self(), nullptr);
     EXPECT_EQ(room.rejected_ai_replies, 0u);
@@ -521,7 +521,7 @@ TEST_F(AiAnswers, ActiveSkillRequestsAskTheCurrentSkillFirst) {
       if (paying) room.uses().setCurrentCostSkill(engine().skills.at("zhiheng"));
       AskToDiscardParams discard{.min_num = 2, .max_num = 2, .cancelable = false};
       const std::vector<int> kept = seat(room, 2).getCardIds(PlayerCardArea::Hand);
-      const std::vector<int> thrown = room.askToDiscard(seat(room, 2), discard);
+      const std::vector<int> thrown = room.asks().askToDiscard(seat(room, 2), discard);
       room.uses().setCurrentCostSkill(nullptr);
       const std::vector<int> want =
           paying ? std::vector<int>{kept[2], kept[3]} : std::vector<int>{kept[0], kept[1]};

@@ -21,6 +21,7 @@
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/core/room_fixture.h"
+#include "tests/ovra/server/scene_asker.h"
 
 namespace qd::testing {
 
@@ -31,13 +32,17 @@ namespace qd::testing {
 // the cards plainly.
 class ScriptedSkillRoom : public Room {
  public:
-  using Room::Room;
+  explicit ScriptedSkillRoom(NativeRoom& native) : Room(native, SceneAsker::make) {
+    SceneAsker::of(*this).chooseCard = [this](Player& p, const AskToChooseCardParams& params) {
+      return askToChooseCard(p, params);
+    };
+  }
   std::vector<std::string> trace;
   std::function<size_t()> movesSeen = [] { return size_t{0}; };
   std::vector<int> chosenCards;
   std::vector<AskToChooseCardParams> cardQuestions;
 
-  int askToChooseCard(Player&, const AskToChooseCardParams& params) override {
+  int askToChooseCard(Player&, const AskToChooseCardParams& params) {
     cardQuestions.push_back(params);
     QD_CHECK(!chosenCards.empty());
     const int id = chosenCards.front();

@@ -18,6 +18,7 @@
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
+#include "tests/ovra/server/scene_asker.h"
 
 namespace qd::testing {
 namespace {
@@ -28,7 +29,11 @@ using Texts = std::vector<std::string>;
 // "|"; kingdom questions answered from a script and noted.
 class PropertyRoom : public Room {
  public:
-  using Room::Room;
+  explicit PropertyRoom(NativeRoom& native) : Room(native, SceneAsker::make) {
+    SceneAsker::of(*this).choice = [this](Player& p, const AskToChoiceParams& params) {
+      return askToChoice(p, params);
+    };
+  }
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
                            const AddLoseSkillsOptions& options) override {
     std::string joined;
@@ -43,7 +48,7 @@ class PropertyRoom : public Room {
     swaps.push_back(joined);
     quietSwaps = quietSwaps && !options.sendlog && !options.no_trigger;
   }
-  std::string askToChoice(Player&, const AskToChoiceParams& params) override {
+  std::string askToChoice(Player&, const AskToChoiceParams& params) {
     asked.push_back(params);
     return answer;
   }
