@@ -17,9 +17,9 @@
 #include "framework/client/client_base.h"
 #include "framework/host/client_host.h"
 #include "framework/ui_emu/request_handler.h"
-#include "ovra/client/client_hooks.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card_client.h"
+#include "ovra/core/client_hooks.h"
 #include "ovra/core/player.h"
 
 namespace qd {
