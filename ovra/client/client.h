@@ -108,6 +108,8 @@ class Client : public ClientBase, public AbstractRoom, public CardClient {
   // Self's buddies become every player.
   void showEveryHand() override;
   void carryDisabledLists(ClientBase& fresh) override;
+  // Its cards as the client has them: it was told only what it may see.
+  std::string encodeOwnCopy(const Value& value) const override;
 
   // ---- skills ----
 

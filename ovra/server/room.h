@@ -189,6 +189,7 @@ class Room : public ServerRoomBase,
   void deserialize(const Value& snapshot) override { AbstractRoom::deserialize(snapshot); }
   Player* getCurrent() const override { return AbstractRoom::getCurrent(); }
   Value serialize(const NotifyView& view) const override;
+  std::string encodeFor(const NotifyView& view, const Value& payload) const override;
 
   // ---- notifications: current player, generals, effects ----
   // Makes the player current (or none) and announces it: "SetCurrent"
@@ -240,7 +241,7 @@ class Room : public ServerRoomBase,
   void sendFootnote(const std::vector<int>& ids, const Value& log, bool isVirtual = false);
   void sendCardVirtName(const std::vector<int>& ids, std::string_view name,
                         bool isVirtual = false) override;
-  void sendLog(const LogMessage& log) override { ServerRoomBase::sendLog(log); }
+  void sendLog(const LogMessage& log) override;
   // "Animate" "Emotion" on a player (optionally permanent) or on a card.
   void setEmotion(const Player& player, std::string_view name,
                   std::optional<bool> permanent = std::nullopt) override;

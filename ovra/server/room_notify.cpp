@@ -9,6 +9,7 @@
 #include "framework/server/game_event.h"
 #include "framework/server/log_message.h"
 #include "framework/server/request.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
@@ -203,7 +204,9 @@ void Room::notifyMoveFocus(std::span<PlayerBase* const> players, std::string_vie
 // ---- card texts and effects ----
 
 void Room::sendFootnote(const std::vector<int>& ids, const Value& log, bool isVirtual) {
-  doBroadcastNotify("SetCardFootnote", Value::list({idList(ids), log, isVirtual}));
+  // The footnote names the cards of a use, which everybody saw.
+  doBroadcastNotify("SetCardFootnote", Value::list({idList(ids), log, isVirtual}),
+                    CardViewer::everyone());
 }
 
 void Room::sendCardVirtName(const std::vector<int>& ids, std::string_view name, bool isVirtual) {
@@ -231,6 +234,12 @@ void Room::doSuperLightBox(std::optional<std::string> path, Value extraData,
   if (!extraData.isNil()) data.asMap().set("data", extraData);
   doAnimate("SuperLightBox", data);
   if (wait) delay(pause + 2.0 * fade);
+}
+
+void Room::sendLog(const LogMessage& log) {
+  // The log is everybody's: the cards it gives as objects were used or
+  // shown in front of all, and an id a view may not see is its author's -1.
+  ServerRoomBase::sendLog(log, CardViewer::everyone());
 }
 
 void Room::sendLogEvent(std::string_view type, Value data,
@@ -321,8 +330,10 @@ void Room::showCards(const std::vector<int>& ids, Player* from, Player* proposer
 
 void Room::showVirtualCard(const Value& card, const Player* player, Value footnote,
                            int64_t eventId) {
+  // The card is shown to everybody, sub-cards and all.
   doBroadcastNotify("ShowVirtualCard",
-                    Value::list({card, player ? Value(player->id()) : Value(), footnote, eventId}));
+                    Value::list({card, player ? Value(player->id()) : Value(), footnote, eventId}),
+                    CardViewer::everyone());
 }
 
 // ---- effect pauses ----
