@@ -55,9 +55,6 @@ std::optional<std::string> codePointsToBytes(std::string_view text);
 // as text strings, byte strings as byte strings, lists as arrays, maps with
 // their integer or text keys in insertion order, objects as their tagged form
 // (nil when they do not travel). Raises ValueDepthError past the depth limit.
-// An object whose form depends on its recipient (a card) refuses this
-// encoder by raising from its cborContent: a payload that holds one is
-// encoded with a writer, which names for whom it is written.
 void encodeCbor(const Value& value, std::string& out);
 std::string encodeCbor(const Value& value);
 // Writes the tagged content of live objects for one recipient, in place of

@@ -211,8 +211,8 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // order, the payload encoded once.
   void doBroadcastNotify(std::string_view command, const Value& data,
                          std::span<ServerPlayerBase* const> players);
-  // The same for a payload whose live objects are written by `writer`: the
-  // plain encoder refuses the objects whose form depends on the recipient.
+  // The same for a payload whose live objects are written by `writer`, for
+  // objects whose form depends on the recipient (cards).
   void doBroadcastNotify(std::string_view command, const Value& data,
                          const CborObjectWriter& writer,
                          std::span<ServerPlayerBase* const> players = {});

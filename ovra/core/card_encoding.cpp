@@ -91,12 +91,9 @@ Value virtualCardMap(const Card& card, const CardViewer& viewer) {
   return Value(std::move(m));
 }
 
-// The plain encoder knows no recipient, so it refuses a card instead of
-// writing it as it is: a payload that holds a card is encoded with the
-// viewer it is meant for, everyone() where the card is public.
-Value Card::cborContent() const {
-  throw Error(fmt::format("{} is encoded without a viewer", toString()));
-}
+// The plain encoder writes a card as it is; a payload that may hold a card
+// its recipient may not see is encoded with that recipient's viewer.
+Value Card::cborContent() const { return CardViewer::everyone().contentOf(*this); }
 
 // ---- decoding ----
 
