@@ -9,36 +9,11 @@
 
 #include "card-counter/counter.h"
 #include "card-counter/counter_slot.h"
-#include "framework/client/client_base.h"
-#include "framework/core/current_room.h"
-#include "framework/core/engine_base.h"
-#include "framework/core/package_base.h"
-#include "framework/host/host_services.h"
-#include "ovra/client/client_hooks.h"
-#include "ovra/core/abstract_room.h"
-#include "ovra/core/card_client.h"
-#include "ovra/core/engine.h"
-#include "ovra/core/known_cards.h"
-#include "ovra/core/player.h"
-#include "ovra/core/typed_access.h"
+#include "ovra/core/extension.h"
 
 namespace qd::counter {
 
 namespace {
-
-// The hook sets installed on, without keeping their classes alive.
-std::vector<std::weak_ptr<ClientHooks>>& installedHooks() {
-  static std::vector<std::weak_ptr<ClientHooks>> installed;
-  return installed;
-}
-
-bool isInstalled(const std::shared_ptr<ClientHooks>& hooks) {
-  std::vector<std::weak_ptr<ClientHooks>>& installed = installedHooks();
-  std::erase_if(installed, [](const std::weak_ptr<ClientHooks>& w) { return w.expired(); });
-  for (const std::weak_ptr<ClientHooks>& w : installed)
-    if (w.lock() == hooks) return true;
-  return false;
-}
 
 // A number as the log carries it: a number, or a text that reads as one.
 std::optional<double> numberOf(const Value& v) {
@@ -177,12 +152,7 @@ void routeSettingsPages() {
   }
 }
 
-}  // namespace
-
-bool installOn(const ClientClass* klass) {
-  if (!klass || !klass->hooks || isInstalled(klass->hooks)) return false;
-  installedHooks().push_back(klass->hooks);
-  ClientHooks& h = *klass->hooks;
+void installHooks(ClientHooks& h) {
   // The cue first: for one log, the haptic cue goes before the other events.
   h.appendLog.emplace_back(&sendHapticCue);
   h.prepareDrawPile.emplace_back(&captureGameCards);
@@ -192,8 +162,11 @@ bool installOn(const ClientClass* klass) {
   h.deserialize.emplace_back(&captureRestoredCards);
   h.appendLog.emplace_back(&sendLogEvents);
   h.updateQuestSkillUI.emplace_back(&sendQuestEvent);
-  return true;
 }
+
+}  // namespace
+
+bool installOn(const ClientClass* klass) { return installClientAddon(klass, &installHooks); }
 
 void bootstrap() {
   // The class the client entry falls back on: the card game's own.
@@ -201,9 +174,7 @@ void bootstrap() {
 }
 
 void bootstrap(const ClientClass& client) {
-  installOn(&client);
-  for (const auto& [name, game] : Qd().boardgames) installOn(game.client_klass);
-  if (const ClientBase* c = currentClient()) installOn(c->klass());
+  installClientAddonEverywhere(client, &installHooks);
   routeSettingsPages();
 }
 

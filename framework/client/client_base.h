@@ -221,6 +221,10 @@ class ClientBase : public RoomBase {
   // Hands the disabled lists to the waiting page's new object: the
   // packages at this layer.
   virtual void carryDisabledLists(ClientBase& fresh);
+  // The bytes of this client's own copy of what it was told (a summary,
+  // its room) for its records: every live object as it came. The plain
+  // encoder at this layer; the ruleset names the cards' writer.
+  virtual std::string encodeOwnCopy(const Value& value) const;
   // Gives up a loose player to another client object; null when it is none
   // of this object's.
   std::unique_ptr<PlayerBase> releaseLoose(PlayerBase* player);

@@ -199,6 +199,8 @@ ClientBase& ClientBase::loadRoomSummary(const Value& summary) {
   return c;
 }
 
+std::string ClientBase::encodeOwnCopy(const Value& value) const { return encodeCbor(value); }
+
 void ClientBase::reconnect(const Value& summary) {
   // What reaches an observer belongs to the seat it watches; a replay
   // rebuilds its picture all the same.
@@ -213,7 +215,7 @@ void ClientBase::reconnect(const Value& summary) {
     startRecording();
     record.asList()[5] = "reconnect";
     record.asList().push_back(
-        Value::list({clockMs(), false, "Reconnect", Value::bytes(encodeCbor(summary))}));
+        Value::list({clockMs(), false, "Reconnect", Value::bytes(encodeOwnCopy(summary))}));
   }
   const Value setupData = summary.get("players").get(summary.get("you").asInt()).get("setup_data");
   setup(setupData);
@@ -247,7 +249,7 @@ void ClientBase::observe(const Value& summary) {
     startRecording();
     record.asList()[5] = "reconnect";
     record.asList().push_back(
-        Value::list({clockMs(), false, "Observe", Value::bytes(encodeCbor(summary))}));
+        Value::list({clockMs(), false, "Observe", Value::bytes(encodeOwnCopy(summary))}));
   }
   const int64_t you = summary.get("you").asInt();
   const Value setupData = summary.get("players").get(you).get("setup_data");
@@ -306,7 +308,7 @@ void ClientBase::gameOver(std::string_view winners) {
                              .role = self->role(),
                              .result = result,
                              .label = record.at(1).textOr(""),
-                             .room = encodeCbor(serialize()),
+                             .room = encodeOwnCopy(serialize()),
                              .record = encodeCbor(record)});
     }
   }

@@ -100,7 +100,7 @@ void ServerPlayerBase::reconnect() {
     // In no seat's list: without this the rebuilt client would hear nothing.
     _observers.push_back(_splayer);
   }
-  doNotify("Reconnect", snapshot);
+  notifyEncoded("Reconnect", room->encodeFor(NotifyView{this}, snapshot));
   NativeServerPlayer* owner = room->room->getOwner();
   doNotify("RoomOwner", owner ? Value::list({owner->getId()}) : Value::list());
   // The seat keeps no field "state": the payload is [id, "state"].

@@ -307,7 +307,17 @@ void ServerRoomBase::guardNotifyFlood() {
 
 void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& data,
                                        std::span<ServerPlayerBase* const> to) {
-  const std::string bytes = encodeCbor(data);
+  broadcastEncoded(command, encodeCbor(data), to);
+}
+
+void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& data,
+                                       const CborObjectWriter& writer,
+                                       std::span<ServerPlayerBase* const> to) {
+  broadcastEncoded(command, encodeCbor(data, writer), to);
+}
+
+void ServerRoomBase::broadcastEncoded(std::string_view command, const std::string& bytes,
+                                      std::span<ServerPlayerBase* const> to) {
   // A copy: a notify may pause the room, and the seats may change meanwhile.
   SeatArray<ServerPlayerBase*> seats;
   if (to.empty()) {
@@ -334,5 +344,9 @@ void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& da
 }
 
 void ServerRoomBase::sendLog(const LogMessage& log) { doBroadcastNotify("GameLog", logValue(log)); }
+
+void ServerRoomBase::sendLog(const LogMessage& log, const CborObjectWriter& writer) {
+  doBroadcastNotify("GameLog", logValue(log), writer);
+}
 
 }  // namespace qd

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/codec.h"
 #include "framework/core/coroutine.h"
 #include "framework/core/room_base.h"
 #include "framework/core/table_helpers.h"
@@ -210,6 +211,11 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // order, the payload encoded once.
   void doBroadcastNotify(std::string_view command, const Value& data,
                          std::span<ServerPlayerBase* const> players);
+  // The same for a payload whose live objects are written by `writer`, for
+  // objects whose form depends on the recipient (cards).
+  void doBroadcastNotify(std::string_view command, const Value& data,
+                         const CborObjectWriter& writer,
+                         std::span<ServerPlayerBase* const> players = {});
   // The same with a payload per view, each distinct payload encoded once
   // for the whole broadcast.
   void doBroadcastNotify(std::string_view command, NotifyPayloads& payloads,
@@ -275,6 +281,10 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // Layers above the base write only what that view may see.
   virtual Value serialize(const NotifyView& view) const;
   Value serialize(const ServerPlayerBase& player) const { return serialize(NotifyView{&player}); }
+  // The bytes of a payload built for one view, such as its snapshot: the
+  // ruleset writes the live objects in it as that view may see them. Here
+  // they are written as they are.
+  virtual std::string encodeFor(const NotifyView& view, const Value& payload) const;
 
   // ---- outside observers ----
   // The native connection of an entry that this room made, else null.
@@ -285,6 +295,8 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   void setGameStarted(bool started) override { game_started = started; }
   void doBroadcastNotify(std::string_view command, const Value& data) override;
   void sendLog(const LogMessage& log) override;
+  // "GameLog" with the log's card objects written by `writer`.
+  void sendLog(const LogMessage& log, const CborObjectWriter& writer);
   // Ends the game; winners are seat ids joined by "+", empty for a draw.
   // First every role is shown and every own connection sent back to its
   // seat ("ChangeSelf"), then summarizeGame; then, once the game has
@@ -441,6 +453,9 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   void addSkillOnce(Skill& skill, std::vector<const Skill*>& seen);
   // Shows every role and sends every own connection back to its seat.
   void revealForGameOver();
+  // The bytes to each seat of `to` (all seats when empty).
+  void broadcastEncoded(std::string_view command, const std::string& bytes,
+                        std::span<ServerPlayerBase* const> to);
 
   // players() as server seats.
   SeatArray<ServerPlayerBase*> seats_;

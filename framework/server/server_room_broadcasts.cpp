@@ -163,6 +163,10 @@ Value ServerRoomBase::serialize(const NotifyView& view) const {
   return out;
 }
 
+std::string ServerRoomBase::encodeFor(const NotifyView& /*view*/, const Value& payload) const {
+  return encodeCbor(payload);
+}
+
 // ---- room skills ----
 
 void ServerRoomBase::addSkill(std::string_view skillName) {
@@ -255,7 +259,7 @@ void ServerRoomBase::tellRoomToObserver(NativeServerPlayer& connection) {
   Value settingsCopy = roomSettings.isMap() ? roomSettings.copy() : Value::map();
   settingsCopy.asMap().set("isObserver", true);
   snapshot.asMap().set("settings", std::move(settingsCopy));
-  connection.doNotify("Observe", encodeCbor(snapshot));
+  connection.doNotify("Observe", encodeFor(NotifyView{&observee, /*observer=*/true}, snapshot));
   // So that an observer who came before the start finds the waiting room.
   NativeServerPlayer* owner = room->getOwner();
   connection.doNotify("RoomOwner",

@@ -11,6 +11,7 @@
 #include "framework/core/current_room.h"
 #include "framework/core/error.h"
 #include "framework/host/host_services.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/engine.h"
 
 namespace qd {
@@ -467,6 +468,10 @@ void Client::showEveryHand() {
   std::vector<int64_t> everyone;
   for (const PlayerBase* p : players()) everyone.push_back(p->id());
   self->setBuddyList(std::move(everyone));
+}
+
+std::string Client::encodeOwnCopy(const Value& value) const {
+  return encodeCborFor(value, CardViewer::everyone());
 }
 
 void Client::carryDisabledLists(ClientBase& fresh) {

@@ -17,9 +17,9 @@
 #include "framework/client/client_base.h"
 #include "framework/host/client_host.h"
 #include "framework/ui_emu/request_handler.h"
-#include "ovra/client/client_hooks.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card_client.h"
+#include "ovra/core/client_hooks.h"
 #include "ovra/core/player.h"
 
 namespace qd {
@@ -108,6 +108,8 @@ class Client : public ClientBase, public AbstractRoom, public CardClient {
   // Self's buddies become every player.
   void showEveryHand() override;
   void carryDisabledLists(ClientBase& fresh) override;
+  // Its cards as the client has them: it was told only what it may see.
+  std::string encodeOwnCopy(const Value& value) const override;
 
   // ---- skills ----
 

@@ -16,7 +16,8 @@
 // event history and the game-event kinds among them), the steps of the
 // game's logic that a mode replaces, the settings' bounds, what a client
 // add-on reads of the client (its copy of the game, Self, the known-card
-// tracker), the table helpers, the generators and the host's log.
+// tracker) and the hooks it installs there, the table helpers, the
+// generators and the host's log.
 #pragma once
 
 // 1.
@@ -64,6 +65,7 @@
 #include "framework/server/log_message.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card_client.h"
+#include "ovra/core/client_hooks.h"
 #include "ovra/core/card_logic_hooks.h"
 #include "ovra/core/card_room.h"
 #include "ovra/core/card_use_records.h"

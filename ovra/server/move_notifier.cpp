@@ -8,6 +8,7 @@
 #include "framework/server/server_player_base.h"
 #include "framework/server/server_room_base.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/player.h"
 
 namespace qd {
@@ -56,13 +57,15 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
         key("fromSpecialName");
         appendCborText(out, *info.fromSpecialName);
       }
+      // The payload is this view's already: a card it may not see has no
+      // entry here, and one it sees is written as it is.
       if (before) {
         key("beforeCard");
-        encodeCbor(cardValue(info.beforeCard), out);
+        encodeCbor(cardValue(info.beforeCard), out, CardViewer::everyone());
       }
       if (virt) {
         key("virtualEquip");
-        encodeCbor(cardValue(info.virtualEquip), out);
+        encodeCbor(cardValue(info.virtualEquip), out, CardViewer::everyone());
       }
     }
     if (move.from) {
@@ -120,7 +123,9 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
 }
 
 void notifyCardFootnote(ServerRoomBase& sender, int cardId, const Value& note) {
-  sender.doBroadcastNotify("SetCardFootnote", Value::list({Value::list({cardId}), note, false}));
+  // A footnote is put on a card that lies in the open.
+  sender.doBroadcastNotify("SetCardFootnote", Value::list({Value::list({cardId}), note, false}),
+                           CardViewer::everyone());
 }
 
 MoveNotifier::MoveNotifier(const AbstractRoom& zones, ServerRoomBase& sender, VisibleTo visibleTo)

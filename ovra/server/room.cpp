@@ -472,19 +472,33 @@ bool Room::visibleTo(const NotifyView& view, int cardId, const MoveCardsData* mo
          std::all_of(seats.begin(), seats.end(), [&](const Player* p) { return knownBy(*p); });
 }
 
+namespace {
+
+// Runs `f` with the viewer of what the view sees; a host without masking
+// shows everything.
+template <typename F>
+auto withViewer(const Room& room, const NotifyView& view, F&& f) {
+  if (!hostOptions().mask_hidden_cards) return f(CardViewer::everyone());
+  const Player* eyes = room.eyesOf(view);
+  return f(CardViewer([&room, &view](int id) { return room.visibleTo(view, id); },
+                      eyes ? std::optional<int64_t>(eyes->id()) : std::nullopt));
+}
+
+}  // namespace
+
 Value Room::serialize(const NotifyView& view) const {
-  Value out;
-  if (hostOptions().mask_hidden_cards) {
-    const Player* eyes = eyesOf(view);
-    out = serializeFor(CardViewer([this, &view](int id) { return visibleTo(view, id); },
-                                  eyes ? std::optional<int64_t>(eyes->id()) : std::nullopt));
-  } else {
-    out = AbstractRoom::serialize();
-  }
+  Value out =
+      withViewer(*this, view, [this](const CardViewer& viewer) { return serializeFor(viewer); });
   if (view.seat) out.asMap().set("you", view.seat->id());
   const Value rounds = getBanner("RoundCount");
   out.asMap().set("round_count", rounds.isNil() ? Value(0) : rounds);
   return out;
+}
+
+std::string Room::encodeFor(const NotifyView& view, const Value& payload) const {
+  return withViewer(*this, view, [&payload](const CardViewer& viewer) {
+    return encodeCborFor(payload, viewer);
+  });
 }
 
 // ---- seams of the bases ----

@@ -209,6 +209,7 @@ class Room : public ServerRoomBase,
   void deserialize(const Value& snapshot) override { AbstractRoom::deserialize(snapshot); }
   Player* getCurrent() const override { return AbstractRoom::getCurrent(); }
   Value serialize(const NotifyView& view) const override;
+  std::string encodeFor(const NotifyView& view, const Value& payload) const override;
 
   // ---- notifications: current player, generals, effects ----
   // Makes the player current (or none) and announces it: "SetCurrent"
@@ -253,6 +254,9 @@ class Room : public ServerRoomBase,
   // The focus on the players; a single player whose fake skill names the
   // text puts an empty focus on every alive player, so that the holder
   // stays unknown.
+  // A log is everybody's: the card objects it gives were used or shown in
+  // front of all, so they are written for everyone.
+  void sendLog(const LogMessage& log) override;
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;

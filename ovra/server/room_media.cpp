@@ -9,6 +9,7 @@
 #include "framework/server/request.h"
 #include "framework/server/server_room_base.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
@@ -19,7 +20,11 @@
 
 namespace qd {
 
-void RoomMedia::sendLog(const LogMessage& log) { sender_.sendLog(log); }
+void RoomMedia::sendLog(const LogMessage& log) {
+  // The log is everybody's: the cards it gives as objects were used or
+  // shown in front of all, and an id a view may not see is its author's -1.
+  sender_.sendLog(log, CardViewer::everyone());
+}
 
 void RoomMedia::doAnimate(std::string_view type, const Value& data) {
   sender_.doAnimate(type, data);
@@ -35,7 +40,9 @@ void RoomMedia::broadcastSkillInvoke(const Player& player, std::string_view skil
 // ---- card texts and effects ----
 
 void RoomMedia::sendFootnote(const std::vector<int>& ids, const Value& log, bool isVirtual) {
-  sender_.doBroadcastNotify("SetCardFootnote", Value::list({idList(ids), log, isVirtual}));
+  // The footnote names the cards of a use, which everybody saw.
+  sender_.doBroadcastNotify("SetCardFootnote", Value::list({idList(ids), log, isVirtual}),
+                            CardViewer::everyone());
 }
 
 void RoomMedia::sendCardVirtName(const std::vector<int>& ids, std::string_view name,
@@ -143,9 +150,11 @@ void RoomMedia::showCards(const std::vector<int>& ids, Player* from, Player* pro
 
 void RoomMedia::showVirtualCard(const Value& card, const Player* player, Value footnote,
                                 int64_t eventId) {
+  // The card is shown to everybody, sub-cards and all.
   sender_.doBroadcastNotify(
       "ShowVirtualCard",
-      Value::list({card, player ? Value(player->id()) : Value(), footnote, eventId}));
+      Value::list({card, player ? Value(player->id()) : Value(), footnote, eventId}),
+      CardViewer::everyone());
 }
 
 // ---- effect pauses ----

@@ -9,6 +9,7 @@
 #include "framework/server/game_event.h"
 #include "framework/server/log_message.h"
 #include "framework/server/request.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
@@ -186,6 +187,10 @@ void Room::notifyMoveFocus(std::span<PlayerBase* const> players, std::string_vie
     }
   }
   ServerRoomBase::notifyMoveFocus(players, text, timeoutMs);
+}
+
+void Room::sendLog(const LogMessage& log) {
+  ServerRoomBase::sendLog(log, CardViewer::everyone());
 }
 
 void Room::updateQuestSkillState(Player& player, std::string_view skillName, bool failed) {

@@ -18,6 +18,7 @@
 #include "framework/ui_emu/item.h"
 #include "framework/ui_emu/request_handler.h"
 #include "framework/ui_emu/scene.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/player.h"
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/core/request_type/req_active_skill.h"
@@ -87,7 +88,8 @@ std::optional<std::string> LegalReplier::reply(Room& room, int64_t seatId,
   std::optional<Value> made = legalReply(room, seatId, command);
   if (!made) return std::nullopt;
   pending_ = Given{seatId, std::string(command), made->toDebugString()};
-  return encodeCbor(*made);
+  // A reply names the cards its seat holds or was shown.
+  return encodeCborFor(*made, CardViewer::everyone());
 }
 
 std::optional<Value> LegalReplier::legalReply(Room& room, int64_t seatId,

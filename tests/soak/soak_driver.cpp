@@ -662,13 +662,14 @@ class Checker {
     // The first ten steps, then every power of two.
     if (has(checks_, Check::Snapshots) && (step <= 10 || (step & (step - 1)) == 0)) {
       ++out_.snapshots;
-      const std::string first = encodeCbor(room_.serialize());
+      // The room's own snapshot, every card in it as the server has it.
+      const std::string first = encodeCborFor(room_.serialize(), CardViewer::everyone());
       CborDecodeOptions options;
       options.tags = &room_.cborTags();
       const std::optional<Value> back = decodeCbor(first, options);
       if (!back) {
         fail("snapshot round trip", fmt::format("{}: the snapshot does not decode", where));
-      } else if (encodeCbor(*back) != first) {
+      } else if (encodeCborFor(*back, CardViewer::everyone()) != first) {
         fail("snapshot round trip",
              fmt::format("{}: encode, decode, encode changes the {} bytes", where, first.size()));
       }

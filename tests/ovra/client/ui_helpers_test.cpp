@@ -9,6 +9,7 @@
 #include "framework/core/settings_form.h"
 #include "framework/ui_emu/request_handler.h"
 #include "framework/ui_emu/scene.h"
+#include "ovra/core/card_encoding.h"
 #include "tests/ovra/client/game_clients_fixture.h"
 
 namespace qd::testing {
@@ -262,7 +263,7 @@ TEST(UiHelpers, DisplayTextsAndComponentsOfDecodedObjects) {
   Value cardComponent, playerComponent;
   {
     ClientEntryScope scope(f.native);
-    cardText = encodeCbor(Value::ref(const_cast<Card*>(card)));
+    cardText = encodeCborFor(Value::ref(const_cast<Card*>(card)), CardViewer::everyone());
     playerText = encodeCbor(Value::ref(&two));
     cardShown = card->toUIString();
     cardComponent = card->toQml();

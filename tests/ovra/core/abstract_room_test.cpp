@@ -293,7 +293,7 @@ TEST_F(RoomBase, SnapshotRoundTripIntoAFreshRoomPlacesEveryCardOnce) {
   fresh->checkCardPlaces({.everyCardPlaced = true});
 
   // Written again, byte for byte the same.
-  EXPECT_EQ(encodeCbor(fresh->serialize()), encodeCbor(snapshot));
+  EXPECT_EQ(openly(fresh->serialize()), openly(snapshot));
 }
 
 TEST_F(RoomBase, SnapshotWrittenForAViewHidesIdsAndKeepsCounts) {
@@ -415,13 +415,13 @@ TEST_F(RoomBase, MalformedSnapshotsRaiseCatchableErrors) {
     c.spoil(spoilt);
     auto fresh = makeRoom(3);
     RoomInstanceGuard guard(fresh.get());
-    const std::string before = encodeCbor(fresh->serialize());
+    const std::string before = openly(fresh->serialize());
     EXPECT_THROW(fresh->deserialize(spoilt), Error);
-    EXPECT_EQ(encodeCbor(fresh->serialize()), before);
+    EXPECT_EQ(openly(fresh->serialize()), before);
     EXPECT_EQ(fresh->next_print_card_id(), -2);
     EXPECT_TRUE(fresh->card_marks().empty());
     fresh->deserialize(good);
-    EXPECT_EQ(encodeCbor(fresh->serialize()), encodeCbor(good));
+    EXPECT_EQ(openly(fresh->serialize()), openly(good));
     fresh->checkCardPlaces({.everyCardPlaced = true});
   }
   // A manager that has printed cards reads no snapshot.

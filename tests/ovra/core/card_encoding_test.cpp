@@ -20,10 +20,13 @@ std::string tagged(uint64_t tag, const Value& content) {
   return out + encodeCbor(content);
 }
 
+// The wire form of a payload whose cards everybody may see.
+std::string openly(const Value& v) { return encodeCborFor(v, CardViewer::everyone()); }
+
 Card* cardOf(const Value& v) { return v.isObject() ? dynamic_cast<Card*>(v.asObject()) : nullptr; }
 
 TEST_F(CardEncoding, RuleVirtualSlashIsTheMinimalMap) {
-  EXPECT_EQ(encodeCbor(Value(virtualCard("slash"))),
+  EXPECT_EQ(openly(Value(virtualCard("slash"))),
             std::string("\xD9\x80\xEB\xA2\x02\x65slash\x09\x00", 13));
 }
 
@@ -38,7 +41,7 @@ TEST_F(CardEncoding, ConvertedCardRoundTrips) {
                                {6, Value::list({Value(5)})},
                                {7, Value::list({Value("S")})},
                                {9, 0}});
-  std::string bytes = encodeCbor(Value(card));
+  std::string bytes = openly(Value(card));
   EXPECT_EQ(bytes, tagged(kVirtualCardCborTag, expected));
 
   // The decoder takes the face from the map, not from the sub-card.
@@ -68,7 +71,7 @@ TEST_F(CardEncoding, VirtualCardKeepsItsFields) {
   card->setMark("@n", 2);
   card->setMark("who", Value::ref(room.players()[1]));
   card->addFakeSubcard(3);
-  std::optional<Value> decoded = room.decode(encodeCbor(Value(card)));
+  std::optional<Value> decoded = room.decode(openly(Value(card)));
   ASSERT_TRUE(decoded);
   Card* back = cardOf(*decoded);
   ASSERT_NE(back, nullptr);
@@ -94,13 +97,13 @@ TEST_F(CardEncoding, CardsWithIdsTravelAsTheirIds) {
   printed->id = -2;
   room.printed[-2] = printed;
   Card& filtered = filter(5, "slash", Suit::Spade, 1);
-  EXPECT_EQ(encodeCbor(Value::ref(&real(2))), std::string("\xD9\x80\xEA\x02", 4));
-  EXPECT_EQ(encodeCbor(Value::ref(printed.get())), std::string("\xD9\x80\xEA\x21", 4));
-  EXPECT_EQ(encodeCbor(Value::ref(&filtered)), std::string("\xD9\x80\xEA\x05", 4));
+  EXPECT_EQ(openly(Value::ref(&real(2))), std::string("\xD9\x80\xEA\x02", 4));
+  EXPECT_EQ(openly(Value::ref(printed.get())), std::string("\xD9\x80\xEA\x21", 4));
+  EXPECT_EQ(openly(Value::ref(&filtered)), std::string("\xD9\x80\xEA\x05", 4));
 
-  std::string five = encodeCbor(Value::ref(&filtered));
+  std::string five = openly(Value::ref(&filtered));
   EXPECT_EQ(room.decode(five)->asObject(), &filtered);
-  EXPECT_EQ(room.decode(encodeCbor(Value::ref(printed.get())))->asObject(), printed.get());
+  EXPECT_EQ(room.decode(openly(Value::ref(printed.get())))->asObject(), printed.get());
   CardTestRoom receiver;
   RoomInstanceGuard guard(&receiver);
   EXPECT_EQ(receiver.decode(five)->asObject(), &real(5));

@@ -144,7 +144,7 @@ TEST_F(PlayerSnapshot, RoundTripRestoresSkillsHistoriesMarksAndCards) {
   EXPECT_EQ(b.buddy_list(), (std::vector<int64_t>{3}));
 
   // Written again, byte for byte the same.
-  EXPECT_EQ(encodeCbor(fresh->serialize()), encodeCbor(snapshot));
+  EXPECT_EQ(openly(fresh->serialize()), openly(snapshot));
 }
 
 TEST_F(PlayerSnapshot, WrittenForAnotherViewCarriesNoHiddenIdAndNoOwnerMark) {
@@ -184,7 +184,7 @@ TEST_F(PlayerSnapshot, WrittenForAnotherViewCarriesNoHiddenIdAndNoOwnerMark) {
                               key.asText() == "draw_pile")));
     }
   };
-  std::optional<Value> decoded = decodeCbor(encodeCbor(others), options);
+  std::optional<Value> decoded = decodeCbor(openly(others), options);
   ASSERT_TRUE(decoded);
   walk(*decoded, false);
   EXPECT_NE(std::count(ids.begin(), ids.end(), 6), 0);

@@ -14,6 +14,7 @@
 #include "framework/core/error.h"
 #include "framework/host/memory_host_services.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/card_skeleton.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/general.h"
@@ -26,6 +27,11 @@ namespace qd::testing {
 
 using Ids = std::vector<int>;
 
+// The wire form of a snapshot with every card as the room has it.
+inline std::string openly(const Value& snapshot) {
+  return encodeCborFor(snapshot, CardViewer::everyone());
+}
+
 // Reads a room snapshot into `fresh` after a trip through its CBOR form,
 // decoded with the fresh room's tags, and returns the room.
 template <typename Room>
@@ -33,7 +39,7 @@ std::unique_ptr<Room> readSnapshotInto(std::unique_ptr<Room> fresh, const Value&
   RoomInstanceGuard guard(fresh.get());
   CborDecodeOptions options;
   options.tags = &fresh->cborTags();
-  std::optional<Value> decoded = decodeCbor(encodeCbor(snapshot), options);
+  std::optional<Value> decoded = decodeCbor(openly(snapshot), options);
   EXPECT_TRUE(decoded);
   fresh->deserialize(decoded ? *decoded : Value());
   return fresh;

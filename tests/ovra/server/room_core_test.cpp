@@ -768,15 +768,17 @@ TEST_F(ViewMask, TheAuditNamesEveryLeakedCard) {
     // Bare ids of a known command, a card written with its tag, the
     // sub-cards of a virtual card.
     room.doBroadcastNotify("SetCardMark", Value::list({1, "m", 1}), {});
-    room.doBroadcastNotify("Any", Value::list({Value::ref(engine.getCardById(2)), 3}), {});
+    // A broadcast that wrongly names everybody as its viewer.
+    room.doBroadcastNotify("Any", Value::list({Value::ref(engine.getCardById(2)), 3}),
+                           CardViewer::everyone());
     auto shown =
         engine.cloneCard("slash", std::nullopt, std::nullopt, std::nullopt, Value::list({1, 3}));
-    room.doBroadcastNotify("Any", Value(std::shared_ptr<Object>(shown)), {});
+    room.doBroadcastNotify("Any", Value(std::shared_ptr<Object>(shown)), CardViewer::everyone());
     EXPECT_EQ(audit.failures(), (std::vector<std::string>{"SetCardMark to 1: card 1",
                                                           "Any to 1: card 2", "Any to 1: card 1"}));
     // Shown to seat 1 outside the rules: no longer a leak.
     audit.disclose(1, 2);
-    room.doBroadcastNotify("Any", Value::ref(engine.getCardById(2)), {});
+    room.doBroadcastNotify("Any", Value::ref(engine.getCardById(2)), CardViewer::everyone());
     EXPECT_EQ(audit.failures().size(), 3u);
     // The full-view wire form leaks nothing by definition.
     MaskOption off(false);

@@ -2,6 +2,8 @@
 // inside its methods, so that an add-on can follow the game on this client
 // without replacing a method; they see the client as a CardClient. Each
 // client class has one set, shared by every client object made from it.
+// An add-on installs its functions on the client classes of the process
+// through installClientAddon, and never needs the client classes' layer.
 #pragma once
 
 #include <functional>
@@ -13,6 +15,7 @@
 namespace qd {
 
 class CardClient;
+struct ClientClass;
 struct MoveCardsData;
 
 struct ClientHooks {
@@ -41,5 +44,17 @@ struct ClientHooks {
   // After "UpdateQuestSkillUI" ([player id, skill name]).
   std::vector<After> updateQuestSkillUI;
 };
+
+// An add-on's installer: appends the add-on's functions to one class's
+// lists. Its address names the add-on, so it installs once per class.
+using ClientAddonInstall = void (*)(ClientHooks& hooks);
+
+// Runs `install` on the hooks of `klass`; false when the class is absent,
+// takes no hooks (its clients keep no draw pile) or has this add-on
+// already, and then nothing runs.
+bool installClientAddon(const ClientClass* klass, ClientAddonInstall install);
+// installClientAddon on `client`, on the client class of every registered
+// board game and on the class of the current client object, in that order.
+void installClientAddonEverywhere(const ClientClass& client, ClientAddonInstall install);
 
 }  // namespace qd
