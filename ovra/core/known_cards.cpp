@@ -48,13 +48,13 @@ std::span<const int> cardsIn(const AbstractRoom& r, CardArea area, const Player*
                              const std::optional<std::string>& pile) {
   switch (area) {
     case CardArea::Processing:
-      return r.processing_area();
+      return r.cards().processing_area();
     case CardArea::DrawPile:
-      return r.draw_pile();
+      return r.cards().draw_pile();
     case CardArea::DiscardPile:
-      return r.discard_pile();
+      return r.cards().discard_pile();
     case CardArea::Void:
-      return r.void_pile();
+      return r.cards().void_pile();
     default:
       break;
   }
@@ -212,11 +212,11 @@ void KnownCardTracker::applyLose(const TrackerMoveInfo& side, bool directionSet)
   if (directionSet || side.unknown_ids.empty()) {
     std::vector<int>& order = scratch_;
     order.clear();
-    for (int id : r.draw_pile())
+    for (int id : r.cards().draw_pile())
       order.push_back(id != -1 && contains(draw_pile_order, id) ? id : -1);
     draw_pile_order.swap(order);
   } else {
-    draw_pile_order.assign(r.draw_pile().size(), -1);
+    draw_pile_order.assign(r.cards().draw_pile().size(), -1);
   }
 }
 
@@ -226,7 +226,7 @@ void KnownCardTracker::applyAdd(const TrackerMoveInfo& side, std::optional<int> 
   if (!record) return;
   for (int id : side.visible_ids) record->known_cards.push_back(id);
   if (side.area != CardArea::DrawPile) return;
-  const std::vector<int>& pile = r.draw_pile();
+  const std::vector<int>& pile = r.cards().draw_pile();
   if (draw_pile_order.size() + side.ids.size() != pile.size() || !direction) {
     draw_pile_order.assign(pile.size(), -1);
   } else if (*direction == 1) {
@@ -246,7 +246,7 @@ void KnownCardTracker::setCardKnown(int cardId, const Player* owner, CardArea ar
   KnownCards* record = getKnownCardsByArea(area, owner, specialName);
   if (!record) return;
   const std::vector<int> now =
-      room().getCardsByArea(area, owner, specialName).value_or(std::vector<int>{});
+      room().cards().getCardsByArea(area, owner, specialName).value_or(std::vector<int>{});
   if (!contains(now, cardId)) return;
   addOnce(record->known_cards, cardId);
   removeAll(record->uncertain_cards, cardId);

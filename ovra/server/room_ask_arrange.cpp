@@ -229,7 +229,7 @@ GuanxingResult Room::askToGuanxing(Player& player, AskToGuanxingParams& params) 
   if (!params.skip) {
     std::vector<int> inPile;
     for (int id : params.cards)
-      if (getCardArea(id) == CardArea::DrawPile) inPile.push_back(id);
+      if (cards().getCardArea(id) == CardArea::DrawPile) inPile.push_back(id);
     if (!inPile.empty())
       moveCardTo(inPile, CardArea::Processing, nullptr,
                  {.reason = ReasonPut,

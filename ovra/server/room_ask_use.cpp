@@ -195,7 +195,7 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
     SkillUseData spec{.from = &player, .tos = std::move(targets), .cards = std::move(ids)};
     if (announced) {
       spec.interaction_data = interaction;
-      for (const auto& card : subCards) spec.sub_cards.push_back(getVirtCardId(*card));
+      for (const auto& card : subCards) spec.sub_cards.push_back(cards().getVirtCardId(*card));
     }
     SkillUseData use = skill.handleCostData(player, spec, extra);
     if (!announced) {
@@ -220,7 +220,7 @@ ViewAsUseResult Room::handleUseCardReply(Player& player, const UseReply& reply,
     SkillUseData spec{.from = &player, .tos = targetsFor(skill, ids), .cards = ids};
     spec.interaction_data = interaction;
     if (withSecondChoice)
-      for (const auto& c : subCards) spec.sub_cards.push_back(getVirtCardId(*c));
+      for (const auto& c : subCards) spec.sub_cards.push_back(cards().getVirtCardId(*c));
     SkillUseData use = skill.handleCostData(player, spec, extra);
     ViewAsUseResult made;
     const Value handed = params ? paramsValue(*params) : Value();

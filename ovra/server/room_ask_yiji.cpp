@@ -121,7 +121,8 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
       remaining.erase(at);
       given.push_back(id);
       ++count;
-      if (Card* card = realCard(id)) setCardMark(*card, kDistributionMark, Value(shown));
+      if (Card* card = this->cards().realCard(id))
+        setCardMark(*card, kDistributionMark, Value(shown));
     }
     minimum = std::max<int64_t>(0, minimum - count);
     maximum -= count;
@@ -130,7 +131,7 @@ YijiPlan Room::askToYiji(Player& player, AskToYijiParams& params) {
   }
 
   for (int id : cards)
-    if (Card* card = realCard(id)) setCardMark(*card, kDistributionMark, Value(0));
+    if (Card* card = this->cards().realCard(id)) setCardMark(*card, kDistributionMark, Value(0));
 
   // A declined first step leaves cancelable set: nothing is owed then.
   if (!params.cancelable) {
