@@ -45,10 +45,10 @@ struct Scene {
     place(qd::CardArea::PlayerEquip, {6, 8}, p);
   }
   void place(qd::CardArea area, std::initializer_list<int> ids, Player& owner) {
-    std::vector<int>* list = room->liveCardsByArea(area, &owner, std::nullopt);
+    std::vector<int>* list = room->cards().liveCardsByArea(area, &owner, std::nullopt);
     for (int id : ids) {
       list->push_back(id);
-      room->setCardArea(id, area, owner.id());
+      room->cards().setCardArea(id, area, owner.id());
     }
   }
   Value clickThrough() {

@@ -88,7 +88,7 @@ void inRoom(const std::function<std::string(size_t)>& roleOf,
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
     players[0]->setPhase(qd::Phase::Play);
-    room.prepareDrawPile();
+    room.cards().prepareDrawPile();
     room.obtainCard(*players[0], cardsNamed("slash", 5));
     Book book;
     scene(room, dynamic_cast<qd::ServerPlayer&>(*room.toSeat(players[0])), book);

@@ -69,7 +69,7 @@ void atDamage(benchmark::State& state, bool withRule, bool turnMarks,
     }
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
-    room.prepareDrawPile();
+    room.cards().prepareDrawPile();
     Player& from = *players[0];
     Player& to = *players[1];
     room.moveCardIntoEquip(to, {qd::Value(int64_t{deckCard("nioh_shield")})});

@@ -61,9 +61,9 @@ void inRoom(const std::function<void(qd::Room&, qd::QdTest&)>& scene) {
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
     players[0]->setPhase(qd::Phase::Play);
-    room.prepareDrawPile();
+    room.cards().prepareDrawPile();
     // The target holds a jink, so its robot is asked to dodge.
-    for (int id : std::vector<int>(room.draw_pile())) {
+    for (int id : std::vector<int>(room.cards().draw_pile())) {
       if (qd::rulesetEngine().getCardById(id)->name != "jink") continue;
       const int ids[] = {id};
       room.obtainCard(*players[1], ids);

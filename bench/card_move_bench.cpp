@@ -74,15 +74,18 @@ void runMoves(benchmark::State& state, Setup setup) {
     // Puts the cards back without a move, so every round moves the same.
     auto restore = [&] {
       for (int id : ids) {
-        std::vector<int>* now = room.liveCardsByArea(room.getCardArea(id), room.getCardOwner(id));
+        std::vector<int>* now =
+            room.cards().liveCardsByArea(room.cards().getCardArea(id), room.getCardOwner(id));
         std::erase(*now, id);
-        room.liveCardsByArea(home, owner)->push_back(id);
-        room.setCardArea(id, home, owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
+        room.cards().liveCardsByArea(home, owner)->push_back(id);
+        room.cards().setCardArea(id, home,
+                                 owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
       }
     };
     for (int id : ids) {
-      room.liveCardsByArea(home, owner)->push_back(id);
-      room.setCardArea(id, home, owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
+      room.cards().liveCardsByArea(home, owner)->push_back(id);
+      room.cards().setCardArea(id, home,
+                               owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
     }
     const qd::CardsMoveInfo move = setup.kind == Kind::Draw
                                        ? qd::CardsMoveInfo{.ids = ids,

@@ -97,8 +97,10 @@ void inRoom(Body body) {
     room.setCurrent(room.cardPlayers()[0]);
     // Seats are polled last first: the holder is read after every other.
     qd::Player& last = *room.cardPlayers()[1];
-    room.liveCardsByArea(qd::CardArea::PlayerHand, &last, std::nullopt)->push_back(kNullification);
-    room.setCardArea(kNullification, qd::CardArea::PlayerHand, last.id());
+    room.cards()
+        .liveCardsByArea(qd::CardArea::PlayerHand, &last, std::nullopt)
+        ->push_back(kNullification);
+    room.cards().setCardArea(kNullification, qd::CardArea::PlayerHand, last.id());
     std::vector<qd::ServerPlayerBase*> robots;
     std::vector<qd::Player*> players;
     for (size_t i = 1; i < kSeats; ++i) {
@@ -158,8 +160,8 @@ void BM_PlayCardPattern(benchmark::State& state) {
       [&](qd::Room& room, std::vector<qd::ServerPlayerBase*>&, std::vector<qd::Player*>& players) {
         qd::Player& me = *players.back();
         for (int id : {1, 2, 3, 9, 10}) {
-          room.liveCardsByArea(qd::CardArea::PlayerHand, &me, std::nullopt)->push_back(id);
-          room.setCardArea(id, qd::CardArea::PlayerHand, me.id());
+          room.cards().liveCardsByArea(qd::CardArea::PlayerHand, &me, std::nullopt)->push_back(id);
+          room.cards().setCardArea(id, qd::CardArea::PlayerHand, me.id());
         }
         for (auto _ : state) {
           qd::AskToPlayCardParams params{.skip = true};

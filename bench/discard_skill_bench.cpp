@@ -45,8 +45,8 @@ struct Scene {
     qd::RoomInstanceGuard guard(room.get());
     qd::Player* p = room->playerById(1);
     for (int id = 1; id <= kHand; ++id) {
-      room->liveCardsByArea(qd::CardArea::PlayerHand, p, std::nullopt)->push_back(id);
-      room->setCardArea(id, qd::CardArea::PlayerHand, p->id());
+      room->cards().liveCardsByArea(qd::CardArea::PlayerHand, p, std::nullopt)->push_back(id);
+      room->cards().setCardArea(id, qd::CardArea::PlayerHand, p->id());
     }
     skel->createSkill();
     discard = dynamic_cast<const qd::ActiveSkill*>(skel->effects.front());

@@ -38,11 +38,11 @@ void inRoom(Body body) {
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
     room.game_started = true;
-    std::vector<int>* pile = room.liveCardsByArea(qd::CardArea::DrawPile);
+    std::vector<int>* pile = room.cards().liveCardsByArea(qd::CardArea::DrawPile);
     for (int id = 1; id <= 13; ++id) {
       if (id == 11) continue;
       pile->push_back(id);
-      room.setCardArea(id, qd::CardArea::DrawPile);
+      room.cards().setCardArea(id, qd::CardArea::DrawPile);
     }
     body(room, t);
   });

@@ -44,7 +44,7 @@ void inRoom(benchmark::State& state, bool withSkills, const std::function<void(q
     qd::testing::seatInRing(room);
     const auto players = room.cardPlayers();
     room.setCurrent(players[0]);
-    room.prepareDrawPile();
+    room.cards().prepareDrawPile();
     if (withSkills) {
       std::vector<std::string> names(std::begin(kSkills), std::end(kSkills));
       for (Player* p : players) room.handleAddLoseSkills(*p, names, {.sendlog = false});
@@ -62,7 +62,7 @@ void BM_MovesPastEightSeats(benchmark::State& state) {
     qd::MoveCardsData move;
     move.toArea = qd::CardArea::DiscardPile;
     move.moveInfo.push_back(
-        {.cardId = room.draw_pile().front(), .fromArea = qd::CardArea::DrawPile});
+        {.cardId = room.cards().draw_pile().front(), .fromArea = qd::CardArea::DrawPile});
     batch->moves.push_back(move);
     const uint64_t before = qd::bench::allocations();
     for (auto _ : state) room.trigger(qd::AfterCardsMove(), nullptr, qd::recordValue(batch));

@@ -19,10 +19,11 @@ void BM_TrackersDrawAndReturn8Seats(benchmark::State& state) {
   qd::bench::RulesetSeats seats;
   auto& room = seats.room;
   const auto players = room->cardPlayers();
-  std::vector<int>& pile = *room->liveCardsByArea(qd::CardArea::DrawPile, nullptr, std::nullopt);
+  std::vector<int>& pile =
+      *room->cards().liveCardsByArea(qd::CardArea::DrawPile, nullptr, std::nullopt);
   for (int id = 1; id <= kPileSize; ++id) {
     pile.push_back(id);
-    room->setCardArea(id, qd::CardArea::DrawPile, std::nullopt);
+    room->cards().setCardArea(id, qd::CardArea::DrawPile, std::nullopt);
   }
   for (qd::Player* viewer : players) {
     std::vector<int>& order = viewer->knownCards().draw_pile_order;
@@ -31,7 +32,7 @@ void BM_TrackersDrawAndReturn8Seats(benchmark::State& state) {
   }
   qd::Player& drawer = *players[1];
   auto apply = [&](const qd::MoveCardsData& move) {
-    for (const qd::MoveInfo& info : move.moveInfo) room->applyMoveInfo(move, info);
+    for (const qd::MoveInfo& info : move.moveInfo) room->cards().applyMoveInfo(move, info);
     for (qd::Player* viewer : players) viewer->knownCards().applyMoveDatas({&move, 1});
   };
   const uint64_t before = qd::bench::allocations();

@@ -95,11 +95,13 @@ void BM_SetCardMark(benchmark::State& state) {
     qd::Card& card = *qd::rulesetEngineForWrite().getCardById(1);
     room.notify_max = 1 << 30;
     std::vector<int>* list =
-        state.range(0) == 0 ? room.liveCardsByArea(qd::CardArea::PlayerHand, room.cardPlayers()[1])
-                            : room.liveCardsByArea(qd::CardArea::DiscardPile);
+        state.range(0) == 0
+            ? room.cards().liveCardsByArea(qd::CardArea::PlayerHand, room.cardPlayers()[1])
+            : room.cards().liveCardsByArea(qd::CardArea::DiscardPile);
     list->push_back(1);
-    room.setCardArea(1, state.range(0) == 0 ? qd::CardArea::PlayerHand : qd::CardArea::DiscardPile,
-                     state.range(0) == 0 ? std::optional<int64_t>(2) : std::nullopt);
+    room.cards().setCardArea(
+        1, state.range(0) == 0 ? qd::CardArea::PlayerHand : qd::CardArea::DiscardPile,
+        state.range(0) == 0 ? std::optional<int64_t>(2) : std::nullopt);
     int64_t n = 0;
     for (auto _ : state) room.setCardMark(card, "@m", qd::Value(++n));
     // The connections each announcement reached.

@@ -82,7 +82,7 @@ void inRoom(const std::function<void(qd::Room&, qd::testing::FakeDashboard&, Boo
     room.recomputeAlivePlayers();
     room.setCurrent(players[0]);
     players[0]->setPhase(qd::Phase::Play);
-    room.prepareDrawPile();
+    room.cards().prepareDrawPile();
     qd::testing::FakeDashboard ui;
     ui.self = players[0];
     ui.live = &room;

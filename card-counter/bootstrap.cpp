@@ -32,7 +32,8 @@ void captureGameCards(CardClient& c, const Value& ids) {
   // cards are the set the game mode built for it.
   std::vector<int> pool = c.game_cards();
   for (const Value& v : ids.isList() ? ids.asList() : ValueList{})
-    if (v.isInt() && v.asInt() > 0 && c.cardRoom().isKnownCardId(static_cast<int>(v.asInt())))
+    if (v.isInt() && v.asInt() > 0 &&
+        c.cardRoom().cards().isKnownCardId(static_cast<int>(v.asInt())))
       pool.push_back(static_cast<int>(v.asInt()));
   setCounterPool(c, std::move(pool));
   hostServices().qInfo(fmt::format("[CardCounter] selected pool captured: {} physical cards",
@@ -46,9 +47,9 @@ void captureRestoredCards(CardClient& client, const Value& /*snapshot*/) {
     for (int id : ids)
       if (id != -1) pool.push_back(id);
   };
-  add(c.draw_pile());
-  add(c.discard_pile());
-  add(c.processing_area());
+  add(c.cards().draw_pile());
+  add(c.cards().discard_pile());
+  add(c.cards().processing_area());
   for (const Player* p : c.cardPlayers()) {
     add(p->areaCards(PlayerCardArea::Hand));
     add(p->areaCards(PlayerCardArea::Equip));

@@ -225,8 +225,8 @@ Value snapshot(CardClient* client, const Engine& engine, const Player* viewer,
     for (int id : ids)
       if (id != -1 && viewer->cardVisible(id)) marks.emplace_back(id, kKnown | also);
   };
-  seenIn(room->discard_pile(), kDiscarded);
-  seenIn(room->processing_area(), 0);
+  seenIn(room->cards().discard_pile(), kDiscarded);
+  seenIn(room->cards().processing_area(), 0);
   for (const Player* p : room->cardPlayers()) {
     seenIn(p->areaCards(PlayerCardArea::Hand), p == viewer ? kInHand : 0);
     seenIn(p->areaCards(PlayerCardArea::Equip), 0);
@@ -394,15 +394,15 @@ bool remember(const Value& ids, const Value& edge, const Value& deckCount) {
       edgeValid = false;
       continue;
     }
-    CardArea area = room->getCardArea(*id);
+    CardArea area = room->cards().getCardArea(*id);
     // The client records no place for a card in the draw pile, whose ids
     // it is not sent.
-    if (area == CardArea::Unknown && room->isKnownCardId(*id)) area = CardArea::DrawPile;
+    if (area == CardArea::Unknown && room->cards().isKnownCardId(*id)) area = CardArea::DrawPile;
     if (area != CardArea::DrawPile || std::find(shown.begin(), shown.end(), *id) != shown.end())
       edgeValid = false;
     shown.push_back(*id);
     if (area == CardArea::PlayerHand) {
-      if (const Player* owner = room->getCardOwner(*id))
+      if (const Player* owner = room->cards().getCardOwner(*id))
         tracker.setCardKnown(*id, owner, CardArea::PlayerHand);
     } else if (area == CardArea::DrawPile) {
       // Directly: the area is established, and the tracker's setter would
@@ -443,9 +443,10 @@ bool rememberRevealedRequest(CardClient& client, const Value& data) {
   bool allInDrawPile = true;
   for (const Value& entry : pile.asList()) {
     const std::optional<int> id = shownId(entry);
-    if (!id || !room.isKnownCardId(*id) || std::find(ids.begin(), ids.end(), *id) != ids.end())
+    if (!id || !room.cards().isKnownCardId(*id) ||
+        std::find(ids.begin(), ids.end(), *id) != ids.end())
       return false;
-    const CardArea area = room.getCardArea(*id);
+    const CardArea area = room.cards().getCardArea(*id);
     if (area == CardArea::PlayerHand) {
       allInDrawPile = false;
     } else if (area != CardArea::DrawPile && area != CardArea::Unknown) {
@@ -454,7 +455,8 @@ bool rememberRevealedRequest(CardClient& client, const Value& data) {
     ids.push_back(*id);
   }
   if (allInDrawPile)
-    return remember(pile, Value("top"), Value(static_cast<int64_t>(room.draw_pile().size())));
+    return remember(pile, Value("top"),
+                    Value(static_cast<int64_t>(room.cards().draw_pile().size())));
   return remember(pile, Value{}, Value{});
 }
 
@@ -516,7 +518,7 @@ void afterMoves(CardClient& client, std::span<const MoveCardsData> moves,
   const AbstractRoom& room = client.cardRoom();
   const Player* viewer = viewerOf(Self());
   if (!viewer || viewer != before.viewer) return;
-  const size_t finalCount = room.draw_pile().size();
+  const size_t finalCount = room.cards().draw_pile().size();
   size_t removed = 0, added = 0;
   for (const MoveCardsData& move : moves) {
     if (move.toArea == CardArea::DrawPile) added += move.moveInfo.size();

@@ -310,9 +310,9 @@ void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& da
   broadcastEncoded(command, encodeCbor(data), to);
 }
 
-void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& data,
-                                       const CborObjectWriter& writer,
-                                       std::span<ServerPlayerBase* const> to) {
+void ServerRoomBase::doBroadcastNotifyWith(std::string_view command, const Value& data,
+                                           const CborObjectWriter& writer,
+                                           std::span<ServerPlayerBase* const> to) {
   broadcastEncoded(command, encodeCbor(data, writer), to);
 }
 
@@ -346,7 +346,7 @@ void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& da
 void ServerRoomBase::sendLog(const LogMessage& log) { doBroadcastNotify("GameLog", logValue(log)); }
 
 void ServerRoomBase::sendLog(const LogMessage& log, const CborObjectWriter& writer) {
-  doBroadcastNotify("GameLog", logValue(log), writer);
+  doBroadcastNotifyWith("GameLog", logValue(log), writer);
 }
 
 }  // namespace qd

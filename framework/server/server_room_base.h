@@ -213,13 +213,13 @@ class ServerRoomBase : public RoomBase, public EventRoom {
                          std::span<ServerPlayerBase* const> players);
   // The same for a payload whose live objects are written by `writer`, for
   // objects whose form depends on the recipient (cards).
-  void doBroadcastNotify(std::string_view command, const Value& data,
-                         const CborObjectWriter& writer,
-                         std::span<ServerPlayerBase* const> players = {});
+  void doBroadcastNotifyWith(std::string_view command, const Value& data,
+                             const CborObjectWriter& writer,
+                             std::span<ServerPlayerBase* const> players = {});
   // The same with a payload per view, each distinct payload encoded once
   // for the whole broadcast.
   void doBroadcastNotify(std::string_view command, NotifyPayloads& payloads,
-                         std::span<ServerPlayerBase* const> players = {});
+                             std::span<ServerPlayerBase* const> players = {});
   // Moves a connection from the seat whose viewers hold it (the first in
   // seat order) to the end of `to`'s viewers and gives that seat; null when
   // no seat holds it, and then nothing moves. Sends nothing.

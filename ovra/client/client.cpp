@@ -48,7 +48,7 @@ void ClientPlayer::sendDataToUI() {
       list.emplace_back(cid);
       shown.set(std::to_string(cid), self != nullptr && self->cardVisible(cid));
       // A -1 is never filtered.
-      if (cid != -1 && client->isKnownCardId(cid)) client->filterCard(cid, this);
+      if (cid != -1 && client->cards().isKnownCardId(cid)) client->filterCard(cid, this);
     }
     Value move = Value::map({{"ids", Value(std::move(list))},
                              {"to", id()},
@@ -58,7 +58,8 @@ void ClientPlayer::sendDataToUI() {
     moves.push_back(std::move(move));
   };
   for (CardArea area : {CardArea::PlayerHand, CardArea::PlayerEquip, CardArea::PlayerJudge})
-    addMove(area, client->getCardsByArea(area, this).value_or(std::vector<int>{}), std::nullopt);
+    addMove(area, client->cards().getCardsByArea(area, this).value_or(std::vector<int>{}),
+            std::nullopt);
   for (const auto& [pile, ids] : special_cards()) addMove(CardArea::PlayerSpecial, ids, pile);
   if (!moves.empty()) {
     shown.set("merged", Value(std::move(moves)));
@@ -256,7 +257,8 @@ Client::Client(NativeClient& native)
     const std::string name = d.at(0).textOr("");
     std::string refused;
     try {
-      c.printCard(name, static_cast<Suit>(d.at(1).intOr(0)), static_cast<int>(d.at(2).intOr(0)));
+      c.cards().printCard(name, static_cast<Suit>(d.at(1).intOr(0)),
+                          static_cast<int>(d.at(2).intOr(0)));
     } catch (const std::exception& e) {
       refused = e.what();
     }
@@ -264,7 +266,7 @@ Client::Client(NativeClient& native)
   });
   on("FilterCard", E::No, [](Client& c, Value& d) {
     const int id = static_cast<int>(d.at(0).intOr(0));
-    if (!c.isKnownCardId(id)) return warn("FilterCard", fmt::format("no card {}", id));
+    if (!c.cards().isKnownCardId(id)) return warn("FilterCard", fmt::format("no card {}", id));
     const Player* p = d.at(1).isObject() ? dynamic_cast<Player*>(d.at(1).asObject())
                                          : c.playerById(d.at(1).intOr(0));
     c.filterCard(id, p, d.at(2).truthy());
@@ -272,8 +274,8 @@ Client::Client(NativeClient& native)
   on("SetCardMark", E::No, [](Client& c, Value& d) {
     const int id = static_cast<int>(d.at(0).intOr(0));
     const std::string name = d.at(1).textOr("");
-    if (!c.isKnownCardId(id)) return warn("SetCardMark", fmt::format("no card {}", id));
-    ValueMap& marks = c.cardMarks(id);
+    if (!c.cards().isKnownCardId(id)) return warn("SetCardMark", fmt::format("no card {}", id));
+    ValueMap& marks = c.cards().cardMarks(id);
     const Value& value = d.at(2);
     if (value.isNil() || (value.isInt() && value.asInt() == 0)) {
       marks.erase(name);
@@ -436,7 +438,7 @@ void Client::deserialize(const Value& snapshot) {
   // card set is what the game mode builds for this room, as at the start.
   std::string refused;
   try {
-    gameCards_ = builtDrawPile();
+    gameCards_ = cards().builtDrawPile();
   } catch (const std::exception& e) {
     refused = e.what();
   }

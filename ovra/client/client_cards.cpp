@@ -44,15 +44,15 @@ void guarded(std::string_view command, F&& change) {
 
 // The list a placed card is recorded in, or null.
 std::vector<int>* recordedList(Client& c, int cardId) {
-  if (cardId == -1 || c.getCardArea(cardId) == CardArea::Unknown) return nullptr;
-  Player* owner = c.getCardOwner(cardId);
+  if (cardId == -1 || c.cards().getCardArea(cardId) == CardArea::Unknown) return nullptr;
+  Player* owner = c.cards().getCardOwner(cardId);
   std::optional<std::string_view> pile;
-  if (c.getCardArea(cardId) == CardArea::PlayerSpecial) {
+  if (c.cards().getCardArea(cardId) == CardArea::PlayerSpecial) {
     if (!owner) return nullptr;
     pile = owner->getPileNameOfId(cardId);
     if (!pile) return nullptr;
   }
-  return c.liveCardsByArea(c.getCardArea(cardId), owner, pile);
+  return c.cards().liveCardsByArea(c.cards().getCardArea(cardId), owner, pile);
 }
 
 }  // namespace
@@ -63,31 +63,36 @@ void Client::claimId(int cardId, const std::vector<int>* into) {
   // A stale entry: the card is elsewhere now, and there it is a card this
   // client cannot name.
   std::replace(list->begin(), list->end(), cardId, -1);
-  setCardArea(cardId, CardArea::Unknown);
+  cards().setCardArea(cardId, CardArea::Unknown);
 }
 
 void Client::unplaceUnlisted() {
   const auto listed = [&](int id) {
-    Player* owner = getCardOwner(id);
+    Player* owner = cards().getCardOwner(id);
     std::optional<std::string_view> pile;
-    if (getCardArea(id) == CardArea::PlayerSpecial && owner) pile = owner->getPileNameOfId(id);
-    if (getCardArea(id) == CardArea::PlayerSpecial && !pile) return false;
-    const std::optional<std::vector<int>> list = getCardsByArea(getCardArea(id), owner, pile);
+    if (cards().getCardArea(id) == CardArea::PlayerSpecial && owner)
+      pile = owner->getPileNameOfId(id);
+    if (cards().getCardArea(id) == CardArea::PlayerSpecial && !pile) return false;
+    const std::optional<std::vector<int>> list =
+        cards().getCardsByArea(cards().getCardArea(id), owner, pile);
     return list && std::find(list->begin(), list->end(), id) != list->end();
   };
   const int real = static_cast<int>(rulesetEngine().allCards().size());
   for (int id = 1; id <= real; ++id)
-    if (getCardArea(id) != CardArea::Unknown && !listed(id)) setCardArea(id, CardArea::Unknown);
-  for (int id = -2; id > next_print_card_id(); --id)
-    if (getCardArea(id) != CardArea::Unknown && !listed(id)) setCardArea(id, CardArea::Unknown);
+    if (cards().getCardArea(id) != CardArea::Unknown && !listed(id))
+      cards().setCardArea(id, CardArea::Unknown);
+  for (int id = -2; id > cards().next_print_card_id(); --id)
+    if (cards().getCardArea(id) != CardArea::Unknown && !listed(id))
+      cards().setCardArea(id, CardArea::Unknown);
 }
 
 bool Client::applyClientMoveInfo(const MoveCardsData& data, const MoveInfo& info) {
   const int x = info.cardId;
-  if (x != -1 && !isKnownCardId(x)) return false;
-  std::vector<int>* target = liveCardsByArea(data.toArea, data.to, data.specialName);
+  if (x != -1 && !cards().isKnownCardId(x)) return false;
+  std::vector<int>* target = cards().liveCardsByArea(data.toArea, data.to, data.specialName);
   if (!target) return false;
-  std::vector<int>* source = liveCardsByArea(info.fromArea, data.from, info.fromSpecialName);
+  std::vector<int>* source =
+      cards().liveCardsByArea(info.fromArea, data.from, info.fromSpecialName);
   if (source) {
     if (source->empty()) return false;
     auto own = x == -1 ? source->end() : std::find(source->begin(), source->end(), x);
@@ -96,14 +101,14 @@ bool Client::applyClientMoveInfo(const MoveCardsData& data, const MoveInfo& info
       // the one, so no id the list names is sure to be there still.
       for (int& id : *source) {
         if (id == -1) continue;
-        setCardArea(id, CardArea::Unknown);
+        cards().setCardArea(id, CardArea::Unknown);
         id = -1;
       }
     }
     if (own == source->end()) own = std::find(source->begin(), source->end(), -1);
     // No -1 to give up: the first entry leaves, and with it its place.
     if (own == source->end()) own = source->begin();
-    if (*own != -1 && *own != x) setCardArea(*own, CardArea::Unknown);
+    if (*own != -1 && *own != x) cards().setCardArea(*own, CardArea::Unknown);
     source->erase(own);
   }
   claimId(x, nullptr);
@@ -117,7 +122,8 @@ bool Client::applyClientMoveInfo(const MoveCardsData& data, const MoveInfo& info
     const bool owned =
         data.to && (data.toArea == CardArea::PlayerHand || data.toArea == CardArea::PlayerEquip ||
                     data.toArea == CardArea::PlayerJudge || data.toArea == CardArea::PlayerSpecial);
-    setCardArea(x, data.toArea, owned ? std::optional<int64_t>(data.to->id()) : std::nullopt);
+    cards().setCardArea(x, data.toArea,
+                        owned ? std::optional<int64_t>(data.to->id()) : std::nullopt);
   }
   return true;
 }
@@ -126,15 +132,15 @@ void Client::setPlayerCards(Player& player, CardArea area, std::string_view pile
                             const Value& ids) {
   const std::vector<int> list = idList(ids);
   for (int id : list)
-    if (id != -1 && !isKnownCardId(id))
+    if (id != -1 && !cards().isKnownCardId(id))
       return warn("SetPlayerCards", fmt::format("no card {}", id));
-  std::vector<int>* into = liveCardsByArea(
+  std::vector<int>* into = cards().liveCardsByArea(
       area, &player, area == CardArea::PlayerSpecial ? std::optional(pile) : std::nullopt);
   if (!into) return;
   for (int id : list) claimId(id, into);
   *into = list;
   for (int id : list)
-    if (id != -1) setCardArea(id, area, player.id());
+    if (id != -1) cards().setCardArea(id, area, player.id());
   unplaceUnlisted();
 }
 
@@ -142,11 +148,11 @@ void Client::prepareDrawPileCallback(const Value& data) {
   guarded("PrepareDrawPile", [&] {
     // The mode's builder runs for the void pile and the game's card set;
     // the draw pile is the server's list.
-    prepareDrawPile();
-    gameCards_ = draw_pile();
+    cards().prepareDrawPile();
+    gameCards_ = cards().draw_pile();
     std::vector<int> pile = idList(data);
-    for (int id : pile) claimId(id, &draw_pile());
-    replaceDrawPileList(std::move(pile), PileRecords::Follow);
+    for (int id : pile) claimId(id, &cards().draw_pile());
+    cards().replaceDrawPileList(std::move(pile), CardManager::PileRecords::Follow);
   });
 }
 
@@ -154,8 +160,8 @@ void Client::shuffleDrawPileCallback(const Value& data) {
   std::vector<int> pile = idList(data);
   bool done = false;
   guarded("ShuffleDrawPile", [&] {
-    for (int id : pile) claimId(id, &draw_pile());
-    shuffleDrawPile(pile);
+    for (int id : pile) claimId(id, &cards().draw_pile());
+    cards().shuffleDrawPile(pile);
     done = true;
   });
   if (done)
@@ -168,7 +174,8 @@ void Client::syncDrawPileCallback(const Value& data) {
   // the places of the ids it no longer names.
   const bool masked = std::all_of(pile.begin(), pile.end(), [](int id) { return id == -1; });
   guarded("SyncDrawPile", [&] {
-    replaceDrawPileList(std::move(pile), masked ? PileRecords::Follow : PileRecords::Keep);
+    cards().replaceDrawPileList(std::move(pile), masked ? CardManager::PileRecords::Follow
+                                                        : CardManager::PileRecords::Keep);
   });
 }
 
@@ -178,22 +185,22 @@ void Client::changeCardAreaCallback(const Value& data) {
     return warn("ChangeCardArea", "not a pile");
   const std::vector<int> areaCards = idList(data.at(2));
   for (int id : areaCards)
-    if (id != -1 && !isKnownCardId(id))
+    if (id != -1 && !cards().isKnownCardId(id))
       return warn("ChangeCardArea", fmt::format("no card {}", id));
-  std::vector<int>* into = liveCardsByArea(area);
+  std::vector<int>* into = cards().liveCardsByArea(area);
   // The moved cards this client names leave their lists; the -1s among
   // them name no place and are skipped.
   for (int id : idList(data.at(0))) {
-    std::vector<int>* from = isKnownCardId(id) ? recordedList(*this, id) : nullptr;
+    std::vector<int>* from = cards().isKnownCardId(id) ? recordedList(*this, id) : nullptr;
     if (!from || from == into) continue;
     auto at = std::find(from->begin(), from->end(), id);
     if (at != from->end()) from->erase(at);
-    setCardArea(id, CardArea::Unknown);
+    cards().setCardArea(id, CardArea::Unknown);
   }
   for (int id : areaCards) claimId(id, into);
   *into = areaCards;
   for (int id : areaCards)
-    if (id != -1) setCardArea(id, area);
+    if (id != -1) cards().setCardArea(id, area);
   unplaceUnlisted();
 }
 
@@ -223,7 +230,8 @@ Value Client::cardChoiceData(const Value& data) const {
                              {'j', CardArea::PlayerJudge, "$Judge", false}};
   for (const Area& a : kAreas) {
     if (!target || letters.find(a.letter) == std::string::npos) continue;
-    const std::vector<int> ids = getCardsByArea(a.area, target).value_or(std::vector<int>{});
+    const std::vector<int> ids =
+        cards().getCardsByArea(a.area, target).value_or(std::vector<int>{});
     if (ids.empty()) continue;
     ValueList list;
     for (int id : ids) {

@@ -312,7 +312,8 @@ void Client::moveCards(const Value& data) {
     for (const MoveInfo& info : move.moveInfo) {
       try {
         if (!applyClientMoveInfo(move, info)) ++refused;
-        if (info.cardId != -1 && isKnownCardId(info.cardId)) filterCard(info.cardId, move.to);
+        if (info.cardId != -1 && cards().isKnownCardId(info.cardId))
+          filterCard(info.cardId, move.to);
       } catch (const std::exception& e) {
         ++refused;
         error = e.what();
@@ -392,12 +393,12 @@ void Client::showCard(const Value& data) {
   std::string refused;
   for (const Value& v : ids.isList() ? ids.asList() : ValueList{}) {
     const int id = static_cast<int>(v.intOr(-1));
-    if (!isKnownCardId(id)) continue;
+    if (!cards().isKnownCardId(id)) continue;
     try {
       const Card* printed = engine.getCardById(id, /*ignoreFilter=*/true);
       if (!printed) continue;
       std::shared_ptr<Card> copy = engine.cloneCard(printed->name, printed->suit, printed->number);
-      for (const auto& [name, value] : cardMarks(id))
+      for (const auto& [name, value] : cards().cardMarks(id))
         if (name.isText() && name.asText().find("-public") != std::string::npos)
           copy->setMark(name.asText(), value);
       copies.emplace_back(std::static_pointer_cast<Object>(copy));

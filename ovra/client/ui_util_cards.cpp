@@ -16,7 +16,7 @@
 #include "framework/core/skill.h"
 #include "ovra/client/ui_util.h"
 #include "ovra/client/ui_util_args.h"
-#include "ovra/core/card_manager.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_types.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
@@ -31,13 +31,13 @@ namespace {
 constexpr std::string_view kSubtypeStrings[] = {
     "none", "delayed_trick", "weapon", "armor", "defensive_ride", "offensive_ride", "treasure"};
 
-// The card placement of the current client object, or null.
-const CardManager* clientCards() { return dynamic_cast<const CardManager*>(currentClient()); }
+// The current client object as a card-game room, or null.
+const AbstractRoom* clientCards() { return dynamic_cast<const AbstractRoom*>(currentClient()); }
 
 const Player* selfPlayer() { return dynamic_cast<const Player*>(Self()); }
 
 const Player* clientPlayer(int64_t id) {
-  const CardManager* cards = clientCards();
+  const AbstractRoom* cards = clientCards();
   return cards ? cards->playerById(id) : nullptr;
 }
 
@@ -50,8 +50,8 @@ const Card* cardByFlag(int id, bool filter) {
 const Card* namedCard(int id, bool filter) {
   const Card* card = cardByFlag(id, filter);
   if (!card || !filter) return card;
-  if (const CardManager* cards = clientCards()) {
-    if (const Player* holder = cards->getCardOwner(id)) {
+  if (const AbstractRoom* cards = clientCards()) {
+    if (const Player* holder = cards->cards().getCardOwner(id)) {
       if (const Card* virt = holder->getVirtualEquip(id)) return virt;
     }
   }
@@ -62,7 +62,7 @@ const Card* namedCard(int id, bool filter) {
 Value shownMarks(const Card& card) {
   ValueList out;
   // Marks of a card with an id live in the current card room.
-  if (card.id != 0 && !dynamic_cast<const CardManager*>(currentRoom())) return Value(out);
+  if (card.id != 0 && !dynamic_cast<const AbstractRoom*>(currentRoom())) return Value(out);
   for (const auto& [key, value] : card.marks()) {
     if (!key.isText() || !key.asText().starts_with("@")) continue;
     if (value.isNil() || (value.isNumeric() && value.asNumber() == 0)) continue;
@@ -101,8 +101,8 @@ Value cardData(int id, bool filter) {
   out.set("subtype", cardSubtypeString(card->sub_type));
   if (printed) out.set("virt_name", card->name);
   if (const auto* weapon = dynamic_cast<const Weapon*>(card)) {
-    const CardManager* cards = clientCards();
-    const Player* holder = cards ? cards->getCardOwner(id) : nullptr;
+    const AbstractRoom* cards = clientCards();
+    const Player* holder = cards ? cards->cards().getCardOwner(id) : nullptr;
     const PlayerBase* who = holder ? static_cast<const PlayerBase*>(holder) : Self();
     out.set("attack_range", weapon->getAttackRange(who));
   }
@@ -136,7 +136,7 @@ std::string cardDescription(int id) {
 }
 
 Value virtualEquipData(int64_t playerId, int cardId) {
-  const CardManager* cards = clientCards();
+  const AbstractRoom* cards = clientCards();
   if (!cards) return {};
   const Card* virt = nullptr;
   if (const Player* p = cards->playerById(playerId)) {

@@ -70,7 +70,11 @@ Value skinValue(const SkinRecord& skin) {
   return Value(std::move(m));
 }
 
-AbstractRoom::AbstractRoom(RoomBase& record) : CardManager(record), record_(record) {
+AbstractRoom::AbstractRoom(RoomBase& record)
+    : record_(record),
+      engine_(rulesetEngine()),
+      seats_(record),
+      cards_(record, static_cast<EngineRoom&>(*this), seats_) {
   for (const auto& [kind, skills] : engine().global_status_skill) {
     std::vector<StatusSkill*>& list = statusSkills_[static_cast<size_t>(kind)];
     for (StatusSkill* s : skills)
@@ -99,7 +103,7 @@ Player& AbstractRoom::addPlayer(std::unique_ptr<Player> player) {
 }
 
 void AbstractRoom::seatsChanged() {
-  CardManager::seatsChanged();
+  seats_.seatsChanged();
   for (Player* p : cardPlayers()) p->room_ = this;
   // A seat given up leaves the living players too.
   SeatArray<PlayerBase*> alive;
@@ -155,7 +159,7 @@ Player* AbstractRoom::getCurrent() const {
 void AbstractRoom::onFilterApplied(const FilterSkill&, const Player*) {}
 
 Card* AbstractRoom::filterCard(int id, const Player* player, bool judgeEvent) {
-  Card* present = realCard(id);
+  Card* present = cards_.realCard(id);
   if (!present) throw Error(fmt::format("card {} is not a card of this room", id));
   bool replaced = false;
   // By position over the filters present at the start: a filter's hooks may
@@ -237,7 +241,7 @@ Value AbstractRoom::serializeFor(const CardViewer& viewer) const {
       players.set(p->id(), asPlayer(p)->serializeFor(viewer));
     layer.set("players", Value(std::move(players)));
   }
-  layer.set("card_manager", serializeCardManager(viewer));
+  layer.set("card_manager", cards_.serializeCardManager(viewer));
   return out;
 }
 
@@ -247,8 +251,8 @@ void AbstractRoom::deserialize(const Value& snapshot) {
   // manager's layer prints its cards, so that the tags naming them in marks
   // resolve; they are taken back if a later layer is refused, which leaves
   // the room as it was.
-  CardManagerLayer cards = stageCardManager(snapshot.get("card_manager"));
-  StagedCardsGuard takeBack{*this};
+  CardManager::CardManagerLayer cards = cards_.stageCardManager(snapshot.get("card_manager"));
+  CardManager::StagedCardsGuard takeBack{cards_};
   RoomBase::SnapshotLayer room = record_.readRoomLayer(snapshot);
 
   // Where the players' cards lie, from the lists being read (a player the
@@ -273,7 +277,7 @@ void AbstractRoom::deserialize(const Value& snapshot) {
     auto place = [&](const std::vector<int>& ids, CardArea area) {
       for (int cid : ids) {
         if (cid == -1) continue;
-        if (!isKnownCardId(cid))
+        if (!cards_.isKnownCardId(cid))
           malformed(
               fmt::format("player {} holds card {}, which is no card of this room", p->id(), cid));
         if (!placed.insert(cid).second) malformed(fmt::format("card {} stands in two places", cid));
@@ -290,9 +294,9 @@ void AbstractRoom::deserialize(const Value& snapshot) {
   }
 
   takeBack.armed = false;
-  applyCardManager(cards);
+  cards_.applyCardManager(cards);
   record_.applyRoomLayer(room);
-  for (const Placement& at : placements) setCardArea(at.card, at.area, at.owner);
+  for (const Placement& at : placements) cards_.setCardArea(at.card, at.area, at.owner);
   recomputeAlivePlayers();
 }
 

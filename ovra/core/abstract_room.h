@@ -17,6 +17,8 @@
 #include "framework/core/value.h"
 #include "ovra/core/card_encoding.h"
 #include "ovra/core/card_manager.h"
+#include "ovra/core/card_room.h"
+#include "ovra/core/engine_room.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/status_skills.h"
 
@@ -54,10 +56,11 @@ class CardRequestView {
 // settings, banners, request handlers), which the server room and the
 // client each are through their framework base, and reaches it through
 // roomBase(); the room that derives both joins their snapshot, seat and turn
-// steps.
-class AbstractRoom : public CardManager {
+// steps. It owns the card zones (cards()) and answers for them as the
+// cards' room (CardRoom) and the engine's per-room state (EngineRoom).
+class AbstractRoom : public EngineRoom, public CardRoom {
  public:
-  // The card manager empty, no living players, the engine's global status
+  // The card zones empty, no living players, the engine's global status
   // skills copied in by kind, no cost data, the five request handlers
   // registered in `record`, which must outlive this layer. Needs the
   // ruleset engine.
@@ -67,6 +70,19 @@ class AbstractRoom : public CardManager {
   // The room record this layer is built on.
   RoomBase& roomBase() { return record_; }
   const RoomBase& roomBase() const { return record_; }
+
+  // Where every card of this room lies, its printed cards and card marks.
+  CardManager& cards() { return cards_; }
+  const CardManager& cards() const { return cards_; }
+
+  // ---- seats ----
+
+  // The seat as a card-game player; anything else raises qd::Error.
+  Player* asPlayer(const PlayerBase* player) const { return seats_.asPlayer(player); }
+  // players() as card-game players, in the same order.
+  std::span<Player* const> cardPlayers() const { return seats_.players(); }
+  // The card-game player of the id, or null.
+  Player* playerById(int64_t id) const { return seats_.byId(id); }
 
   // Takes a new seat, as RoomBase::addPlayer does.
   Player& addPlayer(std::unique_ptr<Player> player);
@@ -198,7 +214,21 @@ class AbstractRoom : public CardManager {
   virtual void onFilterApplied(const FilterSkill& filter, const Player* player);
 
  private:
+  // What cards ask of their room, answered by the zones. Callers that hold
+  // the room name the zones (cards()) instead.
+  CardArea getCardArea(int cardId) const override { return cards_.getCardArea(cardId); }
+  ValueMap& cardMarks(int cardId) override { return cards_.cardMarks(cardId); }
+  std::optional<std::string_view> getPileNameOfId(const PlayerBase& player,
+                                                  int cardId) const override {
+    return cards_.getPileNameOfId(player, cardId);
+  }
+
+  const Engine& engine() const { return engine_; }
+
   RoomBase& record_;
+  const Engine& engine_;
+  CardSeats seats_;
+  CardManager cards_;
   SeatArray<PlayerBase*> alivePlayers_;
   std::array<std::vector<StatusSkill*>, 8> statusSkills_;
 };

@@ -104,7 +104,8 @@ class RoomCardCatalog : public CardCatalog {
 
 }  // namespace
 
-CardManager::CardManager(RoomBase& record) : record_(record), engine_(rulesetEngine()) {
+CardManager::CardManager(RoomBase& record, EngineRoom& state, const CardSeats& seats)
+    : record_(record), state_(state), seats_(seats), engine_(rulesetEngine()) {
   addLiveObjectDecoders(record_.mutableCborTags(),
                         {.onUnresolved = [this] { record_.noteUnresolvedTag(); }});
 }
@@ -127,7 +128,7 @@ const CardManager::CardPlace* CardManager::findPlace(int cardId) const {
 
 bool CardManager::isKnownCardId(int cardId) const {
   if (cardId >= 1) return static_cast<size_t>(cardId) <= engine_.cards.size();
-  if (cardId <= -2) return printed_cards.count(cardId) > 0;
+  if (cardId <= -2) return state_.printed_cards.count(cardId) > 0;
   return false;
 }
 
@@ -181,7 +182,7 @@ std::optional<int64_t> CardManager::getCardOwnerId(int cardId) const {
 
 Player* CardManager::getCardOwner(int cardId) const {
   std::optional<int64_t> owner = getCardOwnerId(cardId);
-  return owner ? playerById(*owner) : nullptr;
+  return owner ? seats_.byId(*owner) : nullptr;
 }
 
 Player* CardManager::getCardOwner(const Card& card) const {
@@ -267,7 +268,7 @@ bool CardManager::applyMoveInfo(const MoveCardsData& data, const MoveInfo& info)
   if (const CardPlace* place = findPlace(id); place && place->area != CardArea::Unknown) {
     if (place->area == CardArea::PlayerSpecial && !info.fromSpecialName)
       throw Error(fmt::format("card {} is moved out of a private pile without its name", id));
-    Player* owner = place->owner ? playerById(*place->owner) : nullptr;
+    Player* owner = place->owner ? seats_.byId(*place->owner) : nullptr;
     source = listOf(place->area, owner, info.fromSpecialName);
   } else {
     // A card this side has not placed was hidden here: a -1 at the stated
@@ -304,7 +305,7 @@ Card& CardManager::printCard(std::string_view name, Suit suit, int number) {
   QD_CHECK(card != nullptr);
   card->id = nextPrintCardId_--;
   Card& printed = *card;
-  printed_cards.insert_or_assign(printed.id, std::move(card));
+  state_.printed_cards.insert_or_assign(printed.id, std::move(card));
   void_.push_back(printed.id);
   setCardArea(printed.id, CardArea::Void);
   return printed;
@@ -320,15 +321,15 @@ Card* CardManager::realCard(int cardId) const {
   if (cardId >= 1)
     return static_cast<size_t>(cardId) <= engine_.cards.size() ? engine_.cards[cardId - 1]
                                                                : nullptr;
-  auto it = printed_cards.find(cardId);
-  return it == printed_cards.end() ? nullptr : it->second.get();
+  auto it = state_.printed_cards.find(cardId);
+  return it == state_.printed_cards.end() ? nullptr : it->second.get();
 }
 
 std::vector<int> CardManager::enabledCardIds() const {
   std::vector<int> ids;
   ids.reserve(engine_.cards.size());
   for (const Card* card : engine_.cards)
-    if (card->package && !isPackageDisabled(card->package->name)) ids.push_back(card->id);
+    if (card->package && !state_.isPackageDisabled(card->package->name)) ids.push_back(card->id);
   return ids;
 }
 
@@ -494,15 +495,15 @@ std::vector<int> CardManager::getUniversalCards(std::string_view guhuo_type, boo
 
 // ---- players ----
 
-Player* CardManager::asPlayer(const PlayerBase* player) const {
+Player* CardSeats::asPlayer(const PlayerBase* player) const {
   if (!player) return nullptr;
   // The typed view of the seats is in seat order once seats are arranged:
   // the position the seat number names is tried first, then the whole view,
   // and only a player seated elsewhere pays the dynamic cast.
   const auto at = static_cast<size_t>(player->seat() - 1);
-  if (at < typedPlayers_.size() && static_cast<const PlayerBase*>(typedPlayers_[at]) == player)
-    return typedPlayers_[at];
-  for (Player* p : typedPlayers_)
+  if (at < typed_.size() && static_cast<const PlayerBase*>(typed_[at]) == player)
+    return typed_[at];
+  for (Player* p : typed_)
     if (static_cast<const PlayerBase*>(p) == player) return p;
   // Not seated here: a player of another room or a loose record.
   auto* p = dynamic_cast<Player*>(const_cast<PlayerBase*>(player));
@@ -510,21 +511,26 @@ Player* CardManager::asPlayer(const PlayerBase* player) const {
   return p;
 }
 
-void CardManager::seatsChanged() {
+void CardSeats::seatsChanged() {
   SeatArray<Player*> typed;
   for (PlayerBase* base : record_.players()) {
     auto* p = dynamic_cast<Player*>(base);
     if (!p) throw Error(fmt::format("{} is not a card-game player", base->toString()));
     typed.push_back(p);
   }
-  typedPlayers_ = typed;
+  typed_ = typed;
 }
 
-Player* CardManager::playerById(int64_t id) const { return asPlayer(record_.getPlayerById(id)); }
+Player* CardSeats::byId(int64_t id) const { return asPlayer(record_.getPlayerById(id)); }
+
+CardArea CardManager::getCardArea(const Card& card) const {
+  if (card.id != 0) return getCardArea(card.id);
+  return getCardArea(std::span<const int>(card.subcards));
+}
 
 std::optional<std::string_view> CardManager::getPileNameOfId(const PlayerBase& player,
                                                              int cardId) const {
-  return asPlayer(&player)->getPileNameOfId(cardId);
+  return seats_.asPlayer(&player)->getPileNameOfId(cardId);
 }
 
 // ---- checks ----
@@ -561,7 +567,7 @@ void CardManager::checkCardPlaces(CardPlaceCheck check) const {
        {CardArea::DrawPile, CardArea::DiscardPile, CardArea::Processing, CardArea::Void})
     visit(*commonPile(area), {area, std::nullopt, std::nullopt});
   for (PlayerBase* base : record_.players()) {
-    const Player* p = asPlayer(base);
+    const Player* p = seats_.asPlayer(base);
     for (PlayerCardArea area : {PlayerCardArea::Hand, PlayerCardArea::Equip, PlayerCardArea::Judge})
       visit(p->areaCards(area), {toCardArea(area), p->id(), std::nullopt});
     for (const auto& [name, ids] : p->special_cards())
@@ -592,7 +598,7 @@ void CardManager::checkCardPlaces(CardPlaceCheck check) const {
   if (check.everyCardPlaced) {
     for (int id : enabledCardIds())
       if (!seen.count(id)) throw Error(fmt::format("card {} is not placed", id));
-    for (const auto& [id, card] : printed_cards)
+    for (const auto& [id, card] : state_.printed_cards)
       if (!seen.count(id)) throw Error(fmt::format("printed card {} is not placed", id));
   }
 }
@@ -607,8 +613,8 @@ Value CardManager::serializeCardManager(const CardViewer& viewer) const {
   layer.set("void", maskedList(void_, viewer));
   ValueList printed;
   for (int id = -2;; --id) {
-    auto it = printed_cards.find(id);
-    if (it == printed_cards.end()) break;
+    auto it = state_.printed_cards.find(id);
+    if (it == state_.printed_cards.end()) break;
     const Card& card = *it->second;
     printed.push_back(
         Value::list({Value(card.name), Value(static_cast<int>(card.suit)), Value(card.number)}));
@@ -630,14 +636,14 @@ void CardManager::deserializeCardManager(const Value& layer) {
 void CardManager::unstagePrintedCards() {
   // printCard put each on the void pile, which held no printed card before.
   std::erase_if(void_, [](int id) { return id <= -2; });
-  printed_cards.clear();
+  state_.printed_cards.clear();
   printedPlaces_.clear();
   nextPrintCardId_ = -2;
 }
 
 CardManager::CardManagerLayer CardManager::stageCardManager(const Value& layer) {
   if (!layer.isMap()) malformed("not a map");
-  if (!printed_cards.empty() || nextPrintCardId_ != -2)
+  if (!state_.printed_cards.empty() || nextPrintCardId_ != -2)
     throw Error("a card manager snapshot is read only into a manager that has printed nothing");
 
   // Check the whole layer before anything changes.

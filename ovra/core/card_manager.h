@@ -18,7 +18,6 @@
 #include "framework/core/value.h"
 #include "ovra/core/card.h"
 #include "ovra/core/card_move.h"
-#include "ovra/core/card_room.h"
 #include "ovra/core/engine_room.h"
 
 namespace qd {
@@ -27,6 +26,28 @@ class CardViewer;
 class Engine;
 class Player;
 struct DrawPile;
+
+// The room record's seats as card-game players, kept in step with the
+// record by the room's seatsChanged.
+class CardSeats {
+ public:
+  // `record` must outlive the view.
+  explicit CardSeats(const RoomBase& record) : record_(record) {}
+
+  // The seat as a card-game player; anything else raises qd::Error.
+  Player* asPlayer(const PlayerBase* player) const;
+  // The record's players as card-game players, in the same order.
+  std::span<Player* const> players() const { return typed_.span(); }
+  // The card-game player of the id, or null.
+  Player* byId(int64_t id) const;
+  // Takes the record's seats again; a seat that is no card-game Player is
+  // refused.
+  void seatsChanged();
+
+ private:
+  const RoomBase& record_;
+  SeatArray<Player*> typed_;
+};
 
 // A card to print: its kind's name, suit and number.
 struct CardFace {
@@ -50,14 +71,17 @@ struct CardPlaceCheck {
 // never recorded. The players' lists live in the players (Player); the
 // manager edits them in place. It reads the seats, settings and banners of
 // the room record it is built on, and adds its card decoders to that
-// record's tag table.
-class CardManager : public EngineRoom, public CardRoom {
+// record's tag table. The printed cards and disabled packages are kept in
+// the room's engine state, where the engine's queries find them.
+class CardManager {
  public:
   // Empty piles and maps; the first printed card gets -2, the first
-  // virtual card 65536. `record` must outlive the manager. Needs the
-  // ruleset engine.
-  explicit CardManager(RoomBase& record);
-  ~CardManager() override;
+  // virtual card 65536. The record, the state and the seats must outlive
+  // the manager. Needs the ruleset engine.
+  CardManager(RoomBase& record, EngineRoom& state, const CardSeats& seats);
+  ~CardManager();
+  CardManager(const CardManager&) = delete;
+  CardManager& operator=(const CardManager&) = delete;
 
   // ---- common piles ----
 
@@ -75,11 +99,11 @@ class CardManager : public EngineRoom, public CardRoom {
   // nor a printed card of this room raises qd::Error.
   void setCardArea(int cardId, CardArea area, std::optional<int64_t> owner = std::nullopt);
   // Unknown for an id without a record (also -1, 0, virtual ids).
-  CardArea getCardArea(int cardId) const override;
+  CardArea getCardArea(int cardId) const;
   // The one area all the ids share, else Unknown (also for no ids).
   CardArea getCardArea(std::span<const int> cardIds) const;
   // A virtual card stands for its sub-cards.
-  CardArea getCardArea(const Card& card) const { return cardAreaOf(card); }
+  CardArea getCardArea(const Card& card) const;
   bool checkCardInArea(int cardId, std::span<const CardArea> areas) const;
   bool checkCardInArea(const Card& card, std::span<const CardArea> areas) const;
   // The ids (a virtual card: its sub-cards) whose area is one of the areas.
@@ -175,19 +199,15 @@ class CardManager : public EngineRoom, public CardRoom {
 
   // ---- marks ----
 
-  ValueMap& cardMarks(int cardId) override { return cardMarks_[cardId]; }
+  // The marks of the card with this non-zero id, created empty on first
+  // access.
+  ValueMap& cardMarks(int cardId) { return cardMarks_[cardId]; }
   const std::map<int, ValueMap>& card_marks() const { return cardMarks_; }
 
   // ---- players ----
 
-  // The seat as a card-game player; anything else raises qd::Error.
-  Player* asPlayer(const PlayerBase* player) const;
-  // players() as card-game players, in the same order.
-  std::span<Player* const> cardPlayers() const { return typedPlayers_.span(); }
-  // The card-game player of the id, or null.
-  Player* playerById(int64_t id) const;
-  std::optional<std::string_view> getPileNameOfId(const PlayerBase& player,
-                                                  int cardId) const override;
+  // The name of the player's private pile that holds the id, or none.
+  std::optional<std::string_view> getPileNameOfId(const PlayerBase& player, int cardId) const;
 
   // The real or printed card of an id, filters ignored; null when unknown.
   Card* realCard(int cardId) const;
@@ -242,20 +262,14 @@ class CardManager : public EngineRoom, public CardRoom {
   // The second half: takes the lists and the marks; never raises.
   void applyCardManager(CardManagerLayer& layer);
 
- protected:
-  // Keeps the typed seat list in step; a seat that is no card-game Player
-  // is refused. The room's seatsChanged calls it.
-  void seatsChanged();
-
-  const Engine& engine() const { return engine_; }
+ private:
   // The enabled card ids of this room, in id order.
   std::vector<int> enabledCardIds() const;
-
- private:
   // What the game mode builds for this room's enabled packages.
   DrawPile buildDrawPile() const;
   RoomBase& record_;
-  SeatArray<Player*> typedPlayers_;
+  EngineRoom& state_;
+  const CardSeats& seats_;
 
   struct CardPlace {
     CardArea area = CardArea::Unknown;

@@ -82,13 +82,13 @@ std::span<const int> cardsIn(const AbstractRoom& r, CardArea area, const Player*
                              std::optional<std::string_view> pile) {
   switch (area) {
     case CardArea::Processing:
-      return r.processing_area();
+      return r.cards().processing_area();
     case CardArea::DrawPile:
-      return r.draw_pile();
+      return r.cards().draw_pile();
     case CardArea::DiscardPile:
-      return r.discard_pile();
+      return r.cards().discard_pile();
     case CardArea::Void:
-      return r.void_pile();
+      return r.cards().void_pile();
     default:
       break;
   }
@@ -254,10 +254,10 @@ void KnownCardTracker::applyLose(const TrackerMoveInfo& side, bool directionSet)
     order.clear();
     IdSet& known = pileOrderIds();
     known.assign(draw_pile_order);
-    for (int id : r.draw_pile()) order.push_back(id != -1 && known.contains(id) ? id : -1);
+    for (int id : r.cards().draw_pile()) order.push_back(id != -1 && known.contains(id) ? id : -1);
     draw_pile_order.swap(order);
   } else {
-    draw_pile_order.assign(r.draw_pile().size(), -1);
+    draw_pile_order.assign(r.cards().draw_pile().size(), -1);
   }
 }
 
@@ -267,7 +267,7 @@ void KnownCardTracker::applyAdd(const TrackerMoveInfo& side, std::optional<int> 
   if (!record) return;
   for (int id : side.visible_ids) record->known_cards.push_back(id);
   if (side.area != CardArea::DrawPile) return;
-  const std::vector<int>& pile = r.draw_pile();
+  const std::vector<int>& pile = r.cards().draw_pile();
   if (draw_pile_order.size() + side.ids.size() != pile.size() || !direction) {
     draw_pile_order.assign(pile.size(), -1);
   } else if (*direction == 1) {

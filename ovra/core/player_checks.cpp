@@ -275,7 +275,7 @@ bool Player::isBuddy(int64_t otherId) const {
 bool cardVisibleFor(const AbstractRoom& room, const Player* viewer, int cardId,
                     const MoveCardsData* move, bool toChoose) {
   if (cardId == -1) return false;
-  if (!room.isKnownCardId(cardId)) return true;
+  if (!room.cards().isKnownCardId(cardId)) return true;
   if (room.replaying && room.replaying_show) return true;
   if (room.sees_all_cards) return true;
   bool publicShown = true;
@@ -302,10 +302,11 @@ bool cardVisibleFor(const AbstractRoom& room, const Player* viewer, int cardId,
       if (skill) return *skill;
     }
   }
-  const Player* owner = room.getCardOwner(cardId);
+  const Player* owner = room.cards().getCardOwner(cardId);
   std::optional<std::string_view> pile;
   if (owner) pile = owner->getPileNameOfId(cardId);
-  return areaRule(room.getCardArea(cardId), buddyOf(room, viewer, owner), publicShown, pile);
+  return areaRule(room.cards().getCardArea(cardId), buddyOf(room, viewer, owner), publicShown,
+                  pile);
 }
 
 bool Player::cardVisible(int cardId, const MoveCardsData* move, bool toChoose) const {

@@ -268,13 +268,13 @@ void CardGameLogic::broadcastGeneralForPlayer(Player& p) {
 }
 
 void CardGameLogic::prepareDrawPile() {
-  room_.prepareDrawPile();
-  std::vector<int> pile = room_.draw_pile();
+  room_.cards().prepareDrawPile();
+  std::vector<int> pile = room_.cards().draw_pile();
   room_.shuffleTable(pile);
-  room_.shuffleDrawPile(std::move(pile));
+  room_.cards().shuffleDrawPile(std::move(pile));
   // Every view learns the pile's length only.
   Value hidden = Value::list();
-  for (size_t i = 0; i < room_.draw_pile().size(); ++i)
+  for (size_t i = 0; i < room_.cards().draw_pile().size(); ++i)
     hidden.asList().push_back(Value(int64_t{-1}));
   room_.doBroadcastNotify("PrepareDrawPile", hidden);
 }

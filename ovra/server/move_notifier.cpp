@@ -124,7 +124,7 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
 
 void notifyCardFootnote(ServerRoomBase& sender, int cardId, const Value& note) {
   // A footnote is put on a card that lies in the open.
-  sender.doBroadcastNotify("SetCardFootnote", Value::list({Value::list({cardId}), note, false}),
+  sender.doBroadcastNotifyWith("SetCardFootnote", Value::list({Value::list({cardId}), note, false}),
                            CardViewer::everyone());
 }
 
@@ -207,7 +207,7 @@ void MoveNotifier::noteMarkedSight(std::span<const MoveCardsData> moves) {
   marked_.clear();
   if (!hostOptions().mask_hidden_cards) return;
   const auto seats = sender_.serverPlayers();
-  const auto& marks = zones_.card_marks();
+  const auto& marks = zones_.cards().card_marks();
   size_t cell = 0;
   for (const MoveCardsData& move : moves) {
     for (const MoveInfo& info : move.moveInfo) {
@@ -231,8 +231,8 @@ void MoveNotifier::sendLearnedMarks() {
     uint32_t learns = 0;
     for (size_t v = 0; v < views; ++v)
       if (row(v)[m.cell] && !(m.sawBefore & (1u << v))) learns |= 1u << v;
-    auto it = zones_.card_marks().find(m.cardId);
-    if (!learns || it == zones_.card_marks().end()) continue;
+    auto it = zones_.cards().card_marks().find(m.cardId);
+    if (!learns || it == zones_.cards().card_marks().end()) continue;
     const ValueMap marks = it->second;
     for (const auto& [name, value] : marks) {
       const Value payload = Value::list({m.cardId, name.toValue(), value});

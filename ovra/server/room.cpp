@@ -98,7 +98,7 @@ std::vector<const Card*> Room::getEquipCards(const Player& player) const {
   std::vector<const Card*> out;
   for (int id : player.getCardIds(PlayerCardArea::Equip)) {
     const Card* virtualEquip = player.getVirtualEquip(id);
-    out.push_back(virtualEquip ? virtualEquip : realCard(id));
+    out.push_back(virtualEquip ? virtualEquip : cards().realCard(id));
   }
   return out;
 }
@@ -262,7 +262,7 @@ void Room::removeCardMark(Card& card, std::string_view mark, int64_t count) {
 
 void Room::clearHandMark(Player& player, std::string_view name) {
   for (int id : player.getCardIds(PlayerCardArea::Hand)) {
-    Card* card = realCard(id);
+    Card* card = cards().realCard(id);
     if (!card) continue;
     const Value mark = card->getMark(name);
     if (mark.isInt() && mark.asInt() > 0) setCardMark(*card, name, Value(0));
@@ -283,23 +283,24 @@ Value pileIds(const std::vector<int>& pile, bool masked) {
 }  // namespace
 
 void Room::shuffleDrawPile() {
-  if (draw_pile().empty() && discard_pile().empty()) return;
-  std::vector<int> beneath = discard_pile();
+  if (cards().draw_pile().empty() && cards().discard_pile().empty()) return;
+  std::vector<int> beneath = cards().discard_pile();
   shuffleTable(beneath);
-  std::vector<int> pile = draw_pile();
+  std::vector<int> pile = cards().draw_pile();
   pile.insert(pile.end(), beneath.begin(), beneath.end());
-  for (int id : beneath) setCardArea(id, CardArea::DrawPile);
-  shuffleDrawPile(std::move(pile));
+  for (int id : beneath) cards().setCardArea(id, CardArea::DrawPile);
+  cards().shuffleDrawPile(std::move(pile));
   if (hostOptions().mask_hidden_cards) {
-    doBroadcastNotify("ShuffleDrawPile", pileIds(draw_pile(), true), {});
+    doBroadcastNotify("ShuffleDrawPile", pileIds(cards().draw_pile(), true), {});
   } else {
-    doBroadcastNotify("ShuffleDrawPile", pileIds(draw_pile(), false), {});
+    doBroadcastNotify("ShuffleDrawPile", pileIds(cards().draw_pile(), false), {});
   }
   trigger(AfterDrawPileShuffle(), nullptr, Value::map());
 }
 
 void Room::syncDrawPile() {
-  doBroadcastNotify("SyncDrawPile", pileIds(draw_pile(), hostOptions().mask_hidden_cards), {});
+  doBroadcastNotify("SyncDrawPile", pileIds(cards().draw_pile(), hostOptions().mask_hidden_cards),
+                    {});
 }
 
 // ---- table marks ----
@@ -454,7 +455,7 @@ bool Room::visibleTo(const NotifyView& view, int cardId, const MoveCardsData* mo
   // Inside a move the rule alone decides: knowing some of a hand's cards
   // does not tell which of them left it.
   if (move || cardId == -1) return false;
-  const CardArea area = getCardArea(cardId);
+  const CardArea area = cards().getCardArea(cardId);
   if (area == CardArea::Void) {
     // Printed and derived cards were made in front of everybody.
     if (cardId <= -2) return true;
@@ -521,8 +522,9 @@ void Room::addTriggerSkill(const TriggerSkill& skill) {
 }
 
 std::string Room::cardLogText(int64_t cardId) const {
-  const Card* card =
-      cardId >= INT32_MIN && cardId <= INT32_MAX ? realCard(static_cast<int>(cardId)) : nullptr;
+  const Card* card = cardId >= INT32_MIN && cardId <= INT32_MAX
+                         ? cards().realCard(static_cast<int>(cardId))
+                         : nullptr;
   return card ? card->toLogString() : std::to_string(cardId);
 }
 
@@ -542,13 +544,13 @@ void Room::onChangeSkin(int64_t sender, std::span<const std::string> fields) {
   doBroadcastNotify("ChangeSkin", data, {});
 }
 
-Player* Room::getCardOwner(int cardId) const { return AbstractRoom::getCardOwner(cardId); }
+Player* Room::getCardOwner(int cardId) const { return cards().getCardOwner(cardId); }
 
 Player* Room::getPlayerById(int64_t id) const { return asPlayer(RoomBase::getPlayerById(id)); }
 
 std::vector<int> Room::getSubcardsByRule(const Card& card,
                                          std::span<const CardArea> fromAreas) const {
-  return AbstractRoom::getSubcardsByRule(card, fromAreas);
+  return cards().getSubcardsByRule(card, fromAreas);
 }
 
 TriggerResult Room::trigger(const TriggerEventClass& event, Player* target, Value data,
@@ -569,14 +571,15 @@ std::vector<GameEvent*> Room::getEventsOfScope(const EventClass& kind, int n,
 
 std::vector<int> Room::getNCards(int num, std::string_view from) {
   QD_CHECK(from == "top" || from == "bottom");
-  if (static_cast<int>(draw_pile().size()) < num) {
+  if (static_cast<int>(cards().draw_pile().size()) < num) {
     shuffleDrawPile();
-    if (static_cast<int>(draw_pile().size()) < num && !getBanner("SkipNoCardDraw").truthy()) {
+    if (static_cast<int>(cards().draw_pile().size()) < num &&
+        !getBanner("SkipNoCardDraw").truthy()) {
       endForEmptyPile("#NoCardDraw");
       return {};
     }
   }
-  const std::vector<int>& pile = draw_pile();
+  const std::vector<int>& pile = cards().draw_pile();
   const size_t n = std::min(pile.size(), static_cast<size_t>(std::max(num, 0)));
   if (from == "top") return {pile.begin(), pile.begin() + static_cast<std::ptrdiff_t>(n)};
   return {pile.end() - static_cast<std::ptrdiff_t>(n), pile.end()};

@@ -158,7 +158,6 @@ class Room : public ServerRoomBase,
   void clearHandMark(Player& player, std::string_view name);
 
   // ---- draw pile ----
-  using CardManager::shuffleDrawPile;
   // The discard pile, shuffled, goes beneath the draw pile (whose cards keep
   // their order on top); announced with "ShuffleDrawPile", then
   // qd.AfterDrawPileShuffle fires. Nothing when both piles are empty.
@@ -353,7 +352,6 @@ class Room : public ServerRoomBase,
   std::string cardLogText(const Object& card) const override;
 
   // ---- the action interfaces ----
-  using AbstractRoom::getCardOwner;
   Player* getCardOwner(int cardId) const override;
   Player* getPlayerById(int64_t id) const override;
   std::vector<int> getSubcardsByRule(const Card& card,

@@ -140,9 +140,9 @@ Player* Room::summonPlayer(Player& summoner, Player& nextPlayer) {
 std::vector<int> Room::getCardsFromPileByRule(std::string_view pattern, int num,
                                               std::string_view fromPile) {
   std::vector<int> pile;
-  if (fromPile != "discardPile") pile = draw_pile();
+  if (fromPile != "discardPile") pile = cards().draw_pile();
   if (fromPile == "discardPile" || fromPile == "allPiles") {
-    const std::vector<int>& discards = discard_pile();
+    const std::vector<int>& discards = cards().discard_pile();
     pile.insert(pile.end(), discards.begin(), discards.end());
   }
   if (pile.empty()) return {};
@@ -160,7 +160,7 @@ std::vector<int> Room::getCardsFromPileByRule(std::string_view pattern, int num,
 }
 
 Card& Room::printCard(std::string_view name, Suit suit, int number) {
-  Card& card = CardManager::printCard(name, suit, number);
+  Card& card = cards().printCard(name, suit, number);
   doBroadcastNotify("PrintCard",
                     Value::list({std::string(name), static_cast<int64_t>(suit), number}));
   return card;

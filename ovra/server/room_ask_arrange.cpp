@@ -232,7 +232,7 @@ GuanxingResult RoomAsker::askToGuanxing(Player& player, AskToGuanxingParams& par
   if (!params.skip) {
     std::vector<int> inPile;
     for (int id : params.cards)
-      if (cards_.getCardArea(id) == CardArea::DrawPile) inPile.push_back(id);
+      if (cards_.cards().getCardArea(id) == CardArea::DrawPile) inPile.push_back(id);
     if (!inPile.empty())
       actions_.moveCardTo(inPile, CardArea::Processing, nullptr,
                           {.reason = ReasonPut,

@@ -193,7 +193,8 @@ ViewAsUseResult RoomAsker::handleUseCardReply(Player& player, const UseReply& re
     SkillUseData spec{.from = &player, .tos = std::move(targets), .cards = std::move(ids)};
     if (announced) {
       spec.interaction_data = interaction;
-      for (const auto& card : subCards) spec.sub_cards.push_back(cards_.getVirtCardId(*card));
+      for (const auto& card : subCards)
+        spec.sub_cards.push_back(cards_.cards().getVirtCardId(*card));
     }
     SkillUseData use = skill.handleCostData(player, spec, extra);
     if (!announced) {
@@ -218,7 +219,7 @@ ViewAsUseResult RoomAsker::handleUseCardReply(Player& player, const UseReply& re
     SkillUseData spec{.from = &player, .tos = targetsFor(skill, ids), .cards = ids};
     spec.interaction_data = interaction;
     if (withSecondChoice)
-      for (const auto& c : subCards) spec.sub_cards.push_back(cards_.getVirtCardId(*c));
+      for (const auto& c : subCards) spec.sub_cards.push_back(cards_.cards().getVirtCardId(*c));
     SkillUseData use = skill.handleCostData(player, spec, extra);
     ViewAsUseResult made;
     const Value handed = params ? paramsValue(*params) : Value();

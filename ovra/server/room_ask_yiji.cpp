@@ -124,7 +124,7 @@ YijiPlan RoomAsker::askToYiji(Player& player, AskToYijiParams& params) {
       remaining.erase(at);
       given.push_back(id);
       ++count;
-      if (Card* card = cards_.realCard(id))
+      if (Card* card = cards_.cards().realCard(id))
         actions_.board().setCardMark(*card, kDistributionMark, Value(shown));
     }
     minimum = std::max<int64_t>(0, minimum - count);
@@ -134,7 +134,7 @@ YijiPlan RoomAsker::askToYiji(Player& player, AskToYijiParams& params) {
   }
 
   for (int id : cards)
-    if (Card* card = cards_.realCard(id))
+    if (Card* card = cards_.cards().realCard(id))
       actions_.board().setCardMark(*card, kDistributionMark, Value(0));
 
   // A declined first step leaves cancelable set: nothing is owed then.

@@ -59,14 +59,14 @@ std::vector<int> Room::dealInitialHand(Player& player, int num,
   if (pool) {
     std::vector<int> offered;
     for (int id : *pool)
-      if (getCardArea(id) == CardArea::DrawPile &&
+      if (cards().getCardArea(id) == CardArea::DrawPile &&
           std::find(offered.begin(), offered.end(), id) == offered.end())
         offered.push_back(id);
     picked = tableRandomPick(offered, num);
   }
   if (static_cast<int>(picked.size()) < num) {
     std::vector<int> rest;
-    for (int id : draw_pile())
+    for (int id : cards().draw_pile())
       if (std::find(picked.begin(), picked.end(), id) == picked.end()) rest.push_back(id);
     for (int id : tableRandomPick(rest, num - static_cast<int64_t>(picked.size())))
       picked.push_back(id);
@@ -77,7 +77,7 @@ std::vector<int> Room::dealInitialHand(Player& player, int num,
   // Placed before the notice: each view's sight is judged with the cards in
   // the hand.
   for (const MoveInfo& info : move.moveInfo) {
-    applyMoveInfo(move, info);
+    cards().applyMoveInfo(move, info);
     filterCard(info.cardId, &player);
   }
   notifyMoveCards({}, std::span(&move, 1));
@@ -99,7 +99,7 @@ void Room::returnInitialHand(Player& player) {
   for (MoveCardsData* m : {&toPile, &toVoid}) {
     if (m->moveInfo.empty()) continue;
     for (const MoveInfo& info : m->moveInfo) {
-      applyMoveInfo(*m, info);
+      cards().applyMoveInfo(*m, info);
       filtered_cards.erase(info.cardId);
     }
     moves.push_back(std::move(*m));
@@ -174,10 +174,10 @@ void Room::runDrawInitial(DrawInitialData& data) {
     }
   }
 
-  std::vector<int> pile = draw_pile();
+  std::vector<int> pile = cards().draw_pile();
   shuffleTable(pile);
-  *liveCardsByArea(CardArea::DrawPile) = pile;
-  for (int id : pile) setCardArea(id, CardArea::DrawPile);
+  *cards().liveCardsByArea(CardArea::DrawPile) = pile;
+  for (int id : pile) cards().setCardArea(id, CardArea::DrawPile);
   syncDrawPile();
 
   for (size_t i = 0; i < who.size(); ++i) {
@@ -382,7 +382,8 @@ void Room::judgePhase(PhaseData& phase) {
     std::shared_ptr<Card> virtualCard = virtualRecordOf(p, id);
     // A real card is only borrowed: the engine owns it.
     std::shared_ptr<Card> card =
-        virtualCard ? virtualCard : std::shared_ptr<Card>(std::shared_ptr<Card>(), realCard(id));
+        virtualCard ? virtualCard
+                    : std::shared_ptr<Card>(std::shared_ptr<Card>(), cards().realCard(id));
     if (!card || !card->skill || card->skill->name == "default_card_skill") continue;
     moveCardTo(std::vector<int>{id}, CardArea::Processing, nullptr,
                {.reason = ReasonPut, .skillName = "phase_judge"});

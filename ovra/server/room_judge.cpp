@@ -22,7 +22,7 @@ void Room::changeJudge(const RetrialParams& params) {
   JudgeData::Fields& f = params.data->live();
   const std::optional<int> newId = params.card->getEffectiveId();
   const std::optional<int> oldId = f.card ? f.card->getEffectiveId() : std::nullopt;
-  if (newId && getCardArea(*newId) != CardArea::Processing) {
+  if (newId && cards().getCardArea(*newId) != CardArea::Processing) {
     moveCardTo(*params.card, CardArea::Processing, nullptr,
                {.reason = params.response ? ReasonResponse : ReasonJustMove,
                 .skillName = params.skillName});
@@ -34,8 +34,9 @@ void Room::changeJudge(const RetrialParams& params) {
            .to = {f.who ? f.who->id() : 0},
            .arg = Value(params.skillName),
            .arg2 = cardArg(params.card)});
-  if (newId && getCardArea(*newId) == CardArea::Processing) holdFilteredJudgeCard(*this, *this, f, *newId);
-  if (oldId && getCardArea(*oldId) == CardArea::Processing) {
+  if (newId && cards().getCardArea(*newId) == CardArea::Processing)
+    holdFilteredJudgeCard(*this, *this, f, *newId);
+  if (oldId && cards().getCardArea(*oldId) == CardArea::Processing) {
     const std::vector<int> old{*oldId};
     if (params.exchange && params.player && params.player->isAlive()) {
       moveCardTo(old, CardArea::PlayerHand, params.player,

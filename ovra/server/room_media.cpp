@@ -41,7 +41,7 @@ void RoomMedia::broadcastSkillInvoke(const Player& player, std::string_view skil
 
 void RoomMedia::sendFootnote(const std::vector<int>& ids, const Value& log, bool isVirtual) {
   // The footnote names the cards of a use, which everybody saw.
-  sender_.doBroadcastNotify("SetCardFootnote", Value::list({idList(ids), log, isVirtual}),
+  sender_.doBroadcastNotifyWith("SetCardFootnote", Value::list({idList(ids), log, isVirtual}),
                             CardViewer::everyone());
 }
 
@@ -151,7 +151,7 @@ void RoomMedia::showCards(const std::vector<int>& ids, Player* from, Player* pro
 void RoomMedia::showVirtualCard(const Value& card, const Player* player, Value footnote,
                                 int64_t eventId) {
   // The card is shown to everybody, sub-cards and all.
-  sender_.doBroadcastNotify(
+  sender_.doBroadcastNotifyWith(
       "ShowVirtualCard",
       Value::list({card, player ? Value(player->id()) : Value(), footnote, eventId}),
       CardViewer::everyone());

@@ -62,7 +62,7 @@ std::vector<int> Room::doYiji(const std::vector<std::pair<int64_t, std::vector<i
     CardsMoveInfo ownerless = pattern;
     for (int id : ids) {
       Player* owner = getCardOwner(id);
-      if (owner == receiver && getCardArea(id) == CardArea::PlayerHand) continue;
+      if (owner == receiver && cards().getCardArea(id) == CardArea::PlayerHand) continue;
       result.push_back(id);
       if (!owner) {
         ownerless.ids.push_back(id);
@@ -186,7 +186,7 @@ void Room::returnCardsToDrawPile(Player& player, std::span<const int> ids,
                                  std::optional<std::vector<int64_t>> visiblePlayers) {
   std::vector<int> back;
   for (int id : ids)
-    if (getCardArea(id) == CardArea::Processing) back.push_back(id);
+    if (cards().getCardArea(id) == CardArea::Processing) back.push_back(id);
   if (back.empty()) return;
   const bool bottom = place == "bottom";
   // Cards go onto the top one by one, so the first given goes in last.
@@ -250,7 +250,7 @@ void Room::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
     std::vector<std::string> namesTaken;
     for (size_t i = 0; i < side.ids.size(); ++i) {
       const int id = side.ids[i];
-      if (getCardArea(id) != CardArea::Processing) continue;
+      if (cards().getCardArea(id) != CardArea::Processing) continue;
       const Card* card = side.records[i] ? side.records[i].get() : e.getCardById(id);
       if (!card) continue;
       bool take = true;
@@ -314,7 +314,7 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
   auto inProcessing = [this](const std::vector<int>& ids) {
     std::vector<int> out;
     for (int id : ids)
-      if (getCardArea(id) == CardArea::Processing) out.push_back(id);
+      if (cards().getCardArea(id) == CardArea::Processing) out.push_back(id);
     return out;
   };
   const CardsMoveInfo toHand{.to = &player,

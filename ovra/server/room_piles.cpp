@@ -27,9 +27,9 @@ void Room::changeCardArea(std::span<const int> cards, CardArea area,
   // The old areas, for the notification: placing changes them.
   std::vector<CardArea> fromAreas;
   fromAreas.reserve(cards.size());
-  for (int id : cards) fromAreas.push_back(getCardArea(id));
+  for (int id : cards) fromAreas.push_back(this->cards().getCardArea(id));
   if (!areaCards) {
-    const std::vector<int>* target = liveCardsByArea(area);
+    const std::vector<int>* target = this->cards().liveCardsByArea(area);
     std::vector<int> list;
     if (target) {
       // A card already there is placed anew, not twice.
@@ -43,7 +43,7 @@ void Room::changeCardArea(std::span<const int> cards, CardArea area,
     areaCards = std::move(list);
   }
   // Raises before anything changes when a card or the target is no pile.
-  const std::vector<int>& now = CardManager::changeCardArea(cards, area, std::move(*areaCards));
+  const std::vector<int>& now = this->cards().changeCardArea(cards, area, std::move(*areaCards));
 
   if (!hostOptions().mask_hidden_cards) {
     doBroadcastNotify("ChangeCardArea",

@@ -130,7 +130,7 @@ void Room::handleQuickStart() {
   // diamond 1 of it.
   auto cardNamed = [this](const Value& name) {
     const std::string text = name.textOr("");
-    for (int id : draw_pile()) {
+    for (int id : cards().draw_pile()) {
       const Card* card = rulesetEngine().getCardById(id);
       if (card && card->name == text) return id;
     }

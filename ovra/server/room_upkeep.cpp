@@ -14,7 +14,7 @@ namespace qd {
 
 void Room::cleanProcessingArea(std::span<const int> ids, std::string_view skillName) {
   std::vector<int> left;
-  const std::vector<int>& area = processing_area();
+  const std::vector<int>& area = cards().processing_area();
   if (ids.empty()) {
     left = area;
   } else {
@@ -131,11 +131,11 @@ void Room::clearHistory(HistoryScope scope) {
   }
   // Card ids first: clearing a card's last mark may drop its entry.
   std::vector<int> marked;
-  marked.reserve(card_marks().size());
-  for (const auto& [id, marks] : card_marks())
+  marked.reserve(cards().card_marks().size());
+  for (const auto& [id, marks] : cards().card_marks())
     if (!marks.empty()) marked.push_back(id);
   for (int id : marked) {
-    Card* card = realCard(id);
+    Card* card = cards().realCard(id);
     if (!card) continue;
     for (const std::string& name : namesHolding(card->marks(), suffix))
       setCardMark(*card, name, Value(0));

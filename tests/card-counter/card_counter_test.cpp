@@ -82,7 +82,7 @@ TEST(CardCounter, DrawPileOrderFollowsEachBatch) {
     f.tracker().draw_pile_order = {7, 8, 9, -1};
     f.moves(c.batch);
     EXPECT_EQ(f.tracker().draw_pile_order, c.expected);
-    EXPECT_EQ(f.c().draw_pile().size(), c.expected.size());
+    EXPECT_EQ(f.c().cards().draw_pile().size(), c.expected.size());
   }
 }
 

@@ -42,8 +42,8 @@ TEST_F(CardCounterDeck, StandardDeckAtGameStart) {
   CardGameRoom server;
   server.settings = settings;
   server.disabled_packs = disabledNames;
-  server.prepareDrawPile();
-  std::vector<int> deck = server.draw_pile();
+  server.cards().prepareDrawPile();
+  std::vector<int> deck = server.cards().draw_pile();
   std::sort(deck.begin(), deck.end());
 
   // The client of the same room, with its own class carrying the hooks.

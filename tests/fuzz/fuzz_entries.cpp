@@ -169,7 +169,7 @@ void roomSnapshot(std::string_view bytes) {
     return;
   }
   try {
-    room->checkCardPlaces();
+    room->cards().checkCardPlaces();
   } catch (const Error&) {
     finding("a room snapshot that was read leaves its cards misplaced");
   }

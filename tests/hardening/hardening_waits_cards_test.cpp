@@ -37,12 +37,12 @@ TEST_F(HardeningWaitsCards, ReshuffleKeepsCardPlacesConsistent) {
     RoomInstanceGuard guard(r.get());
     place(*r, CardArea::DrawPile, {3, 4});
     place(*r, CardArea::DiscardPile, {1, 2});
-    r->shuffleDrawPile(c.newPile);
-    EXPECT_NO_THROW(r->checkCardPlaces());
-    EXPECT_EQ(r->draw_pile(), c.newPile);
-    EXPECT_TRUE(r->discard_pile().empty());
-    for (int id : c.inDrawPile) EXPECT_EQ(r->getCardArea(id), CardArea::DrawPile) << id;
-    for (int id : c.unplaced) EXPECT_EQ(r->getCardArea(id), CardArea::Unknown) << id;
+    r->cards().shuffleDrawPile(c.newPile);
+    EXPECT_NO_THROW(r->cards().checkCardPlaces());
+    EXPECT_EQ(r->cards().draw_pile(), c.newPile);
+    EXPECT_TRUE(r->cards().discard_pile().empty());
+    for (int id : c.inDrawPile) EXPECT_EQ(r->cards().getCardArea(id), CardArea::DrawPile) << id;
+    for (int id : c.unplaced) EXPECT_EQ(r->cards().getCardArea(id), CardArea::Unknown) << id;
   }
 }
 

@@ -100,14 +100,14 @@ struct LeakCase {
 
 std::vector<int> topOfDrawPile(ScriptedRoom& room, int n) {
   std::vector<int> high;
-  for (int id : room.draw_pile())
+  for (int id : room.cards().draw_pile())
     if (id >= 60 && static_cast<int>(high.size()) < n) high.push_back(id);
   for (auto it = high.rbegin(); it != high.rend(); ++it) {
     const int one[] = {*it};
     room.obtainCard(*room.cardPlayers().back(), one);
     room.moveCardTo(one, CardArea::DrawPile);
   }
-  const auto& pile = room.draw_pile();
+  const auto& pile = room.cards().draw_pile();
   EXPECT_EQ(std::vector<int>(pile.begin(), pile.begin() + n), high);
   return high;
 }

@@ -246,8 +246,8 @@ std::string placed(const Room& room, const std::vector<int>& ids, CardArea area,
                    std::optional<std::string_view> pile = std::nullopt) {
   for (int id : ids) {
     if (id < 1) continue;
-    const CardArea at = room.getCardArea(id);
-    const std::optional<int64_t> by = room.getCardOwnerId(id);
+    const CardArea at = room.cards().getCardArea(id);
+    const std::optional<int64_t> by = room.cards().getCardOwnerId(id);
     if (at != area || by != owner)
       return fmt::format("{} places card {} in {}, the server in {}", who, id,
                          placeText(area, owner), placeText(at, by));
@@ -269,13 +269,13 @@ std::string compareCopy(const Room& room, const Client& client, int64_t viewer,
     if (mine == server) return {};
     return fmt::format("{} counts {} {}, the server {}", who, mine, what, server);
   };
-  std::string wrong = count("in the draw pile", client.draw_pile().size(),
-                            room.draw_pile().size());
+  std::string wrong =
+      count("in the draw pile", client.cards().draw_pile().size(), room.cards().draw_pile().size());
   if (wrong.empty())
-    wrong = count("in the discard pile", client.discard_pile().size(),
-                  room.discard_pile().size());
+    wrong = count("in the discard pile", client.cards().discard_pile().size(),
+                  room.cards().discard_pile().size());
   if (wrong.empty())
-    wrong = placed(room, client.draw_pile(), CardArea::DrawPile, std::nullopt, who);
+    wrong = placed(room, client.cards().draw_pile(), CardArea::DrawPile, std::nullopt, who);
   if (!wrong.empty()) return wrong;
   for (const Player* server : room.cardPlayers()) {
     const Player* mine = client.playerById(server->id());
@@ -302,7 +302,7 @@ std::string compareCopy(const Room& room, const Client& client, int64_t viewer,
       if (!wrong.empty()) return wrong;
     }
   }
-  return placed(room, client.discard_pile(), CardArea::DiscardPile, std::nullopt, who);
+  return placed(room, client.cards().discard_pile(), CardArea::DiscardPile, std::nullopt, who);
 }
 
 // A client on each seat's connection, fed every packet that connection gets,
@@ -412,8 +412,8 @@ class Mirror {
     const auto* client = dynamic_cast<const Client*>(&scope.client());
     if (!client) return "no card-game client";
     const int viewer = seat.native->getId();
-    std::string out = fmt::format("draw {} discard [{}]", client->draw_pile().size(),
-                                  fmt::join(client->discard_pile(), ","));
+    std::string out = fmt::format("draw {} discard [{}]", client->cards().draw_pile().size(),
+                                  fmt::join(client->cards().discard_pile(), ","));
     for (const Player* p : client->cardPlayers()) {
       const bool own = p->id() == viewer;
       const std::vector<int>& hand = p->areaCards(PlayerCardArea::Hand);
@@ -630,9 +630,9 @@ class Checker {
     const int64_t step = ++out_.steps;
     if (game_.beforeCheck) game_.beforeCheck(room_, step);
     if (has(checks_, Check::CardPlaces)) {
-      if (!allPlaced_ && !room_.draw_pile().empty()) allPlaced_ = true;
+      if (!allPlaced_ && !room_.cards().draw_pile().empty()) allPlaced_ = true;
       try {
-        room_.checkCardPlaces({.everyCardPlaced = allPlaced_});
+        room_.cards().checkCardPlaces({.everyCardPlaced = allPlaced_});
       } catch (const std::exception& e) {
         fail("card places", fmt::format("{}: {}", where, e.what()));
       }

@@ -151,7 +151,7 @@ std::optional<std::string> chooseSecondCards(AbstractRoom& room, ReqActiveSkill&
     if (!wanted) return "a second-choice card is not a card";
     std::optional<int> match;
     for (const auto& offered : handler.subCards()) {
-      const int vid = room.getVirtCardId(*offered);
+      const int vid = room.cards().getVirtCardId(*offered);
       const Item* item = handler.scene().item("CardItem", vid);
       if (item && !item->selected() && sameFace(*offered, *wanted)) {
         match = vid;

@@ -285,7 +285,7 @@ std::vector<int> ReqActiveSkill::expandPile(const std::string& key,
     std::vector<int> virtIds;
     std::vector<std::pair<int, Card*>> shown;
     for (const auto& card : subCards_) {
-      int vid = gameRoom().getVirtCardId(*card);
+      int vid = gameRoom().cards().getVirtCardId(*card);
       virtIds.push_back(vid);
       shown.emplace_back(vid, card.get());
     }
@@ -369,7 +369,7 @@ void ReqActiveSkill::expandPiles() {
     if (!contains(shown, id) && !contains(rest, id)) rest.push_back(id);
   if (rest.empty()) return;
 
-  const CardArea area = gameRoom().getCardArea(rest);
+  const CardArea area = gameRoom().cards().getCardArea(rest);
   if (area == CardArea::DrawPile || area == CardArea::Processing || area == CardArea::DiscardPile) {
     const char* note = area == CardArea::DrawPile     ? "pile_draw"
                        : area == CardArea::Processing ? "processing_area"
@@ -380,7 +380,7 @@ void ReqActiveSkill::expandPiles() {
   // By owner, the groups in the order of their first card.
   std::vector<std::pair<Player*, std::vector<int>>> groups;
   for (int id : rest) {
-    Player* owner = gameRoom().getCardOwner(id);
+    Player* owner = gameRoom().cards().getCardOwner(id);
     auto it =
         std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == owner; });
     if (it == groups.end())
@@ -406,7 +406,7 @@ void ReqActiveSkill::visualizePile() {
   ensureChange();
   std::vector<int> list;
   if (subSelection_) {
-    for (const auto& card : subCards_) list.push_back(gameRoom().getVirtCardId(*card));
+    for (const auto& card : subCards_) list.push_back(gameRoom().cards().getVirtCardId(*card));
   } else if (const std::optional<PileSource> source = skill->visiblePile()) {
     const PileRef pile = resolvePile(*source, *skill, gamePlayer());
     if (auto* ids = std::get_if<std::vector<int>>(&pile)) {
@@ -426,7 +426,7 @@ void ReqActiveSkill::visualizePile() {
 
 const Card* ReqActiveSkill::offeredCard(int id) {
   for (const auto& card : subCards_)
-    if (card->id == id || gameRoom().getVirtCardId(*card) == id) return card.get();
+    if (card->id == id || gameRoom().cards().getVirtCardId(*card) == id) return card.get();
   return nullptr;
 }
 
@@ -595,7 +595,7 @@ Value ReqActiveSkill::doOKButton() {
         .interaction = gameRoom().skill_request_states[skillName_].interaction_data,
     };
     subCards_ = makeSubCards().value_or(std::vector<std::shared_ptr<Card>>{});
-    for (const auto& card : subCards_) gameRoom().getVirtCardId(*card);
+    for (const auto& card : subCards_) gameRoom().cards().getVirtCardId(*card);
     subPendings_.clear();
     subSelection_ = true;
     setup(true, Value());
@@ -619,7 +619,7 @@ void ReqActiveSkill::selectCard(int id, const Value& data) {
     if (!contains(pendings_, id)) pendings_.push_back(id);
     if (subSelection_)
       for (const auto& card : subCards_)
-        if ((card->id == id || gameRoom().getVirtCardId(*card) == id) &&
+        if ((card->id == id || gameRoom().cards().getVirtCardId(*card) == id) &&
             !contains(subPendings_, card))
           subPendings_.push_back(card);
   } else {
@@ -638,7 +638,7 @@ void ReqActiveSkill::recheckCards(std::optional<int> dropped) {
       pendings_.push_back(pid);
       if (subSelection_)
         for (const auto& card : subCards_)
-          if (gameRoom().getVirtCardId(*card) == pid) subPendings_.push_back(card);
+          if (gameRoom().cards().getVirtCardId(*card) == pid) subPendings_.push_back(card);
     }
     scene().update("CardItem", pid, "selected", stays);
   }

@@ -39,7 +39,7 @@ RoomRequestHandler::~RoomRequestHandler() {
 }
 
 std::unique_ptr<Item> RoomRequestHandler::makeCardItem(int id) {
-  if (Player* owner = gameRoom_->getCardOwner(id)) {
+  if (Player* owner = gameRoom_->cards().getCardOwner(id)) {
     // The item shows the card as its owner's filters make it. A handler on
     // the server is a computer player's: what it looks at is nobody else's
     // business, so the form changes without a word to the clients, which
@@ -55,7 +55,7 @@ std::unique_ptr<Item> RoomRequestHandler::makeCardItem(int id) {
 }
 
 std::unique_ptr<Item> RoomRequestHandler::makeCardItem(Card& card) {
-  std::unique_ptr<Item> item = scene().makeItem("CardItem", gameRoom_->getVirtCardId(card));
+  std::unique_ptr<Item> item = scene().makeItem("CardItem", gameRoom_->cards().getVirtCardId(card));
   item->setData(ValueMap{{"card", Value::ref(&card)}});
   return item;
 }

@@ -172,8 +172,8 @@ class SimUnwatchedMoves final : public AIGameEvent {
   bool exec() override {
     for (const CardsMoveInfo& move : moves_)
       for (int id : move.ids)
-        logic_.applyMoveInfo(move,
-                             MoveInfo{.cardId = id, .fromArea = logic_.state().getCardArea(id)});
+        logic_.applyMoveInfo(
+            move, MoveInfo{.cardId = id, .fromArea = logic_.state().cards().getCardArea(id)});
     return false;
   }
 
@@ -280,7 +280,7 @@ class SimJudge final : public AIGameEvent {
     if (const Card* given = d.card()) {
       id = given->id;
     } else {
-      const std::vector<int>& pile = logic_.state().draw_pile();
+      const std::vector<int>& pile = logic_.state().cards().draw_pile();
       if (!pile.empty()) id = pile.front();
       if (const Card* card = rulesetEngine().getCardById(id)) d.setCard(card);
     }
@@ -368,9 +368,9 @@ std::optional<bool> BenefitSimulation::moveCards(std::vector<CardsMoveInfo> move
     move.extra_data = Value();
     move.moveInfo.reserve(ids.size());
     for (int id : ids) {
-      MoveInfo info{.cardId = id, .fromArea = state().getCardArea(id)};
+      MoveInfo info{.cardId = id, .fromArea = state().cards().getCardArea(id)};
       if (move.from) {
-        if (auto pile = state().getPileNameOfId(*move.from, id))
+        if (auto pile = state().cards().getPileNameOfId(*move.from, id))
           info.fromSpecialName = std::string(*pile);
       }
       move.moveInfo.push_back(std::move(info));

@@ -52,7 +52,7 @@ Value JudgeExecutor::main() {
       logic().breakEvent();
       return {};
     }
-    f.card = zones_.realCard(top.front());
+    f.card = zones_.cards().realCard(top.front());
   }
   const int64_t who = f.who ? f.who->id() : 0;
   if (!f.reason.empty())
@@ -65,7 +65,7 @@ Value JudgeExecutor::main() {
   const Value note = Value::map({{"type", "##JudgeCard"}, {"arg", Value(f.reason)}});
   if (std::optional<int> id = f.card->getEffectiveId()) {
     notifyCardFootnote(sender_, *id, note);
-    if (zones_.getCardArea(*id) == CardArea::Processing)
+    if (zones_.cards().getCardArea(*id) == CardArea::Processing)
       holdFilteredJudgeCard(actions_, zones_, f, *id);
   }
 
@@ -74,7 +74,7 @@ Value JudgeExecutor::main() {
 
   actions_.media().sendLog({.type = "#JudgeResult", .from = who, .arg = cardArg(f.card)});
   const std::optional<int> id = f.card->getEffectiveId();
-  const bool inProcessing = id && zones_.getCardArea(*id) == CardArea::Processing;
+  const bool inProcessing = id && zones_.cards().getCardArea(*id) == CardArea::Processing;
   if (inProcessing) {
     notifyCardFootnote(sender_, *id, note);
     actions_.media().delay(300);
@@ -113,7 +113,8 @@ void JudgeExecutor::clear() {
   JudgeData& data = record();
   const JudgeData::Fields& f = data.outcome();
   const std::optional<int> id = f.card ? f.card->getEffectiveId() : std::nullopt;
-  if (id && zones_.getCardArea(*id) == CardArea::Processing && (interrupted() || !f.skipDrop))
+  if (id && zones_.cards().getCardArea(*id) == CardArea::Processing &&
+      (interrupted() || !f.skipDrop))
     actions_.moveCardTo(std::vector<int>{*id}, CardArea::DiscardPile, nullptr,
                         {.reason = ReasonJudge});
   if (interrupted()) data.seal();

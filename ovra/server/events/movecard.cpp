@@ -105,12 +105,12 @@ std::optional<bool> runCardsMoves(GameLogic& logic, const AbstractRoom& zones,
     arg.moveInfo.clear();
     arg.moveInfo.reserve(ids.size());
     for (int id : ids) {
-      MoveInfo info{.cardId = id, .fromArea = zones.getCardArea(id)};
+      MoveInfo info{.cardId = id, .fromArea = zones.cards().getCardArea(id)};
       if (arg.from)
         if (auto pile = arg.from->getPileNameOfId(id)) info.fromSpecialName = std::string(*pile);
       // The card as it counts now: its owner's virtual record, else its
       // filtered face; the snapshot keeps that face and those marks.
-      const Player* owner = zones.getCardOwner(id);
+      const Player* owner = zones.cards().getCardOwner(id);
       const Card* record = owner ? owner->getVirtualEquip(id) : nullptr;
       const Card* seen = e.getCardById(id);
       const Card* before = record ? record : seen;
@@ -119,7 +119,8 @@ std::optional<bool> runCardsMoves(GameLogic& logic, const AbstractRoom& zones,
         const ValueMap* marks = nullptr;
         if (record) {
           marks = &record->marks();
-        } else if (auto it = zones.card_marks().find(id); it != zones.card_marks().end()) {
+        } else if (auto it = zones.cards().card_marks().find(id);
+                   it != zones.cards().card_marks().end()) {
           marks = &it->second;
         }
         if (marks)
@@ -203,9 +204,10 @@ Value MoveCardsExecutor::main() {
     for (size_t i = 0; i < move.moveInfo.size(); ++i) {
       MoveInfo& info = move.moveInfo[i];
       const int id = info.cardId;
-      if (zones_.getCardArea(id) != info.fromArea || zones_.getCardOwner(id) != move.from)
+      if (zones_.cards().getCardArea(id) != info.fromArea ||
+          zones_.cards().getCardOwner(id) != move.from)
         continue;
-      Card* printed = zones_.realCard(id);
+      Card* printed = zones_.cards().realCard(id);
       if (move.toArea != CardArea::Void && printed &&
           destroyedBy(*printed, info.fromArea, move.toArea)) {
         for (std::string_view mark : {MarkEnum::DestructIntoDiscard, MarkEnum::DestructOutMyEquip,
@@ -247,18 +249,18 @@ Value MoveCardsExecutor::main() {
     checkMoveFields(move.toArea, move.specialName);
     for (MoveInfo& info : move.moveInfo) {
       const int id = info.cardId;
-      const CardArea realFrom = zones_.getCardArea(id);
-      zones_.applyMoveInfo(move, info);
+      const CardArea realFrom = zones_.cards().getCardArea(id);
+      zones_.cards().applyMoveInfo(move, info);
       if (move.from && move.from->getVirtualEquip(id)) move.from->removeVirtualEquip(id);
       if (realFrom == CardArea::PlayerEquip && move.from && info.beforeCard &&
           info.beforeCard->type == CardType::TypeEquip)
         uninstalls.emplace_back(info.beforeCard, move.from);
       // Marks shared by every version of the card: the temporary ones that
       // end with this move, then the move's own.
-      Card* card = zones_.realCard(id);
+      Card* card = zones_.cards().realCard(id);
       if (card) {
-        if (auto it = zones_.card_marks().find(id);
-            it != zones_.card_marks().end() && !it->second.empty()) {
+        if (auto it = zones_.cards().card_marks().find(id);
+            it != zones_.cards().card_marks().end() && !it->second.empty()) {
           for (const std::string& name : card->getMarkNames()) {
             bool clear = false;
             if (name.find("-inhand") != std::string::npos) {

@@ -82,7 +82,8 @@ Value PindianExecutor::main() {
     if (card) {
       card = makePindianCopy(d, *card);
       std::optional<int> id = card->getEffectiveId();
-      if (id && zones_.getCardArea(*id) != CardArea::Processing) addMove(*id, zones_.getCardOwner(*id));
+      if (id && zones_.cards().getCardArea(*id) != CardArea::Processing)
+        addMove(*id, zones_.cards().getCardOwner(*id));
     } else if (!who.getCardIds(PlayerCardArea::Hand).empty()) {
       asked.push_back(&who);
     } else {
@@ -123,9 +124,9 @@ Value PindianExecutor::main() {
     for (Player* p : asked) {
       const Value& fallbackReply = request.default_reply[p->id()];
       std::optional<int> id = firstSubcard(request.getResult(*sender_.toSeat(p)));
-      if (!id || !zones_.realCard(*id)) id = firstSubcard(fallbackReply);
-      if (!id || !zones_.realCard(*id)) throw Error("a pindian card request gave no card");
-      const Card* card = makePindianCopy(d, *zones_.realCard(*id));
+      if (!id || !zones_.cards().realCard(*id)) id = firstSubcard(fallbackReply);
+      if (!id || !zones_.cards().realCard(*id)) throw Error("a pindian card request gave no card");
+      const Card* card = makePindianCopy(d, *zones_.cards().realCard(*id));
       if (p == d.from) {
         d.fromCard = card;
       } else {
@@ -185,7 +186,7 @@ void PindianExecutor::clear() {
   std::vector<int> ids;
   auto add = [&](const Card* card) {
     std::optional<int> id = card ? card->getEffectiveId() : std::nullopt;
-    if (id && zones_.getCardArea(*id) == CardArea::Processing &&
+    if (id && zones_.cards().getCardArea(*id) == CardArea::Processing &&
         std::find(ids.begin(), ids.end(), *id) == ids.end())
       ids.push_back(*id);
   };

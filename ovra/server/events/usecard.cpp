@@ -54,7 +54,7 @@ std::vector<CardOriginEntry> originsOf(Room& room, const Card& card) {
   std::vector<CardOriginEntry> out;
   for (int id : realIdsOf(card)) {
     CardOriginEntry entry{
-        .cardId = id, .from = room.getCardOwner(id), .fromArea = room.getCardArea(id)};
+        .cardId = id, .from = room.getCardOwner(id), .fromArea = room.cards().getCardArea(id)};
     const Card* counted = entry.from ? entry.from->areaCardOf(id) : rulesetEngine().getCardById(id);
     if (counted) {
       auto copy = rulesetEngine().cloneCard(counted->name, counted->suit, counted->number);
@@ -100,7 +100,7 @@ bool mutedCard(const Data& d) {
 void dropLeftovers(Room& room, const Card& card, MoveReason reason) {
   std::vector<int> left;
   for (int id : realIdsOf(card))
-    if (room.getCardArea(id) == CardArea::Processing) left.push_back(id);
+    if (room.cards().getCardArea(id) == CardArea::Processing) left.push_back(id);
   if (!left.empty()) room.moveCardTo(left, CardArea::DiscardPile, nullptr, {.reason = reason});
 }
 
@@ -349,7 +349,7 @@ class RespondCardEvent final : public GameEvent {
     exitThroughViewAs(*this, room, d, &ViewAsSkill::afterResponse);
     if (logic().trigger(PreCardRespond(), d.from, data()).broken) logic().breakEvent();
     // A real card is played as the filters make it look for its player.
-    if (!d.card->isVirtual() && room.isKnownCardId(d.card->id)) {
+    if (!d.card->isVirtual() && room.cards().isKnownCardId(d.card->id)) {
       room.filterCard(d.card->id, d.from);
       if (auto it = room.filtered_cards.find(d.card->id); it != room.filtered_cards.end())
         d.card = it->second;

@@ -115,8 +115,8 @@ TEST(ClientLogText, LogLinesAndFootnotes) {
 TEST(ClientLogText, ShownCards) {
   LogClient f;
   f.setHand(2, {1, 2});
-  f.c().cardMarks(1).set("@seen-public", 3);
-  f.c().cardMarks(1).set("@secret", 1);
+  f.c().cards().cardMarks(1).set("@seen-public", 3);
+  f.c().cards().cardMarks(1).set("@secret", 1);
   f.native.clearUiCommands();
 
   // Without a shower: player 0 and a footnote whose "%from" is empty.

@@ -28,7 +28,7 @@ struct MirrorClient : ClientFixture {
   Client& c() const { return client(); }
   Player& player(int64_t id) const { return *client().playerById(id); }
   Cards hand(int64_t id) const {
-    return client().getCardsByArea(CardArea::PlayerHand, &player(id)).value_or(Cards{});
+    return client().cards().getCardsByArea(CardArea::PlayerHand, &player(id)).value_or(Cards{});
   }
   Ids alive() const {
     Ids ids;
@@ -119,7 +119,7 @@ TEST(ClientMirror, OutsideInputNamingNothingKnownChangesNothing) {
   EXPECT_FALSE(f.world.host.logsAt(LogLevel::Warning).empty());
   // A card mark without "@" changes the card and is not shown.
   f.send("SetCardMark", Value::list({3, "quiet", 2}));
-  EXPECT_EQ(f.c().cardMarks(3).get("quiet"), Value(2));
+  EXPECT_EQ(f.c().cards().cardMarks(3).get("quiet"), Value(2));
   EXPECT_TRUE(f.native.uiCommands().empty());
 }
 
@@ -127,56 +127,56 @@ TEST(ClientMirror, DrawPileWithHiddenCards) {
   MirrorClient f;
   Client& c = f.c();
   f.send("PrepareDrawPile", ids(hidden(10)));
-  EXPECT_EQ(c.draw_pile(), hidden(10));
+  EXPECT_EQ(c.cards().draw_pile(), hidden(10));
   EXPECT_FALSE(c.game_cards().empty());
   // What the builder put in the draw pile waits unplaced until seen.
-  for (int id : c.game_cards()) EXPECT_EQ(c.getCardArea(id), CardArea::Unknown) << id;
-  EXPECT_NO_THROW(c.checkCardPlaces());
+  for (int id : c.game_cards()) EXPECT_EQ(c.cards().getCardArea(id), CardArea::Unknown) << id;
+  EXPECT_NO_THROW(c.cards().checkCardPlaces());
 
   // Self draws card 3 and sees it; player 2 draws one unseen.
   MoveCardsData drawn{.to = &f.player(1), .toArea = CardArea::PlayerHand};
   ASSERT_TRUE(c.applyClientMoveInfo(drawn, {.cardId = 3, .fromArea = CardArea::DrawPile}));
   MoveCardsData other{.to = &f.player(2), .toArea = CardArea::PlayerHand};
   ASSERT_TRUE(c.applyClientMoveInfo(other, {.cardId = -1, .fromArea = CardArea::DrawPile}));
-  EXPECT_EQ(c.draw_pile().size(), 8u);
+  EXPECT_EQ(c.cards().draw_pile().size(), 8u);
   EXPECT_EQ(f.hand(1), Cards{3});
   EXPECT_EQ(f.hand(2), Cards{-1});
-  EXPECT_EQ(c.getCardArea(3), CardArea::PlayerHand);
-  EXPECT_NO_THROW(c.checkCardPlaces());
+  EXPECT_EQ(c.cards().getCardArea(3), CardArea::PlayerHand);
+  EXPECT_NO_THROW(c.cards().checkCardPlaces());
 
   // Card 3 is thrown away; a reshuffle takes the discard pile into a new
   // hidden draw pile, and the log tells its size.
   MoveCardsData thrown{.from = &f.player(1), .toArea = CardArea::DiscardPile};
   ASSERT_TRUE(c.applyClientMoveInfo(thrown, {.cardId = 3, .fromArea = CardArea::PlayerHand}));
   f.send("ShuffleDrawPile", ids(hidden(9)));
-  EXPECT_EQ(c.draw_pile(), hidden(9));
-  EXPECT_TRUE(c.discard_pile().empty());
-  EXPECT_EQ(c.getCardArea(3), CardArea::Unknown);
+  EXPECT_EQ(c.cards().draw_pile(), hidden(9));
+  EXPECT_TRUE(c.cards().discard_pile().empty());
+  EXPECT_EQ(c.cards().getCardArea(3), CardArea::Unknown);
   EXPECT_EQ(f.lastUi("GameLog").isText(), true);
-  EXPECT_NO_THROW(c.checkCardPlaces());
+  EXPECT_NO_THROW(c.cards().checkCardPlaces());
 
   f.send("SyncDrawPile", ids(hidden(7)));
-  EXPECT_EQ(c.draw_pile(), hidden(7));
-  EXPECT_NO_THROW(c.checkCardPlaces());
+  EXPECT_EQ(c.cards().draw_pile(), hidden(7));
+  EXPECT_NO_THROW(c.cards().checkCardPlaces());
 
   // A silent change into the discard pile: the -1 of the moved cards names
   // nothing, the list arrives whole.
   f.send("ChangeCardArea",
          Value::list({Value::list({-1, 4}), static_cast<int>(CardArea::DiscardPile),
                       Value::list({4, -1})}));
-  EXPECT_EQ(c.discard_pile(), (Cards{4, -1}));
-  EXPECT_EQ(c.getCardArea(4), CardArea::DiscardPile);
-  EXPECT_NO_THROW(c.checkCardPlaces());
+  EXPECT_EQ(c.cards().discard_pile(), (Cards{4, -1}));
+  EXPECT_EQ(c.cards().getCardArea(4), CardArea::DiscardPile);
+  EXPECT_NO_THROW(c.cards().checkCardPlaces());
 }
 
 TEST(ClientMirror, UnmaskedSyncDrawPileKeepsTheCardPlaces) {
   MirrorClient f;
   Client& c = f.c();
   f.send("PrepareDrawPile", ids({1, 2, 3}));
-  EXPECT_EQ(c.getCardArea(2), CardArea::DrawPile);
+  EXPECT_EQ(c.cards().getCardArea(2), CardArea::DrawPile);
   f.send("SyncDrawPile", ids({3, 1}));
-  EXPECT_EQ(c.draw_pile(), (Cards{3, 1}));
-  EXPECT_EQ(c.getCardArea(2), CardArea::DrawPile);
+  EXPECT_EQ(c.cards().draw_pile(), (Cards{3, 1}));
+  EXPECT_EQ(c.cards().getCardArea(2), CardArea::DrawPile);
 }
 
 TEST(ClientMirror, PlacementOfCardsThisClientMayNotSee) {
@@ -261,15 +261,15 @@ TEST(ClientMirror, PlacementOfCardsThisClientMayNotSee) {
     ASSERT_TRUE(c.applyClientMoveInfo(data, k.move));
     EXPECT_EQ(f.hand(2), k.after2);
     EXPECT_EQ(f.hand(3), k.after3);
-    EXPECT_EQ(c.discard_pile(), k.discard);
+    EXPECT_EQ(c.cards().discard_pile(), k.discard);
     // A name that left the lists leaves the card's recorded place too.
     for (int id : k.hand2) {
       if (id > 0 && std::find(k.after2.begin(), k.after2.end(), id) == k.after2.end() &&
           std::find(k.discard.begin(), k.discard.end(), id) == k.discard.end()) {
-        EXPECT_EQ(c.getCardArea(id), CardArea::Unknown) << id;
+        EXPECT_EQ(c.cards().getCardArea(id), CardArea::Unknown) << id;
       }
     }
-    EXPECT_NO_THROW(c.checkCardPlaces());
+    EXPECT_NO_THROW(c.cards().checkCardPlaces());
   }
   // A private pile and the draw pile follow the same rule.
   {
@@ -280,8 +280,8 @@ TEST(ClientMirror, PlacementOfCardsThisClientMayNotSee) {
     ASSERT_TRUE(c.applyClientMoveInfo(
         data, {.cardId = -1, .fromArea = CardArea::PlayerSpecial, .fromSpecialName = "$hidden"}));
     EXPECT_EQ(f.player(2).getPile("$hidden"), (Cards{-1}));
-    EXPECT_EQ(c.getCardArea(6), CardArea::Unknown);
-    EXPECT_NO_THROW(c.checkCardPlaces());
+    EXPECT_EQ(c.cards().getCardArea(6), CardArea::Unknown);
+    EXPECT_NO_THROW(c.cards().checkCardPlaces());
   }
   // A source with nothing to give up refuses the move.
   MirrorClient f;
@@ -299,15 +299,15 @@ TEST(ClientMirror, ABuddyGainsSightOfAHandAtTheSameCount) {
   const Value sight = Value::list({2, ids({4, 7})});
   f.send("SetPlayerHandCards", sight);
   EXPECT_EQ(f.hand(2), (Cards{4, 7}));
-  EXPECT_EQ(c.getCardOwner(7), &f.player(2));
+  EXPECT_EQ(c.cards().getCardOwner(7), &f.player(2));
   // The UI gets the command as received.
   EXPECT_EQ(f.lastUi("SetPlayerHandCards"), sight);
-  EXPECT_NO_THROW(c.checkCardPlaces());
+  EXPECT_NO_THROW(c.cards().checkCardPlaces());
   // A private pile the same way; a seen id elsewhere becomes -1 there.
   f.send("SetPlayerPile", Value::list({3, "$hidden", ids({7, -1})}));
   EXPECT_EQ(f.hand(2), (Cards{4, -1}));
   EXPECT_EQ(f.player(3).getPile("$hidden"), (Cards{7, -1}));
-  EXPECT_NO_THROW(c.checkCardPlaces());
+  EXPECT_NO_THROW(c.cards().checkCardPlaces());
   f.send("RmBuddy", Value::list({1, 2}));
   EXPECT_TRUE(f.player(1).buddy_list().empty());
 }
@@ -324,7 +324,7 @@ TEST(ClientMirror, ASwitchToAnotherSeatNamesThatSeatsHand) {
   ASSERT_EQ(self, &f.player(3));
   EXPECT_TRUE(self->cardVisible(5));
   EXPECT_TRUE(self->cardVisible(9));
-  EXPECT_NO_THROW(f.c().checkCardPlaces());
+  EXPECT_NO_THROW(f.c().cards().checkCardPlaces());
 }
 
 TEST(ClientMirror, CurrentPlayerSelfVirtualEquipmentAndHistories) {
@@ -357,8 +357,8 @@ TEST(ClientMirror, CurrentPlayerSelfVirtualEquipmentAndHistories) {
   f.send("PrintCard", Value::list({"slash", static_cast<int>(Suit::Heart), 9}));
   f.send("PrintCard", Value::list({"nosuchcard", 1, 1}));
   f.send("PrintCard", Value::list({"jink", static_cast<int>(Suit::Club), 2}));
-  EXPECT_EQ(c.void_pile(), (Cards{-2, -3}));
-  EXPECT_EQ(c.getCardArea(-3), CardArea::Void);
+  EXPECT_EQ(c.cards().void_pile(), (Cards{-2, -3}));
+  EXPECT_EQ(c.cards().getCardArea(-3), CardArea::Void);
 
   f.send("AddCardUseHistory", Value::list({3, "slash", 2}));
   f.send("SetCardUseHistory", Value::list({3, "slash", 0, 2}));
@@ -392,23 +392,23 @@ TEST(ClientMirror, TheClientsDrawPileCountsFollowTheServersMaskedSyncs) {
   };
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = dynamic_cast<Room&>(server);
-    room.prepareDrawPile();
+    room.cards().prepareDrawPile();
     room.syncDrawPile();
-    EXPECT_EQ(client().draw_pile(), Cards(room.draw_pile().size(), -1));
+    EXPECT_EQ(client().cards().draw_pile(), Cards(room.cards().draw_pile().size(), -1));
     // Two cards go to the discard pile unseen; the reshuffle takes them back.
-    std::vector<int>* discard = room.liveCardsByArea(CardArea::DiscardPile);
-    std::vector<int>* draw = room.liveCardsByArea(CardArea::DrawPile);
+    std::vector<int>* discard = room.cards().liveCardsByArea(CardArea::DiscardPile);
+    std::vector<int>* draw = room.cards().liveCardsByArea(CardArea::DrawPile);
     for (int i = 0; i < 2; ++i) {
       discard->push_back(draw->back());
-      room.setCardArea(draw->back(), CardArea::DiscardPile);
+      room.cards().setCardArea(draw->back(), CardArea::DiscardPile);
       draw->pop_back();
     }
     room.syncDrawPile();
-    EXPECT_EQ(client().draw_pile().size(), room.draw_pile().size());
+    EXPECT_EQ(client().cards().draw_pile().size(), room.cards().draw_pile().size());
     room.shuffleDrawPile();
-    EXPECT_EQ(client().draw_pile(), Cards(room.draw_pile().size(), -1));
-    EXPECT_TRUE(client().discard_pile().empty());
-    EXPECT_NO_THROW(client().checkCardPlaces());
+    EXPECT_EQ(client().cards().draw_pile(), Cards(room.cards().draw_pile().size(), -1));
+    EXPECT_TRUE(client().cards().discard_pile().empty());
+    EXPECT_NO_THROW(client().cards().checkCardPlaces());
   });
   EXPECT_GT(audit->packets(), 0);
   EXPECT_EQ(audit->failures(), std::vector<std::string>{});

@@ -230,7 +230,7 @@ TEST(MoveLog, TheBatchTheUiGets) {
   EXPECT_EQ(merged.at(1).get("to"), Value(3));
   EXPECT_TRUE(merged.at(1).get("from").isNil());
   EXPECT_EQ(f.area(kHand, 3), Cards{-1});
-  EXPECT_EQ(f.c().discard_pile(), (Cards{1, 2}));
+  EXPECT_EQ(f.c().cards().discard_pile(), (Cards{1, 2}));
 }
 
 TEST(MoveLog, PlacementOfMaskedAndStaleIds) {
@@ -279,9 +279,9 @@ TEST(MoveLog, PlacementOfMaskedAndStaleIds) {
     f.moves({k.move});
     EXPECT_EQ(f.area(kHand, 2), k.after2);
     EXPECT_EQ(f.area(kHand, 3), k.after3);
-    EXPECT_EQ(f.c().draw_pile(), k.draw);
-    EXPECT_EQ(f.c().discard_pile(), k.discard);
-    EXPECT_NO_THROW(f.c().checkCardPlaces());
+    EXPECT_EQ(f.c().cards().draw_pile(), k.draw);
+    EXPECT_EQ(f.c().cards().discard_pile(), k.discard);
+    EXPECT_NO_THROW(f.c().cards().checkCardPlaces());
   }
   // An empty source gives up nothing: the areas stay, a warning tells the
   // drift, and the log still runs.
@@ -290,7 +290,7 @@ TEST(MoveLog, PlacementOfMaskedAndStaleIds) {
   f.moves(
       {{.ids = {-1}, .from = 3, .fromArea = kHand, .toArea = kDiscard, .reason = ReasonDiscard}});
   EXPECT_TRUE(f.area(kHand, 3).empty());
-  EXPECT_TRUE(f.c().discard_pile().empty());
+  EXPECT_TRUE(f.c().cards().discard_pile().empty());
   EXPECT_EQ(f.world.host.logsAt(LogLevel::Warning).size(), 1u);
   EXPECT_EQ(f.ui("GameLog"), Texts{"$DiscardCards:zhangfei;;unknown_card;1;"});
 }
@@ -317,7 +317,7 @@ TEST(MoveLog, MaskedMovesLeaveTheTrackersExact) {
     f.moves({{.ids = {-1, -1}, .to = 2, .fromArea = kDraw, .toArea = kHand}});
     f.moves({{.ids = {5}, .from = 2, .fromArea = kHand, .toArea = kDiscard, .visible = true}});
     f.moves({{.ids = {-1}, .fromArea = kDiscard, .toArea = kDraw, .position = -1}});
-    ASSERT_TRUE(f.c().discard_pile().empty());
+    ASSERT_TRUE(f.c().cards().discard_pile().empty());
     for (int id = 1; id <= 3; ++id) {
       const KnownCardTracker& t = f.player(id).knownCards();
       SCOPED_TRACE(id);

@@ -90,7 +90,7 @@ struct MovesClient : ClientFixture {
   Client& c() const { return client(); }
   Player& player(int64_t id) const { return *client().playerById(id); }
   Cards area(CardArea a, int64_t id) const {
-    return client().getCardsByArea(a, &player(id)).value_or(Cards{});
+    return client().cards().getCardsByArea(a, &player(id)).value_or(Cards{});
   }
   void setHand(int id, const Cards& cards) {
     Value list = Value::list();

@@ -198,12 +198,12 @@ TEST(ClientSkillUi, CardChoiceData) {
   // see neither.
   f.send("SetPlayerHandCards", Value::list({2, Value::list({1, -1})}));
   f.send("SetPlayerPile", Value::list({2, "$pile", Value::list({})}));
-  std::vector<int>* equips = c.liveCardsByArea(CardArea::PlayerEquip, &target);
+  std::vector<int>* equips = c.cards().liveCardsByArea(CardArea::PlayerEquip, &target);
   equips->push_back(6);
-  c.setCardArea(6, CardArea::PlayerEquip, 2);
-  std::vector<int>* judge = c.liveCardsByArea(CardArea::PlayerJudge, &target);
+  c.cards().setCardArea(6, CardArea::PlayerEquip, 2);
+  std::vector<int>* judge = c.cards().liveCardsByArea(CardArea::PlayerJudge, &target);
   judge->push_back(5);
-  c.setCardArea(5, CardArea::PlayerJudge, 2);
+  c.cards().setCardArea(5, CardArea::PlayerJudge, 2);
   // Self's own hand, all of it seen.
   f.send("SetPlayerHandCards", Value::list({1, Value::list({2, 3})}));
 

@@ -70,7 +70,8 @@ TEST(ReconnectObserve, AReconnectRebuildsTheSameViewAndTellsTheUiInOrder) {
   EXPECT_EQ(rebuilt, expected) << rebuilt.toDebugString() << "\n" << expected.toDebugString();
   // What the recorder could not see stays hidden.
   const Player& two = *c.playerById(2);
-  EXPECT_EQ(c.getCardsByArea(CardArea::PlayerHand, &two).value_or(Cards{}), (Cards{-1, -1}));
+  EXPECT_EQ(c.cards().getCardsByArea(CardArea::PlayerHand, &two).value_or(Cards{}),
+            (Cards{-1, -1}));
 }
 
 TEST(ReconnectObserve, AnObserverIgnoresAReconnectUnlessItReplays) {

@@ -19,9 +19,9 @@ class RoomBase : public RoomTest {
   // Cards in every kind of place, printed cards, marks on cards, an emptied
   // private pile, a dead player and a current player.
   void inPlay() {
-    room->prepareDrawPile();
-    room->printCard("slash", Suit::Heart, 9);   // -2
-    room->printCard("peach", Suit::NoSuit, 0);  // -3
+    room->cards().prepareDrawPile();
+    room->cards().printCard("slash", Suit::Heart, 9);   // -2
+    room->cards().printCard("peach", Suit::NoSuit, 0);  // -3
     Player& a = player(1);
     Player& b = player(2);
     Player& c = player(3);
@@ -54,7 +54,7 @@ class RoomBase : public RoomTest {
     if (!pile.empty()) data.specialName = pile;
     MoveInfo info{.cardId = id};
     if (!fromPile.empty()) info.fromSpecialName = fromPile;
-    ASSERT_TRUE(room->applyMoveInfo(data, info)) << id;
+    ASSERT_TRUE(room->cards().applyMoveInfo(data, info)) << id;
   }
 
   // The snapshot through its CBOR form into a fresh room of the same seats.
@@ -255,7 +255,7 @@ TEST_F(RoomBase, GameModeQueriesReadTheGameModeSetting) {
 
 TEST_F(RoomBase, SnapshotRoundTripIntoAFreshRoomPlacesEveryCardOnce) {
   inPlay();
-  room->checkCardPlaces({.everyCardPlaced = true});
+  room->cards().checkCardPlaces({.everyCardPlaced = true});
   const Value snapshot = room->serialize();
   std::unique_ptr<CardGameRoom> fresh = readBack(snapshot);
   RoomInstanceGuard guard(fresh.get());
@@ -265,20 +265,20 @@ TEST_F(RoomBase, SnapshotRoundTripIntoAFreshRoomPlacesEveryCardOnce) {
   EXPECT_EQ(engine.getCardById(-2)->name, "slash");
   EXPECT_EQ(engine.getCardById(-2)->suit, Suit::Heart);
   EXPECT_EQ(engine.getCardById(-3)->name, "peach");
-  EXPECT_EQ(fresh->getCardArea(-2), CardArea::DiscardPile);
-  EXPECT_EQ(fresh->discard_pile(), (Ids{8, -2}));
-  EXPECT_EQ(fresh->void_pile(), room->void_pile());
-  EXPECT_EQ(fresh->void_pile(), (Ids{11, -3}));
-  EXPECT_EQ(fresh->draw_pile(), room->draw_pile());
-  EXPECT_EQ(fresh->processing_area(), Ids{3});
-  EXPECT_EQ(fresh->next_print_card_id(), -4);
+  EXPECT_EQ(fresh->cards().getCardArea(-2), CardArea::DiscardPile);
+  EXPECT_EQ(fresh->cards().discard_pile(), (Ids{8, -2}));
+  EXPECT_EQ(fresh->cards().void_pile(), room->cards().void_pile());
+  EXPECT_EQ(fresh->cards().void_pile(), (Ids{11, -3}));
+  EXPECT_EQ(fresh->cards().draw_pile(), room->cards().draw_pile());
+  EXPECT_EQ(fresh->cards().processing_area(), Ids{3});
+  EXPECT_EQ(fresh->cards().next_print_card_id(), -4);
 
   Player& c = player(*fresh, 3);
   EXPECT_EQ(c.getPile("star"), Ids{7});
   ASSERT_NE(c.findPile("moon"), nullptr);
   EXPECT_TRUE(c.findPile("moon")->empty());
-  EXPECT_EQ(fresh->getCardOwner(7), &c);
-  EXPECT_EQ(fresh->getCardArea(5), CardArea::PlayerJudge);
+  EXPECT_EQ(fresh->cards().getCardOwner(7), &c);
+  EXPECT_EQ(fresh->cards().getCardArea(5), CardArea::PlayerJudge);
   EXPECT_EQ(player(*fresh, 2).getCardIds(PlayerCardArea::Hand), (Ids{2, 10}));
 
   // Marks come back on this room's cards and players.
@@ -290,7 +290,7 @@ TEST_F(RoomBase, SnapshotRoundTripIntoAFreshRoomPlacesEveryCardOnce) {
   EXPECT_EQ(alive, (std::vector<PlayerBase*>{&player(*fresh, 1), &player(*fresh, 2)}));
   EXPECT_EQ(fresh->getCurrent(), &player(*fresh, 2));
   EXPECT_EQ(fresh->getBanner("round"), Value(3));
-  fresh->checkCardPlaces({.everyCardPlaced = true});
+  fresh->cards().checkCardPlaces({.everyCardPlaced = true});
 
   // Written again, byte for byte the same.
   EXPECT_EQ(openly(fresh->serialize()), openly(snapshot));
@@ -300,13 +300,13 @@ TEST_F(RoomBase, SnapshotWrittenForAViewHidesIdsAndKeepsCounts) {
   inPlay();
   // The view of player 1: the draw pile and player 2's hand are hidden.
   auto visible = [this](int id) {
-    CardArea area = room->getCardArea(id);
+    CardArea area = room->cards().getCardArea(id);
     return area != CardArea::DrawPile &&
-           !(area == CardArea::PlayerHand && room->getCardOwnerId(id) == 2);
+           !(area == CardArea::PlayerHand && room->cards().getCardOwnerId(id) == 2);
   };
   const Value snapshot = room->serializeFor(CardViewer(visible, std::nullopt));
   const Value layer = snapshot.get("card_manager");
-  EXPECT_EQ(layer.get("draw_pile"), Value(ValueList(room->draw_pile().size(), Value(-1))));
+  EXPECT_EQ(layer.get("draw_pile"), Value(ValueList(room->cards().draw_pile().size(), Value(-1))));
   EXPECT_EQ(snapshot.get("players").get(2).get("player_cards").get(1), Value::list({-1, -1}));
   EXPECT_EQ(snapshot.get("players").get(2).get("player_cards").get(3), Value::list({5}));
 
@@ -318,28 +318,28 @@ TEST_F(RoomBase, SnapshotWrittenForAViewHidesIdsAndKeepsCounts) {
 
   std::unique_ptr<CardGameRoom> fresh = readBack(snapshot);
   RoomInstanceGuard guard(fresh.get());
-  EXPECT_EQ(fresh->draw_pile().size(), room->draw_pile().size());
+  EXPECT_EQ(fresh->cards().draw_pile().size(), room->cards().draw_pile().size());
   EXPECT_EQ(player(*fresh, 2).getHandcardNum(), 2);
-  EXPECT_EQ(fresh->getCardArea(2), CardArea::Unknown);
+  EXPECT_EQ(fresh->cards().getCardArea(2), CardArea::Unknown);
   EXPECT_EQ(player(*fresh, 1).getMark("seen"), Value(-1));  // a card mark on a hidden card
-  fresh->checkCardPlaces();
+  fresh->cards().checkCardPlaces();
 
   // A hidden card drawn into sight takes a placeholder's place.
-  const size_t before = fresh->draw_pile().size();
-  const int top = room->draw_pile().front();
+  const size_t before = fresh->cards().draw_pile().size();
+  const int top = room->cards().draw_pile().front();
   MoveCardsData draw;
   draw.toArea = CardArea::PlayerHand;
   draw.to = &player(*fresh, 1);
-  EXPECT_TRUE(fresh->applyMoveInfo(draw, {.cardId = top, .fromArea = CardArea::DrawPile}));
-  EXPECT_EQ(fresh->draw_pile().size(), before - 1);
-  EXPECT_EQ(fresh->getCardArea(top), CardArea::PlayerHand);
-  fresh->checkCardPlaces();
+  EXPECT_TRUE(fresh->cards().applyMoveInfo(draw, {.cardId = top, .fromArea = CardArea::DrawPile}));
+  EXPECT_EQ(fresh->cards().draw_pile().size(), before - 1);
+  EXPECT_EQ(fresh->cards().getCardArea(top), CardArea::PlayerHand);
+  fresh->cards().checkCardPlaces();
 }
 
 TEST_F(RoomBase, MalformedSnapshotsRaiseCatchableErrors) {
   inPlay();
   const Value good = room->serialize();
-  const int inDrawPile = room->draw_pile().front();
+  const int inDrawPile = room->cards().draw_pile().front();
   struct Case {
     const char* name;
     std::function<void(Value&)> spoil;
@@ -418,16 +418,16 @@ TEST_F(RoomBase, MalformedSnapshotsRaiseCatchableErrors) {
     const std::string before = openly(fresh->serialize());
     EXPECT_THROW(fresh->deserialize(spoilt), Error);
     EXPECT_EQ(openly(fresh->serialize()), before);
-    EXPECT_EQ(fresh->next_print_card_id(), -2);
-    EXPECT_TRUE(fresh->card_marks().empty());
+    EXPECT_EQ(fresh->cards().next_print_card_id(), -2);
+    EXPECT_TRUE(fresh->cards().card_marks().empty());
     fresh->deserialize(good);
     EXPECT_EQ(openly(fresh->serialize()), openly(good));
-    fresh->checkCardPlaces({.everyCardPlaced = true});
+    fresh->cards().checkCardPlaces({.everyCardPlaced = true});
   }
   // A manager that has printed cards reads no snapshot.
   auto fresh = makeRoom(3);
   RoomInstanceGuard guard(fresh.get());
-  fresh->printCard("slash", Suit::Spade, 1);
+  fresh->cards().printCard("slash", Suit::Spade, 1);
   EXPECT_THROW(fresh->deserialize(good), Error);
 }
 

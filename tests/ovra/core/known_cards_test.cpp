@@ -15,7 +15,7 @@ class KnownCards : public ChecksTest {
  protected:
   // Applies the move to the room, then feeds every tracker.
   void move(MoveCardsData data) {
-    for (const MoveInfo& info : data.moveInfo) ASSERT_TRUE(room->applyMoveInfo(data, info));
+    for (const MoveInfo& info : data.moveInfo) ASSERT_TRUE(room->cards().applyMoveInfo(data, info));
     for (PlayerBase* p : room->players())
       room->asPlayer(p)->knownCards().applyMoveDatas({&data, 1});
   }

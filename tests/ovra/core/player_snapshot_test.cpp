@@ -55,11 +55,11 @@ class PlayerSnapshot : public PlayerRulesTest {
   // judge and other private piles; nothing of the draw pile.
   CardVisibility viewOf(int64_t viewer) {
     return [this, viewer](int id) {
-      const CardArea area = ring->getCardArea(id);
-      const std::optional<int64_t> owner = ring->getCardOwnerId(id);
+      const CardArea area = ring->cards().getCardArea(id);
+      const std::optional<int64_t> owner = ring->cards().getCardOwnerId(id);
       if (area == CardArea::PlayerHand) return owner == viewer;
       if (area == CardArea::PlayerSpecial) {
-        std::optional<std::string_view> pile = ring->getPileNameOfId(seat(*owner), id);
+        std::optional<std::string_view> pile = ring->cards().getPileNameOfId(seat(*owner), id);
         return owner == viewer || !pile || !pile->starts_with('$');
       }
       return area == CardArea::PlayerEquip || area == CardArea::PlayerJudge ||
@@ -131,10 +131,10 @@ TEST_F(PlayerSnapshot, RoundTripRestoresSkillsHistoriesMarksAndCards) {
       {1, CardArea::PlayerHand},  {6, CardArea::PlayerEquip},   {8, CardArea::PlayerEquip},
       {5, CardArea::PlayerJudge}, {7, CardArea::PlayerSpecial}, {10, CardArea::PlayerSpecial}};
   for (const auto& [id, area] : kPlaces) {
-    EXPECT_EQ(fresh->getCardArea(id), area) << id;
-    EXPECT_EQ(fresh->getCardOwner(id), &b) << id;
+    EXPECT_EQ(fresh->cards().getCardArea(id), area) << id;
+    EXPECT_EQ(fresh->cards().getCardOwner(id), &b) << id;
   }
-  fresh->checkCardPlaces();
+  fresh->cards().checkCardPlaces();
 
   // The virtual weapon stands on card 8 again; buddies are back.
   const Card* weapon = b.getVirtualEquip(8);
@@ -196,10 +196,10 @@ TEST_F(PlayerSnapshot, WrittenForAnotherViewCarriesNoHiddenIdAndNoOwnerMark) {
     RoomInstanceGuard guard(fresh.get());
     Player& b = player(*fresh, 2);
     EXPECT_EQ(b.getHandcardNum(), 2);
-    EXPECT_EQ(fresh->getCardArea(1), CardArea::Unknown);
+    EXPECT_EQ(fresh->cards().getCardArea(1), CardArea::Unknown);
     EXPECT_EQ(b.getPile("$secret"), Ids{-1});
     EXPECT_EQ(b.getMark("__heg_general"), Value(0));
-    fresh->checkCardPlaces();
+    fresh->cards().checkCardPlaces();
   }
 
   // B's own view sees its cards and its own mark; the public view sees

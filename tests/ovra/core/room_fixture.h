@@ -68,11 +68,11 @@ class RoomTest : public ::testing::Test {
   void place(AbstractRoom& r, CardArea area, const Ids& ids, Player* owner = nullptr,
              std::string_view pile = {}) {
     std::vector<int>* list =
-        r.liveCardsByArea(area, owner, pile.empty() ? std::nullopt : std::optional(pile));
+        r.cards().liveCardsByArea(area, owner, pile.empty() ? std::nullopt : std::optional(pile));
     ASSERT_NE(list, nullptr);
     for (int id : ids) {
       list->push_back(id);
-      r.setCardArea(id, area, owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
+      r.cards().setCardArea(id, area, owner ? std::optional<int64_t>(owner->id()) : std::nullopt);
     }
   }
   void place(CardArea area, const Ids& ids, Player* owner = nullptr, std::string_view pile = {}) {

@@ -53,11 +53,11 @@ TEST_F(BoardUpkeep, ChangeCardAreaShowsOnlyWhatThePublicPileShows) {
       place(room, CardArea::Void, {5});
       place(room, c.from, {6});
       room.changeCardArea(Ids{6}, c.to);
-      after = *room.liveCardsByArea(c.to);
-      EXPECT_EQ(room.getCardArea(6), c.to);
+      after = *room.cards().liveCardsByArea(c.to);
+      EXPECT_EQ(room.cards().getCardArea(6), c.to);
       EXPECT_EQ(std::count(after.begin(), after.end(), 6), 1);
       EXPECT_EQ(after.size(), c.to == CardArea::Void ? 2u : 3u);
-      const std::vector<int>* left = room.liveCardsByArea(c.from);
+      const std::vector<int>* left = room.cards().liveCardsByArea(c.from);
       EXPECT_EQ(std::count(left->begin(), left->end(), 6), 0);
     });
     for (int id : {1, 2, 3}) {
@@ -78,22 +78,22 @@ TEST_F(BoardUpkeep, ChangeCardAreaPlacesAtRandomOrAsTold) {
     place(room, CardArea::DiscardPile, {4, 5, 6});
     // At random positions, the others keeping their order.
     room.changeCardArea(Ids{4, 5}, CardArea::DrawPile);
-    Ids pile = room.draw_pile();
+    Ids pile = room.cards().draw_pile();
     EXPECT_EQ(pile.size(), 5u);
     std::erase_if(pile, [](int id) { return id == 4 || id == 5; });
     EXPECT_EQ(pile, (Ids{1, 2, 3}));
     // A card already there is placed anew, not added twice.
     room.changeCardArea(Ids{1}, CardArea::DrawPile);
-    EXPECT_EQ(room.draw_pile().size(), 5u);
+    EXPECT_EQ(room.cards().draw_pile().size(), 5u);
     // Given whole: the list as told.
     room.changeCardArea(Ids{6}, CardArea::DrawPile, Ids{6, 5, 4, 3, 2, 1});
-    EXPECT_EQ(room.draw_pile(), (Ids{6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(room.discard_pile(), Ids{});
+    EXPECT_EQ(room.cards().draw_pile(), (Ids{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(room.cards().discard_pile(), Ids{});
     // A card in a hand, or a hand as the target, is refused untouched.
     place(room, CardArea::PlayerHand, {7}, room.cardPlayers()[0]);
     EXPECT_NE(errorOf([&] { room.changeCardArea(Ids{7}, CardArea::DrawPile); }), "");
     EXPECT_NE(errorOf([&] { room.changeCardArea(Ids{1}, CardArea::PlayerHand); }), "");
-    EXPECT_EQ(room.draw_pile(), (Ids{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(room.cards().draw_pile(), (Ids{6, 5, 4, 3, 2, 1}));
   });
 }
 

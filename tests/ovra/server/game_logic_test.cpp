@@ -164,7 +164,7 @@ TEST_F(LogicStart, FiveSeatStart) {
     EXPECT_EQ(room.getLord(), room.cardPlayers().front());
     lordId = room.getLord()->id();
     EXPECT_EQ(room.getBanner("InitialGeneral").size(), 5U);
-    pileSize = room.draw_pile().size();
+    pileSize = room.cards().draw_pile().size();
     EXPECT_GT(pileSize, 10U);
   });
   ASSERT_NE(lordId, 0);

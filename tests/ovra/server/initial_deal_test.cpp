@@ -54,7 +54,7 @@ TEST_F(InitialDeal, LuckExchangesDealFreshHandsFromTheSamePoolAndShowOnlyOwnCard
     fileHooks(room);
     deal(room);
     for (Player* p : room.cardPlayers()) hands[p->id()] = p->getCardIds(PlayerCardArea::Hand);
-    EXPECT_EQ(room.draw_pile().size(), 2u);
+    EXPECT_EQ(room.cards().draw_pile().size(), 2u);
   });
 
   // Asked again after each exchange, the count lowered; the others once.
@@ -155,14 +155,15 @@ TEST_F(InitialDeal, AHandPutBackSendsRealCardsToTheBottomAndOthersToTheVoid) {
     const int printed = room.printCard("slash", Suit::Heart, 9).id;
     Player& p = seat(room, 0);
     place(room, CardArea::PlayerHand, {1, 2}, &p);
-    room.liveCardsByArea(CardArea::Void)
-        ->erase(std::find(room.liveCardsByArea(CardArea::Void)->begin(),
-                          room.liveCardsByArea(CardArea::Void)->end(), printed));
+    room.cards()
+        .liveCardsByArea(CardArea::Void)
+        ->erase(std::find(room.cards().liveCardsByArea(CardArea::Void)->begin(),
+                          room.cards().liveCardsByArea(CardArea::Void)->end(), printed));
     place(room, CardArea::PlayerHand, {printed}, &p);
     room.returnInitialHand(p);
     EXPECT_TRUE(p.getCardIds(PlayerCardArea::Hand).empty());
-    EXPECT_EQ(room.draw_pile(), (Ids{3, 4, 1, 2}));
-    EXPECT_EQ(room.getCardArea(printed), CardArea::Void);
+    EXPECT_EQ(room.cards().draw_pile(), (Ids{3, 4, 1, 2}));
+    EXPECT_EQ(room.cards().getCardArea(printed), CardArea::Void);
     // One notice of two moves; the other seat sees three hidden cards.
     const std::vector<Value> moves = packetsOf(t.connection(2), "MoveCards");
     ASSERT_EQ(moves.size(), 1u);

@@ -136,7 +136,7 @@ TEST_F(PlayPhase, RefusedRepliesEndThePhaseWithoutMovingACard) {
       handled = dynamic_cast<ClockRoom&>(room).repliesHandled;
       EXPECT_EQ(seat(room, 0).getCardIds(PlayerCardArea::Hand), (Ids{1, 3}));
       EXPECT_EQ(seat(room, 1).getCardIds(PlayerCardArea::Hand), Ids{9});
-      EXPECT_EQ(room.draw_pile(), Ids{8});
+      EXPECT_EQ(room.cards().draw_pile(), Ids{8});
     });
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(requestsOf(t, 1, "PlayCard"), 1u);
@@ -199,7 +199,7 @@ TEST_F(PlayPhase, AUseGoesOnUntilTheEmptyReplyAndRefusalsDoNotStopTheGame) {
     room.setBanner("RoundCount", 996);
     for (int i = 0; i < 3; ++i) {
       executor::Round().create(*room.logic, {}).exec();
-      if (!afterUse) afterUse = room.getCardArea(3);
+      if (!afterUse) afterUse = room.cards().getCardArea(3);
     }
   });
   EXPECT_EQ(afterUse, CardArea::DiscardPile);

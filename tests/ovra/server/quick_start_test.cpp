@@ -191,7 +191,7 @@ TEST_F(QuickStartPresets, StartingStateSeatBySeat) {
     EXPECT_EQ(a.shield(), 2);
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), (Ids{2, -2}));
     EXPECT_EQ(a.getEquipments(), Ids{7});
-    EXPECT_EQ(room.draw_pile(), Ids{1});
+    EXPECT_EQ(room.cards().draw_pile(), Ids{1});
     EXPECT_TRUE(a.chained());
     EXPECT_EQ(a.drank(), 1);
     EXPECT_FALSE(a.faceup());

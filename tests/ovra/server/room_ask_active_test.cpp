@@ -196,7 +196,7 @@ TEST_F(AskActive, DiscardTable) {
       deal(room);
       // Seat 1's hand: slashes 1 and 10, jink 2, peach 3.
       place(room, CardArea::PlayerHand, {10}, &seat(room, 0));
-      room.liveCardsByArea(CardArea::PlayerHand, &seat(room, 1), std::nullopt)->clear();
+      room.cards().liveCardsByArea(CardArea::PlayerHand, &seat(room, 1), std::nullopt)->clear();
       room.addStatusSkill(&exclude);
       AskToDiscardParams params = c.params;
       handBefore = seat(room, 0).getCardIds(PlayerCardArea::Hand);
@@ -248,7 +248,7 @@ TEST_F(AskActive, CardsFromHandAndPile) {
     QdTest t(options<>(3));
     play(t, [&](Room& room) {
       deal(room);
-      room.liveCardsByArea(CardArea::PlayerHand, &seat(room, 0), std::nullopt)->clear();
+      room.cards().liveCardsByArea(CardArea::PlayerHand, &seat(room, 0), std::nullopt)->clear();
       place(room, CardArea::PlayerSpecial, {4}, &seat(room, 0), "pile");
       AskToCardsParams params{
           .min_num = 1, .max_num = 1, .expand_pile = Value("pile"), .cancelable = false};

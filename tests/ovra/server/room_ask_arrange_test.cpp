@@ -106,8 +106,8 @@ TEST_F(AskArrange, GuanxingUnansweredPlacesAndSkip) {
       const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
       EXPECT_EQ(got.top, std::vector<int>{});
       EXPECT_EQ(got.bottom, (std::vector<int>{1, 2, 3, 4, 5}));
-      EXPECT_EQ(room.draw_pile(), (std::vector<int>{6, 7, 1, 2, 3, 4, 5}));
-      room.checkCardPlaces();
+      EXPECT_EQ(room.cards().draw_pile(), (std::vector<int>{6, 7, 1, 2, 3, 4, 5}));
+      room.cards().checkCardPlaces();
     });
     ASSERT_EQ(asked(t, 1).size(), 1u);
     EXPECT_EQ(asked(t, 1)[0].get("names"), Value::list({"Bottom"}));
@@ -121,9 +121,9 @@ TEST_F(AskArrange, GuanxingUnansweredPlacesAndSkip) {
       const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
       EXPECT_EQ(got.top, (std::vector<int>{1, 2, 3}));
       EXPECT_EQ(got.bottom, std::vector<int>{});
-      EXPECT_EQ(room.draw_pile(), (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_EQ(room.cards().draw_pile(), (std::vector<int>{1, 2, 3, 4}));
       EXPECT_EQ(room.drawCards(seat(room, 0), 1), std::vector<int>{1});
-      room.checkCardPlaces();
+      room.cards().checkCardPlaces();
     });
     const Value sent = asked(t, 1)[0];
     EXPECT_EQ(sent.get("names"), Value::list({"Top", "Bottom"}));
@@ -140,7 +140,7 @@ TEST_F(AskArrange, GuanxingUnansweredPlacesAndSkip) {
       const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
       EXPECT_EQ(got.top, std::vector<int>{3});
       EXPECT_EQ(got.bottom, (std::vector<int>{1, 2}));
-      EXPECT_EQ(room.draw_pile(), (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_EQ(room.cards().draw_pile(), (std::vector<int>{1, 2, 3, 4}));
     });
   }
 }
@@ -177,7 +177,7 @@ TEST_F(AskArrange, GuanxingLimitErrorsBeforeAnythingMoves) {
       } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), c.error);
       }
-      EXPECT_EQ(room.draw_pile(), (std::vector<int>{1, 2, 3}));
+      EXPECT_EQ(room.cards().draw_pile(), (std::vector<int>{1, 2, 3}));
     });
     EXPECT_EQ(asked(t, 1).size(), 0u);
   }
@@ -216,9 +216,9 @@ TEST_F(AskArrange, ForgedGuanxingRepliesTakeTheDefault) {
       EXPECT_EQ(got.top, std::vector<int>(params.cards.begin(), params.cards.begin() + split));
       EXPECT_EQ(got.bottom.size() + got.top.size(), 3u);
       EXPECT_EQ(seat(room, 0).getCardIds(PlayerCardArea::Hand), std::vector<int>{10});
-      EXPECT_EQ(room.processing_area(), std::vector<int>{});
-      EXPECT_EQ(room.draw_pile().size(), 4u);
-      room.checkCardPlaces();
+      EXPECT_EQ(room.cards().processing_area(), std::vector<int>{});
+      EXPECT_EQ(room.cards().draw_pile().size(), 4u);
+      room.cards().checkCardPlaces();
     });
     ASSERT_EQ(warnings(t).size(), 1u);
     EXPECT_NE(warnings(t)[0].find(c.reason), std::string::npos) << warnings(t)[0];
@@ -232,7 +232,7 @@ TEST_F(AskArrange, ForgedGuanxingRepliesTakeTheDefault) {
     const GuanxingResult got = room.asks().askToGuanxing(seat(room, 0), params);
     EXPECT_EQ(got.top, std::vector<int>{3});
     EXPECT_EQ(got.bottom, (std::vector<int>{2, 1}));
-    EXPECT_EQ(room.draw_pile(), (std::vector<int>{3, 4, 2, 1}));
+    EXPECT_EQ(room.cards().draw_pile(), (std::vector<int>{3, 4, 2, 1}));
   });
   EXPECT_EQ(warnings(t), std::vector<std::string>{});
 }

@@ -294,7 +294,7 @@ TEST_F(AskBox, BoardMoveTakesAnOfferedCardAtItsPosition) {
       EXPECT_EQ(to.getCardIds(PlayerCardArea::Equip).size(), 2u);
       EXPECT_EQ(from.getCardIds(PlayerCardArea::Equip), Ids{});
       EXPECT_EQ(two.getCardIds(PlayerCardArea::Hand), Ids{7});
-      room.checkCardPlaces();
+      room.cards().checkCardPlaces();
     });
     EXPECT_EQ(warnings(t).size(), c.warned ? 1u : 0u);
   }
@@ -323,7 +323,7 @@ TEST_F(AskBox, BoardMoveCarriesTheVirtualEquipmentAndSkipMovesNothing) {
       EXPECT_EQ(two.getCardIds(PlayerCardArea::Equip), skip ? Ids{6} : (Ids{6, 7}));
       EXPECT_EQ(two.getVirtualEquip(7) == armour.get(), !skip);
       EXPECT_EQ(one.getVirtualEquip(7) == armour.get(), skip);
-      room.checkCardPlaces();
+      room.cards().checkCardPlaces();
     });
     // The blade counts as an armour: it may join two's weapon, it comes
     // after that weapon, and one's weapon slot is free for it.

@@ -404,7 +404,7 @@ TEST_F(AskCardUse, PlayRepliesWithoutParams) {
         me, QdTest::ReplyUseSkill("slash_maker", {2}, {3}), nullptr);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(made));
     EXPECT_EQ(slashMaker.afterUses, 1);
-    EXPECT_NE(room.getCardArea(3), CardArea::PlayerHand);
+    EXPECT_NE(room.cards().getCardArea(3), CardArea::PlayerHand);
     // A plain id comes back for the caller to use.
     ViewAsUseResult plain =
         askerOf(room).handleUseCardReply(me, QdTest::ReplyCard(1, {3}), nullptr);
@@ -529,7 +529,7 @@ TEST_F(AskVirtual, RealCardAnsweredOrForced) {
       ASSERT_EQ(use->tos.size(), 1U);
       EXPECT_EQ(use->tos[0]->id(), 3);
       EXPECT_TRUE(use->extraUse);
-      EXPECT_NE(room.getCardArea(1), CardArea::PlayerHand);
+      EXPECT_NE(room.cards().getCardArea(1), CardArea::PlayerHand);
     });
   }
   // Not cancelable and timed out: the first card with a default target.
@@ -543,7 +543,7 @@ TEST_F(AskVirtual, RealCardAnsweredOrForced) {
       ASSERT_TRUE(use);
       EXPECT_EQ(use->card->id, 1);
       EXPECT_EQ(use->tos.size(), 1U);
-      EXPECT_EQ(room.getCardArea(1), CardArea::PlayerHand) << "skip: not used";
+      EXPECT_EQ(room.cards().getCardArea(1), CardArea::PlayerHand) << "skip: not used";
     });
   }
 }

@@ -431,12 +431,12 @@ TEST_F(RoomCore, GetNCardsTakesIdsWithoutMovingThem) {
     place(room, CardArea::DrawPile, {1, 2, 3, 4});
     EXPECT_EQ(room.getNCards(2, "bottom"), (Ids{3, 4}));
     EXPECT_EQ(room.getNCards(3), (Ids{1, 2, 3}));
-    EXPECT_EQ(room.draw_pile(), (Ids{1, 2, 3, 4}));
+    EXPECT_EQ(room.cards().draw_pile(), (Ids{1, 2, 3, 4}));
     EXPECT_THROW(room.getNCards(1, "middle"), Error);
 
     // Three in the pile and four discarded: one reshuffle, five ids, the
     // three first.
-    room.shuffleDrawPile(Ids{});
+    room.cards().shuffleDrawPile(Ids{});
     place(room, CardArea::DrawPile, {1, 2, 3});
     place(room, CardArea::DiscardPile, {4, 5, 6, 7});
     t.connection(1).clearRecords();
@@ -444,8 +444,8 @@ TEST_F(RoomCore, GetNCardsTakesIdsWithoutMovingThem) {
     ASSERT_EQ(five.size(), 5u);
     EXPECT_EQ(Ids(five.begin(), five.begin() + 3), (Ids{1, 2, 3}));
     EXPECT_EQ(received(t.connection(1), "ShuffleDrawPile").size(), 1u);
-    EXPECT_EQ(room.draw_pile().size(), 7u);
-    room.checkCardPlaces();
+    EXPECT_EQ(room.cards().draw_pile().size(), 7u);
+    room.cards().checkCardPlaces();
 
     // Short with nothing to reshuffle, but let through: every id left.
     room.setBanner("SkipNoCardDraw", Value(true));
@@ -476,17 +476,18 @@ TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
     place(room, CardArea::DrawPile, {13, 11, 12});
     place(room, CardArea::DiscardPile, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     room.shuffleDrawPile();
-    ASSERT_EQ(room.draw_pile().size(), 13u);
-    EXPECT_EQ(Ids(room.draw_pile().begin(), room.draw_pile().begin() + 3), (Ids{13, 11, 12}));
-    Ids beneath(room.draw_pile().begin() + 3, room.draw_pile().end());
+    ASSERT_EQ(room.cards().draw_pile().size(), 13u);
+    EXPECT_EQ(Ids(room.cards().draw_pile().begin(), room.cards().draw_pile().begin() + 3),
+              (Ids{13, 11, 12}));
+    Ids beneath(room.cards().draw_pile().begin() + 3, room.cards().draw_pile().end());
     EXPECT_NE(beneath, (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     std::sort(beneath.begin(), beneath.end());
     EXPECT_EQ(beneath, (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_TRUE(room.discard_pile().empty());
-    room.checkCardPlaces();
+    EXPECT_TRUE(room.cards().discard_pile().empty());
+    room.cards().checkCardPlaces();
     // Both piles empty: nothing happens, nothing is sent.
-    room.shuffleDrawPile(Ids{});
-    for (int id = 1; id <= 13; ++id) room.setCardArea(id, CardArea::Unknown);
+    room.cards().shuffleDrawPile(Ids{});
+    for (int id = 1; id <= 13; ++id) room.cards().setCardArea(id, CardArea::Unknown);
     t.connection(1).clearRecords();
     room.shuffleDrawPile();
     EXPECT_TRUE(received(t.connection(1), "ShuffleDrawPile").empty());
@@ -671,7 +672,7 @@ TEST_F(ViewMask, ShuffleAndSyncSendAMinusOneForEachCard) {
       place(room, CardArea::DiscardPile, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
       room.shuffleDrawPile();
       room.syncDrawPile();
-      const Value expected = mask ? ids(Ids(13, -1)) : ids(room.draw_pile());
+      const Value expected = mask ? ids(Ids(13, -1)) : ids(room.cards().draw_pile());
       for (FakeServerPlayer* to :
            {&t.connection(1), &t.connection(2), &t.connection(3), &watcher}) {
         SCOPED_TRACE(to->getId());
@@ -769,16 +770,16 @@ TEST_F(ViewMask, TheAuditNamesEveryLeakedCard) {
     // sub-cards of a virtual card.
     room.doBroadcastNotify("SetCardMark", Value::list({1, "m", 1}), {});
     // A broadcast that wrongly names everybody as its viewer.
-    room.doBroadcastNotify("Any", Value::list({Value::ref(engine.getCardById(2)), 3}),
+    room.doBroadcastNotifyWith("Any", Value::list({Value::ref(engine.getCardById(2)), 3}),
                            CardViewer::everyone());
     auto shown =
         engine.cloneCard("slash", std::nullopt, std::nullopt, std::nullopt, Value::list({1, 3}));
-    room.doBroadcastNotify("Any", Value(std::shared_ptr<Object>(shown)), CardViewer::everyone());
+    room.doBroadcastNotifyWith("Any", Value(std::shared_ptr<Object>(shown)), CardViewer::everyone());
     EXPECT_EQ(audit.failures(), (std::vector<std::string>{"SetCardMark to 1: card 1",
                                                           "Any to 1: card 2", "Any to 1: card 1"}));
     // Shown to seat 1 outside the rules: no longer a leak.
     audit.disclose(1, 2);
-    room.doBroadcastNotify("Any", Value::ref(engine.getCardById(2)), CardViewer::everyone());
+    room.doBroadcastNotifyWith("Any", Value::ref(engine.getCardById(2)), CardViewer::everyone());
     EXPECT_EQ(audit.failures().size(), 3u);
     // The full-view wire form leaks nothing by definition.
     MaskOption off(false);

@@ -591,7 +591,7 @@ TEST_F(ViewSnapshot, ReconnectAndObserveSendWhatTheViewKnows) {
     EXPECT_EQ(watched.get("settings").get("isObserver"), Value(true));
     // A client reading the snapshot keeps the void as it was sent.
     std::unique_ptr<CardGameRoom> client = readSnapshotInto(makeRoom(2), mine);
-    EXPECT_EQ(client->void_pile(), (Ids{-1, 11, printed}));
+    EXPECT_EQ(client->cards().void_pile(), (Ids{-1, 11, printed}));
   }
 }
 

@@ -160,8 +160,8 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
        [this, &exclude](Room& room, Player& p) {
          p.setHp(1);
          room.addStatusSkill(&exclude);
-         room.liveCardsByArea(CardArea::DrawPile)->clear();
-         for (int id : {3, 4, 5, 6}) room.setCardArea(id, CardArea::Void);
+         room.cards().liveCardsByArea(CardArea::DrawPile)->clear();
+         for (int id : {3, 4, 5, 6}) room.cards().setCardArea(id, CardArea::Void);
          place(room, CardArea::PlayerHand, {1, 10}, &p);
        },
        2,

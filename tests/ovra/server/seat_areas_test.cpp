@@ -75,7 +75,7 @@ TEST_F(SeatAreas, SealingTakesOneSlotAndItsCardPerMark) {
       place(room, CardArea::PlayerJudge, {5}, &p);
       room.abortPlayerArea(p, c.slots);
       EXPECT_EQ(p.sealedSlots(), c.sealed);
-      Ids discarded = room.discard_pile();
+      Ids discarded = room.cards().discard_pile();
       std::sort(discarded.begin(), discarded.end());
       EXPECT_EQ(discarded, c.discarded);
       // One move for every card, one log per sealed slot, one timing point.
@@ -173,7 +173,7 @@ TEST_F(SeatAreas, PileSearchDrawsAmongTheMatches) {
         EXPECT_EQ(found, c.sorted);
       }
       // The cards stay where they were.
-      EXPECT_EQ(room.draw_pile(), c.drawPile);
+      EXPECT_EQ(room.cards().draw_pile(), c.drawPile);
     });
   }
   // An empty pile draws nothing from the generator.

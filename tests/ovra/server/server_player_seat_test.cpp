@@ -607,7 +607,8 @@ TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
     EXPECT_EQ(a.usedSkillTimes("hoard", HistoryScope::Game, "first"), 0);
     EXPECT_TRUE(a.faceup());
     EXPECT_FALSE(a.chained());
-    for (int id : {1, 2, 3, 4, 5, 12}) EXPECT_EQ(room.getCardArea(id), CardArea::DiscardPile) << id;
+    for (int id : {1, 2, 3, 4, 5, 12})
+      EXPECT_EQ(room.cards().getCardArea(id), CardArea::DiscardPile) << id;
   });
   std::vector<std::string> steps;
   const auto& all = t.connection(2).notifications();

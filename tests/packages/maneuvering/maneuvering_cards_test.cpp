@@ -148,7 +148,7 @@ TEST_F(ManeuveringCards, TheDyingPlayersOwnAnalepticHealsAndIsNoTurnUse) {
     room.recomputeAlivePlayers();
     room.setCurrent(players[1]);
     players[1]->setPhase(Phase::Play);
-    room.prepareDrawPile();
+    room.cards().prepareDrawPile();
     room.settings.asMap().set("gameMode", "aaa_role_mode");
     players[0]->setRole("lord");
     players[1]->setRole("rebel");
@@ -168,7 +168,7 @@ TEST_F(ManeuveringCards, TheDyingPlayersOwnAnalepticHealsAndIsNoTurnUse) {
     // The rescue adds no drink to the one waiting.
     EXPECT_EQ(b.drank(), 1);
     EXPECT_EQ(b.usedCardTimes("analeptic", HistoryScope::Turn), 1);
-    EXPECT_EQ(room.getCardArea(kAnaleptic2), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(kAnaleptic2), CardArea::DiscardPile);
   });
   EXPECT_EQ(countRequests(t.connection(2), "AskForUseCard"), 1);
   ASSERT_TRUE(audit);
@@ -201,7 +201,7 @@ TEST_F(ManeuveringCards, IronChainFlipsEachTargetAndMayBeRecast) {
     const std::optional<CardUseData> none = room.uses().handleUseCardReply(
         a, Value::map({{"card", kIronChain + 2}, {"special_skill", "recast"}}));
     EXPECT_FALSE(none.has_value());
-    EXPECT_EQ(room.getCardArea(kIronChain + 2), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(kIronChain + 2), CardArea::DiscardPile);
     EXPECT_EQ(hand(a).size(), 1u);
     EXPECT_GE(notified(t.connection(2), "#Recast"), 1);
   });
@@ -242,7 +242,8 @@ TEST_F(ManeuveringFireAttack, AShownSuitDiscardedBurnsTheTarget) {
                              [](ScriptedRoom& room) {
                                EXPECT_EQ(seat(room, 2).hp(), 3);
                                EXPECT_EQ(hand(seat(room, 1)), Ids{kSlash});
-                               EXPECT_EQ(room.getCardArea(kRedSlash), CardArea::DiscardPile);
+                               EXPECT_EQ(room.cards().getCardArea(kRedSlash),
+                                         CardArea::DiscardPile);
                                // The shown card stays in the target's hand.
                                EXPECT_EQ(hand(seat(room, 2)), (Ids{kJink, kSlash2}));
                              });
@@ -302,7 +303,7 @@ TEST_F(ManeuveringFireAttack, RewritesOfTheDiscardRequestRunInOrder) {
   const Value extra = attack({kSlash}, {QdTest::ReplyDiscard({kSlash})},
                              Value::map({{"extra_effect", rewrites}}), [](ScriptedRoom& room) {
                                EXPECT_TRUE(seat(room, 2).dead());
-                               EXPECT_EQ(room.getCardArea(kSlash), CardArea::DiscardPile);
+                               EXPECT_EQ(room.cards().getCardArea(kSlash), CardArea::DiscardPile);
                              });
   EXPECT_EQ(seen, (Lines{"#fire_attack-discard:2::heart heart", ". "}));
   EXPECT_TRUE(extra.get("fire_attack_discard").isNil());
@@ -332,7 +333,7 @@ TEST_F(ManeuveringCards, SupplyShortageSkipsTheDrawUnlessAClubIsJudged) {
       onTop(room, c.judge);
       room.flow().playTurn(b, "game_rule", std::vector<Phase>{Phase::Judge, Phase::Draw}, Value());
       EXPECT_EQ(hand(b).size(), c.drawn);
-      EXPECT_EQ(room.getCardArea(kSupplyShortage), CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(kSupplyShortage), CardArea::DiscardPile);
     });
   }
 }

@@ -200,7 +200,7 @@ TEST_F(ManeuveringDeck, ARoomThatDisablesItHasNoneOfItsCards) {
   QdTest t(options(2));
   play(t, [&](ScriptedRoom& room) {
     // The scene's draw pile holds the whole deck.
-    EXPECT_EQ(room.draw_pile().size() + 0, 160u);
+    EXPECT_EQ(room.cards().draw_pile().size() + 0, 160u);
     room.disabled_packs = {"maneuvering"};
     const std::vector<int> ids = engine().getAllCardIds();
     ASSERT_EQ(ids.size(), 108u);

@@ -128,7 +128,7 @@ TEST_F(ManeuveringEquipment, SilverLionLeavingRecoversOncePerBatch) {
        [](ScriptedRoom& room, Player& b) {
          give(room, b, {kEightDiagram});
          useCard(room, b, kEightDiagram, {&b});
-         EXPECT_EQ(room.getCardArea(kSilverLion), CardArea::DiscardPile);
+         EXPECT_EQ(room.cards().getCardArea(kSilverLion), CardArea::DiscardPile);
        },
        3},
       {"in one batch with the weapon", 2,

@@ -41,11 +41,11 @@ inline constexpr int kEightDiagram = 100;    // spade 2
 
 // The card of the id to the top of the draw pile.
 inline void onTop(ScriptedRoom& room, int id) {
-  std::vector<int> pile = room.draw_pile();
+  std::vector<int> pile = room.cards().draw_pile();
   pile.erase(std::find(pile.begin(), pile.end(), id));
   pile.insert(pile.begin(), id);
   room.moves().changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);
-  ASSERT_EQ(room.draw_pile().front(), id);
+  ASSERT_EQ(room.cards().draw_pile().front(), id);
 }
 
 // Each damage dealt as "from>to amount nature", from 0 without a source.

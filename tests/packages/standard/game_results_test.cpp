@@ -93,7 +93,7 @@ TEST_F(GameResults, GameOverSendsInOrderAndRecordsOnce) {
     for (int64_t id : {3, 4, 5})
       initial.asList().push_back(Value::list({id, seat(room, id).general(), ""}));
     room.board().setBanner("InitialGeneral", initial);
-    give(room, seat(room, 2), Ids{room.draw_pile()[0], room.draw_pile()[1]});
+    give(room, seat(room, 2), Ids{room.cards().draw_pile()[0], room.cards().draw_pile()[1]});
     hands = hand(seat(room, 2));
     for (FakeServerPlayer* c : t.nativeRoom().players()) c->clearRecords();
     room.flow().gameOver(roles("rebel"));

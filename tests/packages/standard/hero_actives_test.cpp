@@ -108,7 +108,7 @@ TEST_F(HeroActives, JieyinHealsAWoundedManAndTheWoundedOwner) {
       turn(room, a, {Phase::Play});
       EXPECT_EQ(b.hp(), 3);
       EXPECT_EQ(a.hp(), c.ownerAfter);
-      EXPECT_EQ(room.getCardArea(one), CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(one), CardArea::DiscardPile);
     });
   }
 }
@@ -181,7 +181,7 @@ TEST_F(HeroActives, LijianHasTheSecondDuelTheFirstWithoutNullification) {
     turn(room, a, {Phase::Play});
     EXPECT_EQ(b.hp(), 3);
     EXPECT_EQ(c.hp(), 4);
-    EXPECT_EQ(room.getCardArea(card), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(card), CardArea::DiscardPile);
     for (const auto& asked : room.asked) EXPECT_NE(asked.command, "AskForNullification");
     EXPECT_EQ(room.prompts("AskForResponseCard").size(), 1u);
   });
@@ -230,7 +230,7 @@ TEST_F(HeroActives, JijiangFailureRestsTheButtonForThePhase) {
       turn(room, a, {Phase::Play});
       EXPECT_EQ(seat(room, 3).hp(), c.targetHp);
       if (c.shuAnswers) {
-        EXPECT_EQ(room.getCardArea(answer), CardArea::DiscardPile);
+        EXPECT_EQ(room.cards().getCardArea(answer), CardArea::DiscardPile);
       }
       EXPECT_EQ(room.prompts("AskForResponseCard"), std::vector<std::string>{"#jijiang-ask:1"});
       // The mark ends with the phase.

@@ -63,7 +63,7 @@ class HeroScene : public CardScene {
     const int one[] = {id};
     room.obtainCard(*room.cardPlayers().back(), one);
     room.moveCardTo(one, CardArea::DrawPile);
-    ASSERT_EQ(room.draw_pile().front(), id);
+    ASSERT_EQ(room.cards().draw_pile().front(), id);
   }
 };
 

@@ -36,7 +36,7 @@ inline void useOn(Room& room, Player& from, int id, std::vector<Player*> tos,
 
 // The card becomes the top of the draw pile.
 inline void putOnTop(Room& room, int id) {
-  std::vector<int> pile = room.draw_pile();
+  std::vector<int> pile = room.cards().draw_pile();
   std::erase(pile, id);
   pile.insert(pile.begin(), id);
   room.changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);

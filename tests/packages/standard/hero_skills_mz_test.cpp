@@ -174,7 +174,8 @@ TEST_F(HeroSkillsMZ, WushengAndQixiTakeEquippedCards) {
       equipOn(room, a, card);
       deal(room, b, {peach});
       playPhase(room, a);
-      EXPECT_EQ(room.getCardArea(card), c.works ? CardArea::DiscardPile : CardArea::PlayerEquip);
+      EXPECT_EQ(room.cards().getCardArea(card),
+                c.works ? CardArea::DiscardPile : CardArea::PlayerEquip);
       const bool slashed = std::string_view(c.skill) == "wusheng";
       EXPECT_EQ(b.hp(), c.works && slashed ? 3 : 4);
       EXPECT_EQ(b.isKongcheng(), c.works && !slashed);
@@ -253,9 +254,10 @@ TEST_F(HeroSkillsMZ, ZhihengDrawsAsManyAndOnlyOncePerPhase) {
     grant(room, a, "zhiheng");
     deal(room, a, cards);
     playPhase(room, a);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(room.getCardArea(cards[i]), CardArea::DiscardPile);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(room.cards().getCardArea(cards[i]), CardArea::DiscardPile);
     // The second use was refused: its card stays, and the phase ended.
-    EXPECT_EQ(room.getCardArea(cards[3]), CardArea::PlayerHand);
+    EXPECT_EQ(room.cards().getCardArea(cards[3]), CardArea::PlayerHand);
     EXPECT_EQ(a.getHandcardNum(), 4);
   });
 }
@@ -283,10 +285,10 @@ TEST_F(HeroSkillsMZ, QingnangHealsAWoundedTargetOnly) {
       deal(room, a, cards);
       playPhase(room, a);
       EXPECT_EQ(b.hp(), c.hpAfter);
-      EXPECT_EQ(room.getCardArea(cards[0]),
+      EXPECT_EQ(room.cards().getCardArea(cards[0]),
                 c.discarded ? CardArea::DiscardPile : CardArea::PlayerHand);
       // Once per phase: the second card stays.
-      EXPECT_EQ(room.getCardArea(cards[1]), CardArea::PlayerHand);
+      EXPECT_EQ(room.cards().getCardArea(cards[1]), CardArea::PlayerHand);
     });
   }
 }
@@ -305,7 +307,7 @@ TEST_F(HeroSkillsMZ, TiandutakesTheFinalJudgeCardWhenAsked) {
       putOnTop(room, top);
       room.judge(makeRecord<JudgeData>(
           JudgeDataSpec{.who = &a, .pattern = Value(".|.|red"), .reason = "test"}));
-      EXPECT_EQ(room.getCardArea(top), take ? CardArea::PlayerHand : CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(top), take ? CardArea::PlayerHand : CardArea::DiscardPile);
     });
     EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 1);
   }
@@ -388,7 +390,7 @@ TEST_F(HeroSkillsMZ, TuxiSkipsAChosenPlayerEmptiedMeanwhile) {
     };
     drawPhase(room, a);
     EXPECT_EQ(hand(a), Cards{first});
-    EXPECT_EQ(room.getCardArea(second), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(second), CardArea::DiscardPile);
   });
   EXPECT_EQ(countRequests(t.connection(1), "AskForCardChosen"), 1);
 }
@@ -496,7 +498,7 @@ TEST_F(HeroSkillsMZ, YijiHandsOutTheTopCardsOncePerPoint) {
   play(t, [&](Room& room) {
     Player& a = seatOf(room, 1);
     grant(room, a, "yiji");
-    const std::vector<int>& pile = room.draw_pile();
+    const std::vector<int>& pile = room.cards().draw_pile();
     top.assign(pile.begin(), pile.begin() + 4);
     QdTest::setNextReplies(
         t.connection(1),
@@ -520,9 +522,9 @@ TEST_F(HeroSkillsMZ, YijiDeclinedLeavesThePileAndEndsTheRepeats) {
   play(t, [&](Room& room) {
     Player& a = seatOf(room, 1);
     grant(room, a, "yiji");
-    const size_t pile = room.draw_pile().size();
+    const size_t pile = room.cards().draw_pile().size();
     room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
-    EXPECT_EQ(room.draw_pile().size(), pile);
+    EXPECT_EQ(room.cards().draw_pile().size(), pile);
     EXPECT_TRUE(a.isKongcheng());
   });
   EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 1);
@@ -539,7 +541,7 @@ TEST_F(HeroSkillsMZ, YijiStopsWhenTheHolderDies) {
   play(t, [&](Room& room) {
     Player& a = seatOf(room, 1);
     grant(room, a, "yiji");
-    const Cards top(room.draw_pile().begin(), room.draw_pile().begin() + 2);
+    const Cards top(room.cards().draw_pile().begin(), room.cards().draw_pile().begin() + 2);
     QdTest::setNextReplies(t.connection(1),
                            {yes(), QdTest::ReplyChooseCardAndPlayers({2}, {top[0]}), yes()});
     room.logic->addTriggerSkill(&probe);
@@ -550,7 +552,7 @@ TEST_F(HeroSkillsMZ, YijiStopsWhenTheHolderDies) {
     room.hp().damage(makeRecord<DamageData>(DamageDataSpec{.to = &a, .damage = 2}));
     EXPECT_EQ(hand(seatOf(room, 2)), Cards{top[0]});
     EXPECT_TRUE(a.isKongcheng());
-    EXPECT_EQ(room.draw_pile().front(), top[1]);
+    EXPECT_EQ(room.cards().draw_pile().front(), top[1]);
     a.setDead(false);
   });
   EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 1);

@@ -71,12 +71,13 @@ TEST_F(HeroTriggers, GuanxingLooksAtAtMostFiveCards) {
     play(t, [&](ScriptedRoom& room) {
       Player& a = seat(room, 1);
       grant(room, a, "guanxing");
-      const std::vector<int> top(room.draw_pile().begin(), room.draw_pile().begin() + 5);
+      const std::vector<int> top(room.cards().draw_pile().begin(),
+                                 room.cards().draw_pile().begin() + 5);
       turn(room, a, {Phase::Start});
       EXPECT_EQ(hero(room).guanxingSizes, std::vector<size_t>{c.shown});
       // Without an answer every card goes back on top in its order.
       EXPECT_TRUE(std::equal(top.begin(), top.begin() + static_cast<long>(c.shown),
-                             room.draw_pile().begin()));
+                             room.cards().draw_pile().begin()));
     });
   }
 }
@@ -108,7 +109,7 @@ TEST_F(HeroTriggers, FankuiTakesOnlyEquipmentFromHimself) {
       if (c.equipped) equip(room, a, horse);
       room.hp().damage(damageOf(&source, a));
       if (c.selfDamage && c.equipped) {
-        EXPECT_EQ(room.getCardArea(horse), CardArea::PlayerHand);
+        EXPECT_EQ(room.cards().getCardArea(horse), CardArea::PlayerHand);
         EXPECT_EQ(hand(a).size(), 2u);
       } else if (!c.selfDamage) {
         EXPECT_EQ(hand(a), std::vector<int>{peach});
@@ -138,7 +139,7 @@ TEST_F(HeroTriggers, GanglieJudgesThenAsksForTwoCardsOrDamages) {
       const int spade = deckCardOf("", Suit::Spade);
       putOnTop(room, spade);
       room.hp().damage(damageOf(c.source ? &b : nullptr, a));
-      EXPECT_EQ(room.getCardArea(spade), CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(spade), CardArea::DiscardPile);
       EXPECT_EQ(b.hp(), c.sourceHp);
     });
     if (!c.source) {
@@ -174,8 +175,9 @@ TEST_F(HeroTriggers, GuicaiReplacesAnyonesJudgeCard) {
           JudgeDataSpec{.who = &b, .pattern = Value(".|.|heart"), .reason = "fixture"});
       room.moves().judge(judge);
       EXPECT_EQ(judge->matchPattern(), c.matches);
-      EXPECT_EQ(room.getCardArea(spade), CardArea::DiscardPile);
-      EXPECT_EQ(room.getCardArea(heart), c.matches ? CardArea::DiscardPile : CardArea::PlayerHand);
+      EXPECT_EQ(room.cards().getCardArea(spade), CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(heart),
+                c.matches ? CardArea::DiscardPile : CardArea::PlayerHand);
     });
     ASSERT_EQ(countRequests(t.connection(1), "AskForUseActiveSkill"), 1);
     EXPECT_NE(t.connection(1).requests().front().data.find("#guicai-ask::2"), std::string::npos);
@@ -346,7 +348,7 @@ TEST_F(HeroTriggers, LiuliPassesTheSlashToACandidateOnly) {
       std::vector<int> hp;
       for (int64_t id = 1; id <= 4; ++id) hp.push_back(seat(room, id).hp());
       EXPECT_EQ(hp, c.hpAfter);
-      EXPECT_EQ(room.getCardArea(card),
+      EXPECT_EQ(room.cards().getCardArea(card),
                 c.chosen == 3 ? CardArea::DiscardPile : CardArea::PlayerHand);
     });
   }
@@ -364,7 +366,7 @@ TEST_F(HeroTriggers, LuoshenKeepsBlackCardsUntilTheFirstRed) {
     for (int id : {red, club, spade}) putOnTop(room, id);
     turn(room, a, {Phase::Start});
     EXPECT_EQ(hand(a), (std::vector<int>{spade, club}));
-    EXPECT_EQ(room.getCardArea(red), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(red), CardArea::DiscardPile);
   });
   // Asked to invoke, then twice whether to go on.
   EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), 3);

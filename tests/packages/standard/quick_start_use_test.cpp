@@ -24,9 +24,9 @@ TEST_F(QuickStartPresetsWithDeck, PresetUsesHitTheIndexedSeatOrTheSeatItself) {
     EXPECT_EQ(seat(room, 2).hp(), 3);
     EXPECT_EQ(seat(room, 3).hp(), 4);
     EXPECT_EQ(user.hp(), 4);
-    ASSERT_EQ(room.discard_pile().size(), 2U);
-    EXPECT_EQ(rulesetEngine().getCardById(room.discard_pile()[0])->trueName, "slash");
-    EXPECT_EQ(rulesetEngine().getCardById(room.discard_pile()[1])->name, "peach");
+    ASSERT_EQ(room.cards().discard_pile().size(), 2U);
+    EXPECT_EQ(rulesetEngine().getCardById(room.cards().discard_pile()[0])->trueName, "slash");
+    EXPECT_EQ(rulesetEngine().getCardById(room.cards().discard_pile()[1])->name, "peach");
   });
   instance_->engine().quickStartConfig.reset();
 }

@@ -134,7 +134,7 @@ class RoleOptions : public CardScene {
     return idsWhere([](const Card& c) { return c.trueName != "peach"; }, n);
   }
   static bool inDiscardPile(Room& room, int id) {
-    const std::vector<int> pile = room.discard_pile();
+    const std::vector<int> pile = room.cards().discard_pile();
     return std::find(pile.begin(), pile.end(), id) != pile.end();
   }
   static size_t logCount(QdTest& t, std::string_view type) {
@@ -220,7 +220,7 @@ TEST_F(RoleOptions, BattleRoyalTollByOwner) {
         EXPECT_EQ(asks[0].cancelable, c.cancelable);
       }
       EXPECT_EQ(owner.hp(), c.hp);
-      EXPECT_EQ(room.discard_pile().size(), c.discarded);
+      EXPECT_EQ(room.cards().discard_pile().size(), c.discarded);
       EXPECT_EQ(hand(owner).size(), c.dead ? c.handSize : c.handSize - c.discarded);
       EXPECT_EQ(owner.getMark("KorvathBattleRoyal-tmp"), Value(0));
     });

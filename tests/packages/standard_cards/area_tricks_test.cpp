@@ -58,7 +58,7 @@ TEST_F(AreaTricks, EachOtherSeatPlaysTheOwedCardOrLosesOne) {
       const CardUseData use = useFromFirst(room, c.trick);
       EXPECT_EQ(targetIds(use), (SeatIds{2, 3, 4}));
       EXPECT_EQ(hps(room), (SeatIds{4, 4, 3, 3}));
-      EXPECT_EQ(room.getCardArea(owed), CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(owed), CardArea::DiscardPile);
       // One card owed: no prompt, and the owed card's name as the pattern.
       ASSERT_EQ(room.asked.size(), 3u);
       for (const ScriptedRoom::Asked& a : room.asked) {
@@ -197,7 +197,7 @@ TEST_F(AreaTricks, GodSalvationHealsTheWoundedAndPassesOverTheRest) {
 // ---- amazing grace ----
 
 std::vector<int> topOfDrawPile(ScriptedRoom& room, size_t n) {
-  const std::vector<int>& pile = room.draw_pile();
+  const std::vector<int>& pile = room.cards().draw_pile();
   return {pile.begin(), pile.begin() + static_cast<std::ptrdiff_t>(n)};
 }
 
@@ -234,7 +234,7 @@ TEST_F(AreaTricks, AmazingGraceGivesEachTargetOneShownCard) {
     }
     EXPECT_EQ(got, want);
     EXPECT_EQ(picks(use.extra_data.get("AGResult"), SeatIds{1, 2, 3, 4}), want);
-    EXPECT_TRUE(room.processing_area().empty());
+    EXPECT_TRUE(room.cards().processing_area().empty());
     EXPECT_TRUE(use.extra_data.get("AGFilled").isNil());
   });
   // Everybody sees one box: filled, then each pick, then closed.
@@ -287,8 +287,8 @@ TEST_F(AreaTricks, ANullifiedPickLeavesACardForTheDiscardPile) {
     int left = 0;
     for (int id : shown)
       if (std::find(picked.begin(), picked.end(), id) == picked.end()) left = id;
-    EXPECT_EQ(room.getCardArea(left), CardArea::DiscardPile);
-    EXPECT_TRUE(room.processing_area().empty());
+    EXPECT_EQ(room.cards().getCardArea(left), CardArea::DiscardPile);
+    EXPECT_TRUE(room.cards().processing_area().empty());
   });
 }
 
@@ -297,7 +297,7 @@ TEST_F(AreaTricks, PresetCardsReplaceThePileTopAndTheDeadSeeTheBox) {
   play(t, [&](ScriptedRoom& room) {
     seat(room, 3).setDead(true);
     room.recomputeAlivePlayers();
-    const std::vector<int>& pile = room.draw_pile();
+    const std::vector<int>& pile = room.cards().draw_pile();
     const std::vector<int> preset = {pile[pile.size() - 1], pile[pile.size() - 2]};
     const std::vector<int> top = topOfDrawPile(room, 2);
     t.connection(3).clearRecords();

@@ -29,11 +29,11 @@ class NoJink : public ProhibitSkill {
 
 // The card of the id to the top of the draw pile.
 void onTop(ScriptedRoom& room, int id) {
-  std::vector<int> pile = room.draw_pile();
+  std::vector<int> pile = room.cards().draw_pile();
   pile.erase(std::find(pile.begin(), pile.end(), id));
   pile.insert(pile.begin(), id);
   room.moves().changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);
-  ASSERT_EQ(room.draw_pile().front(), id);
+  ASSERT_EQ(room.cards().draw_pile().front(), id);
 }
 
 // The real requests (not the scene's script) for a card from seat 1, who

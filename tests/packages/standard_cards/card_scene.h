@@ -148,7 +148,7 @@ inline void seatRound(Room& room) {
   room.recomputeAlivePlayers();
   room.setCurrent(players[0]);
   players[0]->setPhase(Phase::Play);
-  room.prepareDrawPile();
+  room.cards().prepareDrawPile();
 }
 
 class CardScene : public BuiltinTest {

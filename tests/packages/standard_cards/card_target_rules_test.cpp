@@ -150,8 +150,8 @@ TEST_F(CardTargetRules, RepliesNamingTargetsAreRefusedAndTheUseReachesItsRuleTar
       bool stillHeld = false;
       play(t, [&](Room& room) {
         playPhaseWith(room, id, card.hp);
-        stillHeld = room.getCardArea(id) == CardArea::PlayerHand &&
-                    room.getCardOwnerId(id) == std::optional<int64_t>(1);
+        stillHeld = room.cards().getCardArea(id) == CardArea::PlayerHand &&
+                    room.cards().getCardOwnerId(id) == std::optional<int64_t>(1);
       });
       const std::vector<std::string> refused = invalidReplies(t);
       if (shape.kind == Shape::None) {

@@ -27,7 +27,8 @@ void judgePhase(ScriptedRoom& room, Player& holder) {
   const std::vector<int> ids = holder.getCardIds(PlayerCardArea::Judge);
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     const int id = *it;
-    if (room.getCardArea(id) != CardArea::PlayerJudge || room.queries().getCardOwner(id) != &holder)
+    if (room.cards().getCardArea(id) != CardArea::PlayerJudge ||
+        room.queries().getCardOwner(id) != &holder)
       continue;
     std::shared_ptr<Card> card = ScriptedRoom::realCard(id);
     for (const std::shared_ptr<Card>& v : holder.virtual_equips())
@@ -70,7 +71,7 @@ void putOnTop(ScriptedRoom& room, int id) {
   const int one[] = {id};
   room.obtainCard(*room.cardPlayers().back(), one);
   room.moveCardTo(one, CardArea::DrawPile);
-  ASSERT_EQ(room.draw_pile().front(), id);
+  ASSERT_EQ(room.cards().draw_pile().front(), id);
 }
 
 int firstOf(std::string_view name, std::optional<Suit> suit, std::optional<int> number) {
@@ -118,9 +119,10 @@ TEST_F(DelayedTricks, IndulgenceSkipsPlayUnlessAHeartIsJudged) {
       auto turn = std::make_shared<TurnData>(&b, "game_rule", phases);
       ScriptedTurn().run(room, turn, [&] { judgePhase(room, b); });
       EXPECT_EQ(skipped(*turn), c.skipped);
-      EXPECT_EQ(room.getCardArea(indulgence), CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(indulgence), CardArea::DiscardPile);
       // A nullified indulgence is never judged.
-      EXPECT_EQ(room.getCardArea(judged), c.nullified ? CardArea::DrawPile : CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(judged),
+                c.nullified ? CardArea::DrawPile : CardArea::DiscardPile);
     });
   }
 }
@@ -177,7 +179,7 @@ TEST_F(DelayedTricks, ATrickThatCannotBePlacedIsDiscarded) {
       before = [&] { c.before(room, b); };
       room.logic->addTriggerSkill(&hook);
       place(room, seat(room, 1), indulgence, b);
-      EXPECT_EQ(room.getCardArea(indulgence), CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(indulgence), CardArea::DiscardPile);
     });
   }
 }
@@ -233,7 +235,7 @@ TEST_F(DelayedTricks, LightningStrikesOnASpadeTwoToNineElsePassesOn) {
       ASSERT_NE(judged, 0);
       putOnTop(room, judged);
       judgePhase(room, a);
-      EXPECT_EQ(room.getCardArea(lightning), c.ends);
+      EXPECT_EQ(room.cards().getCardArea(lightning), c.ends);
       if (c.ends == CardArea::PlayerJudge) {
         EXPECT_EQ(room.queries().getCardOwner(lightning), &seat(room, 2));
       }
@@ -282,12 +284,13 @@ TEST_F(DelayedTricks, LightningWalksToTheFirstSeatThatMayReceiveIt) {
       }
       judgePhase(room, a);
       if (c.endsWith) {
-        EXPECT_EQ(room.getCardArea(lightnings[0]), CardArea::PlayerJudge);
+        EXPECT_EQ(room.cards().getCardArea(lightnings[0]), CardArea::PlayerJudge);
         EXPECT_EQ(room.queries().getCardOwner(lightnings[0]), &seat(room, *c.endsWith));
       } else {
-        EXPECT_EQ(room.getCardArea(lightnings[0]), CardArea::DiscardPile);
+        EXPECT_EQ(room.cards().getCardArea(lightnings[0]), CardArea::DiscardPile);
       }
-      EXPECT_EQ(room.getCardArea(judged), c.nullified ? CardArea::DrawPile : CardArea::DiscardPile);
+      EXPECT_EQ(room.cards().getCardArea(judged),
+                c.nullified ? CardArea::DrawPile : CardArea::DiscardPile);
       EXPECT_EQ(a.hp(), 4);
     });
   }
@@ -354,8 +357,8 @@ TEST_F(DelayedTricks, TheLastPlacedIsJudgedFirst) {
     ScriptedTurn().run(room, turn, [&] { judgePhase(room, b); });
     EXPECT_TRUE(skipped(*turn).empty());
     EXPECT_EQ(b.hp(), 1);
-    EXPECT_EQ(room.getCardArea(lightning), CardArea::DiscardPile);
-    EXPECT_EQ(room.getCardArea(indulgence), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(lightning), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(indulgence), CardArea::DiscardPile);
   });
 }
 

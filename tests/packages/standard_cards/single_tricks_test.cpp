@@ -132,7 +132,7 @@ TEST_F(SingleTricks, DismantlementDiscardsTheChosenCard) {
     const Value extra = Value::map();
     effectOn(room, "dismantlement", b, extra);
     EXPECT_EQ(hand(b), std::vector<int>{46});
-    EXPECT_EQ(room.getCardArea(47), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(47), CardArea::DiscardPile);
     EXPECT_EQ(extra.get("dismantlement_card"), Value(int64_t{47}));
   });
 }

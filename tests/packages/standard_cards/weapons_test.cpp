@@ -134,7 +134,7 @@ TEST_F(Weapons, IceSwordDiscardsInsteadOfDamaging) {
       EXPECT_EQ(b.hp(), c.hpAfter);
       EXPECT_TRUE(b.isNude());
       if (c.targetHasCard) {
-        EXPECT_EQ(room.getCardArea(card), CardArea::DiscardPile);
+        EXPECT_EQ(room.cards().getCardArea(card), CardArea::DiscardPile);
       }
     });
     EXPECT_EQ(countRequests(t.connection(1), "AskForSkillInvoke"), c.asked);
@@ -184,7 +184,7 @@ TEST_F(Weapons, DoubleSwordsTargetMayDiscardInstead) {
     give(room, b, {card});
     slash(room, a, {&b});
     EXPECT_TRUE(hand(a).empty());
-    EXPECT_EQ(room.getCardArea(card), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(card), CardArea::DiscardPile);
   });
   ASSERT_FALSE(t.connection(2).requests().empty());
   EXPECT_NE(t.connection(2).requests().front().data.find("#double_swords-invoke:1"),

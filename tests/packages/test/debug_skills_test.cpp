@@ -94,7 +94,7 @@ TEST_F(DebugSkills, TestRendeWithoutTargetStacksTheDrawPile) {
     give(room, a, {1, 2});
     equip(room, a, sword);
     playWith(t, room, 1, "test_rende", {use("test_rende", {}, {2, sword, 1})});
-    const Ids pile = room.draw_pile();
+    const Ids pile = room.cards().draw_pile();
     ASSERT_GE(pile.size(), 3u);
     EXPECT_EQ(Ids(pile.begin(), pile.begin() + 3), (Ids{1, sword, 2}));
     EXPECT_TRUE(a.getCardIds().empty());
@@ -462,7 +462,7 @@ TEST_F(DebugSkills, TestZhijianReplacesTheHeldWeapon) {
     give(room, a, {fresh});
     playWith(t, room, 1, "test_zhijian", {use("test_zhijian", {2}, {fresh}, "test_zhijian_put")});
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{fresh});
-    EXPECT_EQ(room.getCardArea(old), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(old), CardArea::DiscardPile);
   });
   EXPECT_EQ(warnings(t), 0u);
 }

@@ -10,7 +10,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
   if (!hero::ownPoint(skill, c)) return false;
   const Card* card = c.data<DamageData>().card.get();
   // A card without physical cards, or spread over areas, lies nowhere.
-  return card && c.room.state().getCardArea(*card) == CardArea::Processing;
+  return card && c.room.state().cards().getCardArea(*card) == CardArea::Processing;
 }
 
 bool onUse(const Skill&, TriggerCall& c) {

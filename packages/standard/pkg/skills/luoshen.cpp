@@ -26,7 +26,7 @@ bool canTake(const Skill&, TriggerCall& c) {
   if (judge.who() != &c.player || c.player.dead() || judge.reason() != "luoshen") return false;
   const Card* card = judge.card();
   return card && card->color == Color::Black &&
-         c.room.state().getCardArea(card->id) == CardArea::Processing;
+         c.room.state().cards().getCardArea(card->id) == CardArea::Processing;
 }
 
 bool take(const Skill&, TriggerCall& c) {

@@ -34,7 +34,7 @@ void supplyShortageReachesEveryone(RoomActions& room, Player& self) {
   const auto others = room.queries().getOtherPlayers(self);
   for (Player* other : others) {
     other->setEquipSlots({std::string(Player::DefensiveRideSlot)});
-    const int horse = abstract->printCard("dilu", Suit::Club, 5).id;
+    const int horse = abstract->cards().printCard("dilu", Suit::Club, 5).id;
     room.moves().moveCardIntoEquip(*other, {Value(int64_t{horse})});
     QD_CHECK(self.distanceTo(*other) > 1);
     QD_CHECK(!canTarget(self, *other, *card));

@@ -11,7 +11,7 @@ bool canTrigger(const Skill& skill, TriggerCall& c) {
   const JudgeData& judge = c.data<JudgeData>();
   const Card* card = judge.card();
   return judge.who() == &c.player && card &&
-         c.room.state().getCardArea(card->id) == CardArea::Processing;
+         c.room.state().cards().getCardArea(card->id) == CardArea::Processing;
 }
 
 bool onUse(const Skill&, TriggerCall& c) {

@@ -22,7 +22,7 @@ Value idList(std::span<const int> ids) {
 std::vector<int> stillShown(const RoomActions& room, const Value& ids) {
   std::vector<int> out;
   for (int id : Card::getIdList(ids))
-    if (room.state().getCardArea(id) == CardArea::Processing) out.push_back(id);
+    if (room.state().cards().getCardArea(id) == CardArea::Processing) out.push_back(id);
   return out;
 }
 
@@ -102,7 +102,7 @@ void selfTest(RoomActions& room, Player& self) {
   room.uses().useCard(use);
   for (size_t i = 0; i < all.size(); ++i)
     QD_CHECK_EQ(all[i]->getCardIds(PlayerCardArea::Hand).size(), before[i] + 1);
-  QD_CHECK(room.state().processing_area().empty());
+  QD_CHECK(room.state().cards().processing_area().empty());
   QD_CHECK_EQ(use.extra_data.get(kResult).size(), all.size());
 }
 

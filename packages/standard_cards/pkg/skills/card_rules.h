@@ -86,7 +86,7 @@ inline int takeTargetCard(RoomActions& room, CardEffectData& effect, std::string
 inline void dealDrawPile(Player& self) {
   AbstractRoom* room = self.room();
   QD_CHECK(room != nullptr);
-  if (room->draw_pile().empty()) room->prepareDrawPile();
+  if (room->cards().draw_pile().empty()) room->cards().prepareDrawPile();
 }
 
 }  // namespace qd::standard_cards

@@ -30,7 +30,7 @@ void selfTest(RoomActions&, Player& self) {
   AbstractRoom* room = self.room();
   QD_CHECK(room != nullptr);
   if (self.equipSlots().empty()) self.setEquipSlots({std::string(Player::WeaponSlot)});
-  const Card& spear = room->printCard("spear", Suit::Spade, 12);
+  const Card& spear = room->cards().printCard("spear", Suit::Spade, 12);
   QD_CHECK(self.canUse(spear));
   std::vector<std::string> sealed = self.sealedSlots();
   sealed.emplace_back(Player::WeaponSlot);

@@ -49,10 +49,10 @@ void judgesForJink(RoomActions& room, Player& self) {
   equipPrinted(room, self, "eight_diagram", Suit::Spade, 2);
   QD_CHECK(self.hasSkill("#eight_diagram_skill"));
   prepareSelfTestReplies(self, {Value("1"), Value("1")});
-  const int red = abstract->printCard("jink", Suit::Heart, 3).id;
-  const int black = abstract->printCard("jink", Suit::Club, 3).id;
+  const int red = abstract->cards().printCard("jink", Suit::Heart, 3).id;
+  const int black = abstract->cards().printCard("jink", Suit::Club, 3).id;
   for (int top : {red, black}) {
-    std::vector<int> pile = abstract->draw_pile();
+    std::vector<int> pile = abstract->cards().draw_pile();
     pile.insert(pile.begin(), top);
     room.moves().changeCardArea(std::vector<int>{top}, CardArea::DrawPile, pile);
     const RecordRef<CardUseRecord> answer = room.asks().askToUseCard(

@@ -42,7 +42,7 @@ inline int equipPrinted(RoomActions& room, Player& player, std::string_view name
                           std::string(Player::OffensiveRideSlot)});
   AbstractRoom* abstract = player.room();
   QD_CHECK(abstract != nullptr);
-  const int id = abstract->printCard(name, suit, number).id;
+  const int id = abstract->cards().printCard(name, suit, number).id;
   room.moves().moveCardIntoEquip(player, {Value(int64_t{id})});
   return id;
 }

@@ -171,7 +171,7 @@ TEST_F(ActiveReplay, EveryClickedReplyIsAcceptedAndComesBackEqual) {
        [this](ReqActiveSkill& h) {
          click(h, "CardItem", 2);
          h.doOKButton();
-         click(h, "CardItem", room->getVirtCardId(*h.subCards()[1]));
+         click(h, "CardItem", room->cards().getVirtCardId(*h.subCards()[1]));
          click(h, "Photo", 3);
        }},
   };

@@ -226,7 +226,7 @@ TEST_F(ActiveHandler, SecondChoiceOkAndCancel) {
   EXPECT_EQ(keys(*h), std::vector<std::string>{"_sub_selection"});
   EXPECT_TRUE(enabled(*h, "Button", "Cancel"));
 
-  const int jink = room->getVirtCardId(*h->subCards()[1]);
+  const int jink = room->cards().getVirtCardId(*h->subCards()[1]);
   click(*h, "CardItem", jink);
   click(*h, "Photo", 2);
   const Value reply = h->doOKButton();

@@ -80,7 +80,7 @@ class AiScene : public BuiltinTest {
       room.recomputeAlivePlayers();
       room.setCurrent(players[0]);
       players[0]->setPhase(Phase::Play);
-      room.prepareDrawPile();
+      room.cards().prepareDrawPile();
       for (ServerPlayerBase* s : room.serverPlayers()) ai(*s).useBook(book);
       scene(room);
     });
@@ -577,7 +577,7 @@ TEST_F(AiAnswers, RobotTurnRepliesAllPassTheirChecks) {
     room.playTurn(robot, "game_rule", std::vector<Phase>{Phase::Play, Phase::Discard}, Value());
     EXPECT_EQ(robot.getCardIds(PlayerCardArea::Hand).size(), 2u) << "one slash, two discarded";
     EXPECT_EQ(seat(room, 3).hp(), 4) << "dodged";
-    EXPECT_EQ(room.getCardArea(jink), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(jink), CardArea::DiscardPile);
     EXPECT_EQ(room.rejected_ai_replies, 0u);
   });
   for (const std::string& w : warnings(t))

@@ -125,7 +125,7 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
        -180},
       {"a friend discards a hand card of keep value 3.6",
        [this](ScriptedRoom& room, BenefitSimulation& sim) {
-         const int id = room.draw_pile().front();
+         const int id = room.cards().draw_pile().front();
          give(room, seat(room, 3), {id});
          advisor.keep[id] = 3.6;
          const int ids[] = {id};
@@ -143,7 +143,7 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
        200},
       {"a friend recasts a hand card of keep value 2",
        [this](ScriptedRoom& room, BenefitSimulation& sim) {
-         const int id = room.draw_pile().front();
+         const int id = room.cards().draw_pile().front();
          give(room, seat(room, 3), {id});
          advisor.keep[id] = 2;
          const int ids[] = {id};
@@ -216,7 +216,7 @@ TEST_F(BenefitSim, ScoresChangesFromTheSimulatingSide) {
 
 TEST_F(BenefitSim, QueriesReadTheLiveRoomAndUnmodelledActionsGiveNothing) {
   scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
-    const int id = room.draw_pile().front();
+    const int id = room.cards().draw_pile().front();
     give(room, seat(room, 2), {id});
     EXPECT_EQ(sim.getCardOwner(id), &seat(room, 2));
     EXPECT_EQ(sim.getPlayerById(3), &seat(room, 3));
@@ -224,9 +224,9 @@ TEST_F(BenefitSim, QueriesReadTheLiveRoomAndUnmodelledActionsGiveNothing) {
     constexpr CardArea kProcessing[] = {CardArea::Processing};
     EXPECT_EQ(sim.getSubcardsByRule(*rulesetEngine().getCardById(id), kProcessing),
               std::vector<int>{id});
-    const std::vector<int> pile = room.draw_pile();
+    const std::vector<int> pile = room.cards().draw_pile();
     EXPECT_EQ(sim.getNCards(3), (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(room.draw_pile(), pile);
+    EXPECT_EQ(room.cards().draw_pile(), pile);
     seat(room, 3).setDead(true);
     Player* const list[] = {&seat(room, 4), &seat(room, 3), &seat(room, 2)};
     EXPECT_EQ(sim.deadPlayerFilter(list), (std::vector<Player*>{&seat(room, 4), &seat(room, 2)}));
@@ -242,7 +242,7 @@ TEST_F(BenefitSim, QueriesReadTheLiveRoomAndUnmodelledActionsGiveNothing) {
 TEST_F(BenefitSim, UseFromTheHandCostsOnlyTheJitter) {
   for (int round = 0; round < 20; ++round) {
     scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
-      const int id = room.draw_pile().front();
+      const int id = room.cards().draw_pile().front();
       give(room, seat(room, 1), {id});
       advisor.keep[id] = 5;
       const int ids[] = {id};
@@ -390,7 +390,7 @@ TEST_F(BenefitSim, NestingStopsAtTwentyAndUnwindsOnErrors) {
     EXPECT_EQ(aiEventDepth(), 0);
 
     // A card that is not the thrower's raises through three open events.
-    const int id = room.draw_pile().front();
+    const int id = room.cards().draw_pile().front();
     give(room, seat(room, 2), {id});
     const int ids[] = {id};
     int depthInside = 0;
@@ -445,11 +445,11 @@ TEST_F(BenefitSim, JudgementCardIsGivenElseTheTopElseIdOne) {
     SCOPED_TRACE(c.what);
     scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
       if (c.emptyPile) {
-        const std::vector<int> pile = room.draw_pile();
+        const std::vector<int> pile = room.cards().draw_pile();
         room.moveCardTo(pile, CardArea::DiscardPile);
-        ASSERT_TRUE(room.draw_pile().empty());
+        ASSERT_TRUE(room.cards().draw_pile().empty());
       }
-      const int top = room.draw_pile().empty() ? 0 : room.draw_pile().front();
+      const int top = room.cards().draw_pile().empty() ? 0 : room.cards().draw_pile().front();
       auto data = makeRecord<JudgeData>(
           JudgeDataSpec{.who = &seat(room, 2),
                         .pattern = Value(".|.|heart"),
@@ -460,7 +460,7 @@ TEST_F(BenefitSim, JudgementCardIsGivenElseTheTopElseIdOne) {
       // Moves without players are worth nothing, and no result is set.
       EXPECT_DOUBLE_EQ(sim.benefit(), 0);
       EXPECT_FALSE(data->results().has_value());
-      EXPECT_EQ(room.draw_pile().empty() ? 0 : room.draw_pile().front(), top);
+      EXPECT_EQ(room.cards().draw_pile().empty() ? 0 : room.cards().draw_pile().front(), top);
     });
   }
 }
@@ -487,8 +487,8 @@ TEST_F(BenefitSim, CardHooksLandInTheSimulationAndTheLiveGameStays) {
   play(t, [&](ScriptedRoom& room) {
     const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
     for (int i = 1; i <= 4; ++i) seat(room, i).setRole(roles[i - 1]);
-    give(room, seat(room, 1), {room.draw_pile()[0], room.draw_pile()[1]});
-    give(room, seat(room, 2), {room.draw_pile()[0]});
+    give(room, seat(room, 1), {room.cards().draw_pile()[0], room.cards().draw_pile()[1]});
+    give(room, seat(room, 2), {room.cards().draw_pile()[0]});
     const int ownCard = hand(seat(room, 1)).front();
     const int enemyCard = hand(seat(room, 2)).front();
 

@@ -331,7 +331,7 @@ TEST_F(CardUseEvents, ResponseShowsItsPlayerAndDropsItsCards) {
                                        c.realCard ? Value::list({1}) : Value::list({}));
       t.connection(1).clearRecords();
       room.uses().responseCard(response);
-      after = room.getCardArea(1);
+      after = room.cards().getCardArea(1);
     });
     EXPECT_EQ(points, c.points);
     EXPECT_EQ(after, c.cardAfter);

@@ -54,7 +54,7 @@ TEST_F(CardMoveExecutor, BatchEdges) {
     // A move without `from` moves only cards without an owner.
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {1}, .toArea = CardArea::DiscardPile}}),
               std::nullopt);
-    EXPECT_EQ(room.getCardArea(1), CardArea::PlayerHand);
+    EXPECT_EQ(room.cards().getCardArea(1), CardArea::PlayerHand);
     EXPECT_EQ(points.before, 1);
     EXPECT_EQ(points.after, 0);
 
@@ -63,7 +63,7 @@ TEST_F(CardMoveExecutor, BatchEdges) {
         room.moves().moveCards({CardsMoveInfo{
             .ids = {2, 3}, .to = &a, .toArea = CardArea::PlayerHand, .moveReason = ReasonDraw}}),
         true);
-    EXPECT_EQ(room.getCardArea(2), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(2), CardArea::DiscardPile);
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), (Ids{1, 3}));
 
     // Cancelling everything: no notification, no after-point.
@@ -75,7 +75,7 @@ TEST_F(CardMoveExecutor, BatchEdges) {
     const size_t sent = packetsOf(t.connection(1), "MoveCards").size();
     EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{.ids = {4}, .toArea = CardArea::Processing}}),
               std::nullopt);
-    EXPECT_EQ(room.getCardArea(4), CardArea::DrawPile);
+    EXPECT_EQ(room.cards().getCardArea(4), CardArea::DrawPile);
     EXPECT_EQ(points.after, afterBefore);
     EXPECT_EQ(packetsOf(t.connection(1), "MoveCards").size(), sent);
   });
@@ -118,7 +118,7 @@ TEST_F(CardMoveExecutor, DestructionTable) {
       EXPECT_EQ(room.moves().moveCards({CardsMoveInfo{
                     .ids = {8}, .from = owned ? &a : nullptr, .to = to, .toArea = c.to}}),
                 true);
-      EXPECT_EQ(room.getCardArea(8), c.destroyed ? CardArea::Void : c.to);
+      EXPECT_EQ(room.cards().getCardArea(8), c.destroyed ? CardArea::Void : c.to);
       EXPECT_EQ(engine.getCardById(8)->getMark(c.mark), Value(c.destroyed ? 0 : 1));
     });
     size_t logs = 0;
@@ -201,7 +201,7 @@ TEST_F(CardMoveExecutor, ASealedSlotSplitsTheMoveIntoADiscardRightAfterIt) {
                                                     .extra_data = Value::map({{"k", 1}})}}),
               true);
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{8});
-    EXPECT_EQ(room.getCardArea(6), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(6), CardArea::DiscardPile);
   });
   ASSERT_EQ(atBefore.size(), 2u);
   const MoveCardsData& kept = atBefore[0];

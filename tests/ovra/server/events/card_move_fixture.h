@@ -52,7 +52,7 @@ class ScriptedSkillRoom : public Room {
   void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override {
     std::vector<int> left;
     for (int id : ids)
-      if (getCardArea(id) == CardArea::Processing) left.push_back(id);
+      if (cards().getCardArea(id) == CardArea::Processing) left.push_back(id);
     moveCardTo(left, CardArea::DiscardPile, nullptr,
                {.reason = ReasonPutIntoDiscardPile, .skillName = std::string(skillName)});
   }

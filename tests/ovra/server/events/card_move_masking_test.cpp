@@ -208,7 +208,7 @@ TEST_F(CardMoveMasking, NotifyMoveCardsMasksTheInitialDealToo) {
     // As a deal does: the cards are placed, then the moves are told.
     MoveCardsData deal{.to = &a, .toArea = CardArea::PlayerHand};
     for (int id : {1, 2}) deal.moveInfo.push_back({.cardId = id, .fromArea = CardArea::DrawPile});
-    for (const MoveInfo& info : deal.moveInfo) ASSERT_TRUE(room.applyMoveInfo(deal, info));
+    for (const MoveInfo& info : deal.moveInfo) ASSERT_TRUE(room.cards().applyMoveInfo(deal, info));
     room.notifyMoveCards({}, {&deal, 1});
   });
   EXPECT_EQ(movedIds(t.connection(1)), (Ids{1, 2}));

@@ -91,7 +91,7 @@ TEST_F(CardMoveOps, MoveCardToGroupsByOwnerInFirstCardOrder) {
     place(room, CardArea::PlayerHand, {4, 5}, &b);
     place(room, CardArea::Processing, {1});
     room.moveCardTo(Ids{4, 1, 3, 5}, CardArea::DiscardPile, &a, {.skillName = "s"});
-    EXPECT_EQ(room.discard_pile(), (Ids{4, 5, 1, 3}));
+    EXPECT_EQ(room.cards().discard_pile(), (Ids{4, 5, 1, 3}));
   });
   ASSERT_EQ(log.batches.size(), 1u);
   const auto& moves = log.batches[0];
@@ -120,7 +120,7 @@ TEST_F(CardMoveOps, ObtainCardProposesForTheObtainerAndAPlayerAreaNeedsATarget) 
     room.obtainCard(b, Ids{1}, {.reason = ReasonPrey, .skillName = "s"});
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Hand), Ids{1});
     EXPECT_NE(errorOf([&] { room.moveCardTo(Ids{2}, CardArea::PlayerHand); }), "");
-    EXPECT_EQ(room.getCardArea(2), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(2), CardArea::DiscardPile);
   });
   ASSERT_EQ(log.batches.size(), 1u);
   EXPECT_EQ(log.batches[0][0].proposer->id(), 2);
@@ -137,9 +137,9 @@ TEST_F(CardMoveOps, ThrowCardOfAFalseOwnerRaisesAndDiscardsNothing) {
                 room.throwCard(Ids{1, 2}, &a);
               }),
               "Attempt to throw card from false owner!");
-    EXPECT_EQ(room.discard_pile(), Ids{});
+    EXPECT_EQ(room.cards().discard_pile(), Ids{});
     room.throwCard(Ids{1}, &a, {.skillName = "s"});
-    EXPECT_EQ(room.discard_pile(), Ids{1});
+    EXPECT_EQ(room.cards().discard_pile(), Ids{1});
   });
 }
 
@@ -157,7 +157,7 @@ TEST_F(CardMoveOps, RecastDrawsOnePerIdUnlessTheRecasterDied) {
       place(room, CardArea::DrawPile, {3, 4, 5});
       a.setDead(dies);
       drawn = room.moves().recastCard(Ids{1, 2}, a);
-      EXPECT_EQ(room.discard_pile(), (Ids{2, 1}));
+      EXPECT_EQ(room.cards().discard_pile(), (Ids{2, 1}));
     });
     EXPECT_EQ(drawn, dies ? Ids{} : (Ids{3, 4}));
     bool logged = false;
@@ -238,7 +238,7 @@ TEST_F(CardMoveOps, MoveCardIntoEquipAsksWhichOfTwoWeaponsGoes) {
               Ids{1});
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), (Ids{6, 1}));
     EXPECT_EQ(a.getVirtualEquip(1), blade.get());
-    EXPECT_EQ(room.getCardArea(7), CardArea::DiscardPile);
+    EXPECT_EQ(room.cards().getCardArea(7), CardArea::DiscardPile);
   });
   ASSERT_EQ(seen->cardQuestions.size(), 1u);
   const AskToChooseCardParams& asked = seen->cardQuestions[0];
@@ -260,8 +260,9 @@ TEST_F(CardMoveOps, ReturnCardsToDrawPileKeepsTheGivenOrder) {
       this->place(room, CardArea::Processing, {1, 2, 3});
       this->place(room, CardArea::PlayerHand, {4}, &a);
       room.moves().returnCardsToDrawPile(a, Ids{1, 2, 3, 4}, "s", place);
-      EXPECT_EQ(room.draw_pile(), place == "top" ? (Ids{1, 2, 3, 8, 9}) : (Ids{8, 9, 1, 2, 3}));
-      EXPECT_EQ(room.getCardArea(4), CardArea::PlayerHand);
+      EXPECT_EQ(room.cards().draw_pile(),
+                place == "top" ? (Ids{1, 2, 3, 8, 9}) : (Ids{8, 9, 1, 2, 3}));
+      EXPECT_EQ(room.cards().getCardArea(4), CardArea::PlayerHand);
     });
   }
 }
@@ -282,7 +283,7 @@ TEST_F(CardMoveOps, TurnOverFaceDownShowsTheActorOrTheGivenPlayers) {
       place(room, CardArea::DrawPile, {1});
       for (int id : {1, 2}) t.connection(id).clearRecords();
       room.moves().turnOverCardsFromDrawPile(*room.cardPlayers()[0], Ids{1}, "s", false, c.visible);
-      EXPECT_EQ(room.getCardArea(1), CardArea::Processing);
+      EXPECT_EQ(room.cards().getCardArea(1), CardArea::Processing);
     });
     EXPECT_EQ(movedIds(t.connection(1)), c.a);
     EXPECT_EQ(movedIds(t.connection(2)), c.b);
@@ -302,7 +303,7 @@ TEST_F(CardMoveOps, SwapsLeaveWhatCannotBePlacedToTheCleanUp) {
     room.moves().swapAllCards(a, a, b, "s", "e");
     EXPECT_EQ(a.getCardIds(PlayerCardArea::Equip), Ids{});
     EXPECT_EQ(b.getCardIds(PlayerCardArea::Equip), Ids{8});
-    EXPECT_EQ(room.discard_pile(), Ids{6});
+    EXPECT_EQ(room.cards().discard_pile(), Ids{6});
   });
   // Hands swap face down: each receiver sees what it gets, C sees nothing.
   QdTest hands(options(3));
@@ -331,9 +332,9 @@ TEST_F(CardMoveOps, SwapCardsWithTheTopOfThePile) {
       place(room, CardArea::DrawPile, {3, 4, 5});
       a.setDead(dead);
       room.moves().swapCardsWithPile(a, {1, 2}, {3, 4}, "s", "Top");
-      EXPECT_EQ(room.draw_pile(), (Ids{1, 2, 5}));
+      EXPECT_EQ(room.cards().draw_pile(), (Ids{1, 2, 5}));
       EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), dead ? Ids{} : (Ids{3, 4}));
-      EXPECT_EQ(room.discard_pile(), dead ? (Ids{3, 4}) : Ids{});
+      EXPECT_EQ(room.cards().discard_pile(), dead ? (Ids{3, 4}) : Ids{});
     });
   }
 }
@@ -351,8 +352,8 @@ TEST_F(CardMoveOps, SwapCardsWithTheDiscardPileOrAPrivatePile) {
       place(room, CardArea::DrawPile, {2});
       room.moves().swapCardsWithPile(a, {1, 2}, {4}, "s", "discardPile", true);
       EXPECT_EQ(a.getCardIds(PlayerCardArea::Hand), dead ? Ids{} : Ids{4});
-      EXPECT_EQ(room.discard_pile(), dead ? (Ids{3, 1, 4}) : (Ids{3, 1}));
-      EXPECT_EQ(room.draw_pile(), Ids{2});
+      EXPECT_EQ(room.cards().discard_pile(), dead ? (Ids{3, 1, 4}) : (Ids{3, 1}));
+      EXPECT_EQ(room.cards().draw_pile(), Ids{2});
     });
   }
   QdTest t(options(2));

@@ -105,8 +105,8 @@ TEST_F(Judgement, ResultsTable) {
     play(t, [&](ScriptedSkillRoom& r) {
       place(r, CardArea::DrawPile, {c.top, 4});
       data = judgeFor(r, c.pattern, {.reason = "test"});
-      EXPECT_EQ(r.getCardArea(c.top), CardArea::DiscardPile);
-      EXPECT_EQ(r.draw_pile(), Ids{4});
+      EXPECT_EQ(r.cards().getCardArea(c.top), CardArea::DiscardPile);
+      EXPECT_EQ(r.cards().draw_pile(), Ids{4});
     });
     ASSERT_TRUE(data);
     EXPECT_FALSE(data->sealed());
@@ -170,8 +170,8 @@ TEST_F(Judgement, FilteredCardOutlivesAFinishingHookThatMovesIt) {
     hook(r, taker);
     place(r, CardArea::DrawPile, {1});
     data = judgeFor(r, ".|.|heart");
-    EXPECT_EQ(r.getCardArea(1), CardArea::PlayerHand);
-    EXPECT_EQ(r.discard_pile(), Ids{});
+    EXPECT_EQ(r.cards().getCardArea(1), CardArea::PlayerHand);
+    EXPECT_EQ(r.cards().discard_pile(), Ids{});
     // Out of the judgement the card in hand is no longer judged as a heart.
     EXPECT_FALSE(r.filtered_cards.contains(1));
   });
@@ -216,7 +216,7 @@ TEST_F(Judgement, TwoRetrialsInOneWindow) {
     place(r, CardArea::PlayerHand, {3, 4}, r.cardPlayers()[1]);
     data = judgeFor(r, ".|.|spade");
     // The turned card first, then the first retrial's card, then the last.
-    EXPECT_EQ(r.discard_pile(), (Ids{1, 3, 4}));
+    EXPECT_EQ(r.cards().discard_pile(), (Ids{1, 3, 4}));
   });
   EXPECT_EQ(data->outcome().card->id, 4);
   EXPECT_EQ(data->outcome().results, Strings{"good"});
@@ -248,8 +248,8 @@ TEST_F(Judgement, ExchangeTakesTheOldCardOnlyWhileTheRetrierLives) {
       place(r, CardArea::DrawPile, {1});
       place(r, CardArea::PlayerHand, {3}, r.cardPlayers()[1]);
       judgeFor(r, ".");
-      EXPECT_EQ(r.getCardArea(1), dead ? CardArea::DiscardPile : CardArea::PlayerHand);
-      EXPECT_EQ(r.getCardArea(3), CardArea::DiscardPile);
+      EXPECT_EQ(r.cards().getCardArea(1), dead ? CardArea::DiscardPile : CardArea::PlayerHand);
+      EXPECT_EQ(r.cards().getCardArea(3), CardArea::DiscardPile);
       r.cardPlayers()[1]->setDead(false);
     });
   }
@@ -267,7 +267,7 @@ TEST_F(Judgement, CardTakenDuringTheWindowIsLeftAlone) {
     hook(r, taker);
     place(r, CardArea::DrawPile, {1});
     data = judgeFor(r, ".");
-    EXPECT_EQ(r.getCardArea(1), CardArea::PlayerHand);
+    EXPECT_EQ(r.cards().getCardArea(1), CardArea::PlayerHand);
   });
   EXPECT_EQ(data->outcome().results, Strings{"good"});
   EXPECT_EQ(packetsOf(t.connection(1), "SetCardFootnote").size(), 1u);
@@ -285,7 +285,7 @@ TEST_F(Judgement, SkipDropAndBrokenFinish) {
       if (broken) hook(r, breaker);
       place(r, CardArea::DrawPile, {2});
       data = judgeFor(r, ".|.|heart", {.skipDrop = true});
-      EXPECT_EQ(r.getCardArea(2), broken ? CardArea::DiscardPile : CardArea::Processing);
+      EXPECT_EQ(r.cards().getCardArea(2), broken ? CardArea::DiscardPile : CardArea::Processing);
     });
     EXPECT_EQ(data->sealed(), broken);
     // The caller's view keeps the outcome either way.

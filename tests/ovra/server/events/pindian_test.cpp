@@ -100,9 +100,9 @@ TEST_F(PindianEvents, TieAndRequestShape) {
     place(r, CardArea::PlayerHand, {2, 1}, r.cardPlayers()[0]);
     place(r, CardArea::PlayerHand, {8}, r.cardPlayers()[1]);
     data = pindianFor(r, {2});
-    EXPECT_EQ(r.getCardArea(2), CardArea::DiscardPile);
-    EXPECT_EQ(r.getCardArea(8), CardArea::DiscardPile);
-    EXPECT_EQ(r.getCardArea(1), CardArea::PlayerHand);
+    EXPECT_EQ(r.cards().getCardArea(2), CardArea::DiscardPile);
+    EXPECT_EQ(r.cards().getCardArea(8), CardArea::DiscardPile);
+    EXPECT_EQ(r.cards().getCardArea(1), CardArea::PlayerHand);
   });
   EXPECT_EQ(winnerOf(*data, data->tos[0]), 0);
   EXPECT_EQ(confirmedWinners, std::vector<int64_t>{0});
@@ -211,7 +211,7 @@ TEST_F(PindianEvents, GivenCardInProcessingIsNotMovedAndItsOwnerNotAsked) {
     place(r, CardArea::PlayerHand, {3}, r.cardPlayers()[0]);
     place(r, CardArea::PlayerHand, {2}, r.cardPlayers()[1]);
     data = pindianFor(r, {2}, {.fromCard = engine.getCardById(1)});
-    EXPECT_EQ(r.getCardArea(3), CardArea::PlayerHand);
+    EXPECT_EQ(r.cards().getCardArea(3), CardArea::PlayerHand);
   });
   EXPECT_TRUE(t.connection(1).requests().empty());
   EXPECT_EQ(t.connection(2).requests().size(), 1u);
@@ -245,8 +245,8 @@ TEST_F(PindianEvents, BrokenFinishKeepsWinnersAndDiscards) {
     place(r, CardArea::PlayerHand, {4}, r.cardPlayers()[0]);
     place(r, CardArea::PlayerHand, {2}, r.cardPlayers()[1]);
     data = pindianFor(r, {2});
-    EXPECT_EQ(r.getCardArea(4), CardArea::DiscardPile);
-    EXPECT_EQ(r.getCardArea(2), CardArea::DiscardPile);
+    EXPECT_EQ(r.cards().getCardArea(4), CardArea::DiscardPile);
+    EXPECT_EQ(r.cards().getCardArea(2), CardArea::DiscardPile);
   });
   EXPECT_EQ(winnerOf(*data, data->tos[0]), 1);
 }
@@ -276,10 +276,10 @@ TEST_F(PindianEvents, ForgedRepliesPlayTheFirstHandCard) {
       QdTest::setNextReplies(*r.toSeat(b),
                              {QdTest::ReplyChooseCards({c.cards.begin(), c.cards.end()})});
       data = pindianFor(r, {2});
-      EXPECT_EQ(r.getCardArea(1), CardArea::DiscardPile);
-      EXPECT_EQ(r.getCardArea(c.played), CardArea::DiscardPile);
-      EXPECT_EQ(r.getCardArea(c.played == 2 ? 3 : 2), CardArea::PlayerHand);
-      EXPECT_EQ(r.getCardArea(6), CardArea::PlayerEquip);
+      EXPECT_EQ(r.cards().getCardArea(1), CardArea::DiscardPile);
+      EXPECT_EQ(r.cards().getCardArea(c.played), CardArea::DiscardPile);
+      EXPECT_EQ(r.cards().getCardArea(c.played == 2 ? 3 : 2), CardArea::PlayerHand);
+      EXPECT_EQ(r.cards().getCardArea(6), CardArea::PlayerEquip);
     });
     EXPECT_EQ(data->results.at(data->tos[0]).toCard->subcards, std::vector<int>{c.played});
     size_t warnings = 0;
