@@ -68,6 +68,18 @@ std::optional<std::vector<int64_t>> readIds(const Value& v) {
   return out;
 }
 
+// Whether the item shows enabled. A deferred card item or photo shows what
+// the skipped update would have: the validity asked now, as nothing the
+// validity reads has changed since that update. A selected one was enabled
+// when it was clicked, and a flag is not refreshed while selected.
+bool shownEnabled(ReqActiveSkill& handler, std::string_view kind, const Item& item) {
+  if (!handler.itemsDeferred() || !item.id().isInt()) return item.enabled();
+  if (item.selected()) return true;
+  if (kind == "CardItem") return handler.cardValidity(static_cast<int>(item.id().asInt()));
+  if (kind == "Photo") return handler.targetValidity(item.id().asInt());
+  return item.enabled();
+}
+
 // Clicks an element as selected; a refusal when it is missing, disabled or
 // selected already. A skill button is named by `name`, other elements by id.
 std::optional<std::string> clickSelected(ReqActiveSkill& handler, std::string_view kind, int64_t id,
@@ -76,7 +88,8 @@ std::optional<std::string> clickSelected(ReqActiveSkill& handler, std::string_vi
   const std::string shown = name.empty() ? std::to_string(id) : name;
   const Item* item = handler.scene().item(kind, key);
   if (!item) return fmt::format("{} {} is not offered", kind, shown);
-  if (!item->enabled()) return fmt::format("{} {} is not selectable", kind, shown);
+  if (!shownEnabled(handler, kind, *item))
+    return fmt::format("{} {} is not selectable", kind, shown);
   if (item->selected()) return fmt::format("{} {} is selected twice", kind, shown);
   handler.update(kind, key, "click", ReqActiveSkill::selectedData(true));
   return std::nullopt;
@@ -269,6 +282,9 @@ ReplayResult replayCardRequest(AbstractRoom& room, Player& player, std::string_v
     made = std::make_unique<ReqUseCard>(room, player, payload);
   else
     made = std::make_unique<ReqPlayCard>(room, player, payload);
+  // A card named directly is checked on the card and players it names: no
+  // other item's flag is read on the way.
+  if (!use.skill && !use.special) made->deferItems();
   ReqResponseCard& handler = *made;
   return runReplay(room, std::move(made), [&](ReqActiveSkill&) {
     return clickCardUse(room, handler, playPhase, use);

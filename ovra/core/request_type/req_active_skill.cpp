@@ -526,6 +526,7 @@ void ReqActiveSkill::updateButtons() {
 }
 
 void ReqActiveSkill::updateUnselectedCards() {
+  if (itemsDeferred()) return;
   std::vector<int> ids;
   for (const auto& item : scene().getAllItems("CardItem"))
     if (!item->selected() && item->id().isInt())
@@ -534,6 +535,7 @@ void ReqActiveSkill::updateUnselectedCards() {
 }
 
 void ReqActiveSkill::updateUnselectedTargets() {
+  if (itemsDeferred()) return;
   std::vector<int64_t> ids;
   for (const auto& item : scene().getAllItems("Photo"))
     if (!item->selected() && item->id().isInt()) ids.push_back(item->id().asInt());

@@ -117,6 +117,7 @@ bool ReqResponseCard::skillButtonValidity(const std::string& name) {
 }
 
 void ReqResponseCard::updateSkillButtons() {
+  if (itemsDeferred()) return;
   std::vector<std::string> names;
   for (const auto& item : scene().getAllItems("SkillButton"))
     if (item->id().isText()) names.push_back(item->id().asText());

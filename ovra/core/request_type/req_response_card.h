@@ -52,6 +52,13 @@ class ReqResponseCard : public ReqActiveSkill {
   std::string_view handlerClassName() const override { return kClassName; }
   bool isResponseRequest() const override { return true; }
 
+  // Called before set-up by a check of a reply that names a card without a
+  // skill or special use: while no skill is in use, the card items, photos
+  // and skill buttons are not brought up to date (the check asks for the
+  // one it clicks). A driver that reads the items must not call it.
+  void deferItems() { deferItems_ = true; }
+  bool itemsDeferred() const override { return deferItems_ && !hasSkill(); }
+
  protected:
   bool hasSkill() const { return !skillName().empty(); }
   // The response flag a view-as skill is asked with: a response here.
@@ -86,6 +93,7 @@ class ReqResponseCard : public ReqActiveSkill {
   std::optional<std::string> pattern_;
   std::vector<std::string> disabledSkillNames_;
   bool originalPromptKept_ = false;
+  bool deferItems_ = false;
 };
 
 }  // namespace qd

@@ -84,6 +84,61 @@ TEST_F(CardReplay, RefusesWhatTheHandlerWouldNotBuild) {
   EXPECT_EQ(refusal("AskForUseCard", cardRequest("jink"), cardReply(2)), std::nullopt);
 }
 
+// A card named directly is checked on the card and the players it names
+// alone; its verdict, reason included, must be the one the same clicks get
+// on a handler whose every item is brought up to date after each click.
+TEST_F(CardReplay, ANamedCardGetsTheVerdictOfTheFullScreen) {
+  // Two targets, the first of them player 2; the peach may not be used.
+  cardSkill.maxTargets = 2;
+  cardSkill.aim = [](const Player& p, const Player& to, std::span<const int64_t> chosen) {
+    return to.id() != p.id() && (!chosen.empty() || to.id() == 2);
+  };
+  cardSkill.usable = [](const Player&, const Card& c) { return c.id != 3; };
+  auto onFullScreen = [](ReqResponseCard& h, int64_t card,
+                         const std::vector<int64_t>& targets) -> std::optional<std::string> {
+    auto pick = [&](std::string_view kind, int64_t id) -> std::optional<std::string> {
+      const std::string named = std::string(kind) + " " + std::to_string(id);
+      const Item* item = h.scene().item(kind, id);
+      if (!item) return named + " is not offered";
+      if (!item->enabled()) return named + " is not selectable";
+      if (item->selected()) return named + " is selected twice";
+      click(h, kind, id);
+      return std::nullopt;
+    };
+    if (auto refused = pick("CardItem", card)) return refused;
+    if (!h.skillName().empty()) return "the card is answered through a special use";
+    for (int64_t id : targets)
+      if (auto refused = pick("Photo", id)) return refused;
+    if (!h.feasible()) return "the choice is not complete";
+    return std::nullopt;
+  };
+  const std::vector<std::vector<int64_t>> kTargets = {
+      {}, {2}, {3}, {2, 3}, {3, 2}, {2, 2}, {1}, {2, 4}, {2, 3, 1}};
+  for (const std::string command : {"PlayCard", "AskForUseCard"}) {
+    const Value payload = command == "PlayCard" ? Value() : cardRequest("slash");
+    for (int64_t card : {1, 2, 3, 9, 10}) {
+      for (const std::vector<int64_t>& targets : kTargets) {
+        Value ids = Value::list();
+        for (int64_t id : targets) ids.asList().push_back(id);
+        SCOPED_TRACE(command + " card " + std::to_string(card) + " targets " +
+                     ids.toDebugString());
+        room->currentResponsePattern.reset();
+        std::unique_ptr<ReqResponseCard> h;
+        if (command == "PlayCard") {
+          h = openCard<ReqPlayCard>(payload);
+        } else {
+          room->currentResponsePattern = "slash";
+          h = openCard<ReqUseCard>(payload);
+        }
+        const std::optional<std::string> expected = onFullScreen(*h, card, targets);
+        h.reset();
+        EXPECT_EQ(refusal(command, payload, cardReply(card, ids)), expected);
+        room->currentResponsePattern.reset();
+      }
+    }
+  }
+}
+
 TEST_F(CardReplay, PlainAnswersPassAsTheyAre) {
   struct Case {
     std::string command;
