@@ -512,15 +512,18 @@ std::optional<std::vector<std::shared_ptr<Card>>> ReqActiveSkill::makeSubCards()
 }
 
 void ReqActiveSkill::updateButtons() {
-  if (!subSelection_ && feasible()) {
-    const ViewAsSkill* viewAs = viewAsSkill();
-    if (viewAs && viewAs->immediate_sub && makeSubCards()) {
+  // A view-as skill with an immediate second choice opens it as soon as the
+  // first is feasible; nothing else asks feasibility before the OK button.
+  if (const ViewAsSkill* viewAs = viewAsSkill();
+      !subSelection_ && viewAs && viewAs->immediate_sub && feasible()) {
+    if (makeSubCards()) {
       ensureChange();
       change().erase("_new");
       change().erase("_delete");
       doOKButton();
     }
   }
+  if (itemsDeferred()) return;
   scene().update("Button", "OK", "enabled", feasible());
   scene().update("Button", "Cancel", "enabled", isCancelable());
 }

@@ -101,11 +101,11 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   virtual std::shared_ptr<const Card> getUsingCard();
   virtual bool cardValidity(int id);
   virtual bool targetValidity(int64_t id);
-  // Whether the enabled flags of the card items, photos and skill buttons
-  // are left as they are when the selection changes: a check of a reply
-  // asks cardValidity or targetValidity for the one element it clicks,
-  // which is what the skipped update would have shown, and reads no other
-  // flag.
+  // Whether the items' enabled flags (card items, photos, skill buttons and
+  // the OK and Cancel buttons) are left as they are when the selection
+  // changes: a check of a reply asks cardValidity or targetValidity for the
+  // one element it clicks, which is what the skipped update would have
+  // shown, and feasible() before it presses OK; it reads no flag.
   virtual bool itemsDeferred() const { return false; }
 
   // ---- selection and buttons ----

@@ -53,9 +53,9 @@ class ReqResponseCard : public ReqActiveSkill {
   bool isResponseRequest() const override { return true; }
 
   // Called before set-up by a check of a reply that names a card without a
-  // skill or special use: while no skill is in use, the card items, photos
-  // and skill buttons are not brought up to date (the check asks for the
-  // one it clicks). A driver that reads the items must not call it.
+  // skill or special use: while no skill is in use, no item's enabled flag
+  // is brought up to date (the check asks for the one element it clicks).
+  // A driver that reads the items must not call it.
   void deferItems() { deferItems_ = true; }
   bool itemsDeferred() const override { return deferItems_ && !hasSkill(); }
 
