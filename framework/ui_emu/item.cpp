@@ -42,6 +42,26 @@ const KindInfo& kindInfo(std::string_view kind) {
   throw Error(fmt::format("unknown UI element kind {}", kind));
 }
 
+// A kind's initial fields with the id 0 in its place: an item is made by
+// copying them, cheaper than building the map key by key. Lists are left
+// out, since a copy would share them.
+const ValueMap& initialFields(const KindInfo& info) {
+  static const std::array<ValueMap, kKinds.size()> kFields = [] {
+    std::array<ValueMap, kKinds.size()> fields;
+    for (size_t k = 0; k < kKinds.size(); ++k) {
+      ValueMap& map = fields[k];
+      map.append("enabled", kKinds[k].startsEnabled);
+      map.append("id", 0);
+      for (std::string_view key : kKinds[k].extraKeys) {
+        if (key == "selected") map.append(key, false);
+        if (key == "state") map.append(key, "normal");
+      }
+    }
+    return fields;
+  }();
+  return kFields[static_cast<size_t>(&info - kKinds.data())];
+}
+
 }  // namespace
 
 Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent) {
@@ -51,20 +71,18 @@ Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent) {
 void Item::reset(std::string_view kind, Value id) {
   const KindInfo& info = kindInfo(kind);
   kind_ = kind;
-  fields_.clear();
-  // Room for the data keys and one more (a card item's object). The keys
-  // are distinct: each is appended without a lookup.
+  // Room for the data keys and one more (a card item's object).
   fields_.reserve(info.extraKeys.size() + 3);
-  fields_.append("enabled", info.startsEnabled);
+  fields_ = initialFields(info);
   enabled_ = info.startsEnabled;
   selected_ = false;
   id_ = id;
-  fields_.append("id", std::move(id));
-  for (std::string_view key : info.extraKeys) {
-    if (key == "selected") fields_.append(key, false);
-    if (key == "state") fields_.append(key, "normal");
+  if (id.isNil())
+    fields_.erase("id");
+  else
+    *fields_.find("id") = std::move(id);
+  for (std::string_view key : info.extraKeys)
     if (key == "skills") fields_.append(key, Value::list());
-  }
 }
 
 void Item::release() {
