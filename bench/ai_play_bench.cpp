@@ -1,6 +1,7 @@
 // A play-phase action, 8 seats with the standard deck, side by side: (a) the
 // server validating one human "PlayCard" reply (a slash at the next seat)
-// by replaying it through the play handler, (b) a seat's computer player
+// by replaying it through the play handler, and the play handler made and
+// set up as a computer player's answer starts with it, (b) a seat's computer player
 // answering "PlayCard" with five slashes in hand and a slash strategy that
 // simulates every target: stopping at the first slash worth playing, and
 // running through all five when only friends are in range. Answers per
@@ -21,6 +22,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/request_type/reply_replay.h"
+#include "ovra/core/request_type/req_play_card.h"
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/core/strategy/active.h"
 #include "ovra/init.h"
@@ -122,6 +124,22 @@ void BM_ValidateHumanPlayCard(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ValidateHumanPlayCard);
+
+void BM_PlayHandlerSetUp(benchmark::State& state) {
+  inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {
+    const uint64_t before = qd::bench::allocations();
+    for (auto _ : state) {
+      qd::ClientRequestScope scope(room, seat, std::nullopt);
+      auto made = std::make_unique<qd::ReqPlayCard>(room, seat, qd::Value());
+      qd::ReqPlayCard& handler = *made;
+      qd::CurrentRequestHandlerScope current(room.roomBase(), std::move(made));
+      handler.setup();
+      benchmark::DoNotOptimize(handler.feasible());
+    }
+    perAnswer(state, before);
+  });
+}
+BENCHMARK(BM_PlayHandlerSetUp);
 
 void aiPlayCard(benchmark::State& state, const std::function<std::string(size_t)>& roles,
                 bool wantPlay) {
