@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ovra/core/request_type/reply_replay.h"
 #include "tests/ovra/core/request_type/card_handler_fixture.h"
@@ -114,7 +116,7 @@ TEST_F(CardReplay, ANamedCardGetsTheVerdictOfTheFullScreen) {
   };
   const std::vector<std::vector<int64_t>> kTargets = {
       {}, {2}, {3}, {2, 3}, {3, 2}, {2, 2}, {1}, {2, 4}, {2, 3, 1}};
-  for (const std::string command : {"PlayCard", "AskForUseCard"}) {
+  for (const std::string& command : std::vector<std::string>{"PlayCard", "AskForUseCard"}) {
     const Value payload = command == "PlayCard" ? Value() : cardRequest("slash");
     for (int64_t card : {1, 2, 3, 9, 10}) {
       for (const std::vector<int64_t>& targets : kTargets) {
