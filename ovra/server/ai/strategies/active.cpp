@@ -50,9 +50,10 @@ struct TargetsAlone {
   ReqUseCard& handler;
   // The photos' players, looked up again only when the photos' ids change.
   const TargetSelectionSearch::Photos& photos;
+  TargetSelectionSearch::Addable& addable;
 
-  static const TargetSelectionSearch::Photos& photosOf(RequestAI& ui, ReqUseCard& h,
-                                                       TargetSelectionSearch::Photos& kept) {
+  // Whether the photos' ids are the kept ones; else they are kept anew.
+  static bool keepPhotos(RequestAI& ui, ReqUseCard& h, TargetSelectionSearch::Photos& kept) {
     size_t n = 0;
     bool same = true;
     for (const auto& photo : h.scene().getAllItems("Photo")) {
@@ -60,15 +61,24 @@ struct TargetsAlone {
       same = same && n < kept.size() && kept[n].first == photo->id().asInt();
       ++n;
     }
-    if (same && n == kept.size()) return kept;
+    if (same && n == kept.size()) return true;
     kept.clear();
     for (const auto& photo : h.scene().getAllItems("Photo"))
       if (photo->id().isInt()) kept.emplace_back(photo->id().asInt(), nullptr);
     for (auto& [id, player] : kept) player = ui.playerById(id);
-    return kept;
+    return false;
   }
-  TargetsAlone(RequestAI& seat, ReqUseCard& h, TargetSelectionSearch::Photos& kept)
-      : ui(seat), handler(h), photos(photosOf(seat, h, kept)) {}
+  TargetsAlone(RequestAI& seat, ReqUseCard& h, TargetSelectionSearch::Photos& kept,
+               TargetSelectionSearch::Addable& known)
+      : ui(seat), handler(h), photos(kept), addable(known) {
+    const bool samePhotos = keepPhotos(seat, h, kept);
+    const std::optional<int> card = h.selectedCard();
+    if (!samePhotos || addable.handler != &h || addable.card != card) {
+      addable.byChosen.clear();
+      addable.handler = &h;
+      addable.card = card;
+    }
+  }
   Player* playerOf(int64_t id) const {
     for (const auto& [pid, player] : photos)
       if (pid == id) return player;
@@ -86,7 +96,12 @@ struct TargetsAlone {
   // While the photos show the chosen players, their enabled ones are read
   // as they are.
   Players enabled() const {
-    if (ui.targetsHidden()) return playersOf(handler.addableTargets());
+    if (ui.targetsHidden()) {
+      const std::vector<int64_t>& chosen = handler.selectedTargets();
+      auto [at, added] = addable.byChosen.try_emplace(SelectionKey(chosen.begin(), chosen.end()));
+      if (added) at->second = handler.addableTargets();
+      return playersOf(at->second);
+    }
     const std::vector<Player*> shown = ui.getEnabledTargets();
     return Players(shown.begin(), shown.end());
   }
@@ -159,10 +174,13 @@ std::optional<std::vector<int>> CardSelectionSearch::next() {
   return searchStep(items, tried_);
 }
 
+TargetSelectionSearch::TargetSelectionSearch(AiDashboard& ui)
+    : ui_(ui), seat_(dynamic_cast<RequestAI*>(&ui)) {}
+
 std::optional<std::vector<Player*>> TargetSelectionSearch::next() {
-  if (auto* seat = dynamic_cast<RequestAI*>(&ui_))
-    if (ReqUseCard* direct = seat->directUse()) {
-      TargetsAlone items(*seat, *direct, photos_);
+  if (seat_)
+    if (ReqUseCard* direct = seat_->directUse()) {
+      TargetsAlone items(*seat_, *direct, photos_, addable_);
       return searchStep(items, tried_);
     }
   TargetItems items{ui_};

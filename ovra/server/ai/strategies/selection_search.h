@@ -4,6 +4,7 @@
 
 #include <boost/container/small_vector.hpp>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -13,6 +14,8 @@ namespace qd {
 
 class AiDashboard;
 class Player;
+class ReqUseCard;
+class RequestAI;
 class SmartAI;
 
 // A selection tried, known by its sorted ids; inline, since a selection is
@@ -40,17 +43,32 @@ class CardSelectionSearch {
 // order.
 class TargetSelectionSearch {
  public:
-  explicit TargetSelectionSearch(AiDashboard& ui) : ui_(ui) {}
+  explicit TargetSelectionSearch(AiDashboard& ui);
   std::optional<std::vector<Player*>> next();
 
   // The seat's players by the ids of the handler's photos, looked up once
   // for the search.
   using Photos = std::vector<std::pair<int64_t, Player*>>;
 
+  // The seats that may be added to each chosen list (in the order clicked)
+  // met in this search, in photo order, for the handler and card they were
+  // asked of. Within one search nothing the card's target filter reads can
+  // change between two questions: the search itself only changes the
+  // chosen list, which is the key, and what runs between two steps is the
+  // caller's benefit simulation, which never changes the live game.
+  struct Addable {
+    const ReqUseCard* handler = nullptr;
+    std::optional<int> card;
+    std::map<SelectionKey, std::vector<int64_t>> byChosen;
+  };
+
  private:
   AiDashboard& ui_;
+  // The dashboard as a seat's, or null.
+  RequestAI* seat_;
   std::set<SelectionKey> tried_;
   Photos photos_;
+  Addable addable_;
 };
 
 // The searches over the asking computer player's UI.
