@@ -94,16 +94,19 @@ struct TargetsAlone {
   }
   Players selected() const { return playersOf(handler.selectedTargets()); }
   // While the photos show the chosen players, their enabled ones are read
-  // as they are.
+  // as they are; the photos were drawn by the same filter over the same
+  // chosen list, so they are also kept as its answer.
   Players enabled() const {
-    if (ui.targetsHidden()) {
-      const std::vector<int64_t>& chosen = handler.selectedTargets();
-      auto [at, added] = addable.byChosen.try_emplace(SelectionKey(chosen.begin(), chosen.end()));
-      if (added) at->second = handler.addableTargets();
-      return playersOf(at->second);
+    const std::vector<int64_t>& chosen = handler.selectedTargets();
+    auto [at, added] = addable.byChosen.try_emplace(SelectionKey(chosen.begin(), chosen.end()));
+    if (!ui.targetsHidden()) {
+      const std::vector<Player*> shown = ui.getEnabledTargets();
+      if (added)
+        for (const Player* p : shown) at->second.push_back(p->id());
+      return Players(shown.begin(), shown.end());
     }
-    const std::vector<Player*> shown = ui.getEnabledTargets();
-    return Players(shown.begin(), shown.end());
+    if (added) at->second = handler.addableTargets();
+    return playersOf(at->second);
   }
   void click(Player* p, bool on) {
     handler.clickTargetAlone(p->id(), on);
