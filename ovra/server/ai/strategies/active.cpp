@@ -86,7 +86,8 @@ struct TargetsAlone {
   }
   // Inline: the search asks for these at every step.
   using Players = boost::container::small_vector<Player*, kMaxSeats>;
-  Players playersOf(const std::vector<int64_t>& ids) const {
+  template <class Ids>
+  Players playersOf(const Ids& ids) const {
     Players out;
     for (int64_t id : ids)
       if (Player* p = playerOf(id)) out.push_back(p);
@@ -97,16 +98,18 @@ struct TargetsAlone {
   // as they are; the photos were drawn by the same filter over the same
   // chosen list, so they are also kept as its answer.
   Players enabled() const {
-    const std::vector<int64_t>& chosen = handler.selectedTargets();
-    auto [at, added] = addable.byChosen.try_emplace(SelectionKey(chosen.begin(), chosen.end()));
+    auto [known, added] = addable.at(handler.selectedTargets());
     if (!ui.targetsHidden()) {
       const std::vector<Player*> shown = ui.getEnabledTargets();
       if (added)
-        for (const Player* p : shown) at->second.push_back(p->id());
+        for (const Player* p : shown) known.push_back(p->id());
       return Players(shown.begin(), shown.end());
     }
-    if (added) at->second = handler.addableTargets();
-    return playersOf(at->second);
+    if (added) {
+      const std::vector<int64_t> ids = handler.addableTargets();
+      known.assign(ids.begin(), ids.end());
+    }
+    return playersOf(known);
   }
   void click(Player* p, bool on) {
     handler.clickTargetAlone(p->id(), on);
@@ -175,6 +178,14 @@ ValueList idList(const std::vector<Player*>& players) {
 std::optional<std::vector<int>> CardSelectionSearch::next() {
   CardItems items{ui_};
   return searchStep(items, tried_);
+}
+
+std::pair<TargetSelectionSearch::Addable::Ids&, bool> TargetSelectionSearch::Addable::at(
+    std::span<const int64_t> chosen) {
+  for (auto& [key, ids] : byChosen)
+    if (std::equal(key.begin(), key.end(), chosen.begin(), chosen.end())) return {ids, false};
+  byChosen.emplace_back(SelectionKey(chosen.begin(), chosen.end()), Ids{});
+  return {byChosen.back().second, true};
 }
 
 TargetSelectionSearch::TargetSelectionSearch(AiDashboard& ui)

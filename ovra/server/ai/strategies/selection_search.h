@@ -4,9 +4,9 @@
 
 #include <boost/container/small_vector.hpp>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -59,7 +59,11 @@ class TargetSelectionSearch {
   struct Addable {
     const ReqUseCard* handler = nullptr;
     std::optional<int> card;
-    std::map<SelectionKey, std::vector<int64_t>> byChosen;
+    // Inline, and looked up by a walk: a search meets a few chosen lists.
+    using Ids = boost::container::small_vector<int64_t, 12>;
+    boost::container::small_vector<std::pair<SelectionKey, Ids>, 8> byChosen;
+    // The answer kept for the chosen list, and whether it is new (empty).
+    std::pair<Ids&, bool> at(std::span<const int64_t> chosen);
   };
 
  private:
