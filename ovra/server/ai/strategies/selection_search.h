@@ -40,7 +40,9 @@ class CardSelectionSearch {
 // The same over the enabled targets; acceptable only when OK is enabled.
 // For a card chosen directly on a seat's dashboard the clicks are made on
 // the handler's chosen players alone, with the same states in the same
-// order.
+// order. A search walks one state of the game: between its steps the
+// caller may act out options on a benefit simulation, which leaves the live
+// game as it is, but must not change the room itself.
 class TargetSelectionSearch {
  public:
   explicit TargetSelectionSearch(AiDashboard& ui);
