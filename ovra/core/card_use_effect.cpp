@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/move_reason.h"
+#include "framework/core/record_pool.h"
 #include "ovra/core/card_use_records.h"
 #include "ovra/core/events/movecard.h"
 #include "ovra/core/events/usecard.h"
@@ -17,6 +18,16 @@
 
 namespace qd {
 namespace {
+
+// The aim groups and records: every use makes and drops a few for each
+// target, in the room and in each use a computer player simulates. They
+// come from one pool kept by the thread that runs the rooms; a record kept
+// past the thread keeps the pool until it goes. (The effect records stay on
+// the heap: from the pool they measured slower.)
+RecordPool& usePool() {
+  thread_local RecordPool::Owner pool;
+  return *pool.get();
+}
 
 // The aim records of each target, the n-th standing for its n-th slot
 // (mostly one: a player is seldom targeted twice).
@@ -70,7 +81,8 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
   for (size_t stage = 0; stage < stages.size(); ++stage) {
     if (use.tos.empty()) return false;
     sortTargets(room, use);
-    auto group = std::make_shared<AimGroup>(AimData::initAimGroup(playerSpan(use.tos)));
+    auto group = std::allocate_shared<AimGroup>(RecordAllocator<AimGroup>(usePool()),
+                                                AimData::initAimGroup(playerSpan(use.tos)));
     PlayerMap<size_t> counters;
     bool first = true;
     const bool atSource = stage == 0 || stage == 2;
@@ -86,7 +98,7 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
         data.to = player;
         data.use = useRef;
         data.subTargets = use.getSubTos(*player);
-        record = makeRecord<AimRecord>(std::move(data));
+        record = makeRecord<AimRecord>(usePool(), std::move(data));
       } else {
         record = list[counter - 1];
       }

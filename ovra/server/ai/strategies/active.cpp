@@ -50,9 +50,10 @@ struct TargetsAlone {
   ReqUseCard& handler;
   // The photos' players, looked up again only when the photos' ids change.
   const TargetSelectionSearch::Photos& photos;
+  TargetSelectionSearch::Addable& addable;
 
-  static const TargetSelectionSearch::Photos& photosOf(RequestAI& ui, ReqUseCard& h,
-                                                       TargetSelectionSearch::Photos& kept) {
+  // Whether the photos' ids are the kept ones; else they are kept anew.
+  static bool keepPhotos(RequestAI& ui, ReqUseCard& h, TargetSelectionSearch::Photos& kept) {
     size_t n = 0;
     bool same = true;
     for (const auto& photo : h.scene().getAllItems("Photo")) {
@@ -60,15 +61,24 @@ struct TargetsAlone {
       same = same && n < kept.size() && kept[n].first == photo->id().asInt();
       ++n;
     }
-    if (same && n == kept.size()) return kept;
+    if (same && n == kept.size()) return true;
     kept.clear();
     for (const auto& photo : h.scene().getAllItems("Photo"))
       if (photo->id().isInt()) kept.emplace_back(photo->id().asInt(), nullptr);
     for (auto& [id, player] : kept) player = ui.playerById(id);
-    return kept;
+    return false;
   }
-  TargetsAlone(RequestAI& seat, ReqUseCard& h, TargetSelectionSearch::Photos& kept)
-      : ui(seat), handler(h), photos(photosOf(seat, h, kept)) {}
+  TargetsAlone(RequestAI& seat, ReqUseCard& h, TargetSelectionSearch::Photos& kept,
+               TargetSelectionSearch::Addable& known)
+      : ui(seat), handler(h), photos(kept), addable(known) {
+    const bool samePhotos = keepPhotos(seat, h, kept);
+    const std::optional<int> card = h.selectedCard();
+    if (!samePhotos || addable.handler != &h || addable.card != card) {
+      addable.byChosen.clear();
+      addable.handler = &h;
+      addable.card = card;
+    }
+  }
   Player* playerOf(int64_t id) const {
     for (const auto& [pid, player] : photos)
       if (pid == id) return player;
@@ -76,7 +86,8 @@ struct TargetsAlone {
   }
   // Inline: the search asks for these at every step.
   using Players = boost::container::small_vector<Player*, kMaxSeats>;
-  Players playersOf(const std::vector<int64_t>& ids) const {
+  template <class Ids>
+  Players playersOf(const Ids& ids) const {
     Players out;
     for (int64_t id : ids)
       if (Player* p = playerOf(id)) out.push_back(p);
@@ -84,11 +95,21 @@ struct TargetsAlone {
   }
   Players selected() const { return playersOf(handler.selectedTargets()); }
   // While the photos show the chosen players, their enabled ones are read
-  // as they are.
+  // as they are; the photos were drawn by the same filter over the same
+  // chosen list, so they are also kept as its answer.
   Players enabled() const {
-    if (ui.targetsHidden()) return playersOf(handler.addableTargets());
-    const std::vector<Player*> shown = ui.getEnabledTargets();
-    return Players(shown.begin(), shown.end());
+    auto [known, added] = addable.at(handler.selectedTargets());
+    if (!ui.targetsHidden()) {
+      const std::vector<Player*> shown = ui.getEnabledTargets();
+      if (added)
+        for (const Player* p : shown) known.push_back(p->id());
+      return Players(shown.begin(), shown.end());
+    }
+    if (added) {
+      const std::vector<int64_t> ids = handler.addableTargets();
+      known.assign(ids.begin(), ids.end());
+    }
+    return playersOf(known);
   }
   void click(Player* p, bool on) {
     handler.clickTargetAlone(p->id(), on);
@@ -159,10 +180,21 @@ std::optional<std::vector<int>> CardSelectionSearch::next() {
   return searchStep(items, tried_);
 }
 
+std::pair<TargetSelectionSearch::Addable::Ids&, bool> TargetSelectionSearch::Addable::at(
+    std::span<const int64_t> chosen) {
+  for (auto& [key, ids] : byChosen)
+    if (std::equal(key.begin(), key.end(), chosen.begin(), chosen.end())) return {ids, false};
+  byChosen.emplace_back(SelectionKey(chosen.begin(), chosen.end()), Ids{});
+  return {byChosen.back().second, true};
+}
+
+TargetSelectionSearch::TargetSelectionSearch(AiDashboard& ui)
+    : ui_(ui), seat_(dynamic_cast<RequestAI*>(&ui)) {}
+
 std::optional<std::vector<Player*>> TargetSelectionSearch::next() {
-  if (auto* seat = dynamic_cast<RequestAI*>(&ui_))
-    if (ReqUseCard* direct = seat->directUse()) {
-      TargetsAlone items(*seat, *direct, photos_);
+  if (seat_)
+    if (ReqUseCard* direct = seat_->directUse()) {
+      TargetsAlone items(*seat_, *direct, photos_, addable_);
       return searchStep(items, tried_);
     }
   TargetItems items{ui_};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace qd {
 
 class AiDashboard;
 class Player;
+class ReqUseCard;
+class RequestAI;
 class SmartAI;
 
 // A selection tried, known by its sorted ids; inline, since a selection is
@@ -37,20 +40,41 @@ class CardSelectionSearch {
 // The same over the enabled targets; acceptable only when OK is enabled.
 // For a card chosen directly on a seat's dashboard the clicks are made on
 // the handler's chosen players alone, with the same states in the same
-// order.
+// order. A search walks one state of the game: between its steps the
+// caller may act out options on a benefit simulation, which leaves the live
+// game as it is, but must not change the room itself.
 class TargetSelectionSearch {
  public:
-  explicit TargetSelectionSearch(AiDashboard& ui) : ui_(ui) {}
+  explicit TargetSelectionSearch(AiDashboard& ui);
   std::optional<std::vector<Player*>> next();
 
   // The seat's players by the ids of the handler's photos, looked up once
   // for the search.
   using Photos = std::vector<std::pair<int64_t, Player*>>;
 
+  // The seats that may be added to each chosen list (in the order clicked)
+  // met in this search, in photo order, for the handler and card they were
+  // asked of. Within one search nothing the card's target filter reads can
+  // change between two questions: the search itself only changes the
+  // chosen list, which is the key, and what runs between two steps is the
+  // caller's benefit simulation, which never changes the live game.
+  struct Addable {
+    const ReqUseCard* handler = nullptr;
+    std::optional<int> card;
+    // Inline, and looked up by a walk: a search meets a few chosen lists.
+    using Ids = boost::container::small_vector<int64_t, 12>;
+    boost::container::small_vector<std::pair<SelectionKey, Ids>, 8> byChosen;
+    // The answer kept for the chosen list, and whether it is new (empty).
+    std::pair<Ids&, bool> at(std::span<const int64_t> chosen);
+  };
+
  private:
   AiDashboard& ui_;
+  // The dashboard as a seat's, or null.
+  RequestAI* seat_;
   std::set<SelectionKey> tried_;
   Photos photos_;
+  Addable addable_;
 };
 
 // The searches over the asking computer player's UI.
