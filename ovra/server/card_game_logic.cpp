@@ -295,8 +295,8 @@ void CardGameLogic::attachSkillToPlayer(Player& player, std::string_view skillNa
   const Skill& skill = *it->second;
   if (!mayAttach(player, skill)) return;
   const std::string name(skillName);
-  room_.handleAddLoseSkills(player, std::span<const std::string>(&name, 1),
-                            {.sendlog = false, .no_trigger = true});
+  room_.board().handleAddLoseSkills(player, std::span<const std::string>(&name, 1),
+                                    {.sendlog = false, .no_trigger = true});
   auto data = makeRecord<SkillModifyData>(recordPool(),
                                           SkillModifyDataSpec{.who = &player, .skill = &skill});
   trigger(EventAcquireSkill(), &player, recordValue(data));

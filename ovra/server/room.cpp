@@ -19,9 +19,21 @@
 
 namespace qd {
 
-RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker)
-    : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)) {
+RoomBoard::Refs boardRefs(Room& room) {
+  return RoomBoard::Refs{
+      .record = room,
+      .zones = room,
+      .actions = room,
+      .sees = [&room](const NotifyView& view, int cardId) { return room.visibleTo(view, cardId); },
+      .toOwner = [&room](const Player& owner, std::string_view command,
+                         const Value& data) { room.notifyOwnerViews(owner, command, data); }};
+}
+
+RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard)
+    : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)),
+      board(makeBoard ? makeBoard(room) : std::make_unique<RoomBoard>(boardRefs(room))) {
   QD_CHECK(asker != nullptr);
+  QD_CHECK(board != nullptr);
 }
 
 Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
@@ -29,10 +41,11 @@ Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
 Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
     : Room(native, nullptr, nullptr, makeAsker) {}
 
-Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker)
+Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker,
+           const BoardMaker& makeBoard)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomParts(*this, makeAsker),
+      RoomParts(*this, makeAsker, makeBoard),
       RoomActions(RoomActionParts{.state = this,
                                   .queries = *this,
                                   .flow = *this,
@@ -40,7 +53,7 @@ Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker
                                   .hp = hp ? *hp : hp_,
                                   .uses = uses ? *uses : uses_,
                                   .asks = *asker,
-                                  .board = *this,
+                                  .board = *RoomParts::board,
                                   .seats = *this,
                                   .media = media_}) {
   serverplayer_klass = [](NativeServerPlayer& player) {
@@ -228,47 +241,6 @@ void Room::endForEmptyPile(std::string_view logType) {
   gameOver("");
 }
 
-// ---- card marks ----
-
-void Room::notifyCardMark(int cardId, std::string_view mark, const Value& value) {
-  const Value payload = Value::list({cardId, mark, value});
-  // A printed card's face is no secret: it was made in front of everybody.
-  if (!hostOptions().mask_hidden_cards || cardId < 0 || cardVisibleFor(*this, nullptr, cardId)) {
-    doBroadcastNotify("SetCardMark", payload, {});
-    return;
-  }
-  // Views that may not see the card get nothing: the mark would tell them
-  // which card it is.
-  NotifyPayloads payloads(
-      [this, cardId](const NotifyView& view) -> int64_t { return visibleTo(view, cardId) ? 1 : 0; },
-      [&payload](int64_t key) { return key == 1 ? encodeCbor(payload) : std::string(); });
-  doBroadcastNotify("SetCardMark", payloads);
-}
-
-void Room::setCardMark(Card& card, std::string_view mark, const Value& value) {
-  card.setMark(mark, value);
-  if (!card.isVirtual()) notifyCardMark(card.id, mark, value);
-}
-
-void Room::addCardMark(Card& card, std::string_view mark, int64_t count) {
-  const Value current = card.getMark(mark);
-  const int64_t now = current.isInt() ? current.asInt() : 0;
-  setCardMark(card, mark, Value(std::max<int64_t>(0, now + count)));
-}
-
-void Room::removeCardMark(Card& card, std::string_view mark, int64_t count) {
-  addCardMark(card, mark, -count);
-}
-
-void Room::clearHandMark(Player& player, std::string_view name) {
-  for (int id : player.getCardIds(PlayerCardArea::Hand)) {
-    Card* card = cards().realCard(id);
-    if (!card) continue;
-    const Value mark = card->getMark(name);
-    if (mark.isInt() && mark.asInt() > 0) setCardMark(*card, name, Value(0));
-  }
-}
-
 // ---- draw pile ----
 
 namespace {
@@ -301,76 +273,6 @@ void Room::shuffleDrawPile() {
 void Room::syncDrawPile() {
   doBroadcastNotify("SyncDrawPile", pileIds(cards().draw_pile(), hostOptions().mask_hidden_cards),
                     {});
-}
-
-// ---- table marks ----
-
-namespace {
-
-// The list of a table mark as a copy, empty when it holds none.
-Value tableCopy(const Value& mark) { return mark.isList() ? mark.copy() : Value::list(); }
-
-// The position of the value in the list, or -1.
-std::ptrdiff_t indexIn(const Value& list, const Value& value) {
-  const auto& items = list.asList();
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i] == value) return static_cast<std::ptrdiff_t>(i);
-  return -1;
-}
-
-}  // namespace
-
-void Room::addTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
-  Value list = tableCopy(player.getMark(mark));
-  list.asList().push_back(value);
-  setPlayerMark(player, mark, list);
-}
-
-void Room::addTableMark(Card& card, std::string_view mark, const Value& value) {
-  Value list = tableCopy(card.getMark(mark));
-  list.asList().push_back(value);
-  setCardMark(card, mark, list);
-}
-
-bool Room::addTableMarkIfNeed(PlayerBase& player, std::string_view mark, const Value& value) {
-  if (indexIn(tableCopy(player.getMark(mark)), value) >= 0) return false;
-  addTableMark(player, mark, value);
-  return true;
-}
-
-bool Room::addTableMarkIfNeed(Card& card, std::string_view mark, const Value& value) {
-  if (indexIn(tableCopy(card.getMark(mark)), value) >= 0) return false;
-  addTableMark(card, mark, value);
-  return true;
-}
-
-namespace {
-
-// The list less the value's first occurrence, 0 when that empties it; nil
-// when the value is absent.
-std::optional<Value> withoutFirst(const Value& mark, const Value& value) {
-  Value list = tableCopy(mark);
-  const std::ptrdiff_t i = indexIn(list, value);
-  if (i < 0) return std::nullopt;
-  list.asList().erase(list.asList().begin() + i);
-  if (list.asList().empty()) return Value(0);
-  return list;
-}
-
-}  // namespace
-
-bool Room::removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
-  std::optional<Value> rest = withoutFirst(player.getMark(mark), value);
-  if (!rest) return false;
-  setPlayerMark(player, mark, *rest);
-  return true;
-}
-
-bool Room::removeTableMark(Card& card, std::string_view mark, const Value& value) {
-  std::optional<Value> rest = withoutFirst(card.getMark(mark), value);
-  if (!rest) return false;
-  setCardMark(card, mark, *rest);
-  return true;
 }
 
 // ---- general pile ----

@@ -22,10 +22,11 @@
 #include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/move_notifier.h"
+#include "ovra/server/room_asker.h"
+#include "ovra/server/room_board.h"
 #include "ovra/server/room_hp.h"
 #include "ovra/server/room_media.h"
 #include "ovra/server/room_uses.h"
-#include "ovra/server/room_asker.h"
 
 namespace qd {
 
@@ -69,22 +70,27 @@ struct SummonParams {
 // the handle, which names them.
 struct RoomParts {
   using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
-  RoomParts(Room& room, const AskerMaker& makeAsker);
+  using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
+  RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard);
   // Never null.
   std::unique_ptr<RoomAsker> asker;
+  std::unique_ptr<RoomBoard> board;
 };
+
+// What the room's board part is built on: the room's record, card layer,
+// handle and view judgement.
+RoomBoard::Refs boardRefs(Room& room);
 
 // The room carries out the action interfaces that have no part of their own
 // and is the handle of them all. Hp, card use and media are parts it holds as
-// members; the asker is built before the handle, which names it. The
-// framework's record comes first: the card layer is built on it.
+// members; the asker and the board are built before the handle, which names
+// them. The framework's record comes first: the card layer is built on it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
              private RoomParts,
              public RoomQueries,
              public FlowActions,
              public MoveActions,
-             public BoardActions,
              public SeatActions,
              public RoomActions {
  public:
@@ -101,6 +107,9 @@ class Room : public ServerRoomBase,
   // The media part with the room's own shows beyond the interface
   // (footnotes, light boxes, log events, virtual cards).
   RoomMedia& media() { return media_; }
+  // The board part with the card overloads of the table marks and the
+  // clearing of hand marks.
+  RoomBoard& board() { return *RoomParts::board; }
 
   // ---- room core ----
   // "<Room #id>".
@@ -146,17 +155,6 @@ class Room : public ServerRoomBase,
   // The first seat when its role is "lord", else the first lord, else null.
   Player* getLord() const override;
 
-  // ---- card marks ----
-  // Sets the mark (0 removes it); a real card's mark is announced with
-  // "SetCardMark" [id, mark, value] to the views that see the card (all of
-  // them when it lies in a public place); a virtual card's stays here.
-  void setCardMark(Card& card, std::string_view mark, const Value& value) override;
-  // Number marks: set to max(0, current ± count).
-  void addCardMark(Card& card, std::string_view mark, int64_t count = 1) override;
-  void removeCardMark(Card& card, std::string_view mark, int64_t count = 1) override;
-  // Sets to 0 every positive number mark of that name on the player's hand.
-  void clearHandMark(Player& player, std::string_view name);
-
   // ---- draw pile ----
   // The discard pile, shuffled, goes beneath the draw pile (whose cards keep
   // their order on top); announced with "ShuffleDrawPile", then
@@ -164,17 +162,6 @@ class Room : public ServerRoomBase,
   void shuffleDrawPile() override;
   // "SyncDrawPile" with the draw pile.
   void syncDrawPile() override;
-
-  // ---- table marks: list marks of a player or a card ----
-  void addTableMark(PlayerBase& player, std::string_view mark, const Value& value) override;
-  void addTableMark(Card& card, std::string_view mark, const Value& value);
-  // False, and nothing sent, when the value is there already.
-  bool addTableMarkIfNeed(PlayerBase& player, std::string_view mark, const Value& value) override;
-  bool addTableMarkIfNeed(Card& card, std::string_view mark, const Value& value);
-  // Removes the first occurrence; the last one removes the mark (0 is sent).
-  // False, and nothing sent, when the value is absent.
-  bool removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) override;
-  bool removeTableMark(Card& card, std::string_view mark, const Value& value);
 
   // ---- general pile ----
   // Up to n names from the "top" or the "bottom", taken out, in drawing
@@ -236,11 +223,9 @@ class Room : public ServerRoomBase,
   // "PropertyUpdate" to the owner's views alone; the snapshots of other
   // views leave the property out until it is broadcast.
   void notifyOwnerProperty(Player& player, std::string_view property);
+  // The record's broadcast, which also notes that every view now knows the
+  // property; the board's broadcast reaches it through the record.
   void broadcastProperty(const PlayerBase& player, std::string_view property) override;
-  // Sets the mark and tells it to the owner's views alone; the snapshots
-  // of other views leave it out.
-  void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;
-  void turnOver(Player& player) override;
   // "SetPlayerHandCards" for the owner's hand, then "SetPlayerPile" for each
   // of its "$" piles, through `send`: what a view that comes to see them is
   // told.
@@ -267,11 +252,6 @@ class Room : public ServerRoomBase,
   void uncontrol(Player& controller, Player& target) override;
   void gainAnExtraTurn(Player& player, std::string_view skillName) override;
   void setPlayerDied(Player& player, bool died) override;
-  // Marks "__questPre_" + name "failed" or "succeed" and sends
-  // "UpdateQuestSkillUI" [id, name] to every seat; a skill without the
-  // quest tag raises qd::Error.
-  void updateQuestSkillState(Player& player, std::string_view skillName,
-                             bool failed = false) override;
   // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
   void updateAllLimitSkillUI(const Player& player);
 
@@ -365,26 +345,9 @@ class Room : public ServerRoomBase,
                                            const GameEvent::Filter& filter,
                                            HistoryScope scope) const override;
   std::vector<const Card*> getEquipCards(const Player& player) const override;
-  // The room's own skills (ServerRoomBase::hasSkill and addSkill) and card
-  // moves, as a skeleton's gain and loss asks for them.
+  // The room's own skills (ServerRoomBase::hasSkill), as a skeleton's gain
+  // and loss asks for them.
   bool hasRoomSkill(std::string_view skillName) const override;
-  void addRoomSkill(std::string_view skillName) override;
-  // ---- skill gain and loss (room_skills.cpp) ----
-  // Names in order: "-" + name loses a skill the player holds, any other
-  // name gains a skill it lacks; unknown names are skipped. "AddSkill" and
-  // "LoseSkill" [id, name] for every skill gained or no longer held, logs
-  // of the visible ones with sendlog; then every living hand refiltered
-  // once, then per change in order its timing point (unless no_trigger)
-  // and the skeleton's hook. A loss of a held skill is a change, and clears
-  // the skill's own invalidations, even when another source still gives it.
-  void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
-                           const AddLoseSkillsOptions& options) override;
-  using BoardActions::handleAddLoseSkills;
-  // Skill invalidation (room_upkeep.cpp).
-  void invalidateSkill(Player& player, std::string_view skillName, std::string_view source,
-                       std::string_view suffix) override;
-  void validateSkill(Player& player, std::string_view skillName, std::string_view source,
-                     std::string_view suffix) override;
   // Scope ends and extra turns (room_upkeep.cpp).
   void clearHistory(HistoryScope scope) override;
   void actExtraTurn() override;
@@ -469,9 +432,6 @@ class Room : public ServerRoomBase,
   // also when a skill broke the change off.
   void changeHero(Player& player, std::string_view general,
                   const ChangeHeroOptions& options) override;
-  void changeGender(Player& player, Gender gender, bool sendLog = false) override;
-  void changeKingdom(Player& player, std::string_view kingdom, bool sendLog = false) override;
-  void changeRole(Player& player, std::string_view role, bool sendLog = false) override;
   void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) override;
   // Asks the seat's player through askToChoice under the skill name "trigger".
   TriggerChooser& triggerChooser() override;
@@ -487,34 +447,11 @@ class Room : public ServerRoomBase,
 
   // ---- the default game rule (room_game_rule.cpp) ----
   Value getTag(std::string_view name) const override { return ServerRoomBase::getTag(name); }
-  void setTag(std::string_view name, Value value) override {
-    ServerRoomBase::setTag(name, std::move(value));
-  }
   using ServerRoomBase::gameOver;
   void gameOver(const Winners& winners) override;
   using ServerRoomBase::random;
   int64_t random(int64_t m) override { return ServerRoomBase::random(m); }
-  using ServerRoomBase::setPlayerProperty;
-  void setPlayerProperty(Player& player, std::string_view property, const Value& value) override {
-    ServerRoomBase::setPlayerProperty(player, property, value);
-  }
   int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
-  // ---- the role mode's options: the base room's marks, banners and pauses ----
-  using ServerRoomBase::setPlayerMark;
-  void setPlayerMark(Player& player, std::string_view mark, const Value& value) override {
-    ServerRoomBase::setPlayerMark(player, mark, value);
-  }
-  using ServerRoomBase::addPlayerMark;
-  void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
-    ServerRoomBase::addPlayerMark(player, mark, count);
-  }
-  using ServerRoomBase::removePlayerMark;
-  void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
-    ServerRoomBase::removePlayerMark(player, mark, count);
-  }
-  void setBanner(std::string_view name, Value value) override {
-    ServerRoomBase::setBanner(name, std::move(value));
-  }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
@@ -557,10 +494,11 @@ class Room : public ServerRoomBase,
 
  protected:
   // A room whose hp or use actions are carried out by another part (a
-  // scene's scripted chain change or skill use); null takes the room's own.
+  // scene's scripted chain change or skill use), or whose asker or board
+  // the makers build; null takes the room's own.
   // A given part must live as long as the room.
-  Room(NativeRoom& room, HpActions* hp, UseActions* uses,
-       const AskerMaker& makeAsker = nullptr);
+  Room(NativeRoom& room, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker = nullptr,
+       const BoardMaker& makeBoard = nullptr);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless
@@ -576,8 +514,6 @@ class Room : public ServerRoomBase,
   void endForNoGeneral() { endForEmptyPile("#NoGeneralDraw"); }
 
  private:
-  // "SetCardMark" to the views that see the card.
-  void notifyCardMark(int cardId, std::string_view mark, const Value& value);
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);
 
   // The parts, which the handle names; each is given the narrow pieces of

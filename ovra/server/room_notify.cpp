@@ -70,7 +70,7 @@ void Room::prepareGeneral(Player& player, std::string_view general,
     if (broadcast) {
       setPlayerMark(player, name, value);
     } else {
-      setPlayerMarkForOwner(player, name, value);
+      board().setPlayerMarkForOwner(player, name, value);
     }
   };
   mark("InitialGeneral",
@@ -126,18 +126,6 @@ void Room::broadcastProperty(const PlayerBase& player, std::string_view property
   ServerRoomBase::broadcastProperty(player, property);
 }
 
-void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) {
-  player.setMark(mark, value);
-  player.setMarkAudience(mark, MarkAudience::Owner);
-  notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id(), mark, value}));
-}
-
-void Room::turnOver(Player& player) {
-  auto* seat = dynamic_cast<ServerPlayer*>(&player);
-  if (!seat) throw Error(fmt::format("{} is no seat of this room", player.toString()));
-  seat->turnOver();
-}
-
 void Room::viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* from,
                         const ServerPlayerBase& to) {
   const Player* before = from ? asPlayer(from) : nullptr;
@@ -191,15 +179,6 @@ void Room::notifyMoveFocus(std::span<PlayerBase* const> players, std::string_vie
 
 void Room::sendLog(const LogMessage& log) {
   ServerRoomBase::sendLog(log, CardViewer::everyone());
-}
-
-void Room::updateQuestSkillState(Player& player, std::string_view skillName, bool failed) {
-  const Skill* skill = knownSkill(skillName);
-  if (!skill || !skill->hasTag(SkillTag::Quest)) {
-    throw Error(fmt::format("updateQuestSkillState: {} is no quest skill", skillName));
-  }
-  setPlayerMark(player, fmt::format("__questPre_{}", skillName), failed ? "failed" : "succeed");
-  doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skillName}));
 }
 
 void Room::updateAllLimitSkillUI(const Player& player) {

@@ -13,6 +13,7 @@
 #include "ovra/server/events/game_event_wrappers.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_board.h"
 
 namespace qd {
 namespace {
@@ -63,21 +64,23 @@ void Room::changeHero(Player& player, std::string_view general, const ChangeHero
   resetPlayerHp(player, options.full, options.maxHpChange);
 }
 
-void Room::changeGender(Player& player, Gender gender, bool sendLog) {
+void RoomBoard::changeGender(Player& player, Gender gender, bool sendLog) {
   if (player.gender() == gender) return;
-  runChange(*logic, {.from = &player, .gender = static_cast<int>(gender), .sendLog = sendLog});
+  runChange(*refs_.record.logic,
+            {.from = &player, .gender = static_cast<int>(gender), .sendLog = sendLog});
 }
 
-void Room::changeKingdom(Player& player, std::string_view kingdom, bool sendLog) {
+void RoomBoard::changeKingdom(Player& player, std::string_view kingdom, bool sendLog) {
   if (player.kingdom() == kingdom) return;
-  runChange(*logic, {.from = &player, .kingdom = std::string(kingdom), .sendLog = sendLog});
+  runChange(*refs_.record.logic,
+            {.from = &player, .kingdom = std::string(kingdom), .sendLog = sendLog});
 }
 
-void Room::changeRole(Player& player, std::string_view role, bool sendLog) {
+void RoomBoard::changeRole(Player& player, std::string_view role, bool sendLog) {
   if (player.role() == role) return;
-  runChange(*logic, {.from = &player,
-                     .role = std::string(role),
-                     .sendLog = sendLog || player.role_shown().value_or(false)});
+  runChange(*refs_.record.logic, {.from = &player,
+                                  .role = std::string(role),
+                                  .sendLog = sendLog || player.role_shown().value_or(false)});
 }
 
 void Room::removeDeputy(Player& player, const RemoveDeputyParams& params) {

@@ -159,8 +159,8 @@ void Room::handleQuickStart() {
     }
     for (const Value& skill : listOf(entry, "skills")) {
       const std::string name = skill.textOr("");
-      handleAddLoseSkills(p, std::span<const std::string>(&name, 1),
-                          {.sendlog = false, .no_trigger = true});
+      board().handleAddLoseSkills(p, std::span<const std::string>(&name, 1),
+                                  {.sendlog = false, .no_trigger = true});
     }
     for (const Value& name : listOf(entry, "cards")) {
       const int id = cardNamed(name);

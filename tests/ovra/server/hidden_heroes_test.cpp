@@ -16,6 +16,7 @@
 #include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
+#include "tests/ovra/server/scene_board.h"
 
 namespace qd::testing {
 namespace {
@@ -24,9 +25,15 @@ namespace {
 // by the player's own skill lists and the slot's property.
 class HiddenRoom : public Room {
  public:
-  using Room::Room;
+  explicit HiddenRoom(NativeRoom& native)
+      : Room(native, nullptr, nullptr, nullptr, SceneBoard::make) {
+    SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
+                                          const AddLoseSkillsOptions& options) {
+      handleAddLoseSkills(p, names, options);
+    };
+  }
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
-                           const AddLoseSkillsOptions&) override {
+                           const AddLoseSkillsOptions&) {
     for (const std::string& n : names) {
       calls.push_back(n);
       if (n.starts_with("-")) {
@@ -322,7 +329,7 @@ TEST_F(HiddenHeroes, RevealBySkillNamePicksTheSlotHoldingIt) {
     EXPECT_EQ(a.general(), "anjiang");
     // A hidden slot whose mark names no general is never revealed by name,
     // and reveals the fallback general when asked.
-    room.setPlayerMarkForOwner(a, "__heg_general", "no_such_general");
+    room.board().setPlayerMarkForOwner(a, "__heg_general", "no_such_general");
     a.revealBySkillName("steady");
     EXPECT_EQ(a.general(), "anjiang");
     a.revealGeneral();

@@ -533,12 +533,12 @@ TEST_F(RoomCore, CardMarksClampAtZero) {
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Card& card = *engine.getCardById(1);
-    room.addCardMark(card, "@charge", 2);
+    room.board().addCardMark(card, "@charge", 2);
     EXPECT_EQ(card.getMark("@charge"), Value(2));
-    room.removeCardMark(card, "@charge", 5);
+    room.board().removeCardMark(card, "@charge", 5);
     EXPECT_EQ(card.getMark("@charge"), Value(0));
     EXPECT_TRUE(card.getMarkNames().empty());
-    room.removeCardMark(card, "@charge");
+    room.board().removeCardMark(card, "@charge");
     EXPECT_TRUE(card.getMarkNames().empty());
   });
 }
@@ -551,11 +551,11 @@ TEST_F(RoomCore, ClearHandMarkClearsPositiveNumbersOnTheHandOnly) {
     Player& owner = *room.cardPlayers()[0];
     place(room, CardArea::PlayerHand, {1, 2, 3}, &owner);
     place(room, CardArea::PlayerEquip, {6}, &owner);
-    room.setCardMark(*engine.getCardById(1), "m", Value(2));
-    room.setCardMark(*engine.getCardById(2), "m", Value("text"));
-    room.setCardMark(*engine.getCardById(6), "m", Value(1));
+    room.board().setCardMark(*engine.getCardById(1), "m", Value(2));
+    room.board().setCardMark(*engine.getCardById(2), "m", Value("text"));
+    room.board().setCardMark(*engine.getCardById(6), "m", Value(1));
     t.connection(1).clearRecords();
-    room.clearHandMark(owner, "m");
+    room.board().clearHandMark(owner, "m");
     EXPECT_EQ(engine.getCardById(1)->getMark("m"), Value(0));
     EXPECT_EQ(engine.getCardById(2)->getMark("m"), Value("text"));
     EXPECT_EQ(engine.getCardById(6)->getMark("m"), Value(1));
@@ -571,19 +571,19 @@ TEST_F(RoomCore, TableMarksSendOnlyChanges) {
     auto& room = static_cast<Room&>(server);
     Player& p = *room.cardPlayers()[1];
     FakeServerPlayer& seen = t.connection(1);
-    room.addTableMark(p, "list", Value("a"));
-    room.addTableMark(p, "list", Value("a"));
+    room.board().addTableMark(p, "list", Value("a"));
+    room.board().addTableMark(p, "list", Value("a"));
     EXPECT_EQ(p.getMark("list"), Value::list({"a", "a"}));
-    EXPECT_TRUE(room.addTableMarkIfNeed(p, "list", Value("b")));
+    EXPECT_TRUE(room.board().addTableMarkIfNeed(p, "list", Value("b")));
     seen.clearRecords();
-    EXPECT_FALSE(room.addTableMarkIfNeed(p, "list", Value("b")));
-    EXPECT_FALSE(room.removeTableMark(p, "list", Value("c")));
-    EXPECT_FALSE(room.removeTableMark(p, "nothing", Value("c")));
+    EXPECT_FALSE(room.board().addTableMarkIfNeed(p, "list", Value("b")));
+    EXPECT_FALSE(room.board().removeTableMark(p, "list", Value("c")));
+    EXPECT_FALSE(room.board().removeTableMark(p, "nothing", Value("c")));
     EXPECT_TRUE(seen.notifications().empty());
-    EXPECT_TRUE(room.removeTableMark(p, "list", Value("a")));
+    EXPECT_TRUE(room.board().removeTableMark(p, "list", Value("a")));
     EXPECT_EQ(p.getMark("list"), Value::list({"a", "b"}));
-    EXPECT_TRUE(room.removeTableMark(p, "list", Value("a")));
-    EXPECT_TRUE(room.removeTableMark(p, "list", Value("b")));
+    EXPECT_TRUE(room.board().removeTableMark(p, "list", Value("a")));
+    EXPECT_TRUE(room.board().removeTableMark(p, "list", Value("b")));
     EXPECT_EQ(p.getMark("list"), Value(0));
     const std::vector<Value> sent = received(seen, "SetPlayerMark");
     ASSERT_EQ(sent.size(), 3u);
@@ -593,10 +593,10 @@ TEST_F(RoomCore, TableMarksSendOnlyChanges) {
     Card& card = *engine.getCardById(3);
     place(room, CardArea::DiscardPile, {3});
     seen.clearRecords();
-    EXPECT_TRUE(room.addTableMarkIfNeed(card, "ids", Value(2)));
-    EXPECT_FALSE(room.addTableMarkIfNeed(card, "ids", Value(2)));
-    EXPECT_TRUE(room.removeTableMark(card, "ids", Value(2)));
-    EXPECT_FALSE(room.removeTableMark(card, "ids", Value(2)));
+    EXPECT_TRUE(room.board().addTableMarkIfNeed(card, "ids", Value(2)));
+    EXPECT_FALSE(room.board().addTableMarkIfNeed(card, "ids", Value(2)));
+    EXPECT_TRUE(room.board().removeTableMark(card, "ids", Value(2)));
+    EXPECT_FALSE(room.board().removeTableMark(card, "ids", Value(2)));
     EXPECT_EQ(received(seen, "SetCardMark"),
               (std::vector<Value>{Value::list({3, "ids", Value::list({2})}),
                                   Value::list({3, "ids", 0})}));
@@ -698,13 +698,13 @@ TEST_F(ViewMask, CardMarksReachOnlyTheViewsThatSeeTheCard) {
       place(room, CardArea::DiscardPile, {3});
       for (FakeServerPlayer* c : {&t.connection(1), &t.connection(2), &t.connection(3), &watcher})
         c->clearRecords();
-      room.setCardMark(*engine.getCardById(1), "m", Value(1));  // seat 2's hand
-      room.setCardMark(*engine.getCardById(2), "m", Value(2));  // seat 1's hand
-      room.setCardMark(*engine.getCardById(3), "m", Value(3));  // discarded
+      room.board().setCardMark(*engine.getCardById(1), "m", Value(1));  // seat 2's hand
+      room.board().setCardMark(*engine.getCardById(2), "m", Value(2));  // seat 1's hand
+      room.board().setCardMark(*engine.getCardById(3), "m", Value(3));  // discarded
       Card& printed = room.printCard("slash", Suit::Heart, 9);
-      room.setCardMark(printed, "m", Value(5));
+      room.board().setCardMark(printed, "m", Value(5));
       auto virtualCard = engine.cloneCard("slash", std::nullopt, std::nullopt);
-      room.setCardMark(*virtualCard, "m", Value(4));
+      room.board().setCardMark(*virtualCard, "m", Value(4));
       EXPECT_EQ(virtualCard->getMark("m"), Value(4));
 
       auto marked = [&](FakeServerPlayer& c) {

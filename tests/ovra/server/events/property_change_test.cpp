@@ -19,6 +19,7 @@
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
 #include "tests/ovra/server/scene_asker.h"
+#include "tests/ovra/server/scene_board.h"
 
 namespace qd::testing {
 namespace {
@@ -29,13 +30,18 @@ using Texts = std::vector<std::string>;
 // "|"; kingdom questions answered from a script and noted.
 class PropertyRoom : public Room {
  public:
-  explicit PropertyRoom(NativeRoom& native) : Room(native, SceneAsker::make) {
+  explicit PropertyRoom(NativeRoom& native)
+      : Room(native, nullptr, nullptr, SceneAsker::make, SceneBoard::make) {
+    SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
+                                          const AddLoseSkillsOptions& options) {
+      handleAddLoseSkills(p, names, options);
+    };
     SceneAsker::of(*this).choice = [this](Player& p, const AskToChoiceParams& params) {
       return askToChoice(p, params);
     };
   }
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
-                           const AddLoseSkillsOptions& options) override {
+                           const AddLoseSkillsOptions& options) {
     std::string joined;
     for (const std::string& n : names) {
       joined += (joined.empty() ? "" : "|") + n;
@@ -165,7 +171,7 @@ TEST_F(PropertyChange, RoleChangesWithItsLogWhenShownOrAsked) {
       p.setRole("rebel");
       p.setRoleShown(c.shown);
       room.logic->addTriggerSkill(&after);
-      room.changeRole(p, "loyalist", c.sendLog);
+      room.board().changeRole(p, "loyalist", c.sendLog);
       EXPECT_EQ(p.role(), "loyalist");
       EXPECT_EQ(static_cast<PropertyRoom&>(room).swaps, Texts{});
     });
@@ -186,7 +192,7 @@ TEST_F(PropertyChange, RoleChangesWithItsLogWhenShownOrAsked) {
     Player& p = dealt(room, "hero_a");
     p.setRole("rebel");
     room.logic->addTriggerSkill(&before);
-    room.changeRole(p, "rebel", true);
+    room.board().changeRole(p, "rebel", true);
   });
   EXPECT_EQ(fired, 0);
 }
@@ -228,10 +234,10 @@ TEST_F(PropertyChange, KingdomBoundSkillsFollowTheKingdom) {
   play(t, [&](Room& room) {
     auto& r = static_cast<PropertyRoom&>(room);
     Player& p = dealt(room, "hero_bound");
-    room.changeKingdom(p, "shu", /*sendLog=*/true);
+    room.board().changeKingdom(p, "shu", /*sendLog=*/true);
     EXPECT_FALSE(p.hasSkill("sk_bound"));
-    room.changeKingdom(p, "shu");  // unchanged: nothing
-    room.changeKingdom(p, "qun");
+    room.board().changeKingdom(p, "shu");  // unchanged: nothing
+    room.board().changeKingdom(p, "qun");
     EXPECT_TRUE(p.hasSkill("sk_bound"));
     EXPECT_EQ(r.swaps, (Texts{"-sk_bound", "sk_bound"}));
 
@@ -239,7 +245,7 @@ TEST_F(PropertyChange, KingdomBoundSkillsFollowTheKingdom) {
     // none to swap, and none to lose on a change of general.
     r.swaps.clear();
     p.setGeneral("ghost");
-    room.changeKingdom(p, "wei");
+    room.board().changeKingdom(p, "wei");
     EXPECT_EQ(r.swaps, Texts{});
     room.changeHero(p, "hero_a", {.kingdomChange = false});
     EXPECT_EQ(r.swaps, Texts{"sk_a"});
@@ -415,8 +421,8 @@ TEST_F(PropertyChange, GenderLogNamesTheGenders) {
   QdTest t(inMode(*this, "role_mode"));
   play(t, [&](Room& room) {
     Player& p = dealt(room, "hero_a");
-    room.changeGender(p, Gender::Male, true);  // unchanged: nothing
-    room.changeGender(p, Gender::Bigender, true);
+    room.board().changeGender(p, Gender::Male, true);  // unchanged: nothing
+    room.board().changeGender(p, Gender::Bigender, true);
     EXPECT_EQ(p.gender(), Gender::Bigender);
   });
   const std::vector<Value> logs = logsOf(t.connection(2), "#ChangeGender");
