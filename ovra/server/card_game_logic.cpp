@@ -158,14 +158,14 @@ void CardGameLogic::chooseGenerals() {
   std::vector<Player*> others;
   if (lord) {
     room_.setCurrent(lord);
-    std::vector<std::string> offer = room_.getNGenerals(generalNum);
+    std::vector<std::string> offer = room_.seats().getNGenerals(generalNum);
     if (offer.empty()) return;  // the empty pile ended the game
     std::vector<std::string> chosen = askLordGenerals(*lord, offer, n);
     if (chosen.empty()) chosen.push_back(offer.front());
     std::vector<std::string> rest;
     for (const std::string& g : offer)
       if (std::find(chosen.begin(), chosen.end(), g) == chosen.end()) rest.push_back(g);
-    room_.returnToGeneralPile(rest);
+    room_.seats().returnToGeneralPile(rest);
     room_.prepareGeneral(*lord, chosen[0],
                          chosen.size() > 1 ? std::optional(chosen[1]) : std::nullopt, true);
     Player* const one[] = {lord};

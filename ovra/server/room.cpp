@@ -15,6 +15,7 @@
 #include "ovra/core/known_cards.h"
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/server/card_game_logic.h"
+#include "ovra/server/room_seats.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -29,11 +30,14 @@ RoomBoard::Refs boardRefs(Room& room) {
                          const Value& data) { room.notifyOwnerViews(owner, command, data); }};
 }
 
-RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard)
+RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
+                     const SeatsMaker& makeSeats)
     : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)),
-      board(makeBoard ? makeBoard(room) : std::make_unique<RoomBoard>(boardRefs(room))) {
+      board(makeBoard ? makeBoard(room) : std::make_unique<RoomBoard>(boardRefs(room))),
+      seats(makeSeats ? makeSeats(room) : std::make_unique<RoomSeats>(room)) {
   QD_CHECK(asker != nullptr);
   QD_CHECK(board != nullptr);
+  QD_CHECK(seats != nullptr);
 }
 
 Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
@@ -42,10 +46,10 @@ Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
     : Room(native, nullptr, nullptr, makeAsker) {}
 
 Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker,
-           const BoardMaker& makeBoard)
+           const BoardMaker& makeBoard, const SeatsMaker& makeSeats)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomParts(*this, makeAsker, makeBoard),
+      RoomParts(*this, makeAsker, makeBoard, makeSeats),
       RoomActions(RoomActionParts{.state = this,
                                   .queries = *this,
                                   .flow = *this,
@@ -54,7 +58,7 @@ Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker
                                   .uses = uses ? *uses : uses_,
                                   .asks = *asker,
                                   .board = *RoomParts::board,
-                                  .seats = *this,
+                                  .seats = *RoomParts::seats,
                                   .media = media_}) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
@@ -277,26 +281,26 @@ void Room::syncDrawPile() {
 
 // ---- general pile ----
 
-std::vector<std::string> Room::getNGenerals(int n, std::string_view position) {
+std::vector<std::string> RoomSeats::getNGenerals(int n, std::string_view position) {
   QD_CHECK(position == "top" || position == "bottom");
   std::vector<std::string> out;
-  for (int i = 0; i < n && !general_pile.empty(); ++i) {
+  for (int i = 0; i < n && !room_.general_pile.empty(); ++i) {
     if (position == "top") {
-      out.push_back(std::move(general_pile.front()));
-      general_pile.erase(general_pile.begin());
+      out.push_back(std::move(room_.general_pile.front()));
+      room_.general_pile.erase(room_.general_pile.begin());
     } else {
-      out.push_back(std::move(general_pile.back()));
-      general_pile.pop_back();
+      out.push_back(std::move(room_.general_pile.back()));
+      room_.general_pile.pop_back();
     }
   }
-  if (out.empty()) endForEmptyPile("#NoGeneralDraw");
+  if (out.empty()) room_.endForNoGeneral();
   return out;
 }
 
-bool Room::returnToGeneralPile(std::vector<std::string>& names, std::string_view position) {
+bool RoomSeats::returnToGeneralPile(std::vector<std::string>& names, std::string_view position) {
   QD_CHECK(position == "top" || position == "bottom" || position == "random");
   if (position == "bottom") {
-    general_pile.insert(general_pile.end(), names.begin(), names.end());
+    room_.general_pile.insert(room_.general_pile.end(), names.begin(), names.end());
     return true;
   }
   while (!names.empty()) {
@@ -304,37 +308,39 @@ bool Room::returnToGeneralPile(std::vector<std::string>& names, std::string_view
     names.pop_back();
     size_t at = 0;
     if (position == "random") {
-      const int64_t last = std::max<int64_t>(1, static_cast<int64_t>(general_pile.size()) - 1);
-      at = static_cast<size_t>(random(1, last) - 1);
+      const int64_t last =
+          std::max<int64_t>(1, static_cast<int64_t>(room_.general_pile.size()) - 1);
+      at = static_cast<size_t>(room_.random(1, last) - 1);
     }
-    general_pile.insert(general_pile.begin() + static_cast<std::ptrdiff_t>(at), std::move(name));
+    room_.general_pile.insert(room_.general_pile.begin() + static_cast<std::ptrdiff_t>(at),
+                              std::move(name));
   }
   return true;
 }
 
-std::optional<std::string> Room::findGeneral(std::string_view name) {
+std::optional<std::string> RoomSeats::findGeneral(std::string_view name) {
   const Engine& e = rulesetEngine();
   const General* wanted = e.getGeneral(name);
   if (!wanted) return std::nullopt;
-  for (auto it = general_pile.begin(); it != general_pile.end(); ++it) {
+  for (auto it = room_.general_pile.begin(); it != room_.general_pile.end(); ++it) {
     const General* g = e.getGeneral(*it);
     if (*it == name || (g && g->trueName == wanted->trueName)) {
       std::string out = std::move(*it);
-      general_pile.erase(it);
+      room_.general_pile.erase(it);
       return out;
     }
   }
   return std::nullopt;
 }
 
-std::vector<std::string> Room::findGenerals(const std::function<bool(std::string_view)>& filter,
-                                            int n) {
+std::vector<std::string> RoomSeats::findGenerals(
+    const std::function<bool(std::string_view)>& filter, int n) {
   std::vector<std::string> out;
-  for (auto it = general_pile.begin();
-       it != general_pile.end() && static_cast<int>(out.size()) < n;) {
+  for (auto it = room_.general_pile.begin();
+       it != room_.general_pile.end() && static_cast<int>(out.size()) < n;) {
     if (filter(*it)) {
       out.push_back(std::move(*it));
-      it = general_pile.erase(it);
+      it = room_.general_pile.erase(it);
     } else {
       ++it;
     }

@@ -26,6 +26,7 @@
 #include "ovra/server/room_board.h"
 #include "ovra/server/room_hp.h"
 #include "ovra/server/room_media.h"
+#include "ovra/server/room_seats.h"
 #include "ovra/server/room_uses.h"
 
 namespace qd {
@@ -51,30 +52,19 @@ struct AddNpcParams {
   bool send_log = true;
 };
 
-// A bot summoned for a player (Room::summonPlayer); what is left absent
-// follows the summoner.
-struct SummonParams {
-  // The summoner's own connection when absent.
-  NativeServerPlayer* controller = nullptr;
-  std::string general = "blank_shibing";
-  std::string deputy;
-  // The summoner's role, "loyalist" for a lord, when absent.
-  std::optional<std::string> role;
-  // The summoner's role_shown when absent.
-  std::optional<bool> role_shown;
-  bool send_log = true;
-};
-
 // The parts of the room that carry out an action interface for it. They are
 // built after the record and the card layer, which they refer to, and before
 // the handle, which names them.
 struct RoomParts {
   using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
   using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
-  RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard);
+  using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
+  RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
+            const SeatsMaker& makeSeats);
   // Never null.
   std::unique_ptr<RoomAsker> asker;
   std::unique_ptr<RoomBoard> board;
+  std::unique_ptr<RoomSeats> seats;
 };
 
 // What the room's board part is built on: the room's record, card layer,
@@ -83,15 +73,14 @@ RoomBoard::Refs boardRefs(Room& room);
 
 // The room carries out the action interfaces that have no part of their own
 // and is the handle of them all. Hp, card use and media are parts it holds as
-// members; the asker and the board are built before the handle, which names
-// them. The framework's record comes first: the card layer is built on it.
+// members; the asker, the board and the seats are built before the handle,
+// which names them. The framework's record comes first: the card layer is built on it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
              private RoomParts,
              public RoomQueries,
              public FlowActions,
              public MoveActions,
-             public SeatActions,
              public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
@@ -110,6 +99,9 @@ class Room : public ServerRoomBase,
   // The board part with the card overloads of the table marks and the
   // clearing of hand marks.
   RoomBoard& board() { return *RoomParts::board; }
+  // The seats part with the general pile's search and the summoning with
+  // its parameters.
+  RoomSeats& seats() { return *RoomParts::seats; }
 
   // ---- room core ----
   // "<Room #id>".
@@ -162,22 +154,6 @@ class Room : public ServerRoomBase,
   void shuffleDrawPile() override;
   // "SyncDrawPile" with the draw pile.
   void syncDrawPile() override;
-
-  // ---- general pile ----
-  // Up to n names from the "top" or the "bottom", taken out, in drawing
-  // order; when none is drawn the game ends as a draw ("#NoGeneralDraw").
-  std::vector<std::string> getNGenerals(int n, std::string_view position = "top") override;
-  // "bottom" appends in order; "top" puts them on top in the given order;
-  // "random" inserts each, from the last given, at a position 1 … max(1,
-  // size − 1). "top" and "random" empty the list.
-  bool returnToGeneralPile(std::vector<std::string>& names,
-                           std::string_view position = "random") override;
-  // Takes out the first entry of that name or of its true name; none when
-  // the engine knows no such general or the pile has none.
-  std::optional<std::string> findGeneral(std::string_view name) override;
-  // Takes out up to n names that the filter accepts, in pile order.
-  std::vector<std::string> findGenerals(const std::function<bool(std::string_view)>& filter,
-                                        int n = 1);
 
   // ---- views ----
   // The seat whose eyes the view has: its own; an outside observer's the
@@ -244,14 +220,10 @@ class Room : public ServerRoomBase,
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
-  // Seat control, extra turns and the died flag, forwarded to the seat
-  // (room_mark_voice.cpp); a player without a seat here, or a seat without
-  // a connection, changes nothing.
+  // Seat control and extra turns, forwarded to the seat
+  // (room_mark_voice.cpp); a player without a seat here changes nothing.
   bool isControlling(const Player& controller, const Player& target) const override;
-  void control(Player& controller, Player& target) override;
-  void uncontrol(Player& controller, Player& target) override;
   void gainAnExtraTurn(Player& player, std::string_view skillName) override;
-  void setPlayerDied(Player& player, bool died) override;
   // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
   void updateAllLimitSkillUI(const Player& player);
 
@@ -355,9 +327,6 @@ class Room : public ServerRoomBase,
   // ---- board upkeep: seats, filter, hand order, silent piles ----
   // Seats (room_seats.cpp). The logic's: the first lord to seat 1.
   void adjustSeats();
-  void swapSeat(Player& a, Player& b, SeatMoveOptions options = {}) override;
-  void moveSeatTo(Player& player, int seat, SeatMoveOptions options = {}) override;
-  void moveSeatToNext(Player& player, Player& target, SeatMoveOptions options = {}) override;
   // Inside a Round event (the current one or the nearest above it) and with
   // a current player: the round's turn table becomes a copy of the players,
   // or, without them, the seat list from the round's coming turn owner to
@@ -381,8 +350,6 @@ class Room : public ServerRoomBase,
   // Makes the client's order the hand's order and tells it
   // ("SetPlayerHandCards") to the views that see the hand.
   std::vector<int> syncPlayerClientCards(Player& player);
-  void banSortingHandcards(Player& player, std::string_view suffix = {}) override;
-  void unbanSortingHandcards(Player& player, std::string_view suffix = {}) override;
   // Silent piles (room_piles.cpp). "ChangeCardArea" shows an id only when
   // its old or new area is the discard pile, and the new list only for the
   // discard pile; "SyncDrawPile" follows when the draw pile took part.
@@ -427,21 +394,12 @@ class Room : public ServerRoomBase,
   // printed ones to the void; one masked "MoveCards", then "SyncDrawPile".
   void returnInitialHand(Player& player);
   // ---- property changes (room_property.cpp) ----
-  // An unknown general is "sunce", else "blank_shibing"; a new main general
-  // whose kingdom may vary asks the kingdom first. Hp is reset afterwards,
-  // also when a skill broke the change off.
-  void changeHero(Player& player, std::string_view general,
-                  const ChangeHeroOptions& options) override;
-  void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) override;
   // Asks the seat's player through askToChoice under the skill name "trigger".
   TriggerChooser& triggerChooser() override;
   // Max hp from the generals (with the game mode's adjustment) unless
   // maxHpChange is false, hp capped (or filled with full), and
   // "#ShowHPAndMaxHP" when either changed.
   void resetPlayerHp(Player& player, bool full, bool maxHpChange);
-  // The seat's revealBySkillName.
-  void revealBySkillName(Player& player, std::string_view skill_name) override;
-  void revealGeneral(Player& player, bool isDeputy) override;
   // The seat's skip (room_phase_skip.cpp).
   void skip(Player& player, Phase phase) override;
 
@@ -466,16 +424,6 @@ class Room : public ServerRoomBase,
   // The generals' win rates (a game that started and counts), the summary
   // banner, then every hand and "$" pile shown to every connection.
   void summarizeGame(std::string_view winners) override;
-  // (room_areas.cpp)
-  void abortPlayerArea(Player& player, std::span<const std::string> slots) override;
-  void resumePlayerArea(Player& player, std::span<const std::string> slots) override;
-  void addPlayerEquipSlots(Player& player, std::span<const std::string> slots) override;
-  void removePlayerEquipSlots(Player& player, std::span<const std::string> slots) override;
-  void setPlayerEquipSlots(Player& player, std::vector<std::string> slots) override;
-  void setPlayerRest(Player& player, int roundNum) override;
-  // Null, and nothing changed, once the room holds kMaxSeats seats.
-  ServerPlayer* summonPlayer(Player& summoner, Player& nextPlayer, const SummonParams& params);
-  Player* summonPlayer(Player& summoner, Player& nextPlayer) override;
   std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
                                           std::string_view fromPile = "drawPile") override;
   // The room's printed card, which every client prints too ("PrintCard").
@@ -485,20 +433,17 @@ class Room : public ServerRoomBase,
   // table from the list's first human (index 1); nullopt without a human.
   std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx,
                                           std::span<Player* const> list = {}) const;
-  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
-                                              std::span<Player* const> players = {}) override;
-  std::vector<Player*> quickSetPlayerGeneral() override;
   // The host's presets of hp, skills, cards, uses, states, marks and
   // control, applied seat by seat at the start of round 1.
   void handleQuickStart();
 
  protected:
   // A room whose hp or use actions are carried out by another part (a
-  // scene's scripted chain change or skill use), or whose asker or board
-  // the makers build; null takes the room's own.
+  // scene's scripted chain change or skill use), or whose asker, board or
+  // seats the makers build; null takes the room's own.
   // A given part must live as long as the room.
   Room(NativeRoom& room, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker = nullptr,
-       const BoardMaker& makeBoard = nullptr);
+       const BoardMaker& makeBoard = nullptr, const SeatsMaker& makeSeats = nullptr);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless

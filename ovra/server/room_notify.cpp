@@ -79,7 +79,7 @@ void Room::prepareGeneral(Player& player, std::string_view general,
   for (const std::optional<std::string>& name :
        {std::optional<std::string>(results.general), results.deputy}) {
     if (!name) continue;
-    if (const General* g = e.getGeneral(*name)) findGeneral(g->trueName);
+    if (const General* g = e.getGeneral(*name)) seats().findGeneral(g->trueName);
   }
   mark("ExtraAttachedSkills", textList(results.skills));
   if (const General* g = e.getGeneral(results.general)) {

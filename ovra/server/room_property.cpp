@@ -14,6 +14,7 @@
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 #include "ovra/server/room_board.h"
+#include "ovra/server/room_seats.h"
 
 namespace qd {
 namespace {
@@ -34,7 +35,8 @@ const General* heroOrFallback(std::string_view name) {
 
 }  // namespace
 
-void Room::changeHero(Player& player, std::string_view general, const ChangeHeroOptions& options) {
+void RoomSeats::changeHero(Player& player, std::string_view general,
+                           const ChangeHeroOptions& options) {
   const General* hero = heroOrFallback(general);
   if (!hero) return;
   const bool followKingdom = !options.isDeputy && options.kingdomChange;
@@ -48,7 +50,7 @@ void Room::changeHero(Player& player, std::string_view general, const ChangeHero
     if (choices.size() == 1) {
       kingdom = choices.front();
     } else if (choices.size() > 1) {
-      const std::string picked = asks().askToChoice(
+      const std::string picked = room_.asks().askToChoice(
           player,
           {.choices = choices, .skill_name = "AskForKingdom", .prompt = "#ChooseInitialKingdom"});
       // A reply outside the offer keeps the first option.
@@ -60,8 +62,8 @@ void Room::changeHero(Player& player, std::string_view general, const ChangeHero
   PropertyChangeDataSpec spec{.from = &player, .kingdom = kingdom, .sendLog = options.sendLog};
   (options.isDeputy ? spec.deputyGeneral : spec.general) = hero->name;
   spec.gender = static_cast<int>(options.isDeputy ? player.gender() : hero->gender);
-  runChange(*logic, std::move(spec));
-  resetPlayerHp(player, options.full, options.maxHpChange);
+  runChange(*room_.logic, std::move(spec));
+  room_.resetPlayerHp(player, options.full, options.maxHpChange);
 }
 
 void RoomBoard::changeGender(Player& player, Gender gender, bool sendLog) {
@@ -83,10 +85,11 @@ void RoomBoard::changeRole(Player& player, std::string_view role, bool sendLog) 
                                   .sendLog = sendLog || player.role_shown().value_or(false)});
 }
 
-void Room::removeDeputy(Player& player, const RemoveDeputyParams& params) {
+void RoomSeats::removeDeputy(Player& player, const RemoveDeputyParams& params) {
   if (player.deputyGeneral().empty()) return;
-  runChange(*logic, {.from = &player, .deputyGeneral = std::string(), .sendLog = params.send_log});
-  resetPlayerHp(player, params.recover, params.change_max_hp);
+  runChange(*room_.logic,
+            {.from = &player, .deputyGeneral = std::string(), .sendLog = params.send_log});
+  room_.resetPlayerHp(player, params.recover, params.change_max_hp);
 }
 
 void Room::resetPlayerHp(Player& player, bool full, bool maxHpChange) {

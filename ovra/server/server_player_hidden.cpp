@@ -173,8 +173,8 @@ void ServerPlayer::revealGeneral(bool isDeputy, bool no_trigger) {
   }
 
   const std::string oldKingdom = kingdom();
-  room.changeHero(*this, name,
-                  {.isDeputy = isDeputy, .maxHpChange = false, .kingdomChange = false});
+  room.seats().changeHero(*this, name,
+                          {.isDeputy = isDeputy, .maxHpChange = false, .kingdomChange = false});
   if (!noted.empty()) room.board().handleAddLoseSkills(*this, noted, {.sendlog = false});
 
   if (oldKingdom == "wild") {

@@ -17,6 +17,7 @@
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
 #include "tests/ovra/server/scene_board.h"
+#include "tests/ovra/server/scene_seats.h"
 
 namespace qd::testing {
 namespace {
@@ -26,10 +27,14 @@ namespace {
 class HiddenRoom : public Room {
  public:
   explicit HiddenRoom(NativeRoom& native)
-      : Room(native, nullptr, nullptr, nullptr, SceneBoard::make) {
+      : Room(native, nullptr, nullptr, nullptr, SceneBoard::make, SceneSeats::make) {
     SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
                                           const AddLoseSkillsOptions& options) {
       handleAddLoseSkills(p, names, options);
+    };
+    SceneSeats::of(*this).hero = [this](Player& p, std::string_view general,
+                                        const ChangeHeroOptions& options) {
+      changeHero(p, general, options);
     };
   }
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
@@ -43,8 +48,7 @@ class HiddenRoom : public Room {
       }
     }
   }
-  void changeHero(Player& player, std::string_view general,
-                  const ChangeHeroOptions& options) override {
+  void changeHero(Player& player, std::string_view general, const ChangeHeroOptions& options) {
     calls.push_back(std::string("hero ") + std::string(general));
     if (options.isDeputy) {
       player.setDeputyGeneral(std::string(general));

@@ -286,23 +286,23 @@ TEST_F(RoomCore, GeneralPileDrawsReturnsAndFinds) {
   FakeRoom native(1);
   Room room(native);
   room.general_pile = {"guanyu", "zhangfei"};
-  EXPECT_EQ(room.getNGenerals(3), (Names{"guanyu", "zhangfei"}));
+  EXPECT_EQ(room.seats().getNGenerals(3), (Names{"guanyu", "zhangfei"}));
   EXPECT_TRUE(room.general_pile.empty());
 
   room.general_pile = {"x", "y", "z"};
-  EXPECT_EQ(room.getNGenerals(2, "bottom"), (Names{"z", "y"}));
+  EXPECT_EQ(room.seats().getNGenerals(2, "bottom"), (Names{"z", "y"}));
 
   room.general_pile = {"x", "y"};
   Names back{"A", "B"};
-  room.returnToGeneralPile(back, "top");
+  room.seats().returnToGeneralPile(back, "top");
   EXPECT_EQ(room.general_pile, (Names{"A", "B", "x", "y"}));
   EXPECT_TRUE(back.empty());
   back = {"C", "D"};
-  room.returnToGeneralPile(back, "bottom");
+  room.seats().returnToGeneralPile(back, "bottom");
   EXPECT_EQ(room.general_pile, (Names{"A", "B", "x", "y", "C", "D"}));
   EXPECT_EQ(back, (Names{"C", "D"}));
-  EXPECT_THROW(room.returnToGeneralPile(back, "middle"), Error);
-  EXPECT_THROW(room.getNGenerals(1, "middle"), Error);
+  EXPECT_THROW(room.seats().returnToGeneralPile(back, "middle"), Error);
+  EXPECT_THROW(room.seats().getNGenerals(1, "middle"), Error);
 
   // Into a pile of two, B (taken first) lands at 1, A at 1 or 2; over many
   // seeds A takes both places and never the last.
@@ -311,7 +311,7 @@ TEST_F(RoomCore, GeneralPileDrawsReturnsAndFinds) {
     room.randomseed(seed);
     room.general_pile = {"x", "y"};
     back = {"A", "B"};
-    room.returnToGeneralPile(back, "random");
+    room.seats().returnToGeneralPile(back, "random");
     ASSERT_EQ(room.general_pile.size(), 4u);
     EXPECT_TRUE(back.empty());
     const auto a = std::find(room.general_pile.begin(), room.general_pile.end(), "A");
@@ -326,16 +326,16 @@ TEST_F(RoomCore, GeneralPileDrawsReturnsAndFinds) {
   EXPECT_EQ(placesOfA, (std::set<size_t>{0, 1}));
 
   room.general_pile = {"guanyu", "ex__liubei", "liubei"};
-  EXPECT_EQ(room.findGeneral("liubei"), std::optional<std::string>("ex__liubei"));
-  EXPECT_EQ(room.findGeneral("no_such_general"), std::nullopt);
-  EXPECT_EQ(room.findGeneral("zhangfei"), std::nullopt);
+  EXPECT_EQ(room.seats().findGeneral("liubei"), std::optional<std::string>("ex__liubei"));
+  EXPECT_EQ(room.seats().findGeneral("no_such_general"), std::nullopt);
+  EXPECT_EQ(room.seats().findGeneral("zhangfei"), std::nullopt);
   EXPECT_EQ(room.general_pile, (Names{"guanyu", "liubei"}));
 
   room.general_pile = {"a1", "b", "a2", "a3"};
   auto startsWithA = [](std::string_view n) { return n.starts_with("a"); };
-  EXPECT_EQ(room.findGenerals(startsWithA, 2), (Names{"a1", "a2"}));
+  EXPECT_EQ(room.seats().findGenerals(startsWithA, 2), (Names{"a1", "a2"}));
   EXPECT_EQ(room.general_pile, (Names{"b", "a3"}));
-  EXPECT_TRUE(room.findGenerals([](std::string_view) { return false; }, 3).empty());
+  EXPECT_TRUE(room.seats().findGenerals([](std::string_view) { return false; }, 3).empty());
 }
 
 TEST_F(RoomCore, AnEmptyGeneralDrawEndsTheGameAsADraw) {
@@ -346,7 +346,7 @@ TEST_F(RoomCore, AnEmptyGeneralDrawEndsTheGameAsADraw) {
     auto& room = static_cast<Room&>(server);
     room.game_started = true;
     room.general_pile.clear();
-    room.getNGenerals(1);
+    room.seats().getNGenerals(1);
     returned = true;
   });
   EXPECT_FALSE(returned);

@@ -215,7 +215,7 @@ TEST_F(PropertyChange, LordSkillsComeOnlyToAShownLordInTheRoleMode) {
       Player& p = dealt(room, "hero_a");
       p.setRole(c.role);
       p.setRoleShown(c.shown);
-      room.changeHero(p, "hero_b", {});
+      room.seats().changeHero(p, "hero_b", {});
       auto& r = static_cast<PropertyRoom&>(room);
       // Old skills lost, lord ones too; a skill of the deputy place stays out.
       const std::string gained = c.lord ? "sk_b|sk_lord_b|sk_main_only" : "sk_b|sk_main_only";
@@ -247,7 +247,7 @@ TEST_F(PropertyChange, KingdomBoundSkillsFollowTheKingdom) {
     p.setGeneral("ghost");
     room.board().changeKingdom(p, "wei");
     EXPECT_EQ(r.swaps, Texts{});
-    room.changeHero(p, "hero_a", {.kingdomChange = false});
+    room.seats().changeHero(p, "hero_a", {.kingdomChange = false});
     EXPECT_EQ(r.swaps, Texts{"sk_a"});
   });
   const std::vector<Value> logs = logsOf(t.connection(1), "#ChangeKingdom");
@@ -288,7 +288,7 @@ TEST_F(PropertyChange, ChangeHeroAsksTheKingdomOnlyWhenItMayVary) {
       auto& r = static_cast<PropertyRoom&>(room);
       r.answer = "shu";
       Player& p = dealt(room, "hero_a");
-      room.changeHero(p, c.name, c.options);
+      room.seats().changeHero(p, c.name, c.options);
       ASSERT_EQ(r.asked.size(), c.asks);
       if (c.asks) {
         EXPECT_EQ(r.asked[0].choices, (Texts{"wei", "shu"}));
@@ -320,7 +320,7 @@ TEST_F(PropertyChange, ABreakLeavesEverythingButTheHpReset) {
     room.logic->addTriggerSkill(&breaker);
     room.logic->addTriggerSkill(&late);
     t.connection(1).clearRecords();
-    room.changeHero(p, "hero_b", {.sendLog = true});
+    room.seats().changeHero(p, "hero_b", {.sendLog = true});
     EXPECT_EQ(p.general(), "hero_a");
     EXPECT_EQ(p.kingdom(), "wei");
     EXPECT_EQ(p.gender(), Gender::Male);
@@ -365,7 +365,7 @@ TEST_F(PropertyChange, HpResetAfterAChangeOfGeneral) {
       Player& p = dealt(room, "hero_a");
       p.setHp(c.hp);
       t.connection(1).clearRecords();
-      room.changeHero(p, "hero_b", c.options);
+      room.seats().changeHero(p, "hero_b", c.options);
       EXPECT_EQ(p.hp(), c.hpAfter);
       EXPECT_EQ(p.maxHp(), c.maxHpAfter);
     });
@@ -401,7 +401,7 @@ TEST_F(PropertyChange, RemoveDeputyLogsUnlessAskedNotTo) {
       if (*c.deputy) p.addSkill("sk_b");
       room.logic->addTriggerSkill(&before);
       t.connection(1).clearRecords();
-      room.removeDeputy(p, c.params);
+      room.seats().removeDeputy(p, c.params);
       EXPECT_EQ(p.deputyGeneral(), "");
       EXPECT_FALSE(p.hasSkill("sk_b"));
       if (!c.changed) {
