@@ -47,7 +47,7 @@ void inRoom(benchmark::State& state, bool withSkills, const std::function<void(q
     room.cards().prepareDrawPile();
     if (withSkills) {
       std::vector<std::string> names(std::begin(kSkills), std::end(kSkills));
-      for (Player* p : players) room.handleAddLoseSkills(*p, names, {.sendlog = false});
+      for (Player* p : players) room.board().handleAddLoseSkills(*p, names, {.sendlog = false});
     }
     if (state.range(0) == 2)
       for (Player* p : players) room.drawCards(*p, 1);

@@ -48,7 +48,7 @@ void dispatchDiscard(benchmark::State& state, bool withSkills) {
         for (const std::string& name : general->getSkillNameList(true))
           if (qd::Util::Name2SkillMapper(name)) known.push_back(name);
         skills += static_cast<int>(known.size());
-        room.handleAddLoseSkills(*players[next++ % players.size()], known, {});
+        room.board().handleAddLoseSkills(*players[next++ % players.size()], known, {});
       }
     }
     state.counters["skills"] = skills;

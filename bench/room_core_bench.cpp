@@ -103,7 +103,7 @@ void BM_SetCardMark(benchmark::State& state) {
         1, state.range(0) == 0 ? qd::CardArea::PlayerHand : qd::CardArea::DiscardPile,
         state.range(0) == 0 ? std::optional<int64_t>(2) : std::nullopt);
     int64_t n = 0;
-    for (auto _ : state) room.setCardMark(card, "@m", qd::Value(++n));
+    for (auto _ : state) room.board().setCardMark(card, "@m", qd::Value(++n));
     // The connections each announcement reached.
     size_t packets = 0;
     for (qd::FakeServerPlayer* c : connections) packets += c->notifications().size();

@@ -158,14 +158,14 @@ void CardGameLogic::chooseGenerals() {
   std::vector<Player*> others;
   if (lord) {
     room_.setCurrent(lord);
-    std::vector<std::string> offer = room_.getNGenerals(generalNum);
+    std::vector<std::string> offer = room_.seats().getNGenerals(generalNum);
     if (offer.empty()) return;  // the empty pile ended the game
     std::vector<std::string> chosen = askLordGenerals(*lord, offer, n);
     if (chosen.empty()) chosen.push_back(offer.front());
     std::vector<std::string> rest;
     for (const std::string& g : offer)
       if (std::find(chosen.begin(), chosen.end(), g) == chosen.end()) rest.push_back(g);
-    room_.returnToGeneralPile(rest);
+    room_.seats().returnToGeneralPile(rest);
     room_.prepareGeneral(*lord, chosen[0],
                          chosen.size() > 1 ? std::optional(chosen[1]) : std::nullopt, true);
     Player* const one[] = {lord};
@@ -295,8 +295,8 @@ void CardGameLogic::attachSkillToPlayer(Player& player, std::string_view skillNa
   const Skill& skill = *it->second;
   if (!mayAttach(player, skill)) return;
   const std::string name(skillName);
-  room_.handleAddLoseSkills(player, std::span<const std::string>(&name, 1),
-                            {.sendlog = false, .no_trigger = true});
+  room_.board().handleAddLoseSkills(player, std::span<const std::string>(&name, 1),
+                                    {.sendlog = false, .no_trigger = true});
   auto data = makeRecord<SkillModifyData>(recordPool(),
                                           SkillModifyDataSpec{.who = &player, .skill = &skill});
   trigger(EventAcquireSkill(), &player, recordValue(data));

@@ -15,13 +15,29 @@
 #include "ovra/core/known_cards.h"
 #include "ovra/core/request_type/reply_replay.h"
 #include "ovra/server/card_game_logic.h"
+#include "ovra/server/room_seats.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
 
-RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker)
-    : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)) {
+RoomBoard::Refs boardRefs(Room& room) {
+  return RoomBoard::Refs{
+      .record = room,
+      .zones = room,
+      .actions = room,
+      .sees = [&room](const NotifyView& view, int cardId) { return room.visibleTo(view, cardId); },
+      .toOwner = [&room](const Player& owner, std::string_view command,
+                         const Value& data) { room.notifyOwnerViews(owner, command, data); }};
+}
+
+RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
+                     const SeatsMaker& makeSeats)
+    : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)),
+      board(makeBoard ? makeBoard(room) : std::make_unique<RoomBoard>(boardRefs(room))),
+      seats(makeSeats ? makeSeats(room) : std::make_unique<RoomSeats>(room)) {
   QD_CHECK(asker != nullptr);
+  QD_CHECK(board != nullptr);
+  QD_CHECK(seats != nullptr);
 }
 
 Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
@@ -29,10 +45,11 @@ Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
 Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
     : Room(native, nullptr, nullptr, makeAsker) {}
 
-Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker)
+Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker,
+           const BoardMaker& makeBoard, const SeatsMaker& makeSeats)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomParts(*this, makeAsker),
+      RoomParts(*this, makeAsker, makeBoard, makeSeats),
       RoomActions(RoomActionParts{.state = this,
                                   .queries = *this,
                                   .flow = *this,
@@ -40,8 +57,8 @@ Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker
                                   .hp = hp ? *hp : hp_,
                                   .uses = uses ? *uses : uses_,
                                   .asks = *asker,
-                                  .board = *this,
-                                  .seats = *this,
+                                  .board = *RoomParts::board,
+                                  .seats = *RoomParts::seats,
                                   .media = media_}) {
   serverplayer_klass = [](NativeServerPlayer& player) {
     return std::make_unique<ServerPlayer>(player);
@@ -228,47 +245,6 @@ void Room::endForEmptyPile(std::string_view logType) {
   gameOver("");
 }
 
-// ---- card marks ----
-
-void Room::notifyCardMark(int cardId, std::string_view mark, const Value& value) {
-  const Value payload = Value::list({cardId, mark, value});
-  // A printed card's face is no secret: it was made in front of everybody.
-  if (!hostOptions().mask_hidden_cards || cardId < 0 || cardVisibleFor(*this, nullptr, cardId)) {
-    doBroadcastNotify("SetCardMark", payload, {});
-    return;
-  }
-  // Views that may not see the card get nothing: the mark would tell them
-  // which card it is.
-  NotifyPayloads payloads(
-      [this, cardId](const NotifyView& view) -> int64_t { return visibleTo(view, cardId) ? 1 : 0; },
-      [&payload](int64_t key) { return key == 1 ? encodeCbor(payload) : std::string(); });
-  doBroadcastNotify("SetCardMark", payloads);
-}
-
-void Room::setCardMark(Card& card, std::string_view mark, const Value& value) {
-  card.setMark(mark, value);
-  if (!card.isVirtual()) notifyCardMark(card.id, mark, value);
-}
-
-void Room::addCardMark(Card& card, std::string_view mark, int64_t count) {
-  const Value current = card.getMark(mark);
-  const int64_t now = current.isInt() ? current.asInt() : 0;
-  setCardMark(card, mark, Value(std::max<int64_t>(0, now + count)));
-}
-
-void Room::removeCardMark(Card& card, std::string_view mark, int64_t count) {
-  addCardMark(card, mark, -count);
-}
-
-void Room::clearHandMark(Player& player, std::string_view name) {
-  for (int id : player.getCardIds(PlayerCardArea::Hand)) {
-    Card* card = cards().realCard(id);
-    if (!card) continue;
-    const Value mark = card->getMark(name);
-    if (mark.isInt() && mark.asInt() > 0) setCardMark(*card, name, Value(0));
-  }
-}
-
 // ---- draw pile ----
 
 namespace {
@@ -303,98 +279,28 @@ void Room::syncDrawPile() {
                     {});
 }
 
-// ---- table marks ----
-
-namespace {
-
-// The list of a table mark as a copy, empty when it holds none.
-Value tableCopy(const Value& mark) { return mark.isList() ? mark.copy() : Value::list(); }
-
-// The position of the value in the list, or -1.
-std::ptrdiff_t indexIn(const Value& list, const Value& value) {
-  const auto& items = list.asList();
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i] == value) return static_cast<std::ptrdiff_t>(i);
-  return -1;
-}
-
-}  // namespace
-
-void Room::addTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
-  Value list = tableCopy(player.getMark(mark));
-  list.asList().push_back(value);
-  setPlayerMark(player, mark, list);
-}
-
-void Room::addTableMark(Card& card, std::string_view mark, const Value& value) {
-  Value list = tableCopy(card.getMark(mark));
-  list.asList().push_back(value);
-  setCardMark(card, mark, list);
-}
-
-bool Room::addTableMarkIfNeed(PlayerBase& player, std::string_view mark, const Value& value) {
-  if (indexIn(tableCopy(player.getMark(mark)), value) >= 0) return false;
-  addTableMark(player, mark, value);
-  return true;
-}
-
-bool Room::addTableMarkIfNeed(Card& card, std::string_view mark, const Value& value) {
-  if (indexIn(tableCopy(card.getMark(mark)), value) >= 0) return false;
-  addTableMark(card, mark, value);
-  return true;
-}
-
-namespace {
-
-// The list less the value's first occurrence, 0 when that empties it; nil
-// when the value is absent.
-std::optional<Value> withoutFirst(const Value& mark, const Value& value) {
-  Value list = tableCopy(mark);
-  const std::ptrdiff_t i = indexIn(list, value);
-  if (i < 0) return std::nullopt;
-  list.asList().erase(list.asList().begin() + i);
-  if (list.asList().empty()) return Value(0);
-  return list;
-}
-
-}  // namespace
-
-bool Room::removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
-  std::optional<Value> rest = withoutFirst(player.getMark(mark), value);
-  if (!rest) return false;
-  setPlayerMark(player, mark, *rest);
-  return true;
-}
-
-bool Room::removeTableMark(Card& card, std::string_view mark, const Value& value) {
-  std::optional<Value> rest = withoutFirst(card.getMark(mark), value);
-  if (!rest) return false;
-  setCardMark(card, mark, *rest);
-  return true;
-}
-
 // ---- general pile ----
 
-std::vector<std::string> Room::getNGenerals(int n, std::string_view position) {
+std::vector<std::string> RoomSeats::getNGenerals(int n, std::string_view position) {
   QD_CHECK(position == "top" || position == "bottom");
   std::vector<std::string> out;
-  for (int i = 0; i < n && !general_pile.empty(); ++i) {
+  for (int i = 0; i < n && !room_.general_pile.empty(); ++i) {
     if (position == "top") {
-      out.push_back(std::move(general_pile.front()));
-      general_pile.erase(general_pile.begin());
+      out.push_back(std::move(room_.general_pile.front()));
+      room_.general_pile.erase(room_.general_pile.begin());
     } else {
-      out.push_back(std::move(general_pile.back()));
-      general_pile.pop_back();
+      out.push_back(std::move(room_.general_pile.back()));
+      room_.general_pile.pop_back();
     }
   }
-  if (out.empty()) endForEmptyPile("#NoGeneralDraw");
+  if (out.empty()) room_.endForNoGeneral();
   return out;
 }
 
-bool Room::returnToGeneralPile(std::vector<std::string>& names, std::string_view position) {
+bool RoomSeats::returnToGeneralPile(std::vector<std::string>& names, std::string_view position) {
   QD_CHECK(position == "top" || position == "bottom" || position == "random");
   if (position == "bottom") {
-    general_pile.insert(general_pile.end(), names.begin(), names.end());
+    room_.general_pile.insert(room_.general_pile.end(), names.begin(), names.end());
     return true;
   }
   while (!names.empty()) {
@@ -402,37 +308,39 @@ bool Room::returnToGeneralPile(std::vector<std::string>& names, std::string_view
     names.pop_back();
     size_t at = 0;
     if (position == "random") {
-      const int64_t last = std::max<int64_t>(1, static_cast<int64_t>(general_pile.size()) - 1);
-      at = static_cast<size_t>(random(1, last) - 1);
+      const int64_t last =
+          std::max<int64_t>(1, static_cast<int64_t>(room_.general_pile.size()) - 1);
+      at = static_cast<size_t>(room_.random(1, last) - 1);
     }
-    general_pile.insert(general_pile.begin() + static_cast<std::ptrdiff_t>(at), std::move(name));
+    room_.general_pile.insert(room_.general_pile.begin() + static_cast<std::ptrdiff_t>(at),
+                              std::move(name));
   }
   return true;
 }
 
-std::optional<std::string> Room::findGeneral(std::string_view name) {
+std::optional<std::string> RoomSeats::findGeneral(std::string_view name) {
   const Engine& e = rulesetEngine();
   const General* wanted = e.getGeneral(name);
   if (!wanted) return std::nullopt;
-  for (auto it = general_pile.begin(); it != general_pile.end(); ++it) {
+  for (auto it = room_.general_pile.begin(); it != room_.general_pile.end(); ++it) {
     const General* g = e.getGeneral(*it);
     if (*it == name || (g && g->trueName == wanted->trueName)) {
       std::string out = std::move(*it);
-      general_pile.erase(it);
+      room_.general_pile.erase(it);
       return out;
     }
   }
   return std::nullopt;
 }
 
-std::vector<std::string> Room::findGenerals(const std::function<bool(std::string_view)>& filter,
-                                            int n) {
+std::vector<std::string> RoomSeats::findGenerals(
+    const std::function<bool(std::string_view)>& filter, int n) {
   std::vector<std::string> out;
-  for (auto it = general_pile.begin();
-       it != general_pile.end() && static_cast<int>(out.size()) < n;) {
+  for (auto it = room_.general_pile.begin();
+       it != room_.general_pile.end() && static_cast<int>(out.size()) < n;) {
     if (filter(*it)) {
       out.push_back(std::move(*it));
-      it = general_pile.erase(it);
+      it = room_.general_pile.erase(it);
     } else {
       ++it;
     }

@@ -22,10 +22,12 @@
 #include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/move_notifier.h"
+#include "ovra/server/room_asker.h"
+#include "ovra/server/room_board.h"
 #include "ovra/server/room_hp.h"
 #include "ovra/server/room_media.h"
+#include "ovra/server/room_seats.h"
 #include "ovra/server/room_uses.h"
-#include "ovra/server/room_asker.h"
 
 namespace qd {
 
@@ -50,42 +52,35 @@ struct AddNpcParams {
   bool send_log = true;
 };
 
-// A bot summoned for a player (Room::summonPlayer); what is left absent
-// follows the summoner.
-struct SummonParams {
-  // The summoner's own connection when absent.
-  NativeServerPlayer* controller = nullptr;
-  std::string general = "blank_shibing";
-  std::string deputy;
-  // The summoner's role, "loyalist" for a lord, when absent.
-  std::optional<std::string> role;
-  // The summoner's role_shown when absent.
-  std::optional<bool> role_shown;
-  bool send_log = true;
-};
-
 // The parts of the room that carry out an action interface for it. They are
 // built after the record and the card layer, which they refer to, and before
 // the handle, which names them.
 struct RoomParts {
   using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
-  RoomParts(Room& room, const AskerMaker& makeAsker);
+  using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
+  using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
+  RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
+            const SeatsMaker& makeSeats);
   // Never null.
   std::unique_ptr<RoomAsker> asker;
+  std::unique_ptr<RoomBoard> board;
+  std::unique_ptr<RoomSeats> seats;
 };
+
+// What the room's board part is built on: the room's record, card layer,
+// handle and view judgement.
+RoomBoard::Refs boardRefs(Room& room);
 
 // The room carries out the action interfaces that have no part of their own
 // and is the handle of them all. Hp, card use and media are parts it holds as
-// members; the asker is built before the handle, which names it. The
-// framework's record comes first: the card layer is built on it.
+// members; the asker, the board and the seats are built before the handle,
+// which names them. The framework's record comes first: the card layer is built on it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
              private RoomParts,
              public RoomQueries,
              public FlowActions,
              public MoveActions,
-             public BoardActions,
-             public SeatActions,
              public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
@@ -101,6 +96,12 @@ class Room : public ServerRoomBase,
   // The media part with the room's own shows beyond the interface
   // (footnotes, light boxes, log events, virtual cards).
   RoomMedia& media() { return media_; }
+  // The board part with the card overloads of the table marks and the
+  // clearing of hand marks.
+  RoomBoard& board() { return *RoomParts::board; }
+  // The seats part with the general pile's search and the summoning with
+  // its parameters.
+  RoomSeats& seats() { return *RoomParts::seats; }
 
   // ---- room core ----
   // "<Room #id>".
@@ -146,17 +147,6 @@ class Room : public ServerRoomBase,
   // The first seat when its role is "lord", else the first lord, else null.
   Player* getLord() const override;
 
-  // ---- card marks ----
-  // Sets the mark (0 removes it); a real card's mark is announced with
-  // "SetCardMark" [id, mark, value] to the views that see the card (all of
-  // them when it lies in a public place); a virtual card's stays here.
-  void setCardMark(Card& card, std::string_view mark, const Value& value) override;
-  // Number marks: set to max(0, current ± count).
-  void addCardMark(Card& card, std::string_view mark, int64_t count = 1) override;
-  void removeCardMark(Card& card, std::string_view mark, int64_t count = 1) override;
-  // Sets to 0 every positive number mark of that name on the player's hand.
-  void clearHandMark(Player& player, std::string_view name);
-
   // ---- draw pile ----
   // The discard pile, shuffled, goes beneath the draw pile (whose cards keep
   // their order on top); announced with "ShuffleDrawPile", then
@@ -164,33 +154,6 @@ class Room : public ServerRoomBase,
   void shuffleDrawPile() override;
   // "SyncDrawPile" with the draw pile.
   void syncDrawPile() override;
-
-  // ---- table marks: list marks of a player or a card ----
-  void addTableMark(PlayerBase& player, std::string_view mark, const Value& value) override;
-  void addTableMark(Card& card, std::string_view mark, const Value& value);
-  // False, and nothing sent, when the value is there already.
-  bool addTableMarkIfNeed(PlayerBase& player, std::string_view mark, const Value& value) override;
-  bool addTableMarkIfNeed(Card& card, std::string_view mark, const Value& value);
-  // Removes the first occurrence; the last one removes the mark (0 is sent).
-  // False, and nothing sent, when the value is absent.
-  bool removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) override;
-  bool removeTableMark(Card& card, std::string_view mark, const Value& value);
-
-  // ---- general pile ----
-  // Up to n names from the "top" or the "bottom", taken out, in drawing
-  // order; when none is drawn the game ends as a draw ("#NoGeneralDraw").
-  std::vector<std::string> getNGenerals(int n, std::string_view position = "top") override;
-  // "bottom" appends in order; "top" puts them on top in the given order;
-  // "random" inserts each, from the last given, at a position 1 … max(1,
-  // size − 1). "top" and "random" empty the list.
-  bool returnToGeneralPile(std::vector<std::string>& names,
-                           std::string_view position = "random") override;
-  // Takes out the first entry of that name or of its true name; none when
-  // the engine knows no such general or the pile has none.
-  std::optional<std::string> findGeneral(std::string_view name) override;
-  // Takes out up to n names that the filter accepts, in pile order.
-  std::vector<std::string> findGenerals(const std::function<bool(std::string_view)>& filter,
-                                        int n = 1);
 
   // ---- views ----
   // The seat whose eyes the view has: its own; an outside observer's the
@@ -236,11 +199,9 @@ class Room : public ServerRoomBase,
   // "PropertyUpdate" to the owner's views alone; the snapshots of other
   // views leave the property out until it is broadcast.
   void notifyOwnerProperty(Player& player, std::string_view property);
+  // The record's broadcast, which also notes that every view now knows the
+  // property; the board's broadcast reaches it through the record.
   void broadcastProperty(const PlayerBase& player, std::string_view property) override;
-  // Sets the mark and tells it to the owner's views alone; the snapshots
-  // of other views leave it out.
-  void setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) override;
-  void turnOver(Player& player) override;
   // "SetPlayerHandCards" for the owner's hand, then "SetPlayerPile" for each
   // of its "$" piles, through `send`: what a view that comes to see them is
   // told.
@@ -259,19 +220,10 @@ class Room : public ServerRoomBase,
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
-  // Seat control, extra turns and the died flag, forwarded to the seat
-  // (room_mark_voice.cpp); a player without a seat here, or a seat without
-  // a connection, changes nothing.
+  // Seat control and extra turns, forwarded to the seat
+  // (room_mark_voice.cpp); a player without a seat here changes nothing.
   bool isControlling(const Player& controller, const Player& target) const override;
-  void control(Player& controller, Player& target) override;
-  void uncontrol(Player& controller, Player& target) override;
   void gainAnExtraTurn(Player& player, std::string_view skillName) override;
-  void setPlayerDied(Player& player, bool died) override;
-  // Marks "__questPre_" + name "failed" or "succeed" and sends
-  // "UpdateQuestSkillUI" [id, name] to every seat; a skill without the
-  // quest tag raises qd::Error.
-  void updateQuestSkillState(Player& player, std::string_view skillName,
-                             bool failed = false) override;
   // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
   void updateAllLimitSkillUI(const Player& player);
 
@@ -365,26 +317,9 @@ class Room : public ServerRoomBase,
                                            const GameEvent::Filter& filter,
                                            HistoryScope scope) const override;
   std::vector<const Card*> getEquipCards(const Player& player) const override;
-  // The room's own skills (ServerRoomBase::hasSkill and addSkill) and card
-  // moves, as a skeleton's gain and loss asks for them.
+  // The room's own skills (ServerRoomBase::hasSkill), as a skeleton's gain
+  // and loss asks for them.
   bool hasRoomSkill(std::string_view skillName) const override;
-  void addRoomSkill(std::string_view skillName) override;
-  // ---- skill gain and loss (room_skills.cpp) ----
-  // Names in order: "-" + name loses a skill the player holds, any other
-  // name gains a skill it lacks; unknown names are skipped. "AddSkill" and
-  // "LoseSkill" [id, name] for every skill gained or no longer held, logs
-  // of the visible ones with sendlog; then every living hand refiltered
-  // once, then per change in order its timing point (unless no_trigger)
-  // and the skeleton's hook. A loss of a held skill is a change, and clears
-  // the skill's own invalidations, even when another source still gives it.
-  void handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
-                           const AddLoseSkillsOptions& options) override;
-  using BoardActions::handleAddLoseSkills;
-  // Skill invalidation (room_upkeep.cpp).
-  void invalidateSkill(Player& player, std::string_view skillName, std::string_view source,
-                       std::string_view suffix) override;
-  void validateSkill(Player& player, std::string_view skillName, std::string_view source,
-                     std::string_view suffix) override;
   // Scope ends and extra turns (room_upkeep.cpp).
   void clearHistory(HistoryScope scope) override;
   void actExtraTurn() override;
@@ -392,9 +327,6 @@ class Room : public ServerRoomBase,
   // ---- board upkeep: seats, filter, hand order, silent piles ----
   // Seats (room_seats.cpp). The logic's: the first lord to seat 1.
   void adjustSeats();
-  void swapSeat(Player& a, Player& b, SeatMoveOptions options = {}) override;
-  void moveSeatTo(Player& player, int seat, SeatMoveOptions options = {}) override;
-  void moveSeatToNext(Player& player, Player& target, SeatMoveOptions options = {}) override;
   // Inside a Round event (the current one or the nearest above it) and with
   // a current player: the round's turn table becomes a copy of the players,
   // or, without them, the seat list from the round's coming turn owner to
@@ -418,8 +350,6 @@ class Room : public ServerRoomBase,
   // Makes the client's order the hand's order and tells it
   // ("SetPlayerHandCards") to the views that see the hand.
   std::vector<int> syncPlayerClientCards(Player& player);
-  void banSortingHandcards(Player& player, std::string_view suffix = {}) override;
-  void unbanSortingHandcards(Player& player, std::string_view suffix = {}) override;
   // Silent piles (room_piles.cpp). "ChangeCardArea" shows an id only when
   // its old or new area is the discard pile, and the new list only for the
   // discard pile; "SyncDrawPile" follows when the draw pile took part.
@@ -464,57 +394,22 @@ class Room : public ServerRoomBase,
   // printed ones to the void; one masked "MoveCards", then "SyncDrawPile".
   void returnInitialHand(Player& player);
   // ---- property changes (room_property.cpp) ----
-  // An unknown general is "sunce", else "blank_shibing"; a new main general
-  // whose kingdom may vary asks the kingdom first. Hp is reset afterwards,
-  // also when a skill broke the change off.
-  void changeHero(Player& player, std::string_view general,
-                  const ChangeHeroOptions& options) override;
-  void changeGender(Player& player, Gender gender, bool sendLog = false) override;
-  void changeKingdom(Player& player, std::string_view kingdom, bool sendLog = false) override;
-  void changeRole(Player& player, std::string_view role, bool sendLog = false) override;
-  void removeDeputy(Player& player, const RemoveDeputyParams& params = {}) override;
   // Asks the seat's player through askToChoice under the skill name "trigger".
   TriggerChooser& triggerChooser() override;
   // Max hp from the generals (with the game mode's adjustment) unless
   // maxHpChange is false, hp capped (or filled with full), and
   // "#ShowHPAndMaxHP" when either changed.
   void resetPlayerHp(Player& player, bool full, bool maxHpChange);
-  // The seat's revealBySkillName.
-  void revealBySkillName(Player& player, std::string_view skill_name) override;
-  void revealGeneral(Player& player, bool isDeputy) override;
   // The seat's skip (room_phase_skip.cpp).
   void skip(Player& player, Phase phase) override;
 
   // ---- the default game rule (room_game_rule.cpp) ----
   Value getTag(std::string_view name) const override { return ServerRoomBase::getTag(name); }
-  void setTag(std::string_view name, Value value) override {
-    ServerRoomBase::setTag(name, std::move(value));
-  }
   using ServerRoomBase::gameOver;
   void gameOver(const Winners& winners) override;
   using ServerRoomBase::random;
   int64_t random(int64_t m) override { return ServerRoomBase::random(m); }
-  using ServerRoomBase::setPlayerProperty;
-  void setPlayerProperty(Player& player, std::string_view property, const Value& value) override {
-    ServerRoomBase::setPlayerProperty(player, property, value);
-  }
   int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
-  // ---- the role mode's options: the base room's marks, banners and pauses ----
-  using ServerRoomBase::setPlayerMark;
-  void setPlayerMark(Player& player, std::string_view mark, const Value& value) override {
-    ServerRoomBase::setPlayerMark(player, mark, value);
-  }
-  using ServerRoomBase::addPlayerMark;
-  void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
-    ServerRoomBase::addPlayerMark(player, mark, count);
-  }
-  using ServerRoomBase::removePlayerMark;
-  void removePlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
-    ServerRoomBase::removePlayerMark(player, mark, count);
-  }
-  void setBanner(std::string_view name, Value value) override {
-    ServerRoomBase::setBanner(name, std::move(value));
-  }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
@@ -529,16 +424,6 @@ class Room : public ServerRoomBase,
   // The generals' win rates (a game that started and counts), the summary
   // banner, then every hand and "$" pile shown to every connection.
   void summarizeGame(std::string_view winners) override;
-  // (room_areas.cpp)
-  void abortPlayerArea(Player& player, std::span<const std::string> slots) override;
-  void resumePlayerArea(Player& player, std::span<const std::string> slots) override;
-  void addPlayerEquipSlots(Player& player, std::span<const std::string> slots) override;
-  void removePlayerEquipSlots(Player& player, std::span<const std::string> slots) override;
-  void setPlayerEquipSlots(Player& player, std::vector<std::string> slots) override;
-  void setPlayerRest(Player& player, int roundNum) override;
-  // Null, and nothing changed, once the room holds kMaxSeats seats.
-  ServerPlayer* summonPlayer(Player& summoner, Player& nextPlayer, const SummonParams& params);
-  Player* summonPlayer(Player& summoner, Player& nextPlayer) override;
   std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
                                           std::string_view fromPile = "drawPile") override;
   // The room's printed card, which every client prints too ("PrintCard").
@@ -548,19 +433,17 @@ class Room : public ServerRoomBase,
   // table from the list's first human (index 1); nullopt without a human.
   std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx,
                                           std::span<Player* const> list = {}) const;
-  std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
-                                              std::span<Player* const> players = {}) override;
-  std::vector<Player*> quickSetPlayerGeneral() override;
   // The host's presets of hp, skills, cards, uses, states, marks and
   // control, applied seat by seat at the start of round 1.
   void handleQuickStart();
 
  protected:
   // A room whose hp or use actions are carried out by another part (a
-  // scene's scripted chain change or skill use); null takes the room's own.
+  // scene's scripted chain change or skill use), or whose asker, board or
+  // seats the makers build; null takes the room's own.
   // A given part must live as long as the room.
-  Room(NativeRoom& room, HpActions* hp, UseActions* uses,
-       const AskerMaker& makeAsker = nullptr);
+  Room(NativeRoom& room, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker = nullptr,
+       const BoardMaker& makeBoard = nullptr, const SeatsMaker& makeSeats = nullptr);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless
@@ -576,8 +459,6 @@ class Room : public ServerRoomBase,
   void endForNoGeneral() { endForEmptyPile("#NoGeneralDraw"); }
 
  private:
-  // "SetCardMark" to the views that see the card.
-  void notifyCardMark(int cardId, std::string_view mark, const Value& value);
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);
 
   // The parts, which the handle names; each is given the narrow pieces of

@@ -7,6 +7,7 @@
 #include "ovra/core/events/misc.h"
 #include "ovra/core/exppattern.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_seats.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -19,7 +20,7 @@ bool holds(const std::vector<std::string>& list, std::string_view name) {
 
 }  // namespace
 
-void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
+void RoomSeats::abortPlayerArea(Player& player, std::span<const std::string> slots) {
   std::vector<std::string> marked;
   std::vector<int> cards;
   for (const std::string& slot : slots) {
@@ -44,20 +45,21 @@ void Room::abortPlayerArea(Player& player, std::span<const std::string> slots) {
   }
   if (marked.empty()) return;
   if (!cards.empty()) {
-    moveCardTo(cards, CardArea::DiscardPile, nullptr,
-               {.reason = ReasonPutIntoDiscardPile, .skillName = "gamerule_aborted"});
+    room_.moveCardTo(cards, CardArea::DiscardPile, nullptr,
+                     {.reason = ReasonPutIntoDiscardPile, .skillName = "gamerule_aborted"});
   }
   std::vector<std::string> sealed = player.sealedSlots();
   sealed.insert(sealed.end(), marked.begin(), marked.end());
   player.setSealedSlots(std::move(sealed));
-  broadcastProperty(player, "sealedSlots");
+  room_.broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : marked)
-    sendLog({.type = "#AbortArea", .from = player.id(), .arg = Value(slot)});
-  trigger(AreaAborted(), &player,
-          recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = marked})));
+    room_.sendLog({.type = "#AbortArea", .from = player.id(), .arg = Value(slot)});
+  room_.trigger(
+      AreaAborted(), &player,
+      recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = marked})));
 }
 
-void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) {
+void RoomSeats::resumePlayerArea(Player& player, std::span<const std::string> slots) {
   std::vector<std::string> resumed;
   std::vector<std::string> sealed = player.sealedSlots();
   for (const std::string& slot : slots) {
@@ -69,49 +71,51 @@ void Room::resumePlayerArea(Player& player, std::span<const std::string> slots) 
   }
   if (resumed.empty()) return;
   player.setSealedSlots(std::move(sealed));
-  broadcastProperty(player, "sealedSlots");
+  room_.broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : resumed)
-    sendLog({.type = "#ResumeArea", .from = player.id(), .arg = Value(slot)});
-  trigger(AreaResumed(), &player,
-          recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = resumed})));
+    room_.sendLog({.type = "#ResumeArea", .from = player.id(), .arg = Value(slot)});
+  room_.trigger(
+      AreaResumed(), &player,
+      recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = resumed})));
 }
 
-void Room::addPlayerEquipSlots(Player& player, std::span<const std::string> slots) {
+void RoomSeats::addPlayerEquipSlots(Player& player, std::span<const std::string> slots) {
   std::vector<std::string> equipSlots = player.equipSlots();
   for (const std::string& slot : slots) {
     // Copies of a kind stay side by side.
     equipSlots.insert(std::find(equipSlots.begin(), equipSlots.end(), slot), slot);
-    sendLog({.type = "#AddNewArea", .from = player.id(), .arg = Value(slot)});
+    room_.sendLog({.type = "#AddNewArea", .from = player.id(), .arg = Value(slot)});
   }
   player.setEquipSlots(std::move(equipSlots));
-  broadcastProperty(player, "equipSlots");
+  room_.broadcastProperty(player, "equipSlots");
 }
 
-void Room::removePlayerEquipSlots(Player& player, std::span<const std::string> slots) {
+void RoomSeats::removePlayerEquipSlots(Player& player, std::span<const std::string> slots) {
   std::vector<std::string> equipSlots = player.equipSlots();
   for (const std::string& slot : slots) {
     auto at = std::find(equipSlots.begin(), equipSlots.end(), slot);
     if (at != equipSlots.end()) equipSlots.erase(at);
   }
   player.setEquipSlots(std::move(equipSlots));
-  broadcastProperty(player, "equipSlots");
+  room_.broadcastProperty(player, "equipSlots");
 }
 
-void Room::setPlayerEquipSlots(Player& player, std::vector<std::string> slots) {
+void RoomSeats::setPlayerEquipSlots(Player& player, std::vector<std::string> slots) {
   player.setEquipSlots(std::move(slots));
-  broadcastProperty(player, "equipSlots");
+  room_.broadcastProperty(player, "equipSlots");
 }
 
-void Room::setPlayerRest(Player& player, int roundNum) {
+void RoomSeats::setPlayerRest(Player& player, int roundNum) {
   player.setRest(roundNum);
-  broadcastProperty(player, "rest");
+  room_.broadcastProperty(player, "rest");
 }
 
-ServerPlayer* Room::summonPlayer(Player& summoner, Player& nextPlayer, const SummonParams& params) {
-  if (players().size() >= static_cast<size_t>(kMaxSeats)) return nullptr;
+ServerPlayer* RoomSeats::summonPlayer(Player& summoner, Player& nextPlayer,
+                                      const SummonParams& params) {
+  if (room_.players().size() >= static_cast<size_t>(kMaxSeats)) return nullptr;
   NativeServerPlayer* controller = params.controller;
   if (!controller) {
-    const ServerPlayerBase* seat = toSeat(&summoner);
+    const ServerPlayerBase* seat = room_.toSeat(&summoner);
     controller = seat ? seat->_splayer : nullptr;
   }
   AddNpcParams npc{
@@ -122,18 +126,18 @@ ServerPlayer* Room::summonPlayer(Player& summoner, Player& nextPlayer, const Sum
       .role_shown = params.role_shown.value_or(summoner.role_shown().value_or(false)),
       .send_log = params.send_log,
   };
-  ServerPlayer& bot = addNpc(nextPlayer, npc);
+  ServerPlayer& bot = room_.addNpc(nextPlayer, npc);
   if (params.send_log) {
     const NativeServerPlayer* by = bot.initialController();
-    sendLog({.type = "#SummonPlayer",
-             .from = bot.id(),
-             .to = {nextPlayer.id()},
-             .arg = Value(by ? by->getScreenName() : std::string())});
+    room_.sendLog({.type = "#SummonPlayer",
+                   .from = bot.id(),
+                   .to = {nextPlayer.id()},
+                   .arg = Value(by ? by->getScreenName() : std::string())});
   }
   return &bot;
 }
 
-Player* Room::summonPlayer(Player& summoner, Player& nextPlayer) {
+Player* RoomSeats::summonPlayer(Player& summoner, Player& nextPlayer) {
   return summonPlayer(summoner, nextPlayer, SummonParams{});
 }
 

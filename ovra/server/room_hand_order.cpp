@@ -12,6 +12,7 @@
 #include "framework/server/request.h"
 #include "ovra/core/mark_enum.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_seats.h"
 
 namespace qd {
 namespace {
@@ -86,14 +87,14 @@ std::vector<int> Room::syncPlayerClientCards(Player& player) {
   return hand;
 }
 
-void Room::banSortingHandcards(Player& player, std::string_view suffix) {
-  setPlayerMark(player, fmt::format("{}{}", MarkEnum::SortProhibited, suffix), 1);
+void RoomSeats::banSortingHandcards(Player& player, std::string_view suffix) {
+  room_.setPlayerMark(player, fmt::format("{}{}", MarkEnum::SortProhibited, suffix), 1);
   // From now on the client's order is the one that counts.
-  syncPlayerClientCards(player);
+  room_.syncPlayerClientCards(player);
 }
 
-void Room::unbanSortingHandcards(Player& player, std::string_view suffix) {
-  setPlayerMark(player, fmt::format("{}{}", MarkEnum::SortProhibited, suffix), 0);
+void RoomSeats::unbanSortingHandcards(Player& player, std::string_view suffix) {
+  room_.setPlayerMark(player, fmt::format("{}{}", MarkEnum::SortProhibited, suffix), 0);
 }
 
 }  // namespace qd

@@ -2,6 +2,7 @@
 // turns, the died flag.
 #include "ovra/core/player.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_seats.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -12,15 +13,15 @@ bool Room::isControlling(const Player& controller, const Player& target) const {
   return from && to && from->isControlling(*to);
 }
 
-void Room::control(Player& controller, Player& target) {
-  auto* from = dynamic_cast<ServerPlayer*>(getPlayerById(controller.id()));
-  auto* to = dynamic_cast<ServerPlayer*>(getPlayerById(target.id()));
+void RoomSeats::control(Player& controller, Player& target) {
+  auto* from = dynamic_cast<ServerPlayer*>(room_.getPlayerById(controller.id()));
+  auto* to = dynamic_cast<ServerPlayer*>(room_.getPlayerById(target.id()));
   if (from && to) from->control(*to);
 }
 
-void Room::uncontrol(Player& controller, Player& target) {
-  auto* from = dynamic_cast<ServerPlayer*>(getPlayerById(controller.id()));
-  auto* to = dynamic_cast<ServerPlayer*>(getPlayerById(target.id()));
+void RoomSeats::uncontrol(Player& controller, Player& target) {
+  auto* from = dynamic_cast<ServerPlayer*>(room_.getPlayerById(controller.id()));
+  auto* to = dynamic_cast<ServerPlayer*>(room_.getPlayerById(target.id()));
   if (from && to) from->uncontrol(*to);
 }
 
@@ -29,8 +30,8 @@ void Room::gainAnExtraTurn(Player& player, std::string_view skillName) {
     seat->gainAnExtraTurn(/*delay=*/true, std::string(skillName));
 }
 
-void Room::setPlayerDied(Player& player, bool died) {
-  ServerPlayerBase* seat = toSeat(&player);
+void RoomSeats::setPlayerDied(Player& player, bool died) {
+  ServerPlayerBase* seat = room_.toSeat(&player);
   if (seat && seat->_splayer) seat->_splayer->setDied(died);
 }
 

@@ -70,7 +70,7 @@ void Room::prepareGeneral(Player& player, std::string_view general,
     if (broadcast) {
       setPlayerMark(player, name, value);
     } else {
-      setPlayerMarkForOwner(player, name, value);
+      board().setPlayerMarkForOwner(player, name, value);
     }
   };
   mark("InitialGeneral",
@@ -79,7 +79,7 @@ void Room::prepareGeneral(Player& player, std::string_view general,
   for (const std::optional<std::string>& name :
        {std::optional<std::string>(results.general), results.deputy}) {
     if (!name) continue;
-    if (const General* g = e.getGeneral(*name)) findGeneral(g->trueName);
+    if (const General* g = e.getGeneral(*name)) seats().findGeneral(g->trueName);
   }
   mark("ExtraAttachedSkills", textList(results.skills));
   if (const General* g = e.getGeneral(results.general)) {
@@ -124,18 +124,6 @@ void Room::broadcastProperty(const PlayerBase& player, std::string_view property
   // Told to all, it is no secret any more.
   if (Player* p = asPlayer(&player)) p->setPropertyAudience(property, MarkAudience::Everyone);
   ServerRoomBase::broadcastProperty(player, property);
-}
-
-void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) {
-  player.setMark(mark, value);
-  player.setMarkAudience(mark, MarkAudience::Owner);
-  notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id(), mark, value}));
-}
-
-void Room::turnOver(Player& player) {
-  auto* seat = dynamic_cast<ServerPlayer*>(&player);
-  if (!seat) throw Error(fmt::format("{} is no seat of this room", player.toString()));
-  seat->turnOver();
 }
 
 void Room::viewSwitched(NativeServerPlayer& connection, const ServerPlayerBase* from,
@@ -191,15 +179,6 @@ void Room::notifyMoveFocus(std::span<PlayerBase* const> players, std::string_vie
 
 void Room::sendLog(const LogMessage& log) {
   ServerRoomBase::sendLog(log, CardViewer::everyone());
-}
-
-void Room::updateQuestSkillState(Player& player, std::string_view skillName, bool failed) {
-  const Skill* skill = knownSkill(skillName);
-  if (!skill || !skill->hasTag(SkillTag::Quest)) {
-    throw Error(fmt::format("updateQuestSkillState: {} is no quest skill", skillName));
-  }
-  setPlayerMark(player, fmt::format("__questPre_{}", skillName), failed ? "failed" : "succeed");
-  doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skillName}));
 }
 
 void Room::updateAllLimitSkillUI(const Player& player) {

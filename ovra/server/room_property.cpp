@@ -13,6 +13,8 @@
 #include "ovra/server/events/game_event_wrappers.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_board.h"
+#include "ovra/server/room_seats.h"
 
 namespace qd {
 namespace {
@@ -33,7 +35,8 @@ const General* heroOrFallback(std::string_view name) {
 
 }  // namespace
 
-void Room::changeHero(Player& player, std::string_view general, const ChangeHeroOptions& options) {
+void RoomSeats::changeHero(Player& player, std::string_view general,
+                           const ChangeHeroOptions& options) {
   const General* hero = heroOrFallback(general);
   if (!hero) return;
   const bool followKingdom = !options.isDeputy && options.kingdomChange;
@@ -47,7 +50,7 @@ void Room::changeHero(Player& player, std::string_view general, const ChangeHero
     if (choices.size() == 1) {
       kingdom = choices.front();
     } else if (choices.size() > 1) {
-      const std::string picked = asks().askToChoice(
+      const std::string picked = room_.asks().askToChoice(
           player,
           {.choices = choices, .skill_name = "AskForKingdom", .prompt = "#ChooseInitialKingdom"});
       // A reply outside the offer keeps the first option.
@@ -59,31 +62,34 @@ void Room::changeHero(Player& player, std::string_view general, const ChangeHero
   PropertyChangeDataSpec spec{.from = &player, .kingdom = kingdom, .sendLog = options.sendLog};
   (options.isDeputy ? spec.deputyGeneral : spec.general) = hero->name;
   spec.gender = static_cast<int>(options.isDeputy ? player.gender() : hero->gender);
-  runChange(*logic, std::move(spec));
-  resetPlayerHp(player, options.full, options.maxHpChange);
+  runChange(*room_.logic, std::move(spec));
+  room_.resetPlayerHp(player, options.full, options.maxHpChange);
 }
 
-void Room::changeGender(Player& player, Gender gender, bool sendLog) {
+void RoomBoard::changeGender(Player& player, Gender gender, bool sendLog) {
   if (player.gender() == gender) return;
-  runChange(*logic, {.from = &player, .gender = static_cast<int>(gender), .sendLog = sendLog});
+  runChange(*refs_.record.logic,
+            {.from = &player, .gender = static_cast<int>(gender), .sendLog = sendLog});
 }
 
-void Room::changeKingdom(Player& player, std::string_view kingdom, bool sendLog) {
+void RoomBoard::changeKingdom(Player& player, std::string_view kingdom, bool sendLog) {
   if (player.kingdom() == kingdom) return;
-  runChange(*logic, {.from = &player, .kingdom = std::string(kingdom), .sendLog = sendLog});
+  runChange(*refs_.record.logic,
+            {.from = &player, .kingdom = std::string(kingdom), .sendLog = sendLog});
 }
 
-void Room::changeRole(Player& player, std::string_view role, bool sendLog) {
+void RoomBoard::changeRole(Player& player, std::string_view role, bool sendLog) {
   if (player.role() == role) return;
-  runChange(*logic, {.from = &player,
-                     .role = std::string(role),
-                     .sendLog = sendLog || player.role_shown().value_or(false)});
+  runChange(*refs_.record.logic, {.from = &player,
+                                  .role = std::string(role),
+                                  .sendLog = sendLog || player.role_shown().value_or(false)});
 }
 
-void Room::removeDeputy(Player& player, const RemoveDeputyParams& params) {
+void RoomSeats::removeDeputy(Player& player, const RemoveDeputyParams& params) {
   if (player.deputyGeneral().empty()) return;
-  runChange(*logic, {.from = &player, .deputyGeneral = std::string(), .sendLog = params.send_log});
-  resetPlayerHp(player, params.recover, params.change_max_hp);
+  runChange(*room_.logic,
+            {.from = &player, .deputyGeneral = std::string(), .sendLog = params.send_log});
+  room_.resetPlayerHp(player, params.recover, params.change_max_hp);
 }
 
 void Room::resetPlayerHp(Player& player, bool full, bool maxHpChange) {

@@ -10,6 +10,7 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/general.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_seats.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -65,15 +66,15 @@ std::optional<size_t> Room::getIndexFromHuman(std::optional<int64_t> idx,
   return (h + static_cast<size_t>(i - 1)) % list.size();
 }
 
-std::vector<std::string> Room::quickSetPlayerRole(std::vector<std::string>& roles,
-                                                  std::span<Player* const> players) {
+std::vector<std::string> RoomSeats::quickSetPlayerRole(std::vector<std::string>& roles,
+                                                       std::span<Player* const> players) {
   const Value entries = presetEntries();
   if (entries.isNil()) return roles;
   std::vector<std::string> pool = roles;
   std::vector<std::optional<std::string>> given(roles.size());
   for (const auto& [key, entry] : entries.asMap()) {
     if (!has(entry, "role")) continue;
-    const std::optional<size_t> at = getIndexFromHuman(indexOf(keyValue(key)), players);
+    const std::optional<size_t> at = room_.getIndexFromHuman(indexOf(keyValue(key)), players);
     if (!at) throw Error("Index doesn't exist!");
     const std::string role = entry.get("role").textOr("");
     auto free = std::find(pool.begin(), pool.end(), role);
@@ -85,7 +86,7 @@ std::vector<std::string> Room::quickSetPlayerRole(std::vector<std::string>& role
   }
   for (size_t i = 0; i < roles.size(); ++i) {
     if (!given[i]) {
-      const int64_t pick = random(static_cast<int64_t>(pool.size())) - 1;
+      const int64_t pick = room_.random(static_cast<int64_t>(pool.size())) - 1;
       given[i] = pool[static_cast<size_t>(pick)];
       pool.erase(pool.begin() + pick);
     }
@@ -94,21 +95,21 @@ std::vector<std::string> Room::quickSetPlayerRole(std::vector<std::string>& role
   return roles;
 }
 
-std::vector<Player*> Room::quickSetPlayerGeneral() {
+std::vector<Player*> RoomSeats::quickSetPlayerGeneral() {
   std::vector<Player*> preset;
   const Value entries = presetEntries();
   if (entries.isNil()) return preset;
-  const std::span<Player* const> list = cardPlayers();
+  const std::span<Player* const> list = room_.cardPlayers();
   for (const auto& [key, entry] : entries.asMap()) {
     if (!has(entry, "general")) continue;
-    const std::optional<size_t> at = getIndexFromHuman(indexOf(keyValue(key)));
+    const std::optional<size_t> at = room_.getIndexFromHuman(indexOf(keyValue(key)));
     if (!at) throw Error("Index doesn't exist!");
     Player& player = *list[*at];
     const std::string general = entry.get("general").textOr("");
     if (has(entry, "deputyGeneral")) {
-      prepareGeneral(player, general, entry.get("deputyGeneral").textOr(""));
+      room_.prepareGeneral(player, general, entry.get("deputyGeneral").textOr(""));
     } else {
-      prepareGeneral(player, general, std::string(), /*broadcast=*/true);
+      room_.prepareGeneral(player, general, std::string(), /*broadcast=*/true);
     }
     std::string kingdom = entry.get("kingdom").textOr("");
     if (kingdom.empty()) {
@@ -116,7 +117,7 @@ std::vector<Player*> Room::quickSetPlayerGeneral() {
       kingdom = g && !g->kingdom.empty() ? g->kingdom : "wei";
     }
     player.setKingdom(kingdom);
-    notifyOwnerProperty(player, "kingdom");
+    room_.notifyOwnerProperty(player, "kingdom");
     preset.push_back(&player);
   }
   return preset;
@@ -159,8 +160,8 @@ void Room::handleQuickStart() {
     }
     for (const Value& skill : listOf(entry, "skills")) {
       const std::string name = skill.textOr("");
-      handleAddLoseSkills(p, std::span<const std::string>(&name, 1),
-                          {.sendlog = false, .no_trigger = true});
+      board().handleAddLoseSkills(p, std::span<const std::string>(&name, 1),
+                                  {.sendlog = false, .no_trigger = true});
     }
     for (const Value& name : listOf(entry, "cards")) {
       const int id = cardNamed(name);

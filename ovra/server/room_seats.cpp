@@ -1,6 +1,8 @@
 // Seat changes of the server room: swaps and moves in the seat list, each
 // numbered again at once, and the re-planning of the current round's
 // remaining turns after the new order.
+#include "ovra/server/room_seats.h"
+
 #include <algorithm>
 
 #include "framework/core/error.h"
@@ -49,26 +51,26 @@ void insertAt(SeatOrder& order, size_t at, PlayerBase& player) {
 
 void Room::adjustSeats() { logic->adjustSeats(); }
 
-void Room::swapSeat(Player& a, Player& b, SeatMoveOptions options) {
-  SeatOrder order = seatOrder(cardPlayers());
+void RoomSeats::swapSeat(Player& a, Player& b, SeatMoveOptions options) {
+  SeatOrder order = seatOrder(room_.cardPlayers());
   std::swap(order[positionOf(order, a)], order[positionOf(order, b)]);
-  arrangeSeats(order.span());
-  if (options.arrange_turn) arrangeTurn();
+  room_.arrangeSeats(order.span());
+  if (options.arrange_turn) room_.arrangeTurn();
 }
 
-void Room::moveSeatTo(Player& player, int seat, SeatMoveOptions options) {
-  SeatOrder order = seatOrder(cardPlayers());
+void RoomSeats::moveSeatTo(Player& player, int seat, SeatMoveOptions options) {
+  SeatOrder order = seatOrder(room_.cardPlayers());
   QD_CHECK(seat >= 1 && static_cast<size_t>(seat) <= order.size());
   // The held seat: no numbering, no notification, the turns stay.
   if (positionOf(order, player) == static_cast<size_t>(seat - 1)) return;
   takeOut(order, player);
   insertAt(order, static_cast<size_t>(seat - 1), player);
-  arrangeSeats(order.span());
-  if (options.arrange_turn) arrangeTurn();
+  room_.arrangeSeats(order.span());
+  if (options.arrange_turn) room_.arrangeTurn();
 }
 
-void Room::moveSeatToNext(Player& player, Player& target, SeatMoveOptions options) {
-  SeatOrder order = seatOrder(cardPlayers());
+void RoomSeats::moveSeatToNext(Player& player, Player& target, SeatMoveOptions options) {
+  SeatOrder order = seatOrder(room_.cardPlayers());
   (void)positionOf(order, player);
   if (!options.is_last && target.next() != &player) {
     takeOut(order, player);
@@ -79,8 +81,8 @@ void Room::moveSeatToNext(Player& player, Player& target, SeatMoveOptions option
     insertAt(order, target.seat() == 1 ? order.size() : positionOf(order, target), player);
   }
   // Numbered again in every case, even when nobody moved.
-  arrangeSeats(order.span());
-  if (options.arrange_turn) arrangeTurn();
+  room_.arrangeSeats(order.span());
+  if (options.arrange_turn) room_.arrangeTurn();
 }
 
 void Room::arrangeTurn(std::optional<std::span<Player* const>> players) {

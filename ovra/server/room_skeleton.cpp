@@ -1,5 +1,5 @@
-// Room: the room skills that a skill skeleton's gain and loss ask of the
-// room's actions.
+// Room: whether the room holds a skill, as a skill skeleton's gain and loss
+// asks it.
 #include "ovra/server/room.h"
 
 namespace qd {
@@ -7,7 +7,5 @@ namespace qd {
 bool Room::hasRoomSkill(std::string_view skillName) const {
   return ServerRoomBase::hasSkill(skillName);
 }
-
-void Room::addRoomSkill(std::string_view skillName) { ServerRoomBase::addSkill(skillName); }
 
 }  // namespace qd

@@ -1,14 +1,19 @@
-// The room's skill actions: gaining and losing skills by name.
+// RoomBoard: gaining and losing skills by name.
 #include <fmt/format.h>
 
 #include <string>
 #include <vector>
 
 #include "framework/server/game_logic.h"
+#include "framework/server/log_message.h"
+#include "framework/server/server_room_base.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/events/skill.h"
 #include "ovra/core/mark_enum.h"
+#include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/core/skill_skeleton.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_board.h"
 
 namespace qd {
 namespace {
@@ -24,8 +29,8 @@ constexpr SkillQuery kHeldAnyway{.ignoreNullified = true, .ignoreAlive = true};
 
 }  // namespace
 
-void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
-                               const AddLoseSkillsOptions& options) {
+void RoomBoard::handleAddLoseSkills(Player& player, std::span<const std::string> skill_names,
+                                    const AddLoseSkillsOptions& options) {
   if (skill_names.empty()) return;
   const std::string sourceName = options.source_skill ? options.source_skill->name : "";
   struct Change {
@@ -34,9 +39,10 @@ void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skil
   };
   std::vector<Change> changes;
   auto tell = [&](std::string_view command, std::string_view logType, const Skill& s) {
-    doBroadcastNotify(command, Value::list({player.id(), s.name}));
+    refs_.record.doBroadcastNotify(command, Value::list({player.id(), s.name}));
     if (options.sendlog && s.visible)
-      sendLog(LogMessage{.type = std::string(logType), .from = player.id(), .arg = Value(s.name)});
+      refs_.actions.media().sendLog(
+          LogMessage{.type = std::string(logType), .from = player.id(), .arg = Value(s.name)});
   };
   for (const std::string& entry : skill_names) {
     if (entry.starts_with('-')) {
@@ -60,24 +66,24 @@ void Room::handleAddLoseSkills(Player& player, std::span<const std::string> skil
     }
   }
   // Filter skills may have come or gone: once for all names.
-  for (Player* p : getAlivePlayers()) p->filterHandcards();
-  const bool beforeFirstRound = getBanner("RoundCount").isNil();
+  for (Player* p : refs_.actions.queries().getAlivePlayers()) p->filterHandcards();
+  const bool beforeFirstRound = refs_.record.getBanner("RoundCount").isNil();
   for (const Change& c : changes) {
     const auto* skel = dynamic_cast<const EffectSkeleton*>(c.skill->skeleton);
     if (c.lost) {
       if (!options.no_trigger) {
         auto data =
             makeRecord<SkillModifyData>(SkillModifyDataSpec{.who = &player, .skill = c.skill});
-        trigger(EventLoseSkill(), &player, recordValue(data));
+        refs_.actions.flow().trigger(EventLoseSkill(), &player, recordValue(data));
       }
-      if (skel) skel->onLose(*this, player, false);
+      if (skel) skel->onLose(refs_.actions, player, false);
     } else if (options.no_trigger) {
-      if (skel) skel->onAcquire(*this, player, beforeFirstRound);
+      if (skel) skel->onAcquire(refs_.actions, player, beforeFirstRound);
     } else {
       auto data =
           makeRecord<SkillModifyData>(SkillModifyDataSpec{.who = &player, .skill = c.skill});
-      trigger(EventAcquireSkill(), &player, recordValue(data));
-      if (skel) skel->onAcquire(*this, player, false);
+      refs_.actions.flow().trigger(EventAcquireSkill(), &player, recordValue(data));
+      if (skel) skel->onAcquire(refs_.actions, player, false);
     }
   }
 }

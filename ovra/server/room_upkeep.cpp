@@ -8,6 +8,7 @@
 #include "framework/core/move_reason.h"
 #include "ovra/core/mark_enum.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_board.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -26,8 +27,8 @@ void Room::cleanProcessingArea(std::span<const int> ids, std::string_view skillN
              {.reason = ReasonPutIntoDiscardPile, .skillName = std::string(skillName)});
 }
 
-void Room::invalidateSkill(Player& player, std::string_view skillName, std::string_view source,
-                           std::string_view suffix) {
+void RoomBoard::invalidateSkill(Player& player, std::string_view skillName, std::string_view source,
+                                std::string_view suffix) {
   const std::string markName = fmt::format("{}{}", MarkEnum::InvalidSkills, suffix);
   const Value old = player.getMark(markName);
   // Written back whole: the clients and the effectiveness check read the map.
@@ -36,11 +37,11 @@ void Room::invalidateSkill(Player& player, std::string_view skillName, std::stri
   Value list = sources.isList() ? sources : Value::list();
   list.asList().push_back(Value(std::string(source)));
   mark.asMap().set(skillName, std::move(list));
-  setPlayerMark(player, markName, mark);
+  refs_.record.setPlayerMark(player, markName, mark);
 }
 
-void Room::validateSkill(Player& player, std::string_view skillName, std::string_view source,
-                         std::string_view suffix) {
+void RoomBoard::validateSkill(Player& player, std::string_view skillName, std::string_view source,
+                              std::string_view suffix) {
   const std::string markName = fmt::format("{}{}", MarkEnum::InvalidSkills, suffix);
   const Value old = player.getMark(markName);
   if (!old.isMap()) return;
@@ -59,7 +60,7 @@ void Room::validateSkill(Player& player, std::string_view skillName, std::string
   else
     mark.asMap().set(skillName, std::move(list));
   // An emptied map stays the mark's value.
-  setPlayerMark(player, markName, mark);
+  refs_.record.setPlayerMark(player, markName, mark);
 }
 
 std::vector<Player*> Room::canMoveCardInBoard(
@@ -138,7 +139,7 @@ void Room::clearHistory(HistoryScope scope) {
     Card* card = cards().realCard(id);
     if (!card) continue;
     for (const std::string& name : namesHolding(card->marks(), suffix))
-      setCardMark(*card, name, Value(0));
+      board().setCardMark(*card, name, Value(0));
   }
   for (const std::string& name : namesHolding(banners(), suffix)) setBanner(name, 0);
   for (const std::string& name : namesHolding(tag, suffix)) tag.erase(name);

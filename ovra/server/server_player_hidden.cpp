@@ -90,7 +90,7 @@ void ServerPlayer::hideGeneral(bool isDeputy) {
   const Engine& e = rulesetEngine();
   const std::string name = isDeputy ? deputyGeneral() : general();
   // Decided: the hidden name is the owner's secret, not a broadcast mark.
-  room.setPlayerMarkForOwner(*this, markName(isDeputy), Value(name));
+  room.board().setPlayerMarkForOwner(*this, markName(isDeputy), Value(name));
   if (isDeputy) {
     room.setDeputyGeneral(*this, kHidden);
   } else {
@@ -109,7 +109,8 @@ void ServerPlayer::hideGeneral(bool isDeputy) {
       Skill* skill = engineSkill(skillName);
       if (!skill || !hasSkill(*skill, {.ignoreNullified = true, .ignoreAlive = true})) continue;
       const std::string lose = "-" + skillName;
-      room.handleAddLoseSkills(*this, std::span<const std::string>(&lose, 1), {.sendlog = false});
+      room.board().handleAddLoseSkills(*this, std::span<const std::string>(&lose, 1),
+                                       {.sendlog = false});
       if (taggedFor(*skill, !isDeputy)) continue;
       if (skill->hasTag(SkillTag::Compulsory)) {
         if (Skill* reveal = engineSkill(kRevealSkill)) addFakeSkill(*reveal);
@@ -172,9 +173,9 @@ void ServerPlayer::revealGeneral(bool isDeputy, bool no_trigger) {
   }
 
   const std::string oldKingdom = kingdom();
-  room.changeHero(*this, name,
-                  {.isDeputy = isDeputy, .maxHpChange = false, .kingdomChange = false});
-  if (!noted.empty()) room.handleAddLoseSkills(*this, noted, {.sendlog = false});
+  room.seats().changeHero(*this, name,
+                          {.isDeputy = isDeputy, .maxHpChange = false, .kingdomChange = false});
+  if (!noted.empty()) room.board().handleAddLoseSkills(*this, noted, {.sendlog = false});
 
   if (oldKingdom == "wild") {
     setKingdom("wild");

@@ -313,7 +313,7 @@ void ServerPlayer::gainAnExtraTurn(bool delay, std::optional<std::string> skillN
   }
   PlayerBase* previous = room.current();
   room.setCurrent(this);
-  room.addTableMark(*this, "_extra_turn_count", Value(reason));
+  room.board().addTableMark(*this, "_extra_turn_count", Value(reason));
   room.playTurn(*this, reason, phases, extra_data);
   Value reasons = getMark("_extra_turn_count");
   if (reasons.isList() && !reasons.asList().empty()) {

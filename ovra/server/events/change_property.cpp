@@ -173,7 +173,7 @@ class ChangePropertyEvent final : public GameEvent {
     }
     // Nothing to swap needs no call (and no timing point).
     if (!swap.names().empty())
-      room.handleAddLoseSkills(p, swap.names(), {.sendlog = false, .no_trigger = false});
+      room.board().handleAddLoseSkills(p, swap.names(), {.sendlog = false, .no_trigger = false});
 
     logic().trigger(AfterPropertyChange(), &p, data());
     return Value(true);

@@ -85,7 +85,7 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
   auto costField = [&](std::string_view key) { return cost.isMap() ? cost.get(key) : Value(); };
 
   if (!skill.is_delay_effect)
-    room_->revealBySkillName(who, skill.main_skill ? skill.main_skill->name : skill.name);
+    room_->seats().revealBySkillName(who, skill.main_skill ? skill.main_skill->name : skill.name);
 
   SeatArray<int64_t> tos;
   for (const Player* p : use.tos) tos.push_back(p->id());

@@ -66,10 +66,10 @@ TEST_F(BoardUpkeep, BanningSortingTakesTheClientsOrderFirst) {
     linkSeats(room);
     Player& p = *room.cardPlayers()[1];
     place(room, CardArea::PlayerHand, {1, 2}, &p);
-    room.banSortingHandcards(p, "-turn");
+    room.seats().banSortingHandcards(p, "-turn");
     EXPECT_EQ(p.getMark("SortProhibited-turn"), Value(1));
     EXPECT_EQ(p.getCardIds(PlayerCardArea::Hand), (Ids{2, 1}));
-    room.unbanSortingHandcards(p, "-turn");
+    room.seats().unbanSortingHandcards(p, "-turn");
     EXPECT_EQ(p.getMark("SortProhibited-turn"), Value(0));
   });
   EXPECT_EQ(asked(t, 2), 1u);

@@ -63,28 +63,28 @@ TEST_F(BoardUpkeep, SeatMovesLandWhereAskedAndAreAnnounced) {
   const Case kCases[] = {
       {"before the holder of seat 1 is the last seat",
        [](Room& r, std::span<Player* const> p) {
-         r.moveSeatToNext(*p[1], *p[0], {.is_last = true});
+         r.seats().moveSeatToNext(*p[1], *p[0], {.is_last = true});
        },
        {1, 3, 4, 2}},
       {"after the last seat: the target just before",
-       [](Room& r, std::span<Player* const> p) { r.moveSeatToNext(*p[1], *p[3]); },
+       [](Room& r, std::span<Player* const> p) { r.seats().moveSeatToNext(*p[1], *p[3]); },
        {1, 3, 4, 2}},
       {"before a middle seat",
        [](Room& r, std::span<Player* const> p) {
-         r.moveSeatToNext(*p[0], *p[2], {.is_last = true});
+         r.seats().moveSeatToNext(*p[0], *p[2], {.is_last = true});
        },
        {2, 1, 3, 4}},
       {"already next: the same order, announced again",
-       [](Room& r, std::span<Player* const> p) { r.moveSeatToNext(*p[2], *p[1]); },
+       [](Room& r, std::span<Player* const> p) { r.seats().moveSeatToNext(*p[2], *p[1]); },
        {1, 2, 3, 4}},
       {"to seat 1",
-       [](Room& r, std::span<Player* const> p) { r.moveSeatTo(*p[3], 1); },
+       [](Room& r, std::span<Player* const> p) { r.seats().moveSeatTo(*p[3], 1); },
        {4, 1, 2, 3}},
       {"to the last seat",
-       [](Room& r, std::span<Player* const> p) { r.moveSeatTo(*p[0], 4); },
+       [](Room& r, std::span<Player* const> p) { r.seats().moveSeatTo(*p[0], 4); },
        {2, 3, 4, 1}},
       {"a swap",
-       [](Room& r, std::span<Player* const> p) { r.swapSeat(*p[0], *p[2]); },
+       [](Room& r, std::span<Player* const> p) { r.seats().swapSeat(*p[0], *p[2]); },
        {3, 2, 1, 4}},
   };
   for (const Case& c : kCases) {
@@ -116,25 +116,27 @@ TEST_F(BoardUpkeep, SeatChangesReplanTheRoundsRemainingTurns) {
     Player& c = *room.cardPlayers()[2];
     Player& d = *room.cardPlayers()[3];
     // B's turn comes; A and D trade places: from B to the last seat.
-    EXPECT_EQ(inRound(room, &b, {&b, &c, &d}, [&] { room.swapSeat(a, d); }), (IdOrder{2, 3, 1}));
+    EXPECT_EQ(inRound(room, &b, {&b, &c, &d}, [&] { room.seats().swapSeat(a, d); }),
+              (IdOrder{2, 3, 1}));
     EXPECT_EQ(seatIds(room), (IdOrder{4, 2, 3, 1}));
 
     // The held seat: nothing sent, the table stays as it was.
     const size_t sent = received(t.connection(1), "ArrangeSeats").size();
-    EXPECT_EQ(inRound(room, &b, {&c}, [&] { room.moveSeatTo(b, 2); }), (IdOrder{3}));
+    EXPECT_EQ(inRound(room, &b, {&c}, [&] { room.seats().moveSeatTo(b, 2); }), (IdOrder{3}));
     EXPECT_EQ(received(t.connection(1), "ArrangeSeats").size(), sent);
 
     // Told not to re-plan; given players; a round without an owner.
-    EXPECT_EQ(inRound(room, &b, {&c}, [&] { room.moveSeatTo(b, 1, {.arrange_turn = false}); }),
-              (IdOrder{3}));
+    EXPECT_EQ(
+        inRound(room, &b, {&c}, [&] { room.seats().moveSeatTo(b, 1, {.arrange_turn = false}); }),
+        (IdOrder{3}));
     Player* given[] = {&d, &a};
     EXPECT_EQ(inRound(room, &b, {&c}, [&] { room.arrangeTurn(given); }), (IdOrder{4, 1}));
-    EXPECT_EQ(inRound(room, nullptr, {&c}, [&] { room.swapSeat(a, c); }), (IdOrder{3}));
+    EXPECT_EQ(inRound(room, nullptr, {&c}, [&] { room.seats().swapSeat(a, c); }), (IdOrder{3}));
 
     // Outside a round, and without a current player, the seats move alone.
-    room.swapSeat(a, b);
+    room.seats().swapSeat(a, b);
     room.setCurrent(nullptr);
-    EXPECT_EQ(inRound(room, &b, {&c}, [&] { room.swapSeat(a, b); }), (IdOrder{3}));
+    EXPECT_EQ(inRound(room, &b, {&c}, [&] { room.seats().swapSeat(a, b); }), (IdOrder{3}));
   });
 }
 

@@ -53,16 +53,16 @@ TEST_F(BoardUpkeep, InvalidationCountsEachTimeOfOneSource) {
   play(t, [&](Room& room) {
     linkSeats(room);
     Player& p = *room.cardPlayers()[0];
-    room.invalidateSkill(p, "wusheng", "zhenlie", "");
-    room.invalidateSkill(p, "wusheng", "zhenlie", "");
-    room.invalidateSkill(p, "paoxiao", "other", "");
-    room.validateSkill(p, "wusheng", "zhenlie", "");
+    room.board().invalidateSkill(p, "wusheng", "zhenlie", "");
+    room.board().invalidateSkill(p, "wusheng", "zhenlie", "");
+    room.board().invalidateSkill(p, "paoxiao", "other", "");
+    room.board().validateSkill(p, "wusheng", "zhenlie", "");
     EXPECT_FALSE(wusheng->isEffectable(&p)) << "invalidated twice, validated once";
     EXPECT_EQ(p.getMark("InvalidSkills").get("wusheng"), Value::list({Value("zhenlie")}));
-    room.validateSkill(p, "wusheng", "zhenlie", "");
+    room.board().validateSkill(p, "wusheng", "zhenlie", "");
     EXPECT_TRUE(wusheng->isEffectable(&p));
     EXPECT_FALSE(p.getMark("InvalidSkills").asMap().contains("wusheng"));
-    room.validateSkill(p, "paoxiao", "other", "");
+    room.board().validateSkill(p, "paoxiao", "other", "");
     // The emptied map stays the mark's value, and every client hears it.
     const Value mark = p.getMark("InvalidSkills");
     ASSERT_TRUE(mark.isMap());
@@ -75,15 +75,15 @@ TEST_F(BoardUpkeep, InvalidationCountsEachTimeOfOneSource) {
     }
     // Lifting what nobody set sends nothing.
     const size_t marks = received(t.connection(1), "SetPlayerMark").size();
-    room.validateSkill(p, "wusheng", "zhenlie", "");
-    room.validateSkill(p, "wusheng", "zhenlie", "-turn");
+    room.board().validateSkill(p, "wusheng", "zhenlie", "");
+    room.board().validateSkill(p, "wusheng", "zhenlie", "-turn");
     EXPECT_EQ(received(t.connection(1), "SetPlayerMark").size(), marks);
     // A suffixed mark holds its own list.
-    room.invalidateSkill(p, "wusheng", "x", "-turn");
+    room.board().invalidateSkill(p, "wusheng", "x", "-turn");
     EXPECT_FALSE(wusheng->isEffectable(&p));
     EXPECT_EQ(p.getMark(fmt::format("{}-turn", MarkEnum::InvalidSkills)).get("wusheng"),
               Value::list({Value("x")}));
-    room.validateSkill(p, "wusheng", "x", "-turn");
+    room.board().validateSkill(p, "wusheng", "x", "-turn");
     EXPECT_TRUE(wusheng->isEffectable(&p));
   });
 }

@@ -16,6 +16,8 @@
 #include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
+#include "tests/ovra/server/scene_board.h"
+#include "tests/ovra/server/scene_seats.h"
 
 namespace qd::testing {
 namespace {
@@ -24,9 +26,19 @@ namespace {
 // by the player's own skill lists and the slot's property.
 class HiddenRoom : public Room {
  public:
-  using Room::Room;
+  explicit HiddenRoom(NativeRoom& native)
+      : Room(native, nullptr, nullptr, nullptr, SceneBoard::make, SceneSeats::make) {
+    SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
+                                          const AddLoseSkillsOptions& options) {
+      handleAddLoseSkills(p, names, options);
+    };
+    SceneSeats::of(*this).hero = [this](Player& p, std::string_view general,
+                                        const ChangeHeroOptions& options) {
+      changeHero(p, general, options);
+    };
+  }
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
-                           const AddLoseSkillsOptions&) override {
+                           const AddLoseSkillsOptions&) {
     for (const std::string& n : names) {
       calls.push_back(n);
       if (n.starts_with("-")) {
@@ -36,8 +48,7 @@ class HiddenRoom : public Room {
       }
     }
   }
-  void changeHero(Player& player, std::string_view general,
-                  const ChangeHeroOptions& options) override {
+  void changeHero(Player& player, std::string_view general, const ChangeHeroOptions& options) {
     calls.push_back(std::string("hero ") + std::string(general));
     if (options.isDeputy) {
       player.setDeputyGeneral(std::string(general));
@@ -322,7 +333,7 @@ TEST_F(HiddenHeroes, RevealBySkillNamePicksTheSlotHoldingIt) {
     EXPECT_EQ(a.general(), "anjiang");
     // A hidden slot whose mark names no general is never revealed by name,
     // and reveals the fallback general when asked.
-    room.setPlayerMarkForOwner(a, "__heg_general", "no_such_general");
+    room.board().setPlayerMarkForOwner(a, "__heg_general", "no_such_general");
     a.revealBySkillName("steady");
     EXPECT_EQ(a.general(), "anjiang");
     a.revealGeneral();

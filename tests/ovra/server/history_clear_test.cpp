@@ -32,8 +32,8 @@ TEST_F(HistoryClear, TurnEndClearsWhatNamesTheTurn) {
     static_cast<RoomActions&>(room).board().setTag("u-turn", 1);
     Card* card = engine.getCardById(1);
     ASSERT_NE(card, nullptr);
-    room.setCardMark(*card, "m-turn", Value(1));
-    room.setCardMark(*card, "n-round", Value(1));
+    room.board().setCardMark(*card, "m-turn", Value(1));
+    room.board().setCardMark(*card, "n-round", Value(1));
     p.addCardUseHistory("slash");
     const size_t banners = received(t.connection(2), "SetBanner").size();
 
@@ -113,9 +113,9 @@ TEST_F(HistoryClear, TurnEndLiftsTurnInvalidationsAndRefiltersHands) {
     room.setPlayerMark(p, "@f-turn", 1);
     p.filterHandcards();
     ASSERT_EQ(engine.getCardById(1)->name, "jink");
-    room.invalidateSkill(p, "wusheng", "x", "-turn");
-    room.invalidateSkill(p, "wusheng", "y", "");
-    room.validateSkill(p, "wusheng", "y", "");
+    room.board().invalidateSkill(p, "wusheng", "x", "-turn");
+    room.board().invalidateSkill(p, "wusheng", "y", "");
+    room.board().validateSkill(p, "wusheng", "y", "");
     EXPECT_FALSE(wusheng->isEffectable(&p));
 
     room.clearHistory(HistoryScope::Turn);

@@ -84,7 +84,7 @@ TEST_F(QuickStartPresets, PresetRolesComeFirstTheRestAtRandom) {
     QdTest t(options<>(5));
     play(t, [&](Room& room) {
       Texts roles = kRow;
-      const Texts given = room.quickSetPlayerRole(roles);
+      const Texts given = room.seats().quickSetPlayerRole(roles);
       EXPECT_EQ(given, roles);
       for (size_t i = 0; i < c.fixed.size(); ++i) {
         if (!c.fixed[i].empty()) {
@@ -116,7 +116,7 @@ TEST_F(QuickStartPresets, RolesFollowTheDealtOrder) {
     const std::vector<Player*> dealt = {players[1], players[4], players[3], players[0],
                                         players[2]};
     Texts roles = kRow;
-    (void)room.quickSetPlayerRole(roles, dealt);
+    (void)room.seats().quickSetPlayerRole(roles, dealt);
     EXPECT_EQ(roles[2], "lord");
     EXPECT_EQ(roles[3], "renegade");
     for (Player* p : players) p->setId(p->id() < 0 ? -p->id() : p->id());
@@ -129,8 +129,8 @@ TEST_F(QuickStartPresets, WithoutAPresetNothingChanges) {
   play(t, [&](Room& room) {
     room.randomseed(3);
     Texts roles = kRow;
-    EXPECT_EQ(room.quickSetPlayerRole(roles), kRow);
-    EXPECT_TRUE(room.quickSetPlayerGeneral().empty());
+    EXPECT_EQ(room.seats().quickSetPlayerRole(roles), kRow);
+    EXPECT_TRUE(room.seats().quickSetPlayerGeneral().empty());
     room.handleQuickStart();
     const int64_t next = room.random(1000);
     room.randomseed(3);
@@ -146,7 +146,7 @@ TEST_F(QuickStartPresets, PresetGeneralsShownOrKeptWithTheirOwner) {
   QdTest t(options<>(3));
   play(t, [&](Room& room) {
     linkSeats(room);
-    const std::vector<Player*> preset = room.quickSetPlayerGeneral();
+    const std::vector<Player*> preset = room.seats().quickSetPlayerGeneral();
     const auto players = room.cardPlayers();
     EXPECT_EQ(preset, (std::vector<Player*>{players[0], players[1]}));
     EXPECT_EQ(players[0]->general(), "liubei");
@@ -238,8 +238,10 @@ TEST_F(QuickStartPresets, Errors) {
       EXPECT_EQ(errorOf([&] { room.handleQuickStart(); }), c.error);
       Texts roles = {"lord", "rebel", "renegade"};
       if (c.noHuman) {
-        EXPECT_EQ(errorOf([&] { room.quickSetPlayerGeneral(); }), "") << "no general preset";
-        EXPECT_EQ(errorOf([&] { (void)room.quickSetPlayerRole(roles); }), "") << "no role preset";
+        EXPECT_EQ(errorOf([&] { room.seats().quickSetPlayerGeneral(); }), "")
+            << "no general preset";
+        EXPECT_EQ(errorOf([&] { (void)room.seats().quickSetPlayerRole(roles); }), "")
+            << "no role preset";
         for (Player* p : players) p->setId(-p->id());
       }
     });

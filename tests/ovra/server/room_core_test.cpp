@@ -286,23 +286,23 @@ TEST_F(RoomCore, GeneralPileDrawsReturnsAndFinds) {
   FakeRoom native(1);
   Room room(native);
   room.general_pile = {"guanyu", "zhangfei"};
-  EXPECT_EQ(room.getNGenerals(3), (Names{"guanyu", "zhangfei"}));
+  EXPECT_EQ(room.seats().getNGenerals(3), (Names{"guanyu", "zhangfei"}));
   EXPECT_TRUE(room.general_pile.empty());
 
   room.general_pile = {"x", "y", "z"};
-  EXPECT_EQ(room.getNGenerals(2, "bottom"), (Names{"z", "y"}));
+  EXPECT_EQ(room.seats().getNGenerals(2, "bottom"), (Names{"z", "y"}));
 
   room.general_pile = {"x", "y"};
   Names back{"A", "B"};
-  room.returnToGeneralPile(back, "top");
+  room.seats().returnToGeneralPile(back, "top");
   EXPECT_EQ(room.general_pile, (Names{"A", "B", "x", "y"}));
   EXPECT_TRUE(back.empty());
   back = {"C", "D"};
-  room.returnToGeneralPile(back, "bottom");
+  room.seats().returnToGeneralPile(back, "bottom");
   EXPECT_EQ(room.general_pile, (Names{"A", "B", "x", "y", "C", "D"}));
   EXPECT_EQ(back, (Names{"C", "D"}));
-  EXPECT_THROW(room.returnToGeneralPile(back, "middle"), Error);
-  EXPECT_THROW(room.getNGenerals(1, "middle"), Error);
+  EXPECT_THROW(room.seats().returnToGeneralPile(back, "middle"), Error);
+  EXPECT_THROW(room.seats().getNGenerals(1, "middle"), Error);
 
   // Into a pile of two, B (taken first) lands at 1, A at 1 or 2; over many
   // seeds A takes both places and never the last.
@@ -311,7 +311,7 @@ TEST_F(RoomCore, GeneralPileDrawsReturnsAndFinds) {
     room.randomseed(seed);
     room.general_pile = {"x", "y"};
     back = {"A", "B"};
-    room.returnToGeneralPile(back, "random");
+    room.seats().returnToGeneralPile(back, "random");
     ASSERT_EQ(room.general_pile.size(), 4u);
     EXPECT_TRUE(back.empty());
     const auto a = std::find(room.general_pile.begin(), room.general_pile.end(), "A");
@@ -326,16 +326,16 @@ TEST_F(RoomCore, GeneralPileDrawsReturnsAndFinds) {
   EXPECT_EQ(placesOfA, (std::set<size_t>{0, 1}));
 
   room.general_pile = {"guanyu", "ex__liubei", "liubei"};
-  EXPECT_EQ(room.findGeneral("liubei"), std::optional<std::string>("ex__liubei"));
-  EXPECT_EQ(room.findGeneral("no_such_general"), std::nullopt);
-  EXPECT_EQ(room.findGeneral("zhangfei"), std::nullopt);
+  EXPECT_EQ(room.seats().findGeneral("liubei"), std::optional<std::string>("ex__liubei"));
+  EXPECT_EQ(room.seats().findGeneral("no_such_general"), std::nullopt);
+  EXPECT_EQ(room.seats().findGeneral("zhangfei"), std::nullopt);
   EXPECT_EQ(room.general_pile, (Names{"guanyu", "liubei"}));
 
   room.general_pile = {"a1", "b", "a2", "a3"};
   auto startsWithA = [](std::string_view n) { return n.starts_with("a"); };
-  EXPECT_EQ(room.findGenerals(startsWithA, 2), (Names{"a1", "a2"}));
+  EXPECT_EQ(room.seats().findGenerals(startsWithA, 2), (Names{"a1", "a2"}));
   EXPECT_EQ(room.general_pile, (Names{"b", "a3"}));
-  EXPECT_TRUE(room.findGenerals([](std::string_view) { return false; }, 3).empty());
+  EXPECT_TRUE(room.seats().findGenerals([](std::string_view) { return false; }, 3).empty());
 }
 
 TEST_F(RoomCore, AnEmptyGeneralDrawEndsTheGameAsADraw) {
@@ -346,7 +346,7 @@ TEST_F(RoomCore, AnEmptyGeneralDrawEndsTheGameAsADraw) {
     auto& room = static_cast<Room&>(server);
     room.game_started = true;
     room.general_pile.clear();
-    room.getNGenerals(1);
+    room.seats().getNGenerals(1);
     returned = true;
   });
   EXPECT_FALSE(returned);
@@ -533,12 +533,12 @@ TEST_F(RoomCore, CardMarksClampAtZero) {
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     Card& card = *engine.getCardById(1);
-    room.addCardMark(card, "@charge", 2);
+    room.board().addCardMark(card, "@charge", 2);
     EXPECT_EQ(card.getMark("@charge"), Value(2));
-    room.removeCardMark(card, "@charge", 5);
+    room.board().removeCardMark(card, "@charge", 5);
     EXPECT_EQ(card.getMark("@charge"), Value(0));
     EXPECT_TRUE(card.getMarkNames().empty());
-    room.removeCardMark(card, "@charge");
+    room.board().removeCardMark(card, "@charge");
     EXPECT_TRUE(card.getMarkNames().empty());
   });
 }
@@ -551,11 +551,11 @@ TEST_F(RoomCore, ClearHandMarkClearsPositiveNumbersOnTheHandOnly) {
     Player& owner = *room.cardPlayers()[0];
     place(room, CardArea::PlayerHand, {1, 2, 3}, &owner);
     place(room, CardArea::PlayerEquip, {6}, &owner);
-    room.setCardMark(*engine.getCardById(1), "m", Value(2));
-    room.setCardMark(*engine.getCardById(2), "m", Value("text"));
-    room.setCardMark(*engine.getCardById(6), "m", Value(1));
+    room.board().setCardMark(*engine.getCardById(1), "m", Value(2));
+    room.board().setCardMark(*engine.getCardById(2), "m", Value("text"));
+    room.board().setCardMark(*engine.getCardById(6), "m", Value(1));
     t.connection(1).clearRecords();
-    room.clearHandMark(owner, "m");
+    room.board().clearHandMark(owner, "m");
     EXPECT_EQ(engine.getCardById(1)->getMark("m"), Value(0));
     EXPECT_EQ(engine.getCardById(2)->getMark("m"), Value("text"));
     EXPECT_EQ(engine.getCardById(6)->getMark("m"), Value(1));
@@ -571,19 +571,19 @@ TEST_F(RoomCore, TableMarksSendOnlyChanges) {
     auto& room = static_cast<Room&>(server);
     Player& p = *room.cardPlayers()[1];
     FakeServerPlayer& seen = t.connection(1);
-    room.addTableMark(p, "list", Value("a"));
-    room.addTableMark(p, "list", Value("a"));
+    room.board().addTableMark(p, "list", Value("a"));
+    room.board().addTableMark(p, "list", Value("a"));
     EXPECT_EQ(p.getMark("list"), Value::list({"a", "a"}));
-    EXPECT_TRUE(room.addTableMarkIfNeed(p, "list", Value("b")));
+    EXPECT_TRUE(room.board().addTableMarkIfNeed(p, "list", Value("b")));
     seen.clearRecords();
-    EXPECT_FALSE(room.addTableMarkIfNeed(p, "list", Value("b")));
-    EXPECT_FALSE(room.removeTableMark(p, "list", Value("c")));
-    EXPECT_FALSE(room.removeTableMark(p, "nothing", Value("c")));
+    EXPECT_FALSE(room.board().addTableMarkIfNeed(p, "list", Value("b")));
+    EXPECT_FALSE(room.board().removeTableMark(p, "list", Value("c")));
+    EXPECT_FALSE(room.board().removeTableMark(p, "nothing", Value("c")));
     EXPECT_TRUE(seen.notifications().empty());
-    EXPECT_TRUE(room.removeTableMark(p, "list", Value("a")));
+    EXPECT_TRUE(room.board().removeTableMark(p, "list", Value("a")));
     EXPECT_EQ(p.getMark("list"), Value::list({"a", "b"}));
-    EXPECT_TRUE(room.removeTableMark(p, "list", Value("a")));
-    EXPECT_TRUE(room.removeTableMark(p, "list", Value("b")));
+    EXPECT_TRUE(room.board().removeTableMark(p, "list", Value("a")));
+    EXPECT_TRUE(room.board().removeTableMark(p, "list", Value("b")));
     EXPECT_EQ(p.getMark("list"), Value(0));
     const std::vector<Value> sent = received(seen, "SetPlayerMark");
     ASSERT_EQ(sent.size(), 3u);
@@ -593,10 +593,10 @@ TEST_F(RoomCore, TableMarksSendOnlyChanges) {
     Card& card = *engine.getCardById(3);
     place(room, CardArea::DiscardPile, {3});
     seen.clearRecords();
-    EXPECT_TRUE(room.addTableMarkIfNeed(card, "ids", Value(2)));
-    EXPECT_FALSE(room.addTableMarkIfNeed(card, "ids", Value(2)));
-    EXPECT_TRUE(room.removeTableMark(card, "ids", Value(2)));
-    EXPECT_FALSE(room.removeTableMark(card, "ids", Value(2)));
+    EXPECT_TRUE(room.board().addTableMarkIfNeed(card, "ids", Value(2)));
+    EXPECT_FALSE(room.board().addTableMarkIfNeed(card, "ids", Value(2)));
+    EXPECT_TRUE(room.board().removeTableMark(card, "ids", Value(2)));
+    EXPECT_FALSE(room.board().removeTableMark(card, "ids", Value(2)));
     EXPECT_EQ(received(seen, "SetCardMark"),
               (std::vector<Value>{Value::list({3, "ids", Value::list({2})}),
                                   Value::list({3, "ids", 0})}));
@@ -698,13 +698,13 @@ TEST_F(ViewMask, CardMarksReachOnlyTheViewsThatSeeTheCard) {
       place(room, CardArea::DiscardPile, {3});
       for (FakeServerPlayer* c : {&t.connection(1), &t.connection(2), &t.connection(3), &watcher})
         c->clearRecords();
-      room.setCardMark(*engine.getCardById(1), "m", Value(1));  // seat 2's hand
-      room.setCardMark(*engine.getCardById(2), "m", Value(2));  // seat 1's hand
-      room.setCardMark(*engine.getCardById(3), "m", Value(3));  // discarded
+      room.board().setCardMark(*engine.getCardById(1), "m", Value(1));  // seat 2's hand
+      room.board().setCardMark(*engine.getCardById(2), "m", Value(2));  // seat 1's hand
+      room.board().setCardMark(*engine.getCardById(3), "m", Value(3));  // discarded
       Card& printed = room.printCard("slash", Suit::Heart, 9);
-      room.setCardMark(printed, "m", Value(5));
+      room.board().setCardMark(printed, "m", Value(5));
       auto virtualCard = engine.cloneCard("slash", std::nullopt, std::nullopt);
-      room.setCardMark(*virtualCard, "m", Value(4));
+      room.board().setCardMark(*virtualCard, "m", Value(4));
       EXPECT_EQ(virtualCard->getMark("m"), Value(4));
 
       auto marked = [&](FakeServerPlayer& c) {

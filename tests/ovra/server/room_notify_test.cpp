@@ -375,9 +375,9 @@ TEST_F(RoomNotify, QuestAndLimitSkillUi) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
-    room.updateQuestSkillState(a, "quest", true);
+    room.board().updateQuestSkillState(a, "quest", true);
     EXPECT_EQ(a.getMark("__questPre_quest"), Value("failed"));
-    EXPECT_NE(errorOf([&] { room.updateQuestSkillState(a, "plain"); }), "");
+    EXPECT_NE(errorOf([&] { room.board().updateQuestSkillState(a, "plain"); }), "");
     a.addSkill("ult");
     a.addSkill("plain");
     room.updateAllLimitSkillUI(a);
@@ -455,7 +455,7 @@ TEST_F(RoomNotify, OwnerOnlyMarksReachNoOtherView) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     Player& a = *room.cardPlayers()[0];
-    room.setPlayerMarkForOwner(a, "@secret", 3);
+    room.board().setPlayerMarkForOwner(a, "@secret", 3);
     const Value other = room.serialize(NotifyView{room.serverPlayers()[1], false});
     EXPECT_TRUE(snapshotMark(other, 1, "@secret").isNil());
     const Value own = room.serialize(NotifyView{room.serverPlayers()[0], false});
@@ -529,7 +529,7 @@ TEST_F(ViewSnapshot, ReconnectAndObserverSeeWhatTheyMay) {
       place(room, CardArea::DrawPile, {7, 8, 9});
       place(room, CardArea::PlayerHand, {1}, &a);
       place(room, CardArea::PlayerHand, {2, 3}, &b);
-      room.setCardMark(*engine.getCardById(2), "@m", 1);
+      room.board().setCardMark(*engine.getCardById(2), "@m", 1);
       const Value mine = room.serialize(NotifyView{room.serverPlayers()[0], false});
       EXPECT_EQ(mine.get("you"), Value(1));
       EXPECT_EQ(mine.get("round_count"), Value(0));
@@ -568,7 +568,7 @@ TEST_F(ViewSnapshot, ReconnectAndObserveSendWhatTheViewKnows) {
       place(room, CardArea::Void, {4, 11});
       printed = room.printCard("slash", Suit::Spade, 1).id;
       room.media().showCards({2}, &b);
-      room.setPlayerMarkForOwner(b, "@secret", 1);
+      room.board().setPlayerMarkForOwner(b, "@secret", 1);
       t.nativeRoom().createObserver(21);
       room.addObserver(21);
       room.serverPlayers()[0]->reconnect();

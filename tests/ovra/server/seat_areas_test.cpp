@@ -73,7 +73,7 @@ TEST_F(SeatAreas, SealingTakesOneSlotAndItsCardPerMark) {
       place(room, CardArea::PlayerEquip, {6, 7}, &p);
       place(room, CardArea::PlayerHand, {1, 2}, &p);
       place(room, CardArea::PlayerJudge, {5}, &p);
-      room.abortPlayerArea(p, c.slots);
+      room.seats().abortPlayerArea(p, c.slots);
       EXPECT_EQ(p.sealedSlots(), c.sealed);
       Ids discarded = room.cards().discard_pile();
       std::sort(discarded.begin(), discarded.end());
@@ -88,8 +88,8 @@ TEST_F(SeatAreas, SealingTakesOneSlotAndItsCardPerMark) {
       // is sent.
       const size_t before = t.connection(2).notifications().size();
       const Texts again = {"HandSlot", "JudgeSlot", "TreasureSlot", "NoSuchSlot"};
-      room.abortPlayerArea(p, c.slots.front() == w ? Texts{"TreasureSlot"} : again);
-      if (c.sealed.size() == 2) room.abortPlayerArea(p, c.sealed);
+      room.seats().abortPlayerArea(p, c.slots.front() == w ? Texts{"TreasureSlot"} : again);
+      if (c.sealed.size() == 2) room.seats().abortPlayerArea(p, c.sealed);
       EXPECT_EQ(t.connection(2).notifications().size(), before);
       EXPECT_EQ(recorder.seen.size(), 1U);
     });
@@ -104,13 +104,13 @@ TEST_F(SeatAreas, ResumingASlotSealedTwiceResumesBoth) {
     room.logic->addTriggerSkill(&recorder);
     Player& p = *room.cardPlayers()[0];
     p.setSealedSlots({std::string(W), "HandSlot", std::string(W)});
-    room.resumePlayerArea(p, Texts{std::string(W)});
+    room.seats().resumePlayerArea(p, Texts{std::string(W)});
     EXPECT_EQ(p.sealedSlots(), Texts{"HandSlot"});
     EXPECT_EQ(logArgs(t.connection(2), "#ResumeArea"), (Texts{std::string(W), std::string(W)}));
     EXPECT_EQ(recorder.seen, (std::vector<Texts>{{std::string(W), std::string(W)}}));
     // Nothing sealed of that name: nothing sent.
     const size_t before = t.connection(2).notifications().size();
-    room.resumePlayerArea(p, Texts{std::string(W), "JudgeSlot"});
+    room.seats().resumePlayerArea(p, Texts{std::string(W), "JudgeSlot"});
     EXPECT_EQ(t.connection(2).notifications().size(), before);
   });
 }
@@ -123,20 +123,20 @@ TEST_F(SeatAreas, SlotListsAndRest) {
     const std::string w(W), a(Player::ArmorSlot), d(Player::DefensiveRideSlot),
         o(Player::OffensiveRideSlot), tr(Player::TreasureSlot);
     p.setEquipSlots({w, a, d, o});
-    room.addPlayerEquipSlots(p, Texts{w, tr});
+    room.seats().addPlayerEquipSlots(p, Texts{w, tr});
     // The copy joins the first of its kind; a new kind goes last.
     EXPECT_EQ(p.equipSlots(), (Texts{w, w, a, d, o, tr}));
     EXPECT_EQ(logArgs(t.connection(2), "#AddNewArea"), (Texts{w, tr}));
     EXPECT_EQ(last(t.connection(2), "PropertyUpdate"),
               Value::list({1, "equipSlots", Value::list({w, w, a, d, o, tr})}));
     place(room, CardArea::PlayerEquip, {6}, &p);
-    room.removePlayerEquipSlots(p, Texts{w, tr, "NoSuchSlot"});
+    room.seats().removePlayerEquipSlots(p, Texts{w, tr, "NoSuchSlot"});
     EXPECT_EQ(p.equipSlots(), (Texts{w, a, d, o}));
     EXPECT_EQ(p.getEquipments(), Ids{6}) << "cards stay where they are";
-    room.setPlayerEquipSlots(p, Texts{a, a});
+    room.seats().setPlayerEquipSlots(p, Texts{a, a});
     EXPECT_EQ(p.equipSlots(), (Texts{a, a}));
     EXPECT_EQ(logsOf(t.connection(2), "#AddNewArea").size(), 2U) << "only adding logs";
-    room.setPlayerRest(p, 2);
+    room.seats().setPlayerRest(p, 2);
     EXPECT_EQ(p.rest(), 2);
     EXPECT_EQ(last(t.connection(2), "PropertyUpdate"), Value::list({1, "rest", 2}));
   });
@@ -196,7 +196,7 @@ TEST_F(SeatAreas, SummonedBotsFollowTheSummonerUpToTwelveSeats) {
     lord.setRole("lord");
     lord.setRoleShown(true);
     rebel.setRole("rebel");
-    ServerPlayer* first = room.summonPlayer(lord, rebel, {});
+    ServerPlayer* first = room.seats().summonPlayer(lord, rebel, {});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(room.cardPlayers().size(), 11U);
     EXPECT_EQ(first->role(), "loyalist") << "a lord's bot is a loyalist";
@@ -209,14 +209,14 @@ TEST_F(SeatAreas, SummonedBotsFollowTheSummonerUpToTwelveSeats) {
     EXPECT_EQ(logs[0].get("to"), Value::list({2}));
     EXPECT_EQ(logs[0].get("arg"), Value("p1"));
 
-    Player* second = room.summonPlayer(rebel, lord);
+    Player* second = room.seats().summonPlayer(rebel, lord);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->role(), "rebel");
     EXPECT_EQ(second->role_shown().value_or(false), false);
     EXPECT_EQ(room.cardPlayers().size(), 12U);
     // A full room: nothing, and nothing sent.
     const size_t before = t.connection(1).notifications().size();
-    EXPECT_EQ(room.summonPlayer(lord, rebel), nullptr);
+    EXPECT_EQ(room.seats().summonPlayer(lord, rebel), nullptr);
     EXPECT_EQ(room.cardPlayers().size(), 12U);
     EXPECT_EQ(t.connection(1).notifications().size(), before);
   });

@@ -42,7 +42,7 @@ class HeroScene : public CardScene {
   static HeroRoom& hero(ScriptedRoom& room) { return dynamic_cast<HeroRoom&>(room); }
 
   static void grant(ScriptedRoom& room, Player& player, std::string_view skills) {
-    QdTest::RunAddSkills(room, player, skills);
+    QdTest::RunAddSkills(room.board(), player, skills);
   }
   // The player as the shown lord of a role game, so his lord skills count.
   static void makeLord(ScriptedRoom& room, Player& player, std::string_view skills) {

@@ -69,7 +69,7 @@ class MzScene : public BuiltinTest {
   }
 
   static void grant(Room& room, Player& player, std::string_view skills) {
-    room.handleAddLoseSkills(player, skills);
+    room.board().handleAddLoseSkills(player, skills);
   }
   // Deck cards into the player's hand, face down.
   static void deal(Room& room, Player& player, const std::vector<int>& ids) {

@@ -112,7 +112,7 @@ class RoleOptions : public CardScene {
     return dynamic_cast<ServerPlayer&>(*room.playerById(id));
   }
   static void gain(Room& room, Player& player, std::string_view names) {
-    room.handleAddLoseSkills(player, names, {.sendlog = false, .no_trigger = true});
+    room.board().handleAddLoseSkills(player, names, {.sendlog = false, .no_trigger = true});
   }
   // The fake skill dealt by the room, pre-lit by its owner or not.
   static void dealFake(Room& room, int64_t id, std::string_view name, bool prelit) {

@@ -185,7 +185,7 @@ TEST_F(AiPlayLoop, SkillButtonsArePressedForTheirStrategies) {
     QdTest t(options(2));
     play(t, {"lord", "rebel"}, [&](Room& room) {
       Player& lord = seat(room, 1);
-      room.handleAddLoseSkills(lord, "zhiheng");
+      room.board().handleAddLoseSkills(lord, "zhiheng");
       const int slash = cardsNamed("slash", 1)[0];
       give(room, lord, {slash});
       auto slashes = std::make_shared<FixedCardStrategy>(1, -0.5, cardReply(slash, {2}));

@@ -22,6 +22,7 @@
 #include "ovra/server/server_player.h"
 #include "tests/ovra/core/room_fixture.h"
 #include "tests/ovra/server/scene_asker.h"
+#include "tests/ovra/server/scene_board.h"
 
 namespace qd::testing {
 
@@ -32,7 +33,12 @@ namespace qd::testing {
 // the cards plainly.
 class ScriptedSkillRoom : public Room {
  public:
-  explicit ScriptedSkillRoom(NativeRoom& native) : Room(native, SceneAsker::make) {
+  explicit ScriptedSkillRoom(NativeRoom& native)
+      : Room(native, nullptr, nullptr, SceneAsker::make, SceneBoard::make) {
+    SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
+                                          const AddLoseSkillsOptions& options) {
+      handleAddLoseSkills(p, names, options);
+    };
     SceneAsker::of(*this).chooseCard = [this](Player& p, const AskToChooseCardParams& params) {
       return askToChooseCard(p, params);
     };
@@ -58,7 +64,7 @@ class ScriptedSkillRoom : public Room {
   }
 
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
-                           const AddLoseSkillsOptions&) override {
+                           const AddLoseSkillsOptions&) {
     for (const std::string& name : names) {
       const bool lose = name.starts_with("-");
       trace.push_back(fmt::format("{}{}@{} after {}", lose ? "-" : "+",

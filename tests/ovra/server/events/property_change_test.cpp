@@ -19,6 +19,7 @@
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
 #include "tests/ovra/server/scene_asker.h"
+#include "tests/ovra/server/scene_board.h"
 
 namespace qd::testing {
 namespace {
@@ -29,13 +30,18 @@ using Texts = std::vector<std::string>;
 // "|"; kingdom questions answered from a script and noted.
 class PropertyRoom : public Room {
  public:
-  explicit PropertyRoom(NativeRoom& native) : Room(native, SceneAsker::make) {
+  explicit PropertyRoom(NativeRoom& native)
+      : Room(native, nullptr, nullptr, SceneAsker::make, SceneBoard::make) {
+    SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
+                                          const AddLoseSkillsOptions& options) {
+      handleAddLoseSkills(p, names, options);
+    };
     SceneAsker::of(*this).choice = [this](Player& p, const AskToChoiceParams& params) {
       return askToChoice(p, params);
     };
   }
   void handleAddLoseSkills(Player& player, std::span<const std::string> names,
-                           const AddLoseSkillsOptions& options) override {
+                           const AddLoseSkillsOptions& options) {
     std::string joined;
     for (const std::string& n : names) {
       joined += (joined.empty() ? "" : "|") + n;
@@ -165,7 +171,7 @@ TEST_F(PropertyChange, RoleChangesWithItsLogWhenShownOrAsked) {
       p.setRole("rebel");
       p.setRoleShown(c.shown);
       room.logic->addTriggerSkill(&after);
-      room.changeRole(p, "loyalist", c.sendLog);
+      room.board().changeRole(p, "loyalist", c.sendLog);
       EXPECT_EQ(p.role(), "loyalist");
       EXPECT_EQ(static_cast<PropertyRoom&>(room).swaps, Texts{});
     });
@@ -186,7 +192,7 @@ TEST_F(PropertyChange, RoleChangesWithItsLogWhenShownOrAsked) {
     Player& p = dealt(room, "hero_a");
     p.setRole("rebel");
     room.logic->addTriggerSkill(&before);
-    room.changeRole(p, "rebel", true);
+    room.board().changeRole(p, "rebel", true);
   });
   EXPECT_EQ(fired, 0);
 }
@@ -209,7 +215,7 @@ TEST_F(PropertyChange, LordSkillsComeOnlyToAShownLordInTheRoleMode) {
       Player& p = dealt(room, "hero_a");
       p.setRole(c.role);
       p.setRoleShown(c.shown);
-      room.changeHero(p, "hero_b", {});
+      room.seats().changeHero(p, "hero_b", {});
       auto& r = static_cast<PropertyRoom&>(room);
       // Old skills lost, lord ones too; a skill of the deputy place stays out.
       const std::string gained = c.lord ? "sk_b|sk_lord_b|sk_main_only" : "sk_b|sk_main_only";
@@ -228,10 +234,10 @@ TEST_F(PropertyChange, KingdomBoundSkillsFollowTheKingdom) {
   play(t, [&](Room& room) {
     auto& r = static_cast<PropertyRoom&>(room);
     Player& p = dealt(room, "hero_bound");
-    room.changeKingdom(p, "shu", /*sendLog=*/true);
+    room.board().changeKingdom(p, "shu", /*sendLog=*/true);
     EXPECT_FALSE(p.hasSkill("sk_bound"));
-    room.changeKingdom(p, "shu");  // unchanged: nothing
-    room.changeKingdom(p, "qun");
+    room.board().changeKingdom(p, "shu");  // unchanged: nothing
+    room.board().changeKingdom(p, "qun");
     EXPECT_TRUE(p.hasSkill("sk_bound"));
     EXPECT_EQ(r.swaps, (Texts{"-sk_bound", "sk_bound"}));
 
@@ -239,9 +245,9 @@ TEST_F(PropertyChange, KingdomBoundSkillsFollowTheKingdom) {
     // none to swap, and none to lose on a change of general.
     r.swaps.clear();
     p.setGeneral("ghost");
-    room.changeKingdom(p, "wei");
+    room.board().changeKingdom(p, "wei");
     EXPECT_EQ(r.swaps, Texts{});
-    room.changeHero(p, "hero_a", {.kingdomChange = false});
+    room.seats().changeHero(p, "hero_a", {.kingdomChange = false});
     EXPECT_EQ(r.swaps, Texts{"sk_a"});
   });
   const std::vector<Value> logs = logsOf(t.connection(1), "#ChangeKingdom");
@@ -282,7 +288,7 @@ TEST_F(PropertyChange, ChangeHeroAsksTheKingdomOnlyWhenItMayVary) {
       auto& r = static_cast<PropertyRoom&>(room);
       r.answer = "shu";
       Player& p = dealt(room, "hero_a");
-      room.changeHero(p, c.name, c.options);
+      room.seats().changeHero(p, c.name, c.options);
       ASSERT_EQ(r.asked.size(), c.asks);
       if (c.asks) {
         EXPECT_EQ(r.asked[0].choices, (Texts{"wei", "shu"}));
@@ -314,7 +320,7 @@ TEST_F(PropertyChange, ABreakLeavesEverythingButTheHpReset) {
     room.logic->addTriggerSkill(&breaker);
     room.logic->addTriggerSkill(&late);
     t.connection(1).clearRecords();
-    room.changeHero(p, "hero_b", {.sendLog = true});
+    room.seats().changeHero(p, "hero_b", {.sendLog = true});
     EXPECT_EQ(p.general(), "hero_a");
     EXPECT_EQ(p.kingdom(), "wei");
     EXPECT_EQ(p.gender(), Gender::Male);
@@ -359,7 +365,7 @@ TEST_F(PropertyChange, HpResetAfterAChangeOfGeneral) {
       Player& p = dealt(room, "hero_a");
       p.setHp(c.hp);
       t.connection(1).clearRecords();
-      room.changeHero(p, "hero_b", c.options);
+      room.seats().changeHero(p, "hero_b", c.options);
       EXPECT_EQ(p.hp(), c.hpAfter);
       EXPECT_EQ(p.maxHp(), c.maxHpAfter);
     });
@@ -395,7 +401,7 @@ TEST_F(PropertyChange, RemoveDeputyLogsUnlessAskedNotTo) {
       if (*c.deputy) p.addSkill("sk_b");
       room.logic->addTriggerSkill(&before);
       t.connection(1).clearRecords();
-      room.removeDeputy(p, c.params);
+      room.seats().removeDeputy(p, c.params);
       EXPECT_EQ(p.deputyGeneral(), "");
       EXPECT_FALSE(p.hasSkill("sk_b"));
       if (!c.changed) {
@@ -415,8 +421,8 @@ TEST_F(PropertyChange, GenderLogNamesTheGenders) {
   QdTest t(inMode(*this, "role_mode"));
   play(t, [&](Room& room) {
     Player& p = dealt(room, "hero_a");
-    room.changeGender(p, Gender::Male, true);  // unchanged: nothing
-    room.changeGender(p, Gender::Bigender, true);
+    room.board().changeGender(p, Gender::Male, true);  // unchanged: nothing
+    room.board().changeGender(p, Gender::Bigender, true);
     EXPECT_EQ(p.gender(), Gender::Bigender);
   });
   const std::vector<Value> logs = logsOf(t.connection(2), "#ChangeGender");

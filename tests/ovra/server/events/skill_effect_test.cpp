@@ -505,7 +505,8 @@ TEST_F(SkillGainLoss, BarredNamesGainOnceLoseAndFireInListOrder) {
     QdTest t(options(2));
     playChanges(t, [&](Room& room, Player& user) {
       user.addSkill("skb");
-      room.handleAddLoseSkills(user, "ska|-skb|ska|no_such_skill|-skc", {.sendlog = c.sendlog});
+      room.board().handleAddLoseSkills(user, "ska|-skb|ska|no_such_skill|-skc",
+                                       {.sendlog = c.sendlog});
       EXPECT_TRUE(user.hasSkill("ska"));
       EXPECT_FALSE(user.hasSkill("skb"));
     });
@@ -520,9 +521,9 @@ TEST_F(SkillGainLoss, BarredNamesGainOnceLoseAndFireInListOrder) {
 TEST_F(SkillGainLoss, WithoutTimingPointsTheHookLearnsWhetherTheGameIsStarting) {
   QdTest t(options(2));
   playChanges(t, [&](Room& room, Player& user) {
-    room.handleAddLoseSkills(user, "ska", {.no_trigger = true});
+    room.board().handleAddLoseSkills(user, "ska", {.no_trigger = true});
     room.setBanner("RoundCount", 2);
-    room.handleAddLoseSkills(user, "skb|-ska", {.no_trigger = true});
+    room.board().handleAddLoseSkills(user, "skb|-ska", {.no_trigger = true});
   });
   EXPECT_EQ(trace, (Names{"onAcquire ska at start", "onAcquire skb", "onLose ska"}));
 }
@@ -554,10 +555,10 @@ TEST_F(SkillGainLoss, ALossOfAHoldingFiresAndClearsButOnlyAnEndedOneIsTold) {
     QdTest t(options(2));
     playChanges(t, [&](Room& room, Player& user) {
       for (const char* source : c.sources) user.addSkill("skc", source);
-      room.invalidateSkill(user, "skc", "skc", "");
-      room.invalidateSkill(user, "skc", "skb", "");
-      room.invalidateSkill(user, "skc", "skc", "-turn");
-      room.handleAddLoseSkills(user, "-skc", {.source_skill = c.lossSource});
+      room.board().invalidateSkill(user, "skc", "skc", "");
+      room.board().invalidateSkill(user, "skc", "skb", "");
+      room.board().invalidateSkill(user, "skc", "skc", "-turn");
+      room.board().handleAddLoseSkills(user, "-skc", {.source_skill = c.lossSource});
       EXPECT_EQ(user.hasSkill("skc", {.ignoreNullified = true}), c.heldAfter);
       EXPECT_EQ(user.getMark("InvalidSkills").get("skc"), c.invalidAfter);
       EXPECT_EQ(user.getMark("InvalidSkills-turn").get("skc").isNil(), !c.sources.empty());
@@ -574,10 +575,10 @@ TEST_F(SkillGainLoss, ASourcedLossTakesOnlyThatSourcesHolding) {
   playChanges(t, [&](Room& room, Player& user) {
     user.addSkill("skc");
     user.addSkill("skc", "ska");
-    room.handleAddLoseSkills(user, "-skc", {.source_skill = &skill("ska")});
+    room.board().handleAddLoseSkills(user, "-skc", {.source_skill = &skill("ska")});
     EXPECT_TRUE(user.hasSkill("skc"));
     EXPECT_EQ(notified(t.connection(2), "LoseSkill"), Names{});
-    room.handleAddLoseSkills(user, "-skc", {});
+    room.board().handleAddLoseSkills(user, "-skc", {});
     EXPECT_FALSE(user.hasSkill("skc"));
   });
   EXPECT_EQ(trace, (Names{"lose skc", "onLose skc", "lose skc", "onLose skc"}));
