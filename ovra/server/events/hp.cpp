@@ -18,6 +18,7 @@
 #include "ovra/core/player.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd::executor {
 namespace {
@@ -365,7 +366,7 @@ class ChangeShieldEvent final : public GameEvent {
 
 }  // namespace
 
-Room& roomOf(const GameEvent& event) { return dynamic_cast<Room&>(event.logic().room()); }
+Room& roomOf(const GameEvent& event) { return rulesetPartsOf(event.logic()).room; }
 
 std::string textOf(const Player* player) { return player ? player->toString() : "nil"; }
 
