@@ -5,8 +5,11 @@
 
 #include "framework/core/error.h"
 #include "framework/server/game_logic.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/server/move_notifier.h"
-#include "ovra/server/room.h"
 #include "ovra/server/ruleset_parts.h"
 
 namespace qd {

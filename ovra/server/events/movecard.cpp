@@ -11,14 +11,17 @@
 #include "framework/core/error.h"
 #include "framework/server/game_logic.h"
 #include "framework/server/log_message.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_types.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/known_cards.h"
 #include "ovra/core/mark_enum.h"
+#include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/server/events/game_event_wrappers.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/move_notifier.h"
-#include "ovra/server/room.h"
 #include "ovra/server/ruleset_parts.h"
 
 namespace qd {
