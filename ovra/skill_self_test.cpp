@@ -13,7 +13,7 @@ void runSkillSelfTest(const EffectSkeleton&, const SkillSelfTest& test) {
   QdTest harness(
       {.seats = 2, .makeRoom = [](NativeRoom& native) { return std::make_unique<Room>(native); }});
   harness.runInRoom([&](ServerRoomBase& server) {
-    auto& room = dynamic_cast<Room&>(server);
+    Room& room = rulesetPartsOf(server).room;
     const auto players = room.cardPlayers();
     for (size_t i = 0; i < players.size(); ++i) {
       players[i]->setSeat(static_cast<int>(i) + 1);

@@ -65,6 +65,10 @@ class RequestHandlerBase {
 
 class Rand;
 class RoomBase;
+// The parts a ruleset's server room is made of, as its game events, seats and
+// robots reach them. Only declared here: the ruleset on top defines it, so
+// that its code reaches the parts by type through rulesetParts().
+struct RulesetParts;
 
 // Makes the handler of one request command for a player and the request data.
 using RequestHandlerFactory = std::function<std::unique_ptr<RequestHandlerBase>(
@@ -118,6 +122,10 @@ class RoomBase {
   // draws from so that the game replays from its seed; null for a room
   // that keeps none (a client).
   virtual Rand* generator() { return nullptr; }
+
+  // The ruleset's parts of this room; null for a room that has none (a
+  // client, a room of the framework alone).
+  virtual RulesetParts* rulesetParts() { return nullptr; }
 
   // Room-wide marks that every client sees; 0 and nil remove a banner.
   virtual void setBanner(std::string_view name, Value value);

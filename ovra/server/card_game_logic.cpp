@@ -25,6 +25,7 @@
 #include "ovra/server/events/hp.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd {
 namespace {
@@ -72,11 +73,7 @@ int64_t dealtNumber(const GameEvent& event) {
 
 }  // namespace
 
-Room& cardRoomOf(RoomBase& room) {
-  auto* cards = dynamic_cast<Room*>(&room);
-  QD_CHECK(cards != nullptr);
-  return *cards;
-}
+Room& cardRoomOf(RoomBase& room) { return rulesetPartsOf(room).room; }
 
 CardGameLogic::CardGameLogic(Room& room, CardLogicHooks hooks)
     : GameLogic(room), role_table(makeRoleTable()), room_(room), hooks_(std::move(hooks)) {

@@ -64,7 +64,7 @@ Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker
     return std::make_unique<ServerPlayer>(player);
   };
   logic_klass = [](ServerRoomBase& room) -> std::unique_ptr<GameLogic> {
-    return std::make_unique<CardGameLogic>(dynamic_cast<Room&>(room));
+    return std::make_unique<CardGameLogic>(rulesetPartsOf(room).room);
   };
   auto texts = [](const Value& list) {
     std::vector<std::string> out;
@@ -89,15 +89,15 @@ Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker
   disabled_generals = texts(getSettings("disabledGenerals"));
   addCallback("prelight",
               [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
-                static_cast<Room&>(room).onPrelight(sender, fields);
+                rulesetPartsOf(room).room.onPrelight(sender, fields);
               });
   addCallback("changeskin",
               [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
-                static_cast<Room&>(room).onChangeSkin(sender, fields);
+                rulesetPartsOf(room).room.onChangeSkin(sender, fields);
               });
   addCallback("updatemini",
               [](ServerRoomBase& room, int64_t sender, std::span<const std::string> fields) {
-                static_cast<Room&>(room).asker->onUpdateMini(sender, fields);
+                rulesetPartsOf(room).room.asker->onUpdateMini(sender, fields);
               });
 }
 

@@ -28,6 +28,7 @@
 #include "ovra/server/room_media.h"
 #include "ovra/server/room_seats.h"
 #include "ovra/server/room_uses.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd {
 
@@ -93,6 +94,8 @@ class Room : public ServerRoomBase,
 
   bool isServerRoom() const override { return true; }
   RoomActions* actions() override { return this; }
+  // The parts its events, seats and robots reach by type.
+  RulesetParts* rulesetParts() override { return &rulesetParts_; }
   // The media part with the room's own shows beyond the interface
   // (footnotes, light boxes, log events, virtual cards).
   RoomMedia& media() { return media_; }
@@ -479,6 +482,7 @@ class Room : public ServerRoomBase,
   void discardPhase(PhaseData& phase);
   // Set at game over, once every hand is shown to every view.
   bool allCardsShown_ = false;
+  RulesetParts rulesetParts_{*this, *this, *this, moveNotifier_, media_, *this};
   // "prelight" [id, "prelight", skill name, "true" or else].
   void onPrelight(int64_t sender, std::span<const std::string> fields);
 };

@@ -4,6 +4,7 @@
 #include "ovra/core/card.h"
 #include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd {
 
@@ -92,11 +93,12 @@ void ServerPlayer::setSkillBranchUseHistory(std::string_view skill_name, std::st
 void ServerPlayer::addBuddy(const Player& other) {
   Player::addBuddy(other);
   broadcast("AddBuddy", Value::list({id(), other.id()}));
-  auto* room = dynamic_cast<Room*>(ServerPlayerBase::room);
-  if (!room) return;
+  RulesetParts* parts = ServerPlayerBase::room ? ServerPlayerBase::room->rulesetParts() : nullptr;
+  if (!parts) return;
   // What this seat may see of the other only now.
-  room->sendHiddenAreas(other, [&](std::string_view command, const Value& data) {
-    room->notifyOwnerViews(*this, command, data);
+  Room& room = parts->room;
+  room.sendHiddenAreas(other, [&](std::string_view command, const Value& data) {
+    room.notifyOwnerViews(*this, command, data);
   });
 }
 

@@ -21,6 +21,7 @@
 namespace qd {
 
 class Room;
+struct RulesetParts;
 
 class ServerPlayer : public Player, public ServerPlayerBase {
  public:
@@ -28,6 +29,9 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   // player alone is on the controller stack, no skill is faked or pre-lit.
   explicit ServerPlayer(NativeServerPlayer& player);
   ~ServerPlayer() override;
+
+  // The parts of the card-game room the seat sits in; raises without one.
+  RulesetParts& roomParts() const;
 
   // The connections that control the seat: the bottom is the seat's initial
   // controller, the top the current one (`serverplayer`); never empty.

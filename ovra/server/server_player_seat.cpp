@@ -15,15 +15,18 @@
 #include "ovra/core/skill_skeleton.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
 
-Room& ServerPlayer::serverRoom() const {
-  auto* room = dynamic_cast<Room*>(ServerPlayerBase::room);
-  if (!room) throw Error(fmt::format("{} sits in no card-game room", Player::toString()));
-  return *room;
+RulesetParts& ServerPlayer::roomParts() const {
+  RulesetParts* parts = ServerPlayerBase::room ? ServerPlayerBase::room->rulesetParts() : nullptr;
+  if (!parts) throw Error(fmt::format("{} sits in no card-game room", Player::toString()));
+  return *parts;
 }
+
+Room& ServerPlayer::serverRoom() const { return roomParts().room; }
 
 // ---- face and chain ----
 

@@ -21,6 +21,7 @@
 #include "ovra/core/request_type/req_use_card.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
@@ -73,30 +74,31 @@ std::unique_ptr<RequestHandlerBase> makeHandler(AbstractRoom& room, Player& play
 // ---- RequestAI ----
 
 RequestAI::RequestAI(ServerPlayer& seat)
-    : AI(seat), seat_(&seat), room_(dynamic_cast<Room*>(AI::room)) {}
+    : AI(seat), seat_(&seat), parts_(AI::room ? AI::room->rulesetParts() : nullptr) {}
 
 Player& RequestAI::player() const { return *seat_; }
 
-RoomActions& RequestAI::room() const { return *room_; }
+RoomActions& RequestAI::room() const { return parts_->actions; }
 
-const GameLogic* RequestAI::logic() const { return room_ ? room_->logic.get() : nullptr; }
+const GameLogic* RequestAI::logic() const { return parts_ ? parts_->record.logic.get() : nullptr; }
 
 Value RequestAI::makeReply() {
   beginAnswer();
-  if (!room_) room_ = dynamic_cast<Room*>(AI::room ? AI::room : RoomInstance());
-  if (!room_) return AI::makeReply();
+  if (!parts_)
+    if (RoomBase* current = AI::room ? AI::room : RoomInstance()) parts_ = current->rulesetParts();
+  if (!parts_) return AI::makeReply();
   const bool active = command == "AskForUseActiveSkill";
   std::optional<std::string> pattern;
   if (command == "AskForUseCard" || command == "AskForResponseCard")
     if (payloadItem(AI::data, 1).isText()) pattern = payloadItem(AI::data, 1).asText();
-  ClientRequestScope scope(*room_, *seat_, pattern);
+  ClientRequestScope scope(parts_->zones, *seat_, pattern);
   if (active && payloadItem(AI::data, 0).isText())
     scope.setSkillExtra(payloadItem(AI::data, 0).asText(), payloadItem(AI::data, 3));
   std::unique_ptr<RequestHandlerBase> made =
-      hasHandler(command) ? makeHandler(*room_, *seat_, command, AI::data) : nullptr;
+      hasHandler(command) ? makeHandler(parts_->zones, *seat_, command, AI::data) : nullptr;
   if (!made) return AI::makeReply();
   RequestHandlerBase& built = *made;
-  CurrentRequestHandlerScope current(*room_, std::move(made));
+  CurrentRequestHandlerScope current(parts_->record, std::move(made));
   struct Drop {
     RequestHandler*& handler;
     ReqUseCard*& hidden;
@@ -112,8 +114,8 @@ Value RequestAI::makeReply() {
 }
 
 const Skill* RequestAI::currentSkill() const {
-  if (!room_) return nullptr;
-  if (const Skill* cost = room_->uses().currentCostSkill()) return cost;
+  if (!parts_) return nullptr;
+  if (const Skill* cost = parts_->actions.uses().currentCostSkill()) return cost;
   const GameLogic* gl = logic();
   const std::optional<std::string> name = gl ? gl->getCurrentSkillName() : std::nullopt;
   const EngineBase* engine = currentEngine();
@@ -176,7 +178,7 @@ std::vector<Player*> RequestAI::getEnabledTargets() const {
   if (!h) return out;
   for (const auto& photo : h->scene().getAllItems("Photo"))
     if (photo->enabled() && !photo->selected() && photo->id().isInt())
-      if (Player* p = room_->getPlayerById(photo->id().asInt())) out.push_back(p);
+      if (Player* p = parts_->actions.queries().getPlayerById(photo->id().asInt())) out.push_back(p);
   return out;
 }
 
@@ -220,7 +222,7 @@ std::vector<Player*> RequestAI::getSelectedTargets() const {
   ReqActiveSkill* h = family();
   if (!h) return out;
   for (int64_t id : h->selectedTargets())
-    if (Player* p = room_->getPlayerById(id)) out.push_back(p);
+    if (Player* p = parts_->actions.queries().getPlayerById(id)) out.push_back(p);
   return out;
 }
 
@@ -287,7 +289,7 @@ ReqUseCard* RequestAI::directUse() const {
   return h && h->targetsAlone() ? h : nullptr;
 }
 
-Player* RequestAI::playerById(int64_t id) const { return room_->getPlayerById(id); }
+Player* RequestAI::playerById(int64_t id) const { return parts_->actions.queries().getPlayerById(id); }
 
 Value RequestAI::useFirstCard() {
   const std::vector<int> cards = getEnabledCards();

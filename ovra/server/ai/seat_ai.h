@@ -21,7 +21,7 @@ namespace qd {
 class ReqActiveSkill;
 class ReqUseCard;
 class RequestHandler;
-class Room;
+struct RulesetParts;
 class ServerPlayer;
 class Skill;
 class StrategyBook;
@@ -104,7 +104,8 @@ class RequestAI : public AI, public AiDashboard {
   // card is enabled.
   Value useFirstCard();
   ServerPlayer& seat() const { return *seat_; }
-  Room& gameRoom() const { return *room_; }
+  // The parts of the seat's room; null outside a card-game room.
+  RulesetParts* roomParts() const { return parts_; }
   // The card as the player's filters make it (none: the printed card),
   // worked out quietly: a computer player looking at a card tells the table
   // nothing, where the room's filter broadcasts the result.
@@ -119,7 +120,7 @@ class RequestAI : public AI, public AiDashboard {
   void showHiddenTargets() const;
 
   ServerPlayer* seat_;
-  Room* room_;
+  RulesetParts* parts_;
   RequestHandler* handler_ = nullptr;
   // The handler whose chosen players were clicked alone since its UI last
   // showed them; family() brings it up to date.

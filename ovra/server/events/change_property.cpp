@@ -12,12 +12,15 @@
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
 #include "framework/server/log_message.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/misc.h"
 #include "ovra/core/general.h"
 #include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/server/events/hp.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_media.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd::executor {
 namespace {
@@ -98,7 +101,7 @@ class ChangePropertyEvent final : public GameEvent {
   }
   Value main() override {
     PropertyChangeData& d = triggerData<PropertyChangeData>(data());
-    Room& room = roomOf(*this);
+    RulesetParts& room = rulesetPartsOf(logic());
     QD_CHECK(d.from != nullptr);
     Player& p = *d.from;
     logic().trigger(BeforePropertyChange(), &p, data());
@@ -111,16 +114,16 @@ class ChangePropertyEvent final : public GameEvent {
       m.arg = std::move(arg);
       m.arg2 = std::move(arg2);
       m.arg3 = std::move(arg3);
-      room.sendLog(m);
+      room.media.sendLog(m);
     };
 
     if (d.role && *d.role != p.role()) {
       log("#ChangeRole", Value(p.role()), Value(*d.role));
       d.results.roleChange = {{p.role(), *d.role}};
-      room.setPlayerProperty(p, "role", Value(*d.role));
+      room.actions.board().setPlayerProperty(p, "role", Value(*d.role));
     }
     const bool lord =
-        p.role() == "lord" && p.role_shown().value_or(false) && room.isGameMode("role_mode");
+        p.role() == "lord" && p.role_shown().value_or(false) && room.zones.isGameMode("role_mode");
 
     SkillSwap swap;
     if (d.general && !d.general->empty() && *d.general != p.general()) {
@@ -128,7 +131,7 @@ class ChangePropertyEvent final : public GameEvent {
       swap.gainAll(*d.general, lord, SkillTag::DeputyPlace);
       log("#ChangeHero", Value(p.general()), Value(*d.general), Value("mainGeneral"));
       d.results.generalChange = {{p.general(), *d.general}};
-      room.setPlayerProperty(p, "general", Value(*d.general));
+      room.actions.board().setPlayerProperty(p, "general", Value(*d.general));
     }
     if (d.deputyGeneral && *d.deputyGeneral != p.deputyGeneral()) {
       const std::string old = p.deputyGeneral();
@@ -138,7 +141,7 @@ class ChangePropertyEvent final : public GameEvent {
         log("#ChangeHero", Value(old), Value(*d.deputyGeneral), Value("deputyGeneral"));
       }
       d.results.deputyChange = {{old, *d.deputyGeneral}};
-      room.setPlayerProperty(p, "deputyGeneral", Value(*d.deputyGeneral));
+      room.actions.board().setPlayerProperty(p, "deputyGeneral", Value(*d.deputyGeneral));
       if (d.deputyGeneral->empty()) log("#RemoveDeputy", Value(old));
     }
     const int oldGender = static_cast<int>(p.gender());
@@ -146,12 +149,12 @@ class ChangePropertyEvent final : public GameEvent {
       log("#ChangeGender", Value(std::string(genderWord(oldGender))),
           Value(std::string(genderWord(*d.gender))));
       d.results.genderChange = {{oldGender, *d.gender}};
-      room.setPlayerProperty(p, "gender", Value(int64_t{*d.gender}));
+      room.actions.board().setPlayerProperty(p, "gender", Value(int64_t{*d.gender}));
     }
     if (d.kingdom && !d.kingdom->empty() && *d.kingdom != p.kingdom()) {
       log("#ChangeKingdom", Value(p.kingdom()), Value(*d.kingdom));
       d.results.kingdomChange = {{p.kingdom(), *d.kingdom}};
-      room.setPlayerProperty(p, "kingdom", Value(*d.kingdom));
+      room.actions.board().setPlayerProperty(p, "kingdom", Value(*d.kingdom));
     }
 
     // Kingdom-bound skills of both generals follow the kingdom as it now is.
@@ -173,7 +176,8 @@ class ChangePropertyEvent final : public GameEvent {
     }
     // Nothing to swap needs no call (and no timing point).
     if (!swap.names().empty())
-      room.board().handleAddLoseSkills(p, swap.names(), {.sendlog = false, .no_trigger = false});
+      room.actions.board().handleAddLoseSkills(p, swap.names(),
+                                               {.sendlog = false, .no_trigger = false});
 
     logic().trigger(AfterPropertyChange(), &p, data());
     return Value(true);

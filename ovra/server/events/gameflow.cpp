@@ -4,15 +4,14 @@
 #include "framework/core/error.h"
 #include "framework/server/game_logic.h"
 #include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd {
 namespace {
 
-Room* roomOf(GameLogic& logic) {
-  Room* room = dynamic_cast<Room*>(&logic.room());
-  QD_CHECK(room != nullptr);
-  return room;
-}
+// The game clock's steps are the room's own: they join the seats, the
+// phases and the actions.
+Room* roomOf(GameLogic& logic) { return &rulesetPartsOf(logic).room; }
 
 // The event's record of that kind; an event created without one gets an
 // empty record as its data.

@@ -18,6 +18,7 @@
 #include "ovra/core/player.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd::executor {
 namespace {
@@ -28,24 +29,35 @@ RecordRef<T> handleOf(GameEvent& event) {
   return std::static_pointer_cast<T>(event.data().objectHandle());
 }
 
+// What the hp executors use of their room: its actions, its media part and
+// its record's broadcasts and translations.
+struct HpRoom {
+  explicit HpRoom(const GameEvent& event) : HpRoom(rulesetPartsOf(event.logic())) {}
+  explicit HpRoom(RulesetParts& parts)
+      : actions(parts.actions), media(parts.media), record(parts.record) {}
+  RoomActions& actions;
+  RoomMedia& media;
+  ServerRoomBase& record;
+};
+
 std::string natureName(int damageType) {
   return rulesetEngine().getDamageNatureName(DamageNatureId(int64_t{damageType}));
 }
 
 // "" without a skill; else the translated name in gray parentheses.
-std::string skillSuffix(const Room& room, std::string_view skillName) {
+std::string skillSuffix(const HpRoom& room, std::string_view skillName) {
   if (skillName.empty()) return {};
-  return fmt::format("</b><font color='gray'>({})</font><b>", room.translate(skillName));
+  return fmt::format("</b><font color='gray'>({})</font><b>", room.record.translate(skillName));
 }
 
-void logWho(Room& room, std::string_view type, const Player& who, Value arg, Value arg2 = {}) {
+void logWho(HpRoom& room, std::string_view type, const Player& who, Value arg, Value arg2 = {}) {
   LogMessage log{.type = std::string(type), .from = who.id()};
   log.arg = std::move(arg);
   log.arg2 = std::move(arg2);
-  room.sendLog(log);
+  room.media.sendLog(log);
 }
 
-void showHp(Room& room, const Player& who) {
+void showHp(HpRoom& room, const Player& who) {
   logWho(room, "#ShowHPAndMaxHP", who, Value(int64_t{who.hp()}), Value(int64_t{who.maxHp()}));
 }
 
@@ -59,7 +71,7 @@ class ChangeHpEvent final : public GameEvent {
   }
   Value main() override {
     HpChangedData& d = triggerData<HpChangedData>(data());
-    Room& room = roomOf(*this);
+    HpRoom room(*this);
     const int requested = d.num;
     if (requested == 0) return Value(false);
     const std::string& reason = d.reason;
@@ -81,16 +93,17 @@ class ChangeHpEvent final : public GameEvent {
 
     if (damage) {
       if (d.shield_lost > 0 && !damage->isVirtualDMG)
-        (void)room.hp().changeShield(who, -d.shield_lost);
+        (void)room.actions.hp().changeShield(who, -d.shield_lost);
       logDamage(room, *damage);
     }
     // A damage that shield ate wholly, or a virtual one, leaves hp alone.
     if (!damage || (d.num != 0 && !damage->isVirtualDMG)) {
       if (reason == "recover" && d.num < 0) throw Error("a recovery cannot lower hp");
-      room.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp() + d.num, who.maxHp())}));
+      room.actions.board().setPlayerProperty(
+          who, "hp", Value(int64_t{std::min(who.hp() + d.num, who.maxHp())}));
       if (reason == "loseHp") {
         logWho(room, "#LoseHP", who, Value(int64_t{-d.num}), Value(skillSuffix(room, d.skillName)));
-        room.media().sendLogEvent("LoseHP", Value::map());
+        room.media.sendLogEvent("LoseHP", Value::map());
       } else if (reason == "recover") {
         logWho(room, "#HealHP", who, Value(int64_t{d.num}), Value(skillSuffix(room, d.skillName)));
       }
@@ -106,37 +119,37 @@ class ChangeHpEvent final : public GameEvent {
   // A chaining damage un-chains its victim; a damage that is not itself
   // passed on fixes the chained players it passes on to, in action order,
   // whether or not the un-chaining was refused.
-  static void unchain(Room& room, Player& who, DamageDataSpec& damage) {
+  static void unchain(HpRoom& room, Player& who, DamageDataSpec& damage) {
     const std::optional<bool> chains =
         rulesetEngine().canChain(DamageNatureId(int64_t{damage.damageType}));
     if (!chains.value_or(false) || !who.chained()) return;
-    (void)room.hp().setChainState(who, false);
+    (void)room.actions.hp().setChainState(who, false);
     if (damage.chain) return;
     damage.beginnerOfTheDamage = true;
     damage.chain_table.clear();
-    for (Player* p : room.getOtherPlayers(who))
+    for (Player* p : room.actions.queries().getOtherPlayers(who))
       if (p->chained()) damage.chain_table.push_back(p);
   }
 
-  static void logDamage(Room& room, const DamageDataSpec& damage) {
+  static void logDamage(HpRoom& room, const DamageDataSpec& damage) {
     const std::string nature = natureName(damage.damageType);
     LogMessage log{.type = damage.from ? "#Damage" : "#DamageWithNoFrom"};
     if (damage.to) log.from = damage.to->id();
     if (damage.from) log.to = {damage.from->id()};
     log.arg = Value(int64_t{damage.damage});
     log.arg2 = Value(nature);
-    room.sendLog(log);
-    room.media().sendLogEvent("Damage",
-                              Value::map({{"to", damage.to ? Value(damage.to->id()) : Value()},
-                                          {"damageType", Value(nature)},
-                                          {"damageNum", Value(int64_t{damage.damage})}}));
+    room.media.sendLog(log);
+    room.media.sendLogEvent("Damage",
+                            Value::map({{"to", damage.to ? Value(damage.to->id()) : Value()},
+                                        {"damageType", Value(nature)},
+                                        {"damageNum", Value(int64_t{damage.damage})}}));
   }
 
   // Dying when a loss took hp below 1, else the dying flag goes.
-  void afterChange(Room& room, Player& who, int requested, HpChangedData& d) {
+  void afterChange(HpRoom& room, Player& who, int requested, HpChangedData& d) {
     if (who.hp() < 1) {
       if (requested < 0 && !d.preventDying) {
-        room.hp().enterDying(makeRecord<DyingData>(
+        room.actions.hp().enterDying(makeRecord<DyingData>(
             logic().recordPool(),
             DyingDataSpec{.who = &who,
                           .killer = d.damageEvent ? d.damageEvent->from : nullptr,
@@ -145,7 +158,7 @@ class ChangeHpEvent final : public GameEvent {
       }
     } else if (who.dying()) {
       who.setDying(false);
-      broadcastPlayerState(room, who, "dying", Value(false));
+      broadcastPlayerState(room.record, who, "dying", Value(false));
     }
   }
 };
@@ -173,7 +186,7 @@ class DamageEvent final : public GameEvent {
   }
   Value main() override {
     DamageData& d = triggerData<DamageData>(data());
-    Room& room = roomOf(*this);
+    HpRoom room(*this);
     d.last_damage = d.damage;
     if (!d.chain) {
       if (const CardEffectRecord* effect = damageByCardEffect(logic(), false)) {
@@ -204,8 +217,8 @@ class DamageEvent final : public GameEvent {
         if (auto* record = recordOf<CardUseRecord>(use->data()))
           record->damageDealt[d.to] += d.damage;
     }
-    if (room.hp().changeHp(*d.to, -d.damage, "damage", d.skillName, handleOf<DamageData>(*this)) !=
-        true)
+    if (room.actions.hp().changeHp(*d.to, -d.damage, "damage", d.skillName,
+                                   handleOf<DamageData>(*this)) != true)
       logic().breakEvent();
     logic().trigger(qd::Damage(), d.from, data());
     logic().trigger(Damaged(), d.to, data());
@@ -219,12 +232,12 @@ class DamageEvent final : public GameEvent {
     GameEvent::exit();
     const RecordRef<DamageData> self = handleOf<DamageData>(*this);
     DamageData& d = *self;
-    Room& room = roomOf(*this);
+    HpRoom room(*this);
     logic().trigger(DamageFinished(), d.to, data());
     for (Player* p : d.chain_table) {
       if (p->dead() || !p->chained()) continue;
-      room.sendLog(LogMessage{.type = "#ChainDamage", .from = p->id()});
-      (void)room.hp().damage(
+      room.media.sendLog(LogMessage{.type = "#ChainDamage", .from = p->id()});
+      (void)room.actions.hp().damage(
           makeRecord<DamageData>(logic().recordPool(), DamageDataSpec{.from = d.from,
                                                                       .to = p,
                                                                       .damage = d.damage,
@@ -237,14 +250,14 @@ class DamageEvent final : public GameEvent {
   }
 
  private:
-  static void logPrevented(Room& room, const DamageDataSpec& d, const std::string& reason) {
+  static void logPrevented(HpRoom& room, const DamageDataSpec& d, const std::string& reason) {
     LogMessage log{.type = d.from ? "#PreventDamage" : "#PreventDamageWithNoFrom"};
     if (d.to) log.from = d.to->id();
     if (d.from) log.to = {d.from->id()};
     log.arg = Value(reason);
     log.arg2 = Value(natureName(d.damageType));
     log.arg3 = Value(int64_t{d.last_damage});
-    room.sendLog(log);
+    room.media.sendLog(log);
   }
 };
 
@@ -263,7 +276,7 @@ class LoseHpEvent final : public GameEvent {
     logic().trigger(PreHpLost(), d.who, data());
     if (d.num < 1) d.prevented = true;
     if (d.prevented) logic().breakEvent();
-    const std::optional<bool> changed = roomOf(*this).hp().changeHp(
+    const std::optional<bool> changed = HpRoom(*this).actions.hp().changeHp(
         *d.who, -d.num, "loseHp", d.skillName, {}, handleOf<HpLostData>(*this));
     if (changed != true) logic().breakEvent();
     logic().trigger(HpLost(), d.who, data());
@@ -295,7 +308,7 @@ class RecoverEvent final : public GameEvent {
     d.num = std::min(d.num, d.who->maxHp() - d.who->hp());
     if (d.num < 1) d.prevented = true;
     if (d.prevented) logic().breakEvent();
-    if (roomOf(*this).hp().changeHp(*d.who, d.num, "recover", d.skillName) != true)
+    if (HpRoom(*this).actions.hp().changeHp(*d.who, d.num, "recover", d.skillName) != true)
       logic().breakEvent();
     logic().trigger(HpRecover(), d.who, data());
     return Value(true);
@@ -313,20 +326,21 @@ class ChangeMaxHpEvent final : public GameEvent {
     MaxHpChangedData& d = triggerData<MaxHpChangedData>(data());
     QD_CHECK(d.who != nullptr);
     Player& who = *d.who;
-    Room& room = roomOf(*this);
+    HpRoom room(*this);
     logic().trigger(BeforeMaxHpChanged(), &who, data());
     if (d.num == 0) d.prevented = true;
     if (d.prevented) logic().breakEvent();
     const int maxHp = std::max(who.maxHp() + d.num, 0);
     // Hp follows a lower maximum without an hp event.
-    if (who.hp() > maxHp) room.setPlayerProperty(who, "hp", Value(int64_t{maxHp}));
-    room.setPlayerProperty(who, "maxHp", Value(int64_t{maxHp}));
-    room.media().sendLogEvent(
+    if (who.hp() > maxHp) room.actions.board().setPlayerProperty(who, "hp", Value(int64_t{maxHp}));
+    room.actions.board().setPlayerProperty(who, "maxHp", Value(int64_t{maxHp}));
+    room.media.sendLogEvent(
         "ChangeMaxHp", Value::map({{"player", Value(who.id())}, {"num", Value(int64_t{d.num})}}));
     logWho(room, d.num > 0 ? "#HealMaxHP" : "#LoseMaxHP", who, Value(int64_t{std::abs(d.num)}));
     showHp(room, who);
     if (who.maxHp() == 0) {
-      room.hp().killPlayer(makeRecord<DeathData>(logic().recordPool(), DeathDataSpec{.who = &who}));
+      room.actions.hp().killPlayer(
+          makeRecord<DeathData>(logic().recordPool(), DeathDataSpec{.who = &who}));
       return Value(false);
     }
     logic().trigger(MaxHpChanged(), &who, data());
@@ -355,9 +369,9 @@ class ChangeShieldEvent final : public GameEvent {
     d.num = clampShield(who, d.num);
     if (d.num == 0) d.prevented = true;
     if (d.prevented) logic().breakEvent();
-    Room& room = roomOf(*this);
+    HpRoom room(*this);
     logWho(room, d.num > 0 ? "#AddShield" : "#LoseShield", who, Value(int64_t{std::abs(d.num)}));
-    room.setPlayerProperty(who, "shield", Value(int64_t{who.shield() + d.num}));
+    room.actions.board().setPlayerProperty(who, "shield", Value(int64_t{who.shield() + d.num}));
     logic().trigger(ShieldChanged(), &who, data());
     return Value(true);
   }
@@ -365,11 +379,11 @@ class ChangeShieldEvent final : public GameEvent {
 
 }  // namespace
 
-Room& roomOf(const GameEvent& event) { return dynamic_cast<Room&>(event.logic().room()); }
+Room& roomOf(const GameEvent& event) { return rulesetPartsOf(event.logic()).room; }
 
 std::string textOf(const Player* player) { return player ? player->toString() : "nil"; }
 
-void broadcastPlayerState(Room& room, const Player& player, std::string_view property,
+void broadcastPlayerState(ServerRoomBase& room, const Player& player, std::string_view property,
                           const Value& value) {
   room.doBroadcastNotify("PropertyUpdate", Value::list({Value(player.id()), property, value}));
 }

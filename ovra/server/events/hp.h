@@ -19,6 +19,7 @@ class GameEvent;
 class GameLogic;
 class Player;
 class Room;
+class ServerRoomBase;
 class Value;
 
 namespace executor {
@@ -48,7 +49,7 @@ std::string textOf(const Player* player);
 
 // "PropertyUpdate" [id, property, value] to every seat, for the seat's
 // state that snapshots do not keep ("dying", "drank").
-void broadcastPlayerState(Room& room, const Player& player, std::string_view property,
+void broadcastPlayerState(ServerRoomBase& room, const Player& player, std::string_view property,
                           const Value& value);
 
 // The effect of the card behind the nearest damage (the running event

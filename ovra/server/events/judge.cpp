@@ -5,8 +5,12 @@
 
 #include "framework/core/error.h"
 #include "framework/server/game_logic.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/server/move_notifier.h"
-#include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd {
 namespace {
@@ -15,12 +19,6 @@ Value cardArg(const Card* card) { return Value::ref(const_cast<Card*>(card)); }
 
 bool contains(const std::vector<std::string>& list, std::string_view item) {
   return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-Room& cardRoomOf(GameLogic& logic) {
-  auto* room = dynamic_cast<Room*>(&logic.room());
-  QD_CHECK(room != nullptr);
-  return *room;
 }
 
 }  // namespace
@@ -34,9 +32,9 @@ void holdFilteredJudgeCard(RoomActions& actions, const AbstractRoom& zones, Judg
 
 JudgeExecutor::JudgeExecutor(GameLogic& logic, const EventClass& klass)
     : GameEvent(logic, klass),
-      zones_(cardRoomOf(logic)),
-      actions_(cardRoomOf(logic)),
-      sender_(cardRoomOf(logic)) {}
+      zones_(rulesetPartsOf(logic).zones),
+      actions_(rulesetPartsOf(logic).actions),
+      sender_(rulesetPartsOf(logic).record) {}
 
 Value JudgeExecutor::main() {
   JudgeData::Fields& f = record().live();

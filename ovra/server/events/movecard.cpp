@@ -11,14 +11,18 @@
 #include "framework/core/error.h"
 #include "framework/server/game_logic.h"
 #include "framework/server/log_message.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_types.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/known_cards.h"
 #include "ovra/core/mark_enum.h"
+#include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/server/events/game_event_wrappers.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/move_notifier.h"
-#include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd {
 namespace {
@@ -65,12 +69,6 @@ bool destroyedBy(const Card& printed, CardArea fromArea, CardArea toArea) {
     return a == CardArea::PlayerEquip || a == CardArea::Processing;
   };
   return board(fromArea) && !board(toArea) && nonZero(printed.getMark(MarkEnum::DestructOutEquip));
-}
-
-Room& cardRoomOf(GameLogic& logic) {
-  auto* room = dynamic_cast<Room*>(&logic.room());
-  QD_CHECK(room != nullptr);
-  return *room;
 }
 
 }  // namespace
@@ -163,9 +161,9 @@ std::optional<bool> runCardsMoves(GameLogic& logic, const AbstractRoom& zones,
 
 MoveCardsExecutor::MoveCardsExecutor(GameLogic& logic, const EventClass& klass)
     : GameEvent(logic, klass),
-      zones_(cardRoomOf(logic)),
-      actions_(cardRoomOf(logic)),
-      notifier_(cardRoomOf(logic).moveNotifier()) {}
+      zones_(rulesetPartsOf(logic).zones),
+      actions_(rulesetPartsOf(logic).actions),
+      notifier_(rulesetPartsOf(logic).moveNotifier) {}
 
 std::string MoveCardsExecutor::toString() const {
   std::string out = "<MoveCards ";

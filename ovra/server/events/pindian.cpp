@@ -9,9 +9,13 @@
 #include "framework/core/error.h"
 #include "framework/server/game_logic.h"
 #include "framework/server/request.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/player.h"
 #include "ovra/core/request_type/reply_replay.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/server/move_notifier.h"
-#include "ovra/server/room.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd {
 namespace {
@@ -27,19 +31,13 @@ std::optional<int> firstSubcard(const Value& reply) {
   return static_cast<int>(id.asInt());
 }
 
-Room& cardRoomOf(GameLogic& logic) {
-  auto* room = dynamic_cast<Room*>(&logic.room());
-  QD_CHECK(room != nullptr);
-  return *room;
-}
-
 }  // namespace
 
 PindianExecutor::PindianExecutor(GameLogic& logic, const EventClass& klass)
     : GameEvent(logic, klass),
-      zones_(cardRoomOf(logic)),
-      actions_(cardRoomOf(logic)),
-      sender_(cardRoomOf(logic)) {}
+      zones_(rulesetPartsOf(logic).zones),
+      actions_(rulesetPartsOf(logic).actions),
+      sender_(rulesetPartsOf(logic).record) {}
 
 std::string PindianExecutor::toString() const {
   // data() fills itself on first asking; the text form only reads it.

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "framework/core/error.h"
+#include "framework/lib/rand.h"
 #include "framework/server/game_logic.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/mark_enum.h"
 #include "ovra/core/skill_type/button_skill.h"
 #include "ovra/core/skill_use_data.h"
-#include "ovra/server/room.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/core/room_actions.h"
+#include "ovra/server/room_media.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd {
 namespace {
@@ -23,7 +27,7 @@ bool overrides(const Value& v) { return v.truthy(); }
 
 // The voice line to play: a list gives one of its entries by the room's
 // generator, anything else stays as it is.
-Value pickAudioIndex(Room& room, const Value& index) {
+Value pickAudioIndex(EngineRoom& room, const Value& index) {
   if (!index.isList()) return index;
   const ValueList& choices = index.asList();
   if (choices.empty()) return Value();
@@ -38,9 +42,10 @@ bool isZero(const Value& v) {
 }  // namespace
 
 SkillEffectExecutor::SkillEffectExecutor(GameLogic& logic, const EventClass& klass)
-    : GameEvent(logic, klass), room_(dynamic_cast<Room*>(&logic.room())) {
-  QD_CHECK(room_ != nullptr);
-}
+    : GameEvent(logic, klass),
+      zones_(rulesetPartsOf(logic).zones),
+      actions_(rulesetPartsOf(logic).actions),
+      media_(rulesetPartsOf(logic).media) {}
 
 const Skill* SkillEffectExecutor::effectSkill() const {
   // data() fills itself on first asking; this only reads it.
@@ -69,9 +74,9 @@ Value SkillEffectExecutor::main() {
   QD_CHECK(effect.skill_data != nullptr);
   if (effect.who && !effect.skill->cardSkill) keepBooks(effect);
   const Value self = data();
-  room_->trigger(SkillEffect(), effect.who, self);
+  actions_.flow().trigger(SkillEffect(), effect.who, self);
   if (!effect.prevented && effect.skill_cb) effect.trigger_break = effect.skill_cb();
-  room_->trigger(AfterSkillEffect(), effect.who, self);
+  actions_.flow().trigger(AfterSkillEffect(), effect.who, self);
   return Value(effect.trigger_break.value_or(false));
 }
 
@@ -85,7 +90,7 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
   auto costField = [&](std::string_view key) { return cost.isMap() ? cost.get(key) : Value(); };
 
   if (!skill.is_delay_effect)
-    room_->seats().revealBySkillName(who, skill.main_skill ? skill.main_skill->name : skill.name);
+    actions_.seats().revealBySkillName(who, skill.main_skill ? skill.main_skill->name : skill.name);
 
   SeatArray<int64_t> tos;
   for (const Player* p : use.tos) tos.push_back(p->id());
@@ -108,31 +113,31 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
     if (skel && skel->attached_equip) {
       if (equip) {
         const std::string ext = equip->package ? equip->package->extensionName : "standard";
-        room_->media().broadcastPlaySound(
+        media_.broadcastPlaySound(
             fmt::format("./packages/{}/audio/card/{}", ext, equip->name));
         LogMessage log{.type = shownTos.empty() ? "#InvokeSkill" : "#InvokeSkillTo",
                        .from = who.id(),
                        .to = std::vector<int64_t>(shownTos.begin(), shownTos.end()),
                        .arg = Value(skill.name)};
-        room_->sendLog(log);
-        room_->media().setEmotion(who,
+        media_.sendLog(log);
+        media_.setEmotion(who,
                                   fmt::format("./packages/{}/image/anim/{}", ext, equip->name));
       }
     } else if (!(button && button->click_count)) {
-      const Value index = pickAudioIndex(*room_, audioIndex);
+      const Value index = pickAudioIndex(zones_, audioIndex);
       if (!isZero(index)) {
-        room_->media().sendLogEvent("PlaySkillSound",
+        media_.sendLogEvent("PlaySkillSound",
                                     Value::map({{"name", skel ? skel->name : skill.name},
                                                 {"i", index.isNil() ? Value(-1) : index},
                                                 {"general", who.general()},
                                                 {"deputy", who.deputyGeneral()}}));
       }
-      room_->media().notifySkillInvoked(who, skill.name, animType.value_or(skill.anim_type),
+      media_.notifySkillInvoked(who, skill.name, animType.value_or(skill.anim_type),
                                         shownTos);
     }
   }
 
-  if (!noIndicate && !tos.empty()) room_->media().doIndicate(who.id(), shownTos);
+  if (!noIndicate && !tos.empty()) media_.doIndicate(who.id(), shownTos);
 
   const std::string_view skelName = skel ? std::string_view(skel->name) : skill.name;
   if (skill.hasTag(SkillTag::Rhyme)) use.switch_state = who.getSwitchSkillState(skelName);
@@ -140,7 +145,7 @@ void SkillEffectExecutor::keepBooks(SkillEffectData& effect) {
   if (skill.hasTag(SkillTag::Switch) && !skill.is_delay_effect) {
     use.switch_state = who.getSwitchSkillState(skelName);
     if (!costField("no_switch").truthy()) {
-      room_->setPlayerMark(who, fmt::format("{}{}", MarkEnum::SwithSkillPreName, skelName),
+      actions_.board().setPlayerMark(who, fmt::format("{}{}", MarkEnum::SwithSkillPreName, skelName),
                            Value(who.getSwitchSkillState(skelName, true)));
     }
   }

@@ -10,11 +10,14 @@
 
 namespace qd {
 
-class Room;
+class AbstractRoom;
+class RoomActions;
+class RoomMedia;
 
 class SkillEffectExecutor final : public GameEvent {
  public:
-  // Made for a card-game server room only.
+  // Made for a card-game server room only; takes the room's card layer
+  // (its generator), its actions and its media part.
   SkillEffectExecutor(GameLogic& logic, const EventClass& klass);
 
   SkillEffectData& record() { return triggerData<SkillEffectData>(data()); }
@@ -32,7 +35,9 @@ class SkillEffectExecutor final : public GameEvent {
   // that is not a card's.
   void keepBooks(SkillEffectData& effect);
 
-  Room* room_;
+  AbstractRoom& zones_;
+  RoomActions& actions_;
+  RoomMedia& media_;
 };
 
 }  // namespace qd

@@ -12,14 +12,17 @@
 #include "framework/core/move_reason.h"
 #include "framework/server/game_logic.h"
 #include "framework/server/log_message.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/card_use_records.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/events/usecard.h"
 #include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
 #include "ovra/core/skill_use_data.h"
 #include "ovra/server/events/hp.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_media.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd::executor {
 namespace {
@@ -50,11 +53,12 @@ bool bearsOwnName(const Card& card) {
 // the card as it counted there (a virtual equipment or delayed trick
 // standing on it, else its filtered form), copied into a virtual card of
 // that face with its skill names and a copy of its marks.
-std::vector<CardOriginEntry> originsOf(Room& room, const Card& card) {
+std::vector<CardOriginEntry> originsOf(RulesetParts& room, const Card& card) {
   std::vector<CardOriginEntry> out;
   for (int id : realIdsOf(card)) {
-    CardOriginEntry entry{
-        .cardId = id, .from = room.getCardOwner(id), .fromArea = room.cards().getCardArea(id)};
+    CardOriginEntry entry{.cardId = id,
+                          .from = room.actions.queries().getCardOwner(id),
+                          .fromArea = room.zones.cards().getCardArea(id)};
     const Card* counted = entry.from ? entry.from->areaCardOf(id) : rulesetEngine().getCardById(id);
     if (counted) {
       auto copy = rulesetEngine().cloneCard(counted->name, counted->suit, counted->number);
@@ -76,7 +80,7 @@ std::vector<CardOriginEntry> originsOf(Room& room, const Card& card) {
 // Runs the after-use or after-response hook of the view-as skill that made
 // the card once the event is over, however it ended.
 template <typename Data, typename Hook>
-void exitThroughViewAs(GameEvent& event, Room& room, const Data& d, Hook hook) {
+void exitThroughViewAs(GameEvent& event, RulesetParts& room, const Data& d, Hook hook) {
   if (!d.attachedSkillAndUser) return;
   const auto& skills = rulesetEngine().skills;
   const auto it = skills.find(d.attachedSkillAndUser->skillName);
@@ -85,7 +89,7 @@ void exitThroughViewAs(GameEvent& event, Room& room, const Data& d, Hook hook) {
   if (!skill) return;
   const int64_t user = d.attachedSkillAndUser->user;
   event.addExitFunc([&room, &d, skill, user, hook](GameEvent&) {
-    if (Player* p = room.playerById(user)) (skill->*hook)(*p, d);
+    if (Player* p = room.zones.playerById(user)) (skill->*hook)(*p, d);
   });
 }
 
@@ -97,11 +101,12 @@ bool mutedCard(const Data& d) {
 
 // The card's real cards still in the processing area go to the discard
 // pile in one move.
-void dropLeftovers(Room& room, const Card& card, MoveReason reason) {
+void dropLeftovers(RulesetParts& room, const Card& card, MoveReason reason) {
   std::vector<int> left;
   for (int id : realIdsOf(card))
-    if (room.cards().getCardArea(id) == CardArea::Processing) left.push_back(id);
-  if (!left.empty()) room.moveCardTo(left, CardArea::DiscardPile, nullptr, {.reason = reason});
+    if (room.zones.cards().getCardArea(id) == CardArea::Processing) left.push_back(id);
+  if (!left.empty())
+    room.actions.moveCardTo(left, CardArea::DiscardPile, nullptr, {.reason = reason});
 }
 
 // Each executor's steps run on its record; an event of a derived class
@@ -121,12 +126,12 @@ class CardEffectEvent final : public GameEvent {
     if (!recordOf<CardEffectRecord>(data())) return GameEvent::prepare();
     CardEffectData& d = effect();
     const CardSkill* skill = d.card ? d.card->findSkill(d.from) : nullptr;
-    return skill && skill->aboutToEffect(roomOf(*this), d);
+    return skill && skill->aboutToEffect(rulesetPartsOf(logic()).actions, d);
   }
   Value main() override {
     if (!recordOf<CardEffectRecord>(data())) return GameEvent::main();
     CardEffectData& d = effect();
-    Room& room = roomOf(*this);
+    RulesetParts& room = rulesetPartsOf(logic());
     const std::array<const TriggerEventClass*, 3> stages = {&PreCardEffect(), &BeforeCardEffect(),
                                                             &CardEffecting()};
     for (size_t i = 0; i < stages.size(); ++i) {
@@ -136,7 +141,7 @@ class CardEffectEvent final : public GameEvent {
       const CardSkill* skill = effectSkillOf(d);
       if (!skill) continue;
       if (i == 0) {
-        skill->preEffect(room, d);
+        skill->preEffect(room.actions, d);
       } else if (i == 2) {
         runEffect(room, *skill, d);
       }
@@ -146,12 +151,12 @@ class CardEffectEvent final : public GameEvent {
   void clear() override {
     if (!recordOf<CardEffectRecord>(data())) return GameEvent::clear();
     CardEffectData& d = effect();
-    Room& room = roomOf(*this);
+    RulesetParts& room = rulesetPartsOf(logic());
     if (d.isCancellOut && d.card) {
       if (d.card->isVirtual()) {
-        for (int id : d.card->subcards) room.media().setCardEmotion(id, "judgebad");
+        for (int id : d.card->subcards) room.media.setCardEmotion(id, "judgebad");
       } else {
-        room.media().setCardEmotion(d.card->id, "judgebad");
+        room.media.setCardEmotion(d.card->id, "judgebad");
       }
     }
     logic().trigger(CardEffectFinished(), d.to, data());
@@ -178,16 +183,16 @@ class CardEffectEvent final : public GameEvent {
   // The effect runs as a use of the card skill by the user, which skills at
   // the skill-effect point may prevent; an effect without a user (a
   // delayed trick in its owner's judge phase) runs as it is.
-  static void runEffect(Room& room, const CardSkill& skill, CardEffectData& d) {
+  static void runEffect(RulesetParts& room, const CardSkill& skill, CardEffectData& d) {
     if (!d.from) {
-      skill.onEffect(room, d);
+      skill.onEffect(room.actions, d);
       return;
     }
     SkillUseData use{.from = d.from};
-    room.uses().useSkill(
+    room.actions.uses().useSkill(
         *d.from, skill,
         [&] {
-          skill.onEffect(room, d);
+          skill.onEffect(room.actions, d);
           return false;
         },
         use);
@@ -210,7 +215,7 @@ class UseCardEvent final : public GameEvent {
   Value main() override {
     if (!recordOf<CardUseRecord>(data())) return GameEvent::main();
     CardUseData& d = use();
-    Room& room = roomOf(*this);
+    RulesetParts& room = rulesetPartsOf(logic());
     QD_CHECK(d.from != nullptr && d.card != nullptr);
     exitThroughViewAs(*this, room, d, &ViewAsSkill::afterUse);
     // A card whose targets are fixed is aimed at them when the user named
@@ -218,14 +223,15 @@ class UseCardEvent final : public GameEvent {
     if (d.tos.empty() && d.card->getFixedTargets(*d.from, d.extra_data)) {
       for (Player* p : d.card->getAvailableTargets(*d.from, d.extra_data)) d.addTarget(*p);
     }
-    if (const CardSkill* skill = d.card->findSkill(d.from)) skill->onUse(room, d);
+    if (const CardSkill* skill = d.card->findSkill(d.from)) skill->onUse(room.actions, d);
     askReplacedEquipment(room, d);
     if (logic().trigger(PreCardUse(), d.from, data()).broken) logic().breakEvent();
-    if (!mutedCard(d)) room.media().playCardEmotionAndSound(*d.from, *d.card);
+    if (!mutedCard(d)) room.media.playCardEmotionAndSound(*d.from, *d.card);
     announce(room, d);
     d.subcardsFromInfo = originsOf(room, *d.card);
     const std::vector<int> ids = realIdsOf(*d.card);
-    if (!ids.empty()) room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonUse});
+    if (!ids.empty())
+      room.actions.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonUse});
     footnote(room, d, ids);
     if (!d.extraUse) d.from->addCardUseHistory(d.card->trueName);
     if (CardEffectData* answered = d.responseToEvent.get()) {
@@ -238,13 +244,13 @@ class UseCardEvent final : public GameEvent {
       logic().trigger(*point, d.from, data());
     }
     if (!d.toCard && d.tos.empty()) return Value(true);
-    room.doCardUseEffect(record());
+    room.actions.doCardUseEffect(record());
     return Value(true);
   }
   void clear() override {
     if (!recordOf<CardUseRecord>(data())) return GameEvent::clear();
     CardUseData& d = use();
-    Room& room = roomOf(*this);
+    RulesetParts& room = rulesetPartsOf(logic());
     logic().trigger(CardUseFinished(), d.from, data());
     if (d.card) dropLeftovers(room, *d.card, ReasonUse);
   }
@@ -257,7 +263,7 @@ class UseCardEvent final : public GameEvent {
 
   // An equipment for a target whose slots of its kind are all taken: the
   // target picks the one to replace (a single candidate is taken unasked).
-  static void askReplacedEquipment(Room& room, CardUseData& d) {
+  static void askReplacedEquipment(RulesetParts& room, CardUseData& d) {
     if (d.card->type != CardType::TypeEquip || d.tos.size() != 1 || d.toPutSlot) return;
     Player& to = *d.tos.front();
     const CardSubtype subtype = d.card->sub_type;
@@ -267,11 +273,11 @@ class UseCardEvent final : public GameEvent {
     for (size_t i = 0; i < taken.size(); ++i)
       ask.choices.push_back(
           fmt::format("#EquipmentChoice:{}::{}", i + 1, rulesetEngine().translate(taken[i]->name)));
-    d.toPutSlot = room.asks().askToChoice(to, ask);
+    d.toPutSlot = room.actions.asks().askToChoice(to, ask);
   }
 
   // The pointing line and the log of the use.
-  static void announce(Room& room, const CardUseData& d) {
+  static void announce(RulesetParts& room, const CardUseData& d) {
     std::vector<int64_t> tos;
     for (const Player* p : d.tos) tos.push_back(p->id());
     if (!d.noIndicate) {
@@ -282,7 +288,8 @@ class UseCardEvent final : public GameEvent {
         for (const Player* sub : d.subTosAt(i)) line.asList().push_back(Value(sub->id()));
         lines.asList().push_back(std::move(line));
       }
-      room.doAnimate("Indicate", Value::map({{"from", d.from->id()}, {"to", std::move(lines)}}));
+      room.media.doAnimate("Indicate",
+                           Value::map({{"from", d.from->id()}, {"to", std::move(lines)}}));
     }
     LogMessage log{.from = d.from->id()};
     log.cardObjects.push_back(Value(d.card));
@@ -296,7 +303,7 @@ class UseCardEvent final : public GameEvent {
     } else {
       log.type = "#UseCard";
     }
-    room.sendLog(log);
+    room.media.sendLog(log);
     if (!toTargets) return;
     for (size_t i = 0; i < d.tos.size(); ++i) {
       const SubTargetList& subs = d.subTosAt(i);
@@ -304,12 +311,12 @@ class UseCardEvent final : public GameEvent {
       LogMessage collaborators{.type = "#CardUseCollaborator", .from = d.tos[i]->id()};
       for (const Player* sub : subs) collaborators.to.push_back(sub->id());
       collaborators.arg = Value(d.card);
-      room.sendLog(collaborators);
+      room.media.sendLog(collaborators);
     }
   }
 
   // The footnote under the used card on the table.
-  void footnote(Room& room, const CardUseData& d, const std::vector<int>& ids) {
+  void footnote(RulesetParts& room, const CardUseData& d, const std::vector<int>& ids) {
     Value note;
     if (!d.noIndicate && (d.tos.size() == 1 || d.tos.size() == 2)) {
       ValueList to;
@@ -320,11 +327,11 @@ class UseCardEvent final : public GameEvent {
       note = Value::map({{"type", "##UseCard"}, {"from", d.from->id()}});
     }
     if (ids.empty()) {
-      room.media().showVirtualCard(Value(d.card), d.from, note, id());
+      room.media.showVirtualCard(Value(d.card), d.from, note, id());
       return;
     }
-    room.media().sendFootnote(ids, note);
-    if (bearsOwnName(*d.card)) room.media().sendCardVirtName(ids, d.card->name);
+    room.media.sendFootnote(ids, note);
+    if (bearsOwnName(*d.card)) room.media.sendCardVirtName(ids, d.card->name);
   }
 };
 
@@ -344,33 +351,34 @@ class RespondCardEvent final : public GameEvent {
   Value main() override {
     if (!recordOf<RespondCardRecord>(data())) return GameEvent::main();
     RespondCardData& d = response();
-    Room& room = roomOf(*this);
+    RulesetParts& room = rulesetPartsOf(logic());
     QD_CHECK(d.from != nullptr && d.card != nullptr);
     exitThroughViewAs(*this, room, d, &ViewAsSkill::afterResponse);
     if (logic().trigger(PreCardRespond(), d.from, data()).broken) logic().breakEvent();
     // A real card is played as the filters make it look for its player.
-    if (!d.card->isVirtual() && room.cards().isKnownCardId(d.card->id)) {
-      room.filterCard(d.card->id, d.from);
-      if (auto it = room.filtered_cards.find(d.card->id); it != room.filtered_cards.end())
+    if (!d.card->isVirtual() && room.zones.cards().isKnownCardId(d.card->id)) {
+      (void)room.actions.queries().filterCard(d.card->id, d.from);
+      if (auto it = room.zones.filtered_cards.find(d.card->id);
+          it != room.zones.filtered_cards.end())
         d.card = it->second;
     }
     Player* shown = d.customFrom ? d.customFrom : d.from;
     const std::vector<int> ids = realIdsOf(*d.card);
-    if (!mutedCard(d)) room.media().playCardEmotionAndSound(*shown, *d.card);
+    if (!mutedCard(d)) room.media.playCardEmotionAndSound(*shown, *d.card);
     LogMessage log{.type = "#ResponsePlayCard", .from = shown->id()};
     log.cardObjects.push_back(Value(d.card));
-    room.sendLog(log);
+    room.media.sendLog(log);
     d.subcardsFromInfo = originsOf(room, *d.card);
     if (!ids.empty())
-      room.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonResponse});
+      room.actions.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonResponse});
     const Value note = Value::map({{"type", "##ResponsePlayCard"}, {"from", shown->id()}});
     if (ids.empty()) {
       // The table shows a card without real cards under the player who
       // really played it.
-      room.media().showVirtualCard(Value(d.card), d.from, note, id());
+      room.media.showVirtualCard(Value(d.card), d.from, note, id());
     } else {
-      room.media().sendFootnote(ids, note);
-      if (bearsOwnName(*d.card)) room.media().sendCardVirtName(ids, d.card->name);
+      room.media.sendFootnote(ids, note);
+      if (bearsOwnName(*d.card)) room.media.sendCardVirtName(ids, d.card->name);
     }
     logic().trigger(CardResponding(), shown, data());
     return Value(true);
@@ -380,7 +388,7 @@ class RespondCardEvent final : public GameEvent {
     RespondCardData& d = response();
     logic().trigger(CardRespondFinished(), d.from, data());
     if (d.skipDrop || !d.card) return;
-    dropLeftovers(roomOf(*this), *d.card, ReasonResponse);
+    dropLeftovers(rulesetPartsOf(logic()), *d.card, ReasonResponse);
   }
 
  private:
