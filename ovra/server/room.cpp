@@ -323,7 +323,7 @@ std::ptrdiff_t indexIn(const Value& list, const Value& value) {
 void Room::addTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
   Value list = tableCopy(player.getMark(mark));
   list.asList().push_back(value);
-  setPlayerMark(player, mark, list);
+  setPlayerMark(player, mark, list, CardViewer::everyone());
 }
 
 void Room::addTableMark(Card& card, std::string_view mark, const Value& value) {
@@ -362,7 +362,7 @@ std::optional<Value> withoutFirst(const Value& mark, const Value& value) {
 bool Room::removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
   std::optional<Value> rest = withoutFirst(player.getMark(mark), value);
   if (!rest) return false;
-  setPlayerMark(player, mark, *rest);
+  setPlayerMark(player, mark, *rest, CardViewer::everyone());
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "framework/server/server_room_base.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
@@ -233,6 +234,9 @@ class Room : public ServerRoomBase,
   // outside observers only with "enableObserverViewCard": what the owner
   // alone may know.
   void notifyOwnerViews(const Player& owner, std::string_view command, const Value& data);
+  // The same with the payload's live objects written by `writer`.
+  void notifyOwnerViews(const Player& owner, std::string_view command, const Value& data,
+                        const CborObjectWriter& writer);
   // "PropertyUpdate" to the owner's views alone; the snapshots of other
   // views leave the property out until it is broadcast.
   void notifyOwnerProperty(Player& player, std::string_view property);
@@ -502,7 +506,7 @@ class Room : public ServerRoomBase,
   // ---- the role mode's options: the base room's marks, banners and pauses ----
   using ServerRoomBase::setPlayerMark;
   void setPlayerMark(Player& player, std::string_view mark, const Value& value) override {
-    ServerRoomBase::setPlayerMark(player, mark, value);
+    ServerRoomBase::setPlayerMark(player, mark, value, CardViewer::everyone());
   }
   using ServerRoomBase::addPlayerMark;
   void addPlayerMark(Player& player, std::string_view mark, int64_t count = 1) override {
@@ -513,7 +517,7 @@ class Room : public ServerRoomBase,
     ServerRoomBase::removePlayerMark(player, mark, count);
   }
   void setBanner(std::string_view name, Value value) override {
-    ServerRoomBase::setBanner(name, std::move(value));
+    ServerRoomBase::setBanner(name, std::move(value), CardViewer::everyone());
   }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;

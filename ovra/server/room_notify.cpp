@@ -103,7 +103,12 @@ void Room::prepareGeneral(Player& player, std::string_view general,
 // ---- owner-only marks ----
 
 void Room::notifyOwnerViews(const Player& owner, std::string_view command, const Value& data) {
-  const std::string bytes = encodeCbor(data);
+  notifyOwnerViews(owner, command, data, ownFormWriter());
+}
+
+void Room::notifyOwnerViews(const Player& owner, std::string_view command, const Value& data,
+                            const CborObjectWriter& writer) {
+  const std::string bytes = encodeCbor(data, writer);
   // An observer of the seat learns its secrets only as the room lets
   // observers see the seat's cards, as in the snapshot.
   const bool observersSee = getSettings("enableObserverViewCard").truthy();
@@ -129,7 +134,9 @@ void Room::broadcastProperty(const PlayerBase& player, std::string_view property
 void Room::setPlayerMarkForOwner(Player& player, std::string_view mark, const Value& value) {
   player.setMark(mark, value);
   player.setMarkAudience(mark, MarkAudience::Owner);
-  notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id(), mark, value}));
+  // The value as it is: the owner's views are told what the mark holds.
+  notifyOwnerViews(player, "SetPlayerMark", Value::list({player.id(), mark, value}),
+                   CardViewer::everyone());
 }
 
 void Room::turnOver(Player& player) {
