@@ -13,6 +13,7 @@
 #include "framework/core/util.h"
 #include "framework/host/memory_host_services.h"
 #include "framework/test_kit/qd_test.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/init.h"
@@ -76,9 +77,9 @@ void atDamage(benchmark::State& state, bool withRule, bool turnMarks,
     room.moveCardIntoEquip(to, {qd::Value(int64_t{deckCard("dilu")})});
     if (turnMarks) {
       room.setPlayerMark(*players[2], "mark__armor_invalid_to-turn",
-                         qd::Value::list({qd::Value(to.id())}));
+                         qd::Value::list({qd::Value(to.id())}), qd::CardViewer::everyone());
       room.setPlayerMark(to, "mark__armor_invalid_from-turn",
-                         qd::Value::list({qd::Value(int64_t{8})}));
+                         qd::Value::list({qd::Value(int64_t{8})}), qd::CardViewer::everyone());
     }
     room.logic->addTriggerSkill(&probe);
     // A red slash: the shield lets it through whatever the rule says.

@@ -75,7 +75,9 @@ ClientPlayerBase::ClientPlayerBase(NativeClientPlayer& native) : native_(&native
   setId(native.getId());
 }
 
-Value ClientPlayerBase::serialize() const { return withClientLayer(PlayerBase::serialize()); }
+Value ClientPlayerBase::serialize(const CborObjectWriter& writer) const {
+  return withClientLayer(PlayerBase::serialize(writer));
+}
 
 Value ClientPlayerBase::withClientLayer(Value snapshot) const {
   ValueMap& m = snapshot.asMap();

@@ -55,7 +55,7 @@ class ClientPlayerBase : public virtual PlayerBase {
   bool owner = false;
 
   // The base snapshot with the client's keys.
-  Value serialize() const override;
+  Value serialize(const CborObjectWriter& writer) const override;
   // Re-sends the player's visible state to the UI after a room summary was
   // loaded; nothing at this layer.
   virtual void sendDataToUI() {}

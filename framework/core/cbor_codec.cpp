@@ -171,6 +171,14 @@ std::string encodeCbor(const Value& value, const CborObjectWriter& writer) {
   return out;
 }
 
+const CborObjectWriter& ownFormWriter() {
+  struct OwnForm final : CborObjectWriter {
+    Value contentOf(const Object& object) const override { return object.cborContent(); }
+  };
+  static const OwnForm kOwnForm;
+  return kOwnForm;
+}
+
 void appendCborHead(std::string& out, uint8_t major, uint64_t n) { writeHead(out, major, n); }
 
 void appendCborText(std::string& out, std::string_view text) { writeText(out, text); }

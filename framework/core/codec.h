@@ -55,6 +55,9 @@ std::optional<std::string> codePointsToBytes(std::string_view text);
 // as text strings, byte strings as byte strings, lists as arrays, maps with
 // their integer or text keys in insertion order, objects as their tagged form
 // (nil when they do not travel). Raises ValueDepthError past the depth limit.
+// An object whose form depends on its recipient (a card, which a view may not
+// be allowed to see) has no form of its own and raises qd::Error here: a
+// payload that may hold one is encoded with the writer of its recipient.
 void encodeCbor(const Value& value, std::string& out);
 std::string encodeCbor(const Value& value);
 // Writes the tagged content of live objects for one recipient, in place of
@@ -70,6 +73,10 @@ class CborObjectWriter {
 // The same encoding, every object's content written by `writer`.
 void encodeCbor(const Value& value, std::string& out, const CborObjectWriter& writer);
 std::string encodeCbor(const Value& value, const CborObjectWriter& writer);
+// The writer of the encoder above, each object in its own form: for the
+// framework's payloads and layers, which hold no recipient-dependent object
+// of their own (one handed to them still raises).
+const CborObjectWriter& ownFormWriter();
 // For writers that stream a payload without building it as a value: the
 // head of an item (major type 0 … 7 and its argument; an array or map head
 // is followed by its items), and a text string.

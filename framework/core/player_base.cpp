@@ -152,7 +152,7 @@ bool PlayerBase::isMarkOrVariant(std::string_view markName, std::string_view nam
          markName[name.size()] == '-' && holdsWholeSuffix(markName.substr(name.size()), suffixes);
 }
 
-Value PlayerBase::serialize() const {
+Value PlayerBase::serialize(const CborObjectWriter& writer) const {
   ValueMap properties;
   for (std::string_view key : property_keys())
     if (propertyInSnapshot(key)) properties.set(key, property(key));
@@ -162,7 +162,7 @@ Value PlayerBase::serialize() const {
     if (!key.isText() || markInSnapshot(key.asText())) marks.set(key, value);
   return Value::map({
       {"properties", Value(std::move(properties))},
-      {"mark", Value::bytes(encodeCbor(Value(std::move(marks))))},
+      {"mark", Value::bytes(encodeCbor(Value(std::move(marks)), writer))},
   });
 }
 

@@ -16,6 +16,8 @@
 
 namespace qd {
 
+class CborObjectWriter;
+
 class RoomBase;
 class Skill;
 
@@ -114,8 +116,9 @@ class PlayerBase : public Object {
   virtual bool holdsSkill(const Skill& skill) const;
 
   // The base layer of the snapshot: {properties: {key: value …}, mark: CBOR
-  // bytes of the mark map}. Derived classes add their keys to the same map.
-  virtual Value serialize() const;
+  // bytes of the mark map, its objects written by `writer`, the recipient's
+  // writer}. Derived classes add their keys to the same map.
+  virtual Value serialize(const CborObjectWriter& writer) const;
 
   // A snapshot of this player read and checked, not yet applied. Derived
   // classes derive their own layer from it.

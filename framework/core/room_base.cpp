@@ -165,11 +165,17 @@ Value RoomBase::decodeSnapshotData(std::string_view bytes, std::string_view what
 }
 
 Value RoomBase::serialize() const {
+  const CborObjectWriter& writer = ownFormWriter();
+  return serialize(writer, [&writer](const PlayerBase& p) { return p.serialize(writer); });
+}
+
+Value RoomBase::serialize(const CborObjectWriter& writer,
+                          const PlayerLayerWriter& playerLayer) const {
   ValueList circle;
   ValueMap playerLayers;
   for (const PlayerBase* p : players_) {
     circle.push_back(Value(p->id()));
-    playerLayers.set(p->id(), p->serialize());
+    playerLayers.set(p->id(), playerLayer(*p));
   }
   ValueList observerTuples;
   for (const ObserverEntry& o : observers) {
@@ -184,7 +190,7 @@ Value RoomBase::serialize() const {
   out.set("capacity", Value(capacity));
   out.set("timeout", Value(timeout));
   out.set("settings", settings);
-  out.set("banners", Value::bytes(encodeCbor(Value(ValueMap(banners_)))));
+  out.set("banners", Value::bytes(encodeCbor(Value(ValueMap(banners_)), writer)));
   out.set("players", Value(std::move(playerLayers)));
   out.set("observers", Value(std::move(observerTuples)));
   return Value(std::move(out));

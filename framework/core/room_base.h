@@ -167,9 +167,16 @@ class RoomBase {
   // that this room does not have.
   Value decodeSnapshotData(std::string_view bytes, std::string_view what) const;
 
+  // Writes one player's layer of the room snapshot.
+  using PlayerLayerWriter = std::function<Value(const PlayerBase& player)>;
   // The base layer of the room snapshot: circle, current, capacity, timeout,
-  // settings, banners (CBOR bytes), players (id to snapshot) and observers.
-  // Derived classes add their keys to the same map.
+  // settings, banners (CBOR bytes, their objects written by `writer`, the
+  // recipient's writer), players (id to the layer `playerLayer` writes) and
+  // observers. Derived classes add their keys to the same map.
+  Value serialize(const CborObjectWriter& writer, const PlayerLayerWriter& playerLayer) const;
+  // The same with every object in its own form and each player's own
+  // layer; a room whose objects read differently per recipient writes its
+  // snapshot for a recipient instead.
   virtual Value serialize() const;
   // Reads the base layer into a room whose derived class has already created
   // the players of the circle. Raises qd::Error on a malformed layer or a

@@ -105,7 +105,7 @@ std::string FakeServerPlayer::waitForReply(int /*timeout*/) {
 }
 
 void FakeServerPlayer::doNotify(std::string_view command, std::string_view data) {
-  auditNotify(*this, command, data);
+  if (audit_) audit_->notify(*this, command, data);
   notifications_.push_back({std::string(command), std::string(data)});
   if (router_ && router_->selfId() == id_) router_->onNotify(*this, command, data);
 }
@@ -182,6 +182,7 @@ NativeServerPlayer* FakeRoom::addNpc() {
   auto npc = std::make_unique<FakeServerPlayer>(id, fmt::format("Robot {}", -id), std::string(),
                                                 Player_Robot);
   FakeServerPlayer* raw = npc.get();
+  raw->setPacketAudit(audit_);
   owned_.push_back(std::move(npc));
   npcs_.push_back(raw);
   return raw;
@@ -199,15 +200,25 @@ void FakeRoom::removeNpc(NativeServerPlayer& player) {
 FakeServerPlayer& FakeRoom::createPlayer(int id, std::string screenName, std::string avatar) {
   owned_.push_back(
       std::make_unique<FakeServerPlayer>(id, std::move(screenName), std::move(avatar)));
-  players_.push(owned_.back().get());
+  addPlayer(*owned_.back());
   return *owned_.back();
+}
+
+void FakeRoom::addPlayer(FakeServerPlayer& player) {
+  player.setPacketAudit(audit_);
+  players_.push(&player);
 }
 
 FakeServerPlayer& FakeRoom::createObserver(int id, std::string screenName, std::string avatar) {
   owned_.push_back(
       std::make_unique<FakeServerPlayer>(id, std::move(screenName), std::move(avatar)));
-  observers_.push(owned_.back().get());
+  addObserver(*owned_.back());
   return *owned_.back();
+}
+
+void FakeRoom::addObserver(FakeServerPlayer& player) {
+  player.setPacketAudit(audit_);
+  observers_.push(&player);
 }
 
 bool FakeRoom::removeObserver(int id) {

@@ -161,6 +161,9 @@ class FakeServerPlayer final : public NativeServerPlayer {
   // Non-owning; null for none.
   void setRouter(PacketRouter* router) { router_ = router; }
   PacketRouter* router() const { return router_; }
+  // The audit point of the room that took the player in last; shared, so
+  // that a player that outlives its room still has it.
+  void setPacketAudit(std::shared_ptr<const PacketAuditPoint> point) { audit_ = std::move(point); }
 
   const std::vector<Request>& requests() const { return requests_; }
   const std::vector<Packet>& notifications() const { return notifications_; }
@@ -190,6 +193,7 @@ class FakeServerPlayer final : public NativeServerPlayer {
   int notReadyLeft_ = 0;
   std::deque<std::string> replies_;
   PacketRouter* router_ = nullptr;
+  std::shared_ptr<const PacketAuditPoint> audit_;
   std::vector<Request> requests_;
   std::vector<Packet> notifications_;
   FakeStore saveStore_;
@@ -197,7 +201,7 @@ class FakeServerPlayer final : public NativeServerPlayer {
   HostOperations operations_;
 };
 
-class FakeRoom final : public NativeRoom {
+class FakeRoom final : public NativeRoom, public AuditedHostRoom {
  public:
   struct PlayerWinRate {
     int id = 0;
@@ -263,12 +267,16 @@ class FakeRoom final : public NativeRoom {
   // Plays an older host that lacks the operation (or offers it again).
   void setOperationOffered(HostOperation op, bool offered) { operations_.set(op, offered); }
 
+  // The audit of the packets to every player, observer and robot the room
+  // took in.
+  PacketAuditPoint& packetAudit() override { return *audit_; }
+
   // A player owned by the room, appended to the players.
   FakeServerPlayer& createPlayer(int id, std::string screenName = {}, std::string avatar = {});
   // Appends a player that the caller keeps.
-  void addPlayer(FakeServerPlayer& player) { players_.push(&player); }
+  void addPlayer(FakeServerPlayer& player);
   FakeServerPlayer& createObserver(int id, std::string screenName = {}, std::string avatar = {});
-  void addObserver(FakeServerPlayer& player) { observers_.push(&player); }
+  void addObserver(FakeServerPlayer& player);
   // False when no observer has that id.
   bool removeObserver(int id);
   void setOwner(FakeServerPlayer* owner) { owner_ = owner; }
@@ -311,6 +319,7 @@ class FakeRoom final : public NativeRoom {
   std::vector<FakeServerPlayer*> npcs_;
   std::vector<int> removedNpcs_;
   std::vector<std::unique_ptr<FakeServerPlayer>> owned_;
+  std::shared_ptr<PacketAuditPoint> audit_ = std::make_shared<PacketAuditPoint>();
   FakeServerPlayer* owner_ = nullptr;
   int timeout_ = 15;
   std::string settings_;

@@ -1,20 +1,13 @@
-// The installed packet audit of the in-process connections.
+// The packet audit installed on a host room for a while.
 #include "framework/host/packet_router.h"
 
 namespace qd {
 
-namespace {
-PacketAudit* gPacketAudit = nullptr;
-}  // namespace
-
-ScopedPacketAudit::ScopedPacketAudit(PacketAudit& audit) : previous_(gPacketAudit) {
-  gPacketAudit = &audit;
+ScopedPacketAudit::ScopedPacketAudit(PacketAuditPoint& point, PacketAudit& audit)
+    : point_(point), previous_(point.audit_) {
+  point_.audit_ = &audit;
 }
 
-ScopedPacketAudit::~ScopedPacketAudit() { gPacketAudit = previous_; }
-
-void auditNotify(const NativeServerPlayer& to, std::string_view command, std::string_view data) {
-  if (gPacketAudit) gPacketAudit->onNotify(to, command, data);
-}
+ScopedPacketAudit::~ScopedPacketAudit() { point_.audit_ = previous_; }
 
 }  // namespace qd

@@ -1,6 +1,7 @@
 // The paths a packet to an in-process connection takes besides the host:
 // the router, an in-process client that gets the connection's packets, and
-// the packet audit, which sees every notification as it is sent.
+// the packet audit of the connection's room, which sees every notification
+// as it is sent.
 #pragma once
 
 #include <optional>
@@ -27,11 +28,10 @@ class PacketRouter {
   virtual std::optional<std::string> takeReply() { return std::nullopt; }
 };
 
-// Sees every notification that an in-process connection (the self-test
-// host's players, the local host's connections) receives, as it arrives:
-// the ruleset's audit proves with it that no connection is sent a card id
-// its view may not see. While a ScopedPacketAudit lives, its audit is asked;
-// with none installed nothing is.
+// Sees every notification that the in-process connections of one host room
+// (the self-test host's players, the local host's connections) receive, as
+// it arrives: the ruleset's audit proves with it that no connection is sent
+// a card id its view may not see.
 class PacketAudit {
  public:
   virtual ~PacketAudit() = default;
@@ -39,19 +39,45 @@ class PacketAudit {
                         std::string_view data) = 0;
 };
 
-// Hands the notification to the installed audit, if any.
-void auditNotify(const NativeServerPlayer& to, std::string_view command, std::string_view data);
+// Where the connections of one host room hand their notifications to the
+// audit installed on that room (by a ScopedPacketAudit); with none nothing
+// is asked. The room owns it and gives it to every connection it takes in,
+// so that a room's audit never sees another room's packets.
+class PacketAuditPoint {
+ public:
+  PacketAuditPoint() = default;
+  PacketAuditPoint(const PacketAuditPoint&) = delete;
+  PacketAuditPoint& operator=(const PacketAuditPoint&) = delete;
 
-// Installs an audit for its lifetime; guards nest, the previous one comes
-// back.
+  void notify(const NativeServerPlayer& to, std::string_view command, std::string_view data) const {
+    if (audit_) audit_->onNotify(to, command, data);
+  }
+
+ private:
+  friend class ScopedPacketAudit;
+  PacketAudit* audit_ = nullptr;
+};
+
+// A host room whose in-process connections can be audited.
+class AuditedHostRoom {
+ public:
+  virtual PacketAuditPoint& packetAudit() = 0;
+
+ protected:
+  ~AuditedHostRoom() = default;
+};
+
+// Installs an audit on one room for its lifetime; guards nest, the previous
+// one comes back.
 class ScopedPacketAudit {
  public:
-  explicit ScopedPacketAudit(PacketAudit& audit);
+  ScopedPacketAudit(PacketAuditPoint& point, PacketAudit& audit);
   ~ScopedPacketAudit();
   ScopedPacketAudit(const ScopedPacketAudit&) = delete;
   ScopedPacketAudit& operator=(const ScopedPacketAudit&) = delete;
 
  private:
+  PacketAuditPoint& point_;
   PacketAudit* previous_;
 };
 

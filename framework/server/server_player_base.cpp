@@ -66,6 +66,11 @@ void ServerPlayerBase::doNotify(std::string_view command, const Value& data) {
   notifyEncoded(command, encodeCbor(data));
 }
 
+void ServerPlayerBase::doNotify(std::string_view command, const Value& data,
+                                const CborObjectWriter& writer) {
+  notifyEncoded(command, encodeCbor(data, writer));
+}
+
 void ServerPlayerBase::notifyEncoded(std::string_view command, std::string_view data) {
   Coroutine::safePoint();
   auto same = [data] { return data; };
@@ -110,8 +115,8 @@ void ServerPlayerBase::reconnect() {
 
 Skill* ServerPlayerBase::addFakeSkill(Skill&) { return nullptr; }
 
-Value ServerPlayerBase::serialize() const {
-  Value out = PlayerBase::serialize();
+Value ServerPlayerBase::serialize(const CborObjectWriter& writer) const {
+  Value out = PlayerBase::serialize(writer);
   addSetupData(out);
   return out;
 }

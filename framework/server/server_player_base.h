@@ -97,6 +97,8 @@ class ServerPlayerBase : public virtual PlayerBase {
   // Encodes the payload as CBOR once and sends it to the seat's viewers and
   // to the outside observers bound to the seat.
   virtual void doNotify(std::string_view command, const Value& data);
+  // The same with the payload's live objects written by `writer`.
+  void doNotify(std::string_view command, const Value& data, const CborObjectWriter& writer);
   // Sends encoded bytes: to every viewer not in the robot state, each packet
   // counted by the room; then, uncounted, to every outside observer bound
   // to this seat that the native room still lists and that is not a robot
@@ -122,7 +124,7 @@ class ServerPlayerBase : public virtual PlayerBase {
 
   // The player snapshot with `setup_data` = [id, screen name, avatar,
   // false, total game time] of the own native player.
-  Value serialize() const override;
+  Value serialize(const CborObjectWriter& writer) const override;
 
   // ---- stored states ----
   // The player's save for the current game mode and the global saves by

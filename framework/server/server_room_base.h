@@ -250,6 +250,9 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // with it to `players`, or to every seat when empty.
   void doAnimate(std::string_view type, const Value& data,
                  std::span<ServerPlayerBase* const> players = {});
+  // The same for a record whose live objects are written by `writer`.
+  void doAnimateWith(std::string_view type, const Value& data, const CborObjectWriter& writer,
+                     std::span<ServerPlayerBase* const> players = {});
 
   // ---- seat order ----
   // Keeps the order: numbers the seats 1 … n, closes the ring and announces
@@ -266,13 +269,16 @@ class ServerRoomBase : public RoomBase, public EventRoom {
 
   // ---- marks and banners, with their broadcasts ----
   // Sets the mark (0 removes it), then broadcasts "SetPlayerMark" [id,
-  // mark, value as given].
-  void setPlayerMark(PlayerBase& player, std::string_view mark, const Value& value);
+  // mark, value as given], the value's live objects written by `writer`.
+  void setPlayerMark(PlayerBase& player, std::string_view mark, const Value& value,
+                     const CborObjectWriter& writer);
   // Number marks only: set to max(current ± count, 0).
   void addPlayerMark(PlayerBase& player, std::string_view mark, int64_t count = 1);
   void removePlayerMark(PlayerBase& player, std::string_view mark, int64_t count = 1);
   // Sets the banner (0 removes it), then broadcasts "SetBanner" [name,
-  // value as given].
+  // value as given], the value's live objects written by `writer`.
+  void setBanner(std::string_view name, Value value, const CborObjectWriter& writer);
+  // The same with every object in its own form.
   void setBanner(std::string_view name, Value value) override;
 
   // ---- snapshot ----

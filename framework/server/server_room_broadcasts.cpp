@@ -94,9 +94,15 @@ void ServerRoomBase::notifyMoveFocus(PlayerBase& player, std::string_view text,
 
 void ServerRoomBase::doAnimate(std::string_view type, const Value& data,
                                std::span<ServerPlayerBase* const> to) {
+  doAnimateWith(type, data, ownFormWriter(), to);
+}
+
+void ServerRoomBase::doAnimateWith(std::string_view type, const Value& data,
+                                   const CborObjectWriter& writer,
+                                   std::span<ServerPlayerBase* const> to) {
   QD_CHECK(data.isMap());
   data.asMap().set("type", type);
-  doBroadcastNotify("Animate", data, to);
+  doBroadcastNotifyWith("Animate", data, writer, to);
 }
 
 // ---- seat order ----
@@ -129,9 +135,10 @@ void ServerRoomBase::removeTag(std::string_view name) { tag.erase(name); }
 
 // ---- marks and banners ----
 
-void ServerRoomBase::setPlayerMark(PlayerBase& player, std::string_view mark, const Value& value) {
+void ServerRoomBase::setPlayerMark(PlayerBase& player, std::string_view mark, const Value& value,
+                                   const CborObjectWriter& writer) {
   player.setMark(mark, value);
-  doBroadcastNotify("SetPlayerMark", Value::list({player.id(), mark, value}));
+  doBroadcastNotifyWith("SetPlayerMark", Value::list({player.id(), mark, value}), writer);
 }
 
 void ServerRoomBase::addPlayerMark(PlayerBase& player, std::string_view mark, int64_t count) {
@@ -140,9 +147,10 @@ void ServerRoomBase::addPlayerMark(PlayerBase& player, std::string_view mark, in
     throw Error(fmt::format("mark {} is not a number (it is {})", mark, kindName(current.kind())));
   }
   if (current.isInt()) {
-    setPlayerMark(player, mark, std::max<int64_t>(current.asInt() + count, 0));
+    setPlayerMark(player, mark, std::max<int64_t>(current.asInt() + count, 0), ownFormWriter());
   } else {
-    setPlayerMark(player, mark, std::max(current.asNumber() + static_cast<double>(count), 0.0));
+    setPlayerMark(player, mark, std::max(current.asNumber() + static_cast<double>(count), 0.0),
+                  ownFormWriter());
   }
 }
 
@@ -150,9 +158,13 @@ void ServerRoomBase::removePlayerMark(PlayerBase& player, std::string_view mark,
   addPlayerMark(player, mark, -count);
 }
 
-void ServerRoomBase::setBanner(std::string_view name, Value value) {
+void ServerRoomBase::setBanner(std::string_view name, Value value, const CborObjectWriter& writer) {
   RoomBase::setBanner(name, value);
-  doBroadcastNotify("SetBanner", Value::list({name, std::move(value)}));
+  doBroadcastNotifyWith("SetBanner", Value::list({name, std::move(value)}), writer);
+}
+
+void ServerRoomBase::setBanner(std::string_view name, Value value) {
+  setBanner(name, std::move(value), ownFormWriter());
 }
 
 // ---- snapshot ----

@@ -28,7 +28,9 @@ void warn(std::string_view command, std::string_view why) {
 
 ClientPlayer::ClientPlayer(NativeClientPlayer& native) : ClientPlayerBase(native) {}
 
-Value ClientPlayer::serialize() const { return withClientLayer(Player::serialize()); }
+Value ClientPlayer::serializeFor(const CardViewer& viewer) const {
+  return withClientLayer(Player::serializeFor(viewer));
+}
 
 void ClientPlayer::sendDataToUI() {
   auto* client = dynamic_cast<Client*>(room());

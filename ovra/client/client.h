@@ -42,7 +42,8 @@ class ClientPlayer final : public Player, public ClientPlayerBase {
   explicit ClientPlayer(NativeClientPlayer& native);
 
   // The card-game player's snapshot with the client's keys.
-  Value serialize() const override;
+  using Player::serialize;
+  Value serializeFor(const CardViewer& viewer) const override;
   // Properties, marks, skills and skill histories to the UI (card areas
   // come with the client's card moves).
   void sendDataToUI() override;

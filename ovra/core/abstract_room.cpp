@@ -230,18 +230,11 @@ const GameMode* AbstractRoom::getGameMode() const {
 Value AbstractRoom::serialize() const { return serializeFor(CardViewer::everyone()); }
 
 Value AbstractRoom::serializeFor(const CardViewer& viewer) const {
-  Value out = record_.RoomBase::serialize();
-  ValueMap& layer = out.asMap();
-  if (!viewer.seesEverything()) {
-    // The base layer writes the banners and the players as everybody sees
-    // them; both are written again for this view.
-    layer.set("banners", Value::bytes(encodeCbor(Value(ValueMap(record_.banners())), viewer)));
-    ValueMap players;
-    for (const PlayerBase* p : record_.players())
-      players.set(p->id(), asPlayer(p)->serializeFor(viewer));
-    layer.set("players", Value(std::move(players)));
-  }
-  layer.set("card_manager", cards_.serializeCardManager(viewer));
+  Value out = record_.RoomBase::serialize(viewer, [this, &viewer](const PlayerBase& p) {
+    const Player* player = asPlayer(&p);
+    return player ? player->serializeFor(viewer) : p.serialize(viewer);
+  });
+  out.asMap().set("card_manager", cards_.serializeCardManager(viewer));
   return out;
 }
 

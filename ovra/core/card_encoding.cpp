@@ -91,9 +91,18 @@ Value virtualCardMap(const Card& card, const CardViewer& viewer) {
   return Value(std::move(m));
 }
 
-// The plain encoder writes a card as it is; a payload that may hold a card
-// its recipient may not see is encoded with that recipient's viewer.
-Value Card::cborContent() const { return CardViewer::everyone().contentOf(*this); }
+// A card has no form of its own: which id and face travel depends on who
+// reads it. The plain encoder, which knows no recipient, therefore refuses
+// it rather than write it as it is: a forgotten viewer would otherwise send
+// a hidden card's id without a trace, and written as -1 it would quietly
+// put a client out of step. A refusal names the card, and the seeded games
+// and the tests find the path.
+Value Card::cborContent() const {
+  throw Error(
+      fmt::format("{} is encoded without a viewer: encode its payload for the view it "
+                  "is sent to, or for everyone() where the card is shown openly",
+                  toString()));
+}
 
 // ---- decoding ----
 

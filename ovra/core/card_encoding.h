@@ -33,10 +33,11 @@ using CardVisibility = std::function<bool(int cardId)>;
 // one, and there is no default: everyone() is the unmasked wire form, named
 // only where every card is meant to show (a host without masking, a
 // broadcast of cards in the open, a client's own copy of what it was told).
-// As the writer of a CBOR encoding, a card with an id the view may not see
-// is written as tag 33002 with -1, and a virtual card writes -1 for each
-// such sub-card and leaves out the face those sub-cards gave it (the
-// unknown suit and colour, no number).
+// The plain encoder, which has no viewer, refuses every card. As the
+// writer of a CBOR encoding, a card with an id the view may not see is
+// written as tag 33002 with -1, and a virtual card writes -1 for each such
+// sub-card and leaves out the face those sub-cards gave it (the unknown
+// suit and colour, no number).
 class CardViewer final : public CborObjectWriter {
  public:
   // `visible` must be set: a viewer that sees everything is everyone().

@@ -615,7 +615,7 @@ class Player : public virtual PlayerBase {
   // only for the owner's view. Derived seats add their keys here.
   virtual Value serializeFor(const CardViewer& viewer) const;
   // The snapshot as everybody sees it.
-  Value serialize() const override;
+  Value serialize() const;
 
   // The player's snapshot read and checked: the base layer, the histories,
   // the owned skills, the card lists, buddies and virtual cards.

@@ -109,7 +109,7 @@ void Player::setPropertyAudience(std::string_view name, MarkAudience audience) {
 Value Player::serialize() const { return serializeFor(CardViewer::everyone()); }
 
 Value Player::serializeFor(const CardViewer& viewer) const {
-  Value out = PlayerBase::serialize();
+  Value out = PlayerBase::serialize(viewer);
   ValueMap& layer = out.asMap();
   if (!viewer.seesEverything()) {
     // The base layer holds every property and mark as everybody may see

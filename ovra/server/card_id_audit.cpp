@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "framework/core/codec.h"
+#include "framework/core/error.h"
 #include "ovra/core/card_encoding.h"
 #include "ovra/core/card_manager.h"
 #include "ovra/server/room.h"
@@ -76,6 +77,13 @@ std::optional<NotifyView> viewOf(const Room& room, int64_t connectionId) {
   return std::nullopt;
 }
 
+// The audit point of the room's host room.
+PacketAuditPoint& auditPointOf(Room& room) {
+  auto* host = dynamic_cast<AuditedHostRoom*>(room.room);
+  if (!host) throw Error("the room's host cannot audit the packets to its connections");
+  return host->packetAudit();
+}
+
 // The ids a decoded virtual card map holds as sub-cards.
 void subcardsOf(const Value& card, std::vector<int>& ids) {
   const Value subs = card.isMap() ? card.get(6) : Value();
@@ -140,7 +148,7 @@ void CardIdAudit::checkMoveCards(const NativeServerPlayer& to, const NotifyView&
   }
 }
 
-CardIdAudit::CardIdAudit(Room& room) : room_(room), scope_(*this) {}
+CardIdAudit::CardIdAudit(Room& room) : room_(room), scope_(auditPointOf(room), *this) {}
 
 CardIdAudit::~CardIdAudit() = default;
 

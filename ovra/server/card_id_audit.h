@@ -27,8 +27,10 @@ class CardIdAudit final : public PacketAudit {
   // Picks the bare card ids out of one command's payload.
   using IdFields = std::function<void(const Value& payload, std::vector<int>& ids)>;
 
-  // Audits every notification to an in-process connection while it lives;
-  // the room must outlive it.
+  // Audits every notification to an in-process connection of the room's
+  // host room while it lives; the room must outlive it. Raises qd::Error
+  // when the room's host cannot audit its connections (it is neither the
+  // self-test host nor the local host).
   explicit CardIdAudit(Room& room);
   ~CardIdAudit() override;
 

@@ -27,7 +27,10 @@ RoomBoard::Refs boardRefs(Room& room) {
       .actions = room,
       .sees = [&room](const NotifyView& view, int cardId) { return room.visibleTo(view, cardId); },
       .toOwner = [&room](const Player& owner, std::string_view command,
-                         const Value& data) { room.notifyOwnerViews(owner, command, data); }};
+                         const Value& data) {
+                    // The value as it is: the owner's views are told what the mark holds.
+                    room.notifyOwnerViews(owner, command, data, CardViewer::everyone());
+                  }};
 }
 
 RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,

@@ -18,6 +18,7 @@
 #include "framework/server/server_room_base.h"
 #include "framework/server/trigger_event.h"
 #include "ovra/core/abstract_room.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/room_actions.h"
 #include "ovra/core/skill_type/card_skill.h"
@@ -199,6 +200,9 @@ class Room : public ServerRoomBase,
   // outside observers only with "enableObserverViewCard": what the owner
   // alone may know.
   void notifyOwnerViews(const Player& owner, std::string_view command, const Value& data);
+  // The same with the payload's live objects written by `writer`.
+  void notifyOwnerViews(const Player& owner, std::string_view command, const Value& data,
+                        const CborObjectWriter& writer);
   // "PropertyUpdate" to the owner's views alone; the snapshots of other
   // views leave the property out until it is broadcast.
   void notifyOwnerProperty(Player& player, std::string_view property);

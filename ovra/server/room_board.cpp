@@ -13,6 +13,7 @@
 #include "framework/server/server_room_base.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
+#include "ovra/core/card_encoding.h"
 #include "ovra/core/player.h"
 #include "ovra/server/room_values.h"
 #include "ovra/server/server_player.h"
@@ -94,7 +95,7 @@ std::optional<Value> withoutFirst(const Value& mark, const Value& value) {
 void RoomBoard::addTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
   Value list = tableCopy(player.getMark(mark));
   list.asList().push_back(value);
-  refs_.record.setPlayerMark(player, mark, list);
+  refs_.record.setPlayerMark(player, mark, list, CardViewer::everyone());
 }
 
 void RoomBoard::addTableMark(Card& card, std::string_view mark, const Value& value) {
@@ -118,7 +119,7 @@ bool RoomBoard::addTableMarkIfNeed(Card& card, std::string_view mark, const Valu
 bool RoomBoard::removeTableMark(PlayerBase& player, std::string_view mark, const Value& value) {
   std::optional<Value> rest = withoutFirst(player.getMark(mark), value);
   if (!rest) return false;
-  refs_.record.setPlayerMark(player, mark, *rest);
+  refs_.record.setPlayerMark(player, mark, *rest, CardViewer::everyone());
   return true;
 }
 
@@ -138,7 +139,7 @@ void RoomBoard::setPlayerMarkForOwner(Player& player, std::string_view mark, con
 }
 
 void RoomBoard::setPlayerMark(Player& player, std::string_view mark, const Value& value) {
-  refs_.record.setPlayerMark(player, mark, value);
+  refs_.record.setPlayerMark(player, mark, value, CardViewer::everyone());
 }
 
 void RoomBoard::addPlayerMark(Player& player, std::string_view mark, int64_t count) {
@@ -150,7 +151,7 @@ void RoomBoard::removePlayerMark(Player& player, std::string_view mark, int64_t 
 }
 
 void RoomBoard::setBanner(std::string_view name, Value value) {
-  refs_.record.setBanner(name, std::move(value));
+  refs_.record.setBanner(name, std::move(value), CardViewer::everyone());
 }
 
 void RoomBoard::setPlayerProperty(Player& player, std::string_view property, const Value& value) {
@@ -179,7 +180,7 @@ void RoomBoard::updateQuestSkillState(Player& player, std::string_view skillName
     throw Error(fmt::format("updateQuestSkillState: {} is no quest skill", skillName));
   }
   refs_.record.setPlayerMark(player, fmt::format("__questPre_{}", skillName),
-                             failed ? "failed" : "succeed");
+                             failed ? "failed" : "succeed", CardViewer::everyone());
   refs_.record.doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skillName}));
 }
 

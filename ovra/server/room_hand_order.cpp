@@ -88,13 +88,15 @@ std::vector<int> Room::syncPlayerClientCards(Player& player) {
 }
 
 void RoomSeats::banSortingHandcards(Player& player, std::string_view suffix) {
-  room_.setPlayerMark(player, fmt::format("{}{}", MarkEnum::SortProhibited, suffix), 1);
+  room_.setPlayerMark(player, fmt::format("{}{}", MarkEnum::SortProhibited, suffix), 1,
+                      CardViewer::everyone());
   // From now on the client's order is the one that counts.
   room_.syncPlayerClientCards(player);
 }
 
 void RoomSeats::unbanSortingHandcards(Player& player, std::string_view suffix) {
-  room_.setPlayerMark(player, fmt::format("{}{}", MarkEnum::SortProhibited, suffix), 0);
+  room_.setPlayerMark(player, fmt::format("{}{}", MarkEnum::SortProhibited, suffix), 0,
+                      CardViewer::everyone());
 }
 
 }  // namespace qd

@@ -27,7 +27,8 @@ void RoomMedia::sendLog(const LogMessage& log) {
 }
 
 void RoomMedia::doAnimate(std::string_view type, const Value& data) {
-  sender_.doAnimate(type, data);
+  // An animation plays in front of everybody, with what it shows.
+  sender_.doAnimateWith(type, data, CardViewer::everyone());
 }
 
 void RoomMedia::delay(double ms) { sender_.delay(ms); }

@@ -68,7 +68,7 @@ void Room::prepareGeneral(Player& player, std::string_view general,
   trigger(PreparingGeneral(), &player, recordValue(data));
   auto mark = [&](std::string_view name, const Value& value) {
     if (broadcast) {
-      setPlayerMark(player, name, value);
+      setPlayerMark(player, name, value, CardViewer::everyone());
     } else {
       board().setPlayerMarkForOwner(player, name, value);
     }
@@ -103,7 +103,12 @@ void Room::prepareGeneral(Player& player, std::string_view general,
 // ---- owner-only marks ----
 
 void Room::notifyOwnerViews(const Player& owner, std::string_view command, const Value& data) {
-  const std::string bytes = encodeCbor(data);
+  notifyOwnerViews(owner, command, data, ownFormWriter());
+}
+
+void Room::notifyOwnerViews(const Player& owner, std::string_view command, const Value& data,
+                            const CborObjectWriter& writer) {
+  const std::string bytes = encodeCbor(data, writer);
   // An observer of the seat learns its secrets only as the room lets
   // observers see the seat's cards, as in the snapshot.
   const bool observersSee = getSettings("enableObserverViewCard").truthy();

@@ -195,7 +195,7 @@ void Room::handleQuickStart() {
     if (has(entry, "turnOver") && seat) seat->turnOver();
     if (entry.get("marks").isMap()) {
       for (const auto& [mark, value] : entry.get("marks").asMap())
-        if (mark.isText()) setPlayerMark(p, mark.asText(), value);
+        if (mark.isText()) setPlayerMark(p, mark.asText(), value, CardViewer::everyone());
     }
     if (has(entry, "controlOther")) {
       if (controlTaken) throw Error("Already had another \"controlOther\" player!");

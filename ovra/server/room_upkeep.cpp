@@ -37,7 +37,7 @@ void RoomBoard::invalidateSkill(Player& player, std::string_view skillName, std:
   Value list = sources.isList() ? sources : Value::list();
   list.asList().push_back(Value(std::string(source)));
   mark.asMap().set(skillName, std::move(list));
-  refs_.record.setPlayerMark(player, markName, mark);
+  refs_.record.setPlayerMark(player, markName, mark, CardViewer::everyone());
 }
 
 void RoomBoard::validateSkill(Player& player, std::string_view skillName, std::string_view source,
@@ -60,7 +60,7 @@ void RoomBoard::validateSkill(Player& player, std::string_view skillName, std::s
   else
     mark.asMap().set(skillName, std::move(list));
   // An emptied map stays the mark's value.
-  refs_.record.setPlayerMark(player, markName, mark);
+  refs_.record.setPlayerMark(player, markName, mark, CardViewer::everyone());
 }
 
 std::vector<Player*> Room::canMoveCardInBoard(
@@ -128,7 +128,7 @@ void Room::clearHistory(HistoryScope scope) {
       player->setSkillBranchUseHistory({}, {}, 0, scope);
     }
     for (const std::string& name : namesHolding(player->mark(), suffix))
-      setPlayerMark(*player, name, 0);
+      setPlayerMark(*player, name, 0, CardViewer::everyone());
   }
   // Card ids first: clearing a card's last mark may drop its entry.
   std::vector<int> marked;

@@ -48,7 +48,7 @@ class ServerPlayer : public Player, public ServerPlayerBase {
   NativeServerPlayer* initialController() const override { return _controller_stack.front(); }
 
   // The player snapshot of the card game with the seat's `setup_data`.
-  Value serialize() const override { return Player::serialize(); }
+  using Player::serialize;
   Value serializeFor(const CardViewer& viewer) const override;
   // ---- fake skills and hidden generals ----
   // Player's change, then "AddSkill" / "LoseSkill" [id, name, true] to the

@@ -104,12 +104,12 @@ void ServerPlayer::controllerChanged() {
   serverplayer = _controller_stack.back();
   Room& room = serverRoom();
   if (serverplayer == _splayer) {
-    room.setPlayerMark(*this, "@ControledBy", Value(0));
+    room.setPlayerMark(*this, "@ControledBy", Value(0), CardViewer::everyone());
     return;
   }
   for (ServerPlayerBase* seat : room.serverPlayers()) {
     if (seat->_splayer != serverplayer) continue;
-    room.setPlayerMark(*this, "@ControledBy", Value::ref(room.asPlayer(seat)));
+    room.setPlayerMark(*this, "@ControledBy", Value::ref(room.asPlayer(seat)), CardViewer::everyone());
     return;
   }
   // A connection of no seat: the mark stays as it is.
@@ -323,7 +323,7 @@ void ServerPlayer::gainAnExtraTurn(bool delay, std::optional<std::string> skillN
     Value rest = reasons.copy();
     rest.asList().pop_back();
     // An emptied list stays a list: the mark is not removed.
-    room.setPlayerMark(*this, "_extra_turn_count", rest);
+    room.setPlayerMark(*this, "_extra_turn_count", rest, CardViewer::everyone());
   }
   room.setCurrent(previous);
 }
@@ -342,7 +342,7 @@ void ServerPlayer::hideEmotion() {
 void ServerPlayer::throwAllMarks() {
   // Copy first: setting a mark to 0 removes it from the map.
   for (const std::string& name : getMarkNames()) {
-    if (name.find("-noclear") == std::string::npos) serverRoom().setPlayerMark(*this, name, 0);
+    if (name.find("-noclear") == std::string::npos) serverRoom().setPlayerMark(*this, name, 0, CardViewer::everyone());
   }
 }
 

@@ -266,7 +266,7 @@ class NamedRecord final : public Player, public ClientPlayerBase {
     if (key == "screen_name") return snakeField_;
     return Player::property(key);
   }
-  Value serialize() const override { return Player::serialize(); }
+  using Player::serialize;
 
  private:
   Value field_, snakeField_;

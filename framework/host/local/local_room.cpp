@@ -54,7 +54,18 @@ NativeServerPlayer* LocalRoom::addNpc() {
   npcs_.push_back(std::make_unique<LocalServerPlayer>(id, fmt::format("Robot {}", -id),
                                                       LocalServerPlayer::Kind::Robot, npcStore_,
                                                       npcStore_));
+  npcs_.back()->setPacketAudit(audit_);
   return npcs_.back().get();
+}
+
+void LocalRoom::addPlayer(LocalServerPlayer& player) {
+  player.setPacketAudit(audit_);
+  players_.push(&player);
+}
+
+void LocalRoom::addObserver(LocalServerPlayer& player) {
+  player.setPacketAudit(audit_);
+  observers_.push(&player);
 }
 
 void LocalRoom::removeNpc(NativeServerPlayer& player) {

@@ -14,11 +14,12 @@
 #include "framework/host/local/local_server_player.h"
 #include "framework/host/local/local_store.h"
 #include "framework/host/local/virtual_clock.h"
+#include "framework/host/packet_router.h"
 #include "framework/host/server_host.h"
 
 namespace qd {
 
-class LocalRoom final : public NativeRoom {
+class LocalRoom final : public NativeRoom, public AuditedHostRoom {
  public:
   // `settings` is CBOR; the time-out is in seconds.
   LocalRoom(int id, VirtualClock& clock, LocalStore& globalStore, std::string settings,
@@ -64,8 +65,10 @@ class LocalRoom final : public NativeRoom {
   }
   StoredJson getGlobalSaveState(std::string_view key) override { return globalStore_.load(key); }
 
-  void addPlayer(LocalServerPlayer& player) { players_.push(&player); }
-  void addObserver(LocalServerPlayer& player) { observers_.push(&player); }
+  // The audit of the packets to every connection and robot the room took in.
+  PacketAuditPoint& packetAudit() override { return *audit_; }
+  void addPlayer(LocalServerPlayer& player);
+  void addObserver(LocalServerPlayer& player);
   void setGameOverHook(std::function<void()> hook) { onGameOver_ = std::move(hook); }
   bool over() const { return over_; }
   int refCount() const { return refCount_; }
@@ -83,6 +86,7 @@ class LocalRoom final : public NativeRoom {
   bool over_ = false;
   int refCount_ = 0;
   std::string sessionData_ = "{}";
+  std::shared_ptr<PacketAuditPoint> audit_ = std::make_shared<PacketAuditPoint>();
   LocalStore npcStore_;
   // The robots in the room, then those that left it.
   std::vector<std::unique_ptr<LocalServerPlayer>> npcs_;

@@ -62,7 +62,7 @@ std::string LocalServerPlayer::waitForReply(int /*timeout*/) {
 }
 
 void LocalServerPlayer::doNotify(std::string_view command, std::string_view data) {
-  auditNotify(*this, command, data);
+  if (audit_) audit_->notify(*this, command, data);
   if (tap_) tap_(*this, false, command, data);
   // A router here is this connection's own: the client's own player may
   // differ from the connection (an observer watches a seat).

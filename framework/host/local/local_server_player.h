@@ -80,6 +80,9 @@ class LocalServerPlayer final : public NativeServerPlayer {
   using PacketTap = std::function<void(const LocalServerPlayer& to, bool request,
                                        std::string_view command, std::string_view data)>;
   void setTap(PacketTap tap) { tap_ = std::move(tap); }
+  // The audit point of the room that took the connection in; shared, so
+  // that a connection that outlives its room still has it.
+  void setPacketAudit(std::shared_ptr<const PacketAuditPoint> point) { audit_ = std::move(point); }
 
  private:
   int id_;
@@ -92,6 +95,7 @@ class LocalServerPlayer final : public NativeServerPlayer {
   LocalStore& globalStore_;
   std::function<void()> wake_;
   PacketRouter* router_ = nullptr;
+  std::shared_ptr<const PacketAuditPoint> audit_;
   PacketTap tap_;
   std::deque<ScriptEntry> script_;
   std::string command_;

@@ -239,7 +239,8 @@ TEST(RoomRecord, MalformedSnapshotsRaiseCatchableErrors) {
        [&](Value& s) {
          TestRoom other({"a", "b", "c", "d"});
          other.at(0).setMark("m", Value::ref(&other.at(3)));
-         s.get("players").get(1).asMap().set("mark", other.at(0).serialize().get("mark"));
+         s.get("players").get(1).asMap().set("mark",
+                                             other.at(0).serialize(ownFormWriter()).get("mark"));
        }},
       {"unknown player in a banner",
        [&](Value& s) {
@@ -285,7 +286,7 @@ TEST(RoomRecord, MalformedSnapshotsRaiseCatchableErrors) {
 TEST(RoomRecord, PlayerLayerLeavesMarksAloneWhenTheyDoNotDecode) {
   TestRoom room({"lord", "rebel"});
   room.at(0).setMark("keep", 1);
-  Value layer = room.at(0).serialize();
+  Value layer = room.at(0).serialize(ownFormWriter());
   layer.asMap().set("mark", Value::bytes("\xff"));
   EXPECT_THROW(room.at(0).deserialize(layer, room), Error);
   EXPECT_EQ(room.at(0).getMark("keep"), Value(1));

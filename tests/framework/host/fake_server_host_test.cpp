@@ -78,6 +78,52 @@ TEST(FakeHost, NotificationsReachOnlyTheRouterOfItsOwnPlayer) {
             (Texts{"1:ntf:Log:1", "2:req:AskForSkillInvoke:3", "1:ntf:Chat:4", "2:ntf:Log:6"}));
 }
 
+// Writes down "<room>:<connection id>:<command>" for every packet it sees.
+class RecordingAudit final : public PacketAudit {
+ public:
+  explicit RecordingAudit(std::string name) : name_(std::move(name)) {}
+  void onNotify(const NativeServerPlayer& to, std::string_view command, std::string_view) override {
+    seen.push_back(fmt::format("{}:{}:{}", name_, to.getId(), command));
+  }
+  Texts seen;
+
+ private:
+  std::string name_;
+};
+
+TEST(FakeHost, ARoomsPacketAuditSeesOnlyTheConnectionsItTookIn) {
+  FakeRoom one(1), two(2);
+  FakeServerPlayer& seat = one.createPlayer(1);
+  FakeServerPlayer& watcher = one.createObserver(2);
+  auto* robot = static_cast<FakeServerPlayer*>(one.addNpc());
+  FakeServerPlayer kept(3);
+  one.addPlayer(kept);
+  FakeServerPlayer& elsewhere = two.createPlayer(4);
+  FakeServerPlayer stranger(5);
+  auto sendAll = [&](std::string_view command) {
+    for (FakeServerPlayer* p : {&seat, &watcher, robot, &kept, &elsewhere, &stranger})
+      p->doNotify(command, "");
+  };
+
+  sendAll("None");  // no audit installed: nothing is asked
+  RecordingAudit outer("a"), inner("b");
+  {
+    ScopedPacketAudit audit(one.packetAudit(), outer);
+    sendAll("Log");
+    {
+      // Guards nest: the inner audit takes over, then the outer comes back.
+      ScopedPacketAudit again(one.packetAudit(), inner);
+      sendAll("Chat");
+    }
+    sendAll("Sync");
+  }
+  sendAll("After");
+  const int r = robot->getId();
+  EXPECT_EQ(outer.seen, (Texts{"a:1:Log", "a:2:Log", fmt::format("a:{}:Log", r), "a:3:Log",
+                               "a:1:Sync", "a:2:Sync", fmt::format("a:{}:Sync", r), "a:3:Sync"}));
+  EXPECT_EQ(inner.seen, (Texts{"b:1:Chat", "b:2:Chat", fmt::format("b:{}:Chat", r), "b:3:Chat"}));
+}
+
 TEST(FakeHost, StoresAnswerAtOnceOrLaterThroughEveryObject) {
   FakeRoomThread thread;
   FakeServer server;

@@ -89,7 +89,8 @@ TEST(Broadcast, MarksStayNumbersAtOrAboveZeroAndZeroRemovesThem) {
     Value after;  // as getMark reads it
   };
   const Case cases[] = {
-      {"set to 0", 2, [](BroadcastRoom& r, PlayerBase& p) { r.setPlayerMark(p, "@m", 0); }, 0, 0},
+      {"set to 0", 2,
+       [](BroadcastRoom& r, PlayerBase& p) { r.setPlayerMark(p, "@m", 0, ownFormWriter()); }, 0, 0},
       {"3 removed from 2", 2,
        [](BroadcastRoom& r, PlayerBase& p) { r.removePlayerMark(p, "@m", 3); }, 0, 0},
       {"added to nothing", Value(),
@@ -97,7 +98,9 @@ TEST(Broadcast, MarksStayNumbersAtOrAboveZeroAndZeroRemovesThem) {
       {"a real number stays real", 1.5,
        [](BroadcastRoom& r, PlayerBase& p) { r.addPlayerMark(p, "@m"); }, 2.5, 2.5},
       {"a list as given", Value(),
-       [](BroadcastRoom& r, PlayerBase& p) { r.setPlayerMark(p, "@m", Value::list({3})); },
+       [](BroadcastRoom& r, PlayerBase& p) {
+         r.setPlayerMark(p, "@m", Value::list({3}), ownFormWriter());
+       },
        Value::list({3}), Value::list({3})},
   };
   for (const Case& c : cases) {

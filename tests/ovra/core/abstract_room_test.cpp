@@ -336,6 +336,43 @@ TEST_F(RoomBase, SnapshotWrittenForAViewHidesIdsAndKeepsCounts) {
   fresh->cards().checkCardPlaces();
 }
 
+TEST_F(RoomBase, ACardInAMarkOrABannerIsWrittenForTheSnapshotsViewer) {
+  room->cards().prepareDrawPile();
+  move(2, CardArea::PlayerHand, &player(2));
+  Card& hidden = *engine.getCardById(2);
+  player(1).setMark("seen", Value::ref(&hidden));
+  room->setBanner("shown", Value::list({"b", Value::ref(&hidden)}));
+
+  // The base layers alone know no viewer: they refuse the card.
+  EXPECT_THROW(room->roomBase().RoomBase::serialize(), Error);
+
+  auto inHandOf2 = [this](int id) {
+    return room->cards().getCardArea(id) == CardArea::PlayerHand &&
+           room->cards().getCardOwnerId(id) == 2;
+  };
+  const CardViewer seat1([&](int id) { return !inHandOf2(id); }, 1);
+  const CardViewer seat2([](int) { return true; }, 2);
+  struct Case {
+    const char* name;
+    const CardViewer& viewer;
+    Value card;
+  };
+  const Case kCases[] = {
+      {"a view that may not see it", seat1, Value(-1)},
+      {"a view that sees it", seat2, Value::ref(&hidden)},
+      {"everyone", CardViewer::everyone(), Value::ref(&hidden)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Value snapshot = room->serializeFor(c.viewer);
+    const Value marks =
+        room->decodeSnapshotData(snapshot.get("players").get(1).get("mark").asText(), "marks");
+    EXPECT_EQ(marks.get("seen"), c.card);
+    const Value banners = room->decodeSnapshotData(snapshot.get("banners").asText(), "banners");
+    EXPECT_EQ(banners.get("shown"), Value::list({"b", c.card}));
+  }
+}
+
 TEST_F(RoomBase, MalformedSnapshotsRaiseCatchableErrors) {
   inPlay();
   const Value good = room->serialize();

@@ -109,6 +109,32 @@ TEST_F(CardEncoding, CardsWithIdsTravelAsTheirIds) {
   EXPECT_EQ(receiver.decode(five)->asObject(), &real(5));
 }
 
+TEST_F(CardEncoding, AnEncodingWithoutAViewerRefusesEveryCard) {
+  auto converted = virtualCard("slash");
+  converted->addSubcard(2);
+  struct Case {
+    const char* name;
+    Value payload;
+  };
+  const Case kCases[] = {
+      {"a real card", Value::ref(&real(2))},
+      {"a converted card", Value(converted)},
+      {"a card deep in a log",
+       Value::map({{"type", "#UseCard"}, {"card", Value::list({1, Value(converted)})}})},
+      {"a card in a banner's value", Value::list({"b", Value::list({Value::ref(&real(3))})})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(encodeCbor(c.payload), Error);
+    std::string out;
+    EXPECT_THROW(encodeCbor(c.payload, out), Error);
+    // The framework's writer knows no recipient either.
+    EXPECT_THROW(encodeCbor(c.payload, ownFormWriter()), Error);
+    // Named for everybody, the same payload travels.
+    EXPECT_FALSE(openly(c.payload).empty());
+  }
+}
+
 TEST_F(CardEncoding, OtherLiveObjectsRoundTrip) {
   TestGeneral& general = engine.addGeneral("caocao");
   PlayerBase* player = room.players()[1];

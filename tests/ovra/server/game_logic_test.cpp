@@ -233,7 +233,7 @@ TEST_F(LogicStart, SkillAttachment) {
     for (Player* p : {&lord, &other}) {
       room.setPlayerMark(
           *p, "ExtraAttachedSkills",
-          Value::list({"-logic_a", "logic_b", "logic_a", "logic_lord", "no_such_skill"}));
+          Value::list({"-logic_a", "logic_b", "logic_a", "logic_lord", "no_such_skill"}), CardViewer::everyone());
       logic.attachGeneralSkillsToPlayer(*p);
       EXPECT_FALSE(p->hasSkill("logic_a"));
       EXPECT_TRUE(p->hasSkill("logic_b"));

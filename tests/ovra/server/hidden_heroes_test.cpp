@@ -203,7 +203,7 @@ TEST_F(HiddenHeroes, RevealKeepsTheRevealSkillWhileTheOtherSlotHidesACompulsoryS
     ServerPlayer& a = seat(room, 0);
     deal(a, "heg_a", "heg_b");
     a.setKingdom("unknown");
-    room.setPlayerMark(a, "__heg_kingdom", "wei");
+    room.setPlayerMark(a, "__heg_kingdom", "wei", CardViewer::everyone());
     a.hideGeneral();
     a.hideGeneral(/*isDeputy=*/true);
     EXPECT_EQ(a.gender(), Gender::Agender);
@@ -270,8 +270,8 @@ TEST_F(HiddenHeroes, WildRule) {
       ServerPlayer& a = seat(room, 0);
       deal(a, "heg_a");
       a.setKingdom(c.before);
-      room.setPlayerMark(a, "__heg_kingdom", "wei");
-      if (c.wildMark) room.setPlayerMark(a, "__heg_wild", 1);
+      room.setPlayerMark(a, "__heg_kingdom", "wei", CardViewer::everyone());
+      if (c.wildMark) room.setPlayerMark(a, "__heg_wild", 1, CardViewer::everyone());
       for (int i = 1; i <= c.others; ++i) {
         ServerPlayer& p = seat(room, static_cast<size_t>(i));
         p.setKingdom("wei");

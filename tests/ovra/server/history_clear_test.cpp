@@ -19,10 +19,10 @@ TEST_F(HistoryClear, TurnEndClearsWhatNamesTheTurn) {
   play(t, [&](Room& room) {
     linkSeats(room);
     Player& p = *room.cardPlayers()[0];
-    room.setPlayerMark(p, "x-turn", 1);
+    room.setPlayerMark(p, "x-turn", 1, CardViewer::everyone());
     // A plain text match: "-noclear" after the scope does not protect.
-    room.setPlayerMark(p, "y-turn-noclear", 2);
-    room.setPlayerMark(p, "z-round", 3);
+    room.setPlayerMark(p, "y-turn-noclear", 2, CardViewer::everyone());
+    room.setPlayerMark(p, "z-round", 3, CardViewer::everyone());
     room.setBanner("b-turn", 1);
     room.setBanner("c-round", 1);
     room.tag.set("t-turn", 1);
@@ -66,9 +66,9 @@ TEST_F(HistoryClear, EachScopeClearsOnlyItsOwnAndNoOtherScopeIsCleared) {
   play(t, [&](Room& room) {
     linkSeats(room);
     Player& p = *room.cardPlayers()[1];
-    room.setPlayerMark(p, "a-phase", 1);
-    room.setPlayerMark(p, "b-turn", 1);
-    room.setPlayerMark(p, "c-round", 1);
+    room.setPlayerMark(p, "a-phase", 1, CardViewer::everyone());
+    room.setPlayerMark(p, "b-turn", 1, CardViewer::everyone());
+    room.setPlayerMark(p, "c-round", 1, CardViewer::everyone());
     room.clearHistory(HistoryScope::Phase);
     EXPECT_EQ(p.getMark("a-phase"), Value(0));
     EXPECT_EQ(p.getMark("b-turn"), Value(1));
@@ -110,7 +110,7 @@ TEST_F(HistoryClear, TurnEndLiftsTurnInvalidationsAndRefiltersHands) {
     Player& p = *room.cardPlayers()[0];
     room.addStatusSkill(&filter);
     place(room, CardArea::PlayerHand, {1}, &p);
-    room.setPlayerMark(p, "@f-turn", 1);
+    room.setPlayerMark(p, "@f-turn", 1, CardViewer::everyone());
     p.filterHandcards();
     ASSERT_EQ(engine.getCardById(1)->name, "jink");
     room.board().invalidateSkill(p, "wusheng", "x", "-turn");

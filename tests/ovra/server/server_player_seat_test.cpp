@@ -374,9 +374,9 @@ TEST_F(SeatActions, ThrowAllMarksKeepsTheNoclearOnes) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     ServerPlayer& a = seat(room, 0);
-    room.setPlayerMark(a, "@b", 1);
-    room.setPlayerMark(a, "@keep-noclear", 2);
-    room.setPlayerMark(a, "@a", 3);
+    room.setPlayerMark(a, "@b", 1, CardViewer::everyone());
+    room.setPlayerMark(a, "@keep-noclear", 2, CardViewer::everyone());
+    room.setPlayerMark(a, "@a", 3, CardViewer::everyone());
     for (FakeServerPlayer* c : t.nativeRoom().players()) c->clearRecords();
     a.throwAllMarks();
     EXPECT_EQ(a.getMarkNames(), std::vector<std::string>{"@keep-noclear"});
@@ -587,8 +587,8 @@ TEST_F(SeatActions, BuryRunsItsStepsInOrderAndLeavesTheSeatBare) {
     a.addCardUseHistory("slash");
     a.addSkillUseHistory("hoard");
     a.addSkillBranchUseHistory("hoard", "first");
-    room.setPlayerMark(a, "@stars", 2);
-    room.setPlayerMark(a, "@kept-noclear", 1);
+    room.setPlayerMark(a, "@stars", 2, CardViewer::everyone());
+    room.setPlayerMark(a, "@kept-noclear", 1, CardViewer::everyone());
     a.setChained(true);
     a.setFaceup(false);
     a.setDead(true);
@@ -834,7 +834,7 @@ TEST_F(ControlStack, UncontrolByAStrangerOnlyRefreshesTheMark) {
     b.uncontrol(c);
     EXPECT_TRUE(received(t.connection(1), "SetPlayerMark").empty());
     a.control(c);
-    room.setPlayerMark(c, "@ControledBy", 0);
+    room.setPlayerMark(c, "@ControledBy", 0, CardViewer::everyone());
     for (FakeServerPlayer* conn : t.nativeRoom().players()) conn->clearRecords();
     b.uncontrol(c);
     EXPECT_EQ(controlled(c), (Controlled{3, {3, 1}, Value(1)}));

@@ -437,7 +437,7 @@ TEST_F(PropertyChange, RevealingAHiddenGeneralChangesTheHero) {
     auto& r = static_cast<PropertyRoom&>(room);
     auto& p = dynamic_cast<ServerPlayer&>(dealt(room, "hero_b", "shu"));
     p.setKingdom("unknown");
-    room.setPlayerMark(p, "__heg_kingdom", "shu");
+    room.setPlayerMark(p, "__heg_kingdom", "shu", CardViewer::everyone());
     p.hideGeneral();
     r.swaps.clear();
     p.revealGeneral();
