@@ -56,7 +56,10 @@ std::vector<CardOriginEntry> originsOf(Room& room, const Card& card) {
     CardOriginEntry entry{
         .cardId = id, .from = room.getCardOwner(id), .fromArea = room.cards().getCardArea(id)};
     const Card* counted = entry.from ? entry.from->areaCardOf(id) : rulesetEngine().getCardById(id);
-    if (counted) {
+    if (counted && counted->skillNames().empty() && counted->skillName().empty() &&
+        counted->marks().empty()) {
+      entry.beforeCard = room.cards().faceSnapshot(counted->name, counted->suit, counted->number);
+    } else if (counted) {
       auto copy = rulesetEngine().cloneCard(counted->name, counted->suit, counted->number);
       if (copy) {
         copy->setSkillNames(counted->skillNames());
