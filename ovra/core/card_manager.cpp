@@ -311,8 +311,11 @@ Card& CardManager::printCard(std::string_view name, Suit suit, int number) {
   return printed;
 }
 
-std::shared_ptr<const Card> CardManager::faceSnapshot(std::string_view name, Suit suit,
+std::shared_ptr<const Card> CardManager::faceSnapshot(int id, std::string_view name, Suit suit,
                                                       int number) const {
+  if (std::shared_ptr<const Card> printed = engine_.printedFaceCopy(id);
+      printed && printed->name == name && printed->suit == suit && printed->number == number)
+    return printed;
   auto it = faceSnapshots_.find(name);
   if (it != faceSnapshots_.end())
     for (const FaceSnapshot& face : it->second)

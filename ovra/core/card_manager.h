@@ -152,11 +152,13 @@ class CardManager {
   int getVirtCardId(Card& card);
   int next_print_card_id() const { return nextPrintCardId_; }
   // A virtual copy of the named kind with the suit and number and nothing
-  // else (no marks, no skill names): how a card looked before it moved or
-  // was used. The records of one face share the one copy, so the history
-  // holds a copy per face this room has seen instead of one per card moved;
-  // its holders only read it. An unknown name raises the engine's error.
-  std::shared_ptr<const Card> faceSnapshot(std::string_view name, Suit suit, int number) const;
+  // else (no marks, no skill names): how card `id` looked before it moved or
+  // was used. The records of one face share the one copy (the engine's for
+  // a real card's printed face, else this room's), so the history holds no
+  // copy per card moved; its holders only read it. An unknown name raises
+  // the engine's error.
+  std::shared_ptr<const Card> faceSnapshot(int id, std::string_view name, Suit suit,
+                                           int number) const;
   int next_virt_card_id() const { return nextVirtCardId_; }
 
   // ---- draw pile and silent changes ----

@@ -131,7 +131,8 @@ std::optional<bool> runCardsMoves(GameLogic& logic, const AbstractRoom& zones,
             for (const auto& [name, value] : *marks) copy->setMark(name.toString(), value);
           info.beforeCard = std::move(copy);
         } else {
-          info.beforeCard = zones.cards().faceSnapshot(before->name, before->suit, before->number);
+          info.beforeCard =
+              zones.cards().faceSnapshot(id, before->name, before->suit, before->number);
         }
       }
       const Card* printed = e.getCardById(id, true);

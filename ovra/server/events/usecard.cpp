@@ -58,7 +58,8 @@ std::vector<CardOriginEntry> originsOf(Room& room, const Card& card) {
     const Card* counted = entry.from ? entry.from->areaCardOf(id) : rulesetEngine().getCardById(id);
     if (counted && counted->skillNames().empty() && counted->skillName().empty() &&
         counted->marks().empty()) {
-      entry.beforeCard = room.cards().faceSnapshot(counted->name, counted->suit, counted->number);
+      entry.beforeCard =
+          room.cards().faceSnapshot(id, counted->name, counted->suit, counted->number);
     } else if (counted) {
       auto copy = rulesetEngine().cloneCard(counted->name, counted->suit, counted->number);
       if (copy) {

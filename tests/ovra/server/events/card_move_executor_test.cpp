@@ -326,7 +326,8 @@ TEST_F(CardMoveExecutor, TheHistoryKeepsEachMovesFaceWithTheMarksItHadThen) {
     ASSERT_EQ(moves.size(), 4u);
     std::vector<std::shared_ptr<const Card>> before;
     for (GameEvent* e : moves)
-      before.push_back(triggerData<CardsMoveBatch>(e->data()).moves.at(0).moveInfo.at(0).beforeCard);
+      before.push_back(
+          triggerData<CardsMoveBatch>(e->data()).moves.at(0).moveInfo.at(0).beforeCard);
     for (size_t i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
       ASSERT_NE(before[i], nullptr);
