@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "framework/core/coroutine.h"
@@ -149,13 +150,35 @@ std::string renderLogMessage(const LogMessage& log, EventRoom& room) {
 GameEvent::GameEvent(GameLogic& logic, const EventClass& klass) : logic_(&logic), event_(&klass) {}
 
 GameEvent::~GameEvent() {
-  // The block is the arena's, freed with it.
+  // The blocks are the arena's, freed with it.
   if (steps_) steps_->~ExtraSteps();
+  if (ownsExecRet()) execRet_->~Value();
 }
 
 namespace {
 const std::vector<GameEvent::StepFunc> kNoSteps;
+const Value kNilRet;
+const Value kTrueRet(true);
+const Value kFalseRet(false);
 }  // namespace
+
+const Value& GameEvent::exec_ret() const { return execRet_ ? *execRet_ : kNilRet; }
+
+bool GameEvent::ownsExecRet() const {
+  return execRet_ && execRet_ != &kTrueRet && execRet_ != &kFalseRet;
+}
+
+void GameEvent::setExecRet(Value value) {
+  if (ownsExecRet()) {
+    *const_cast<Value*>(execRet_) = std::move(value);
+  } else if (value.isNil()) {
+    execRet_ = nullptr;
+  } else if (value.isBool()) {
+    execRet_ = value.asBool() ? &kTrueRet : &kFalseRet;
+  } else {
+    execRet_ = new (logic_->arena_.allocate(sizeof(Value), alignof(Value))) Value(std::move(value));
+  }
+}
 
 const std::vector<GameEvent::StepFunc>& GameEvent::extra_clear() const {
   return steps_ ? steps_->clear : kNoSteps;
@@ -292,7 +315,7 @@ ExecResult GameEvent::exec() {
   if (!caller.cleaner && caller.event->killed_) throw EventKilled();
   runExitSteps();
   if (logic.eventEndHook_) logic.eventEndHook_(*this);
-  return {interrupted_, exec_ret_};
+  return {interrupted_, exec_ret()};
 }
 
 namespace {

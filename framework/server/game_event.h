@@ -132,7 +132,7 @@ class GameEvent : public Object {
   const std::vector<StepFunc>& extra_clear() const;
   const std::vector<StepFunc>& extra_exit() const;
   // What main returned; nil when it did not return normally.
-  const Value& exec_ret() const { return exec_ret_; }
+  const Value& exec_ret() const;
   EventStatus status() const { return status_; }
   // Set when the body ended by an error, a break or a kill (before the
   // clean-up runs, so clear() can read it).
@@ -202,6 +202,11 @@ class GameEvent : public Object {
     std::vector<StepFunc> exit;
   };
   ExtraSteps& extraSteps();
+  // Keeps what main returned. Most bodies give nil or a boolean, and every
+  // event stays in the history: a boolean points at a shared constant, any
+  // other value goes into the logic's arena (its slot reused when set again).
+  void setExecRet(Value value);
+  bool ownsExecRet() const;
 
   void runExitSteps();
   // Fills data_ when no argument was given: an empty list, or for a
@@ -214,7 +219,8 @@ class GameEvent : public Object {
   int64_t id_ = -1;
   int64_t end_id_ = -1;
   Value data_{};
-  Value exec_ret_{};
+  // Null for nil; see setExecRet.
+  const Value* execRet_ = nullptr;
   ExtraSteps* steps_ = nullptr;
   // Steps put before the others by prependExitFunc, so far: where a step
   // that was moved out to run goes back.

@@ -227,9 +227,9 @@ void GameLogic::runEvent(GameEvent& event) {
     FrameScope frame(*this, Frame{.event = &event});
     try {
       Value result = event.main();
-      if (!result.isNil()) event.exec_ret_ = std::move(result);
+      if (!result.isNil()) event.setExecRet(std::move(result));
     } catch (const EventFinished& finished) {
-      event.exec_ret_ = finished.value;
+      event.setExecRet(finished.value);
     } catch (const EventKilled&) {
       QD_DCHECK(event.killed_);
       event.interrupted_ = true;
@@ -275,7 +275,7 @@ ClearEvent& GameLogic::clearEvent(GameEvent& event) {
   }
   cleaner.id_ = current_event_id_;
   cleaner.end_id_ = -1;
-  if (!cleaner.exec_ret_.isNil()) cleaner.exec_ret_ = Value();
+  if (!cleaner.exec_ret().isNil()) cleaner.setExecRet(Value());
   cleaner.status_ = EventStatus::Ready;
   cleaner.interrupted_ = false;
   cleaner.killed_ = false;

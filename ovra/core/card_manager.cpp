@@ -311,6 +311,21 @@ Card& CardManager::printCard(std::string_view name, Suit suit, int number) {
   return printed;
 }
 
+std::shared_ptr<const Card> CardManager::faceSnapshot(int id, std::string_view name, Suit suit,
+                                                      int number) const {
+  if (std::shared_ptr<const Card> printed = engine_.printedFaceCopy(id);
+      printed && printed->name == name && printed->suit == suit && printed->number == number)
+    return printed;
+  auto it = faceSnapshots_.find(name);
+  if (it != faceSnapshots_.end())
+    for (const FaceSnapshot& face : it->second)
+      if (face.suit == suit && face.number == number) return face.card;
+  std::shared_ptr<const Card> card = engine_.cloneCard(name, suit, number);
+  if (it == faceSnapshots_.end()) it = faceSnapshots_.try_emplace(std::string(name)).first;
+  it->second.push_back({.suit = suit, .number = number, .card = card});
+  return card;
+}
+
 int CardManager::getVirtCardId(Card& card) {
   if (card.id != 0) return card.id;
   if (card.virt_id == 0) card.virt_id = nextVirtCardId_++;

@@ -151,6 +151,14 @@ class CardManager {
   // own; a virtual card's virt_id, given from 65536 upward on first asking.
   int getVirtCardId(Card& card);
   int next_print_card_id() const { return nextPrintCardId_; }
+  // A virtual copy of the named kind with the suit and number and nothing
+  // else (no marks, no skill names): how card `id` looked before it moved or
+  // was used. The records of one face share the one copy (the engine's for
+  // a real card's printed face, else this room's), so the history holds no
+  // copy per card moved; its holders only read it. An unknown name raises
+  // the engine's error.
+  std::shared_ptr<const Card> faceSnapshot(int id, std::string_view name, Suit suit,
+                                           int number) const;
   int next_virt_card_id() const { return nextVirtCardId_; }
 
   // ---- draw pile and silent changes ----
@@ -295,6 +303,14 @@ class CardManager {
   int nextPrintCardId_ = -2;
   int nextVirtCardId_ = 65536;
   std::map<int, ValueMap> cardMarks_;
+  // The shared face copies by kind name (a name has a few faces at most):
+  // a memo, so the query that fills it stays const.
+  struct FaceSnapshot {
+    Suit suit;
+    int number;
+    std::shared_ptr<const Card> card;
+  };
+  mutable std::map<std::string, std::vector<FaceSnapshot>, std::less<>> faceSnapshots_;
 };
 
 }  // namespace qd

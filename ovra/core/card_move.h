@@ -26,8 +26,9 @@ struct MoveInfo {
   CardArea fromArea = CardArea::Unknown;
   std::optional<std::string> fromSpecialName{};
   // A virtual copy of the card as it counted when the batch was built (its
-  // virtual equipment record, else its filtered face), with its marks.
-  std::shared_ptr<Card> beforeCard{};
+  // virtual equipment record, else its filtered face), with its marks;
+  // read only: copies of a plain face are shared.
+  std::shared_ptr<const Card> beforeCard{};
   std::shared_ptr<Card> virtualEquip{};
 };
 

@@ -141,8 +141,9 @@ struct CardOriginEntry {
   int cardId = 0;
   // A virtual copy of the card as it counted in its area (after filters, or
   // as the virtual equipment or delayed trick standing on it), with its
-  // skill names and a copy of its marks.
-  std::shared_ptr<Card> beforeCard{};
+  // skill names and a copy of its marks;
+  // read only: copies of a plain face are shared.
+  std::shared_ptr<const Card> beforeCard{};
   // The owner, or null for a card without one.
   Player* from = nullptr;
   CardArea fromArea = CardArea::Unknown;

@@ -172,6 +172,11 @@ void Engine::addCards(std::span<const std::shared_ptr<Card>> list) {
   for (const auto& card : list) addCard(card);
 }
 
+std::shared_ptr<const Card> Engine::printedFaceCopy(int id) const {
+  if (id < 1 || static_cast<size_t>(id) > printedFaceCopies_.size()) return nullptr;
+  return printedFaceCopies_[static_cast<size_t>(id) - 1];
+}
+
 bool Engine::hasCardKind(std::string_view name) const { return all_card_types.count(name) > 0; }
 
 const Card* Engine::getCardKind(std::string_view name) const {
@@ -330,6 +335,11 @@ void Engine::postLoadFrom(size_t firstPackage) {
   setLords();
   loadCardNames();
   markArmorSkills();
+  // Made again in full: a package loaded later may replace a kind.
+  printedFaceCopies_.assign(cards.size(), nullptr);
+  for (size_t i = 0; i < cards.size(); ++i)
+    if (cards[i] && hasCardKind(cards[i]->name))
+      printedFaceCopies_[i] = cloneCard(cards[i]->name, cards[i]->suit, cards[i]->number);
 
   for (const auto& [modeName, added] : gamemode_whitelist_map) {
     auto mode = game_modes.find(modeName);

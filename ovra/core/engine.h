@@ -115,6 +115,11 @@ class Engine : public EngineBase, public RulesetRegistry {
   bool hasCardKind(std::string_view name) const override;
   // The prototype of a kind, or null.
   const Card* getCardKind(std::string_view name) const;
+  // A virtual copy of real card `id`'s printed face (its kind, suit and
+  // number, nothing else), made when the packages are loaded; null for any
+  // other id. The rooms share it for their plain before-snapshots
+  // (CardManager::faceSnapshot), so its holders only read it.
+  std::shared_ptr<const Card> printedFaceCopy(int id) const;
   // Puts all_card_names in the card-name order: slash-family basics, other
   // basics, common tricks (each in registration order), then the rest by
   // sub-type.
@@ -306,6 +311,8 @@ class Engine : public EngineBase, public RulesetRegistry {
   std::vector<General*> generalOrder_;
   // Keeps alive cards given to addCard by their caller.
   std::vector<std::shared_ptr<Card>> cardHandles_;
+  // By id - 1; see printedFaceCopy.
+  std::vector<std::shared_ptr<const Card>> printedFaceCopies_;
   bool postLoaded_ = false;
   // How many of package_names the post-load pass has seen.
   size_t postLoadedPackages_ = 0;

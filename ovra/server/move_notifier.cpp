@@ -17,6 +17,10 @@ namespace {
 Value cardValue(const std::shared_ptr<Card>& card) {
   return Value(std::static_pointer_cast<Object>(card));
 }
+// A snapshot goes into the value only to be encoded.
+Value cardValue(const std::shared_ptr<const Card>& card) {
+  return cardValue(std::const_pointer_cast<Card>(card));
+}
 
 }  // namespace
 

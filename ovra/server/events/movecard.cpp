@@ -113,7 +113,6 @@ std::optional<bool> runCardsMoves(GameLogic& logic, const AbstractRoom& zones,
       const Card* seen = e.getCardById(id);
       const Card* before = record ? record : seen;
       if (before) {
-        info.beforeCard = e.cloneCard(before->name, before->suit, before->number);
         const ValueMap* marks = nullptr;
         if (record) {
           marks = &record->marks();
@@ -121,8 +120,18 @@ std::optional<bool> runCardsMoves(GameLogic& logic, const AbstractRoom& zones,
                    it != zones.cards().card_marks().end()) {
           marks = &it->second;
         }
-        if (marks)
-          for (const auto& [name, value] : *marks) info.beforeCard->setMark(name.toString(), value);
+        // A plain face shares the room's copy; a card with marks, or one
+        // leaving an equipment area (whose uninstall hook is handed the
+        // snapshot), gets a copy of its own.
+        if ((marks && !marks->empty()) || info.fromArea == CardArea::PlayerEquip) {
+          std::shared_ptr<Card> copy = e.cloneCard(before->name, before->suit, before->number);
+          if (marks)
+            for (const auto& [name, value] : *marks) copy->setMark(name.toString(), value);
+          info.beforeCard = std::move(copy);
+        } else {
+          info.beforeCard =
+              zones.cards().faceSnapshot(id, before->name, before->suit, before->number);
+        }
       }
       const Card* printed = e.getCardById(id, true);
       const bool toBoard =
@@ -252,7 +261,8 @@ Value MoveCardsExecutor::main() {
       if (move.from && move.from->getVirtualEquip(id)) move.from->removeVirtualEquip(id);
       if (realFrom == CardArea::PlayerEquip && move.from && info.beforeCard &&
           info.beforeCard->type == CardType::TypeEquip)
-        uninstalls.emplace_back(info.beforeCard, move.from);
+        // Its own copy (see the batch builder), so the hook may be given it.
+        uninstalls.emplace_back(std::const_pointer_cast<Card>(info.beforeCard), move.from);
       // Marks shared by every version of the card: the temporary ones that
       // end with this move, then the move's own.
       Card* card = zones_.cards().realCard(id);

@@ -60,7 +60,11 @@ std::vector<CardOriginEntry> originsOf(RulesetParts& room, const Card& card) {
                           .from = room.actions.queries().getCardOwner(id),
                           .fromArea = room.zones.cards().getCardArea(id)};
     const Card* counted = entry.from ? entry.from->areaCardOf(id) : rulesetEngine().getCardById(id);
-    if (counted) {
+    if (counted && counted->skillNames().empty() && counted->skillName().empty() &&
+        counted->marks().empty()) {
+      entry.beforeCard =
+          room.cards().faceSnapshot(id, counted->name, counted->suit, counted->number);
+    } else if (counted) {
       auto copy = rulesetEngine().cloneCard(counted->name, counted->suit, counted->number);
       if (copy) {
         copy->setSkillNames(counted->skillNames());

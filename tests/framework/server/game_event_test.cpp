@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +248,44 @@ TEST(GameEvent, ExecResults) {
           << criticals[0];
     }
   }
+}
+
+TEST(GameEvent, EachEventKeepsWhatItsBodyGaveForTheRestOfTheGame) {
+  const Value list = Value::list({1, "two"});
+  struct Case {
+    std::string name;
+    std::function<Value(ScriptEvent&)> main;
+    Value result;
+  };
+  const std::vector<Case> cases = {
+      {"nil", [](ScriptEvent&) { return Value(); }, Value()},
+      {"true", [](ScriptEvent&) { return Value(true); }, Value(true)},
+      {"false", [](ScriptEvent&) { return Value(false); }, Value(false)},
+      {"a number", [](ScriptEvent&) { return Value(7); }, Value(7)},
+      {"a list", [&](ScriptEvent&) { return list; }, list},
+      {"a finishing yield",
+       [](ScriptEvent& e) {
+         e.logic().yieldEvent({"done"});
+         return Value(1);
+       },
+       Value("done")},
+  };
+  EventGame g;
+  std::vector<ScriptEvent*> events;
+  for (const Case& c : cases) events.push_back(&g.make("E", {.main = c.main}));
+  std::vector<ExecResult> results;
+  g.play([&](TestLogic&) {
+    for (ScriptEvent* e : events) results.push_back(e->exec());
+  });
+  ASSERT_EQ(results.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(results[i].result, cases[i].result);
+    EXPECT_EQ(events[i]->exec_ret(), cases[i].result);
+  }
+  // A list is kept as the same list, not a copy.
+  list.asList().push_back(3);
+  EXPECT_EQ(events[4]->exec_ret().asList().size(), 3u);
 }
 
 TEST(GameEvent, ExecTwiceRunsNothingTheSecondTime) {

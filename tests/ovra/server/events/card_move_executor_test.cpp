@@ -301,6 +301,55 @@ TEST_F(CardMoveExecutor, TemporaryMarksEndWithTheirPlaceAndMoveMarksSurvive) {
   });
 }
 
+TEST_F(CardMoveExecutor, TheHistoryKeepsEachMovesFaceWithTheMarksItHadThen) {
+  QdTest t(options(2));
+  play(t, [&](ScriptedSkillRoom& room) {
+    Player& a = *room.cardPlayers()[0];
+    Player& b = *room.cardPlayers()[1];
+    place(room, CardArea::DrawPile, {1, 2});
+    Card& card = *engine.getCardById(1);
+    const auto move = [&](Player* from, Player* to, CardArea area) {
+      EXPECT_EQ(room.moves().moveCards(
+                    {CardsMoveInfo{.ids = {1}, .from = from, .to = to, .toArea = area}}),
+                true);
+    };
+    move(nullptr, &a, CardArea::PlayerHand);
+    room.board().setCardMark(card, "@m", Value(2));
+    move(&a, &b, CardArea::PlayerHand);
+    room.board().setCardMark(card, "@m", Value(0));
+    move(&b, nullptr, CardArea::DiscardPile);
+    EXPECT_EQ(room.moves().moveCards(
+                  {CardsMoveInfo{.ids = {2}, .to = &a, .toArea = CardArea::PlayerHand}}),
+              true);
+
+    const auto moves = room.logic->event_recorder(executor::MoveCards());
+    ASSERT_EQ(moves.size(), 4u);
+    std::vector<std::shared_ptr<const Card>> before;
+    for (GameEvent* e : moves)
+      before.push_back(
+          triggerData<CardsMoveBatch>(e->data()).moves.at(0).moveInfo.at(0).beforeCard);
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_NE(before[i], nullptr);
+      EXPECT_TRUE(before[i]->isVirtual());
+      EXPECT_EQ(before[i]->name, card.name);
+      EXPECT_EQ(before[i]->suit, card.suit);
+      EXPECT_EQ(before[i]->number, card.number);
+      EXPECT_EQ(before[i]->getMark("@m"), Value(i == 1 ? 2 : 0));
+    }
+    // The unmarked moves of one face share their copy; the marked one and
+    // another card's face do not.
+    EXPECT_EQ(before[0], before[2]);
+    EXPECT_NE(before[0], before[1]);
+    const Card& other = *engine.getCardById(2);
+    EXPECT_EQ(before[3]->name, other.name);
+    EXPECT_EQ(before[3]->number, other.number);
+    if (other.name != card.name || other.suit != card.suit || other.number != card.number) {
+      EXPECT_NE(before[3], before[0]);
+    }
+  });
+}
+
 TEST_F(CardMoveExecutor, TheHistoryKeepsTheBatchAndItsTextForm) {
   QdTest t(options(2));
   std::string text;
