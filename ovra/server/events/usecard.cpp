@@ -63,7 +63,7 @@ std::vector<CardOriginEntry> originsOf(RulesetParts& room, const Card& card) {
     if (counted && counted->skillNames().empty() && counted->skillName().empty() &&
         counted->marks().empty()) {
       entry.beforeCard =
-          room.cards().faceSnapshot(id, counted->name, counted->suit, counted->number);
+          room.zones.cards().faceSnapshot(id, counted->name, counted->suit, counted->number);
     } else if (counted) {
       auto copy = rulesetEngine().cloneCard(counted->name, counted->suit, counted->number);
       if (copy) {
