@@ -200,7 +200,8 @@ TEST(TriggerDispatch, SkillsAreAskedOnlyAtTheSeatsTheyMayActFor) {
   ScriptSkill& target = g.hook("target", {.reach = Reach::TargetSeat});
   ScriptSkill& never = g.hook("never", {.reach = Reach::NoSeat, .can_refresh = always});
   g.logic.trigger(timingA(), g.seat(3));
-  EXPECT_EQ(g.trace, (Trace{"any@3", "target@3"}));
+  EXPECT_EQ(g.trace, (Trace{"never refresh@2", "never refresh@3", "never refresh@4",
+                            "never refresh@1", "any@3", "target@3"}));
   EXPECT_EQ(g.room.chooser.asks.size(), 1u);
   EXPECT_EQ(any.askedAt, (std::vector<int64_t>{2, 3, 4, 1}));
   EXPECT_EQ(target.askedAt, (std::vector<int64_t>{3, 3}));
@@ -212,7 +213,7 @@ TEST(TriggerDispatch, SkillsAreAskedOnlyAtTheSeatsTheyMayActFor) {
   any.askedAt.clear();
   target.askedAt.clear();
   g.logic.trigger(timingA(), nullptr);
-  EXPECT_TRUE(g.trace.empty());
+  EXPECT_EQ(g.trace.size(), 4u);  // the refresh steps alone
   EXPECT_EQ(any.askedAt.size(), 4u);
   EXPECT_TRUE(target.askedAt.empty());
 }
