@@ -372,6 +372,14 @@ class TriggerSkill : public UsableSkill {
   // default. 0 or less: it never acts.
   virtual int triggerableTimes(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                                Value& data) const;
+  // The seats for which triggerableTimes and triggerable may let the skill
+  // act, for a class whose two hooks read and change nothing beyond the
+  // default ones: only the seat the timing concerns (the default test), or
+  // none (a skill of refresh steps only). The dispatch then skips every
+  // other seat without asking. Any seat by default, so that a class that
+  // overrides either hook is asked at every seat.
+  enum class TriggerReach : uint8_t { AnySeat, TargetSeat, NoSeat };
+  virtual TriggerReach triggerReach() const { return TriggerReach::AnySeat; }
   // Whether the skill can act for the seat now. By default only when the
   // timing concerns that seat and the skill is global or the seat holds it.
   virtual bool triggerable(TriggerEvent& event, PlayerBase* target, PlayerBase& player,

@@ -388,6 +388,7 @@ void GameLogic::hookSkill(const TriggerSkill& skill) {
     list.skills.push_back(&skill);
     list.hookPriority.push_back(hook.priority);
     list.refreshes.push_back(refreshes);
+    list.reach.push_back(skill.triggerReach());
     if (refreshes) ++list.refreshCount;
     auto at = std::find_if(list.priorities.begin(), list.priorities.end(),
                            [&](double p) { return p <= hook.priority; });

@@ -270,6 +270,11 @@ void TriggerEvent::collectCandidates(const TriggerHookList& list, double priorit
     SeatCount* c = countOf(i);
     const int count = c ? c->count : 0;
     if (count == -1) continue;
+    // A skill that cannot act for this seat is not asked: its hooks would
+    // give no candidate and change nothing.
+    const TriggerSkill::TriggerReach reach = list.reach[i];
+    if (reach == TriggerSkill::TriggerReach::NoSeat) continue;
+    if (reach == TriggerSkill::TriggerReach::TargetSeat && &seat != target_) continue;
     const TriggerSkill& skill = *list.skills[i];
     const int limit = skill.triggerableTimes(*this, target_, seat, data_);
     if (limit > 1) addCount(i).limit = limit;

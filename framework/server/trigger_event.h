@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/skill.h"
 #include "framework/core/value.h"
 
 namespace qd {
@@ -96,6 +97,8 @@ struct TriggerHookList {
   // refresh steps (a skill without is never asked canRefresh).
   std::vector<double> hookPriority;
   std::vector<bool> refreshes;
+  // Parallel to skills: the seats each skill may act for.
+  std::vector<TriggerSkill::TriggerReach> reach;
   std::vector<double> priorities;
   // How many hooked skills have refresh steps; 0 skips both passes.
   size_t refreshCount = 0;

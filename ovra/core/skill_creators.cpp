@@ -81,6 +81,13 @@ class SpecTriggerSkill final : public TypedTriggerSkill {
     return spec_.trigger_times ? spec_.trigger_times(*this, call)
                                : TypedTriggerSkill::triggerableTimes(call);
   }
+  // Times and triggerable below are the class's defaults without
+  // trigger_times and can_trigger, and false with refresh steps alone.
+  TriggerReach triggerReach() const override {
+    if (spec_.trigger_times) return TriggerReach::AnySeat;
+    if (refreshOnly_) return TriggerReach::NoSeat;
+    return spec_.can_trigger ? TriggerReach::AnySeat : TriggerReach::TargetSeat;
+  }
   // Without can_trigger the class's test stands, with neither limit
   // checks nor the wake condition.
   bool triggerable(TriggerCall& call) const override {

@@ -188,6 +188,36 @@ TEST(TriggerDispatch, OrderRoundTheTable) {
 
 // A character skill that an effect makes available again after the seat
 // left its own-skills stage is not offered there again.
+// A skill that may act only for the timing's seat is asked there alone, one
+// of refresh steps only nowhere; the others at every seat. What acts, and
+// in what order, is what asking everyone gives.
+TEST(TriggerDispatch, SkillsAreAskedOnlyAtTheSeatsTheyMayActFor) {
+  using Reach = TriggerSkill::TriggerReach;
+  TriggerGame g;
+  g.room.record.setCurrent(g.seat(2));
+  g.seat(3)->held = {"any", "target", "never"};
+  ScriptSkill& any = g.hook("any");
+  ScriptSkill& target = g.hook("target", {.reach = Reach::TargetSeat});
+  ScriptSkill& never = g.hook("never", {.reach = Reach::NoSeat, .can_refresh = always});
+  g.logic.trigger(timingA(), g.seat(3));
+  EXPECT_EQ(g.trace, (Trace{"never refresh@2", "never refresh@3", "never refresh@4",
+                            "never refresh@1", "any@3", "target@3"}));
+  EXPECT_EQ(g.room.chooser.asks.size(), 1u);
+  EXPECT_EQ(any.askedAt, (std::vector<int64_t>{2, 3, 4, 1}));
+  EXPECT_EQ(target.askedAt, (std::vector<int64_t>{3, 3}));
+  EXPECT_TRUE(never.askedAt.empty());
+  EXPECT_EQ(never.refreshAsks, 8);
+
+  // Without a seat to concern, the target's skill is asked nowhere.
+  g.trace.clear();
+  any.askedAt.clear();
+  target.askedAt.clear();
+  g.logic.trigger(timingA(), nullptr);
+  EXPECT_EQ(g.trace.size(), 4u);  // the refresh steps alone
+  EXPECT_EQ(any.askedAt.size(), 4u);
+  EXPECT_TRUE(target.askedAt.empty());
+}
+
 TEST(TriggerDispatch, OwnSkillBackAfterTheOwnStageWaits) {
   TriggerGame g;
   bool again = false;

@@ -82,6 +82,8 @@ struct SkillScript {
   // uses the default test (the target, holding the skill or global).
   int64_t owner = 0;
   int times = 1;
+  // The seats the skill says it may act for.
+  TriggerSkill::TriggerReach reach = TriggerSkill::TriggerReach::AnySeat;
   // Empty: true.
   HookTest triggerable{};
   // Empty: the cost is paid.
@@ -122,8 +124,10 @@ class ScriptSkill : public TriggerSkill {
   int triggerableTimes(TriggerEvent&, PlayerBase*, PlayerBase&, Value&) const override {
     return script_.times;
   }
+  TriggerReach triggerReach() const override { return script_.reach; }
   bool triggerable(TriggerEvent& e, PlayerBase* target, PlayerBase& seat,
                    Value& data) const override {
+    askedAt.push_back(seat.id());
     if (script_.owner > 0 && seat.id() != script_.owner) return false;
     if (script_.owner == 0 && !TriggerSkill::triggerable(e, target, seat, data)) return false;
     return !script_.triggerable || script_.triggerable(e, target, seat);
@@ -139,6 +143,8 @@ class ScriptSkill : public TriggerSkill {
   }
 
   mutable int refreshAsks = 0;
+  // The seat ids triggerable was asked for, in order.
+  mutable std::vector<int64_t> askedAt;
 
  private:
   void note(std::string_view what, const PlayerBase& seat) const {
