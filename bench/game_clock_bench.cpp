@@ -85,7 +85,9 @@ void putHandsBack(Room& room) {
 void BM_RatedTurn(benchmark::State& state) {
   run(
       state,
-      [](Room& room) { room.playTurn(*room.cardPlayers()[0], "game_rule", {}, qd::Value()); },
+      [](Room& room) {
+        room.flow().playTurn(*room.cardPlayers()[0], "game_rule", {}, qd::Value());
+      },
       putHandsBack);
 }
 BENCHMARK(BM_RatedTurn);

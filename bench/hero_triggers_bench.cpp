@@ -65,7 +65,7 @@ void BM_MovesPastEightSeats(benchmark::State& state) {
         {.cardId = room.cards().draw_pile().front(), .fromArea = qd::CardArea::DrawPile});
     batch->moves.push_back(move);
     const uint64_t before = qd::bench::allocations();
-    for (auto _ : state) room.trigger(qd::AfterCardsMove(), nullptr, qd::recordValue(batch));
+    for (auto _ : state) room.flow().trigger(qd::AfterCardsMove(), nullptr, qd::recordValue(batch));
     state.counters["allocs"] = benchmark::Counter(
         static_cast<double>(qd::bench::allocations() - before), benchmark::Counter::kAvgIterations);
   });
@@ -78,7 +78,7 @@ void BM_PlayPhaseStartPastEightSeats(benchmark::State& state) {
     auto phase =
         qd::makeRecord<qd::PhaseData>(qd::PhaseDataSpec{.who = &first, .phase = qd::Phase::Play});
     const uint64_t before = qd::bench::allocations();
-    for (auto _ : state) room.trigger(qd::EventPhaseStart(), &first, qd::recordValue(phase));
+    for (auto _ : state) room.flow().trigger(qd::EventPhaseStart(), &first, qd::recordValue(phase));
     state.counters["allocs"] = benchmark::Counter(
         static_cast<double>(qd::bench::allocations() - before), benchmark::Counter::kAvgIterations);
   });

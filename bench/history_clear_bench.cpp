@@ -65,7 +65,7 @@ void runClear(benchmark::State& state, bool full) {
     int64_t rounds = 0;
     for (auto _ : state) {
       const uint64_t before = qd::bench::allocations();
-      room.clearHistory(qd::HistoryScope::Turn);
+      room.flow().clearHistory(qd::HistoryScope::Turn);
       allocs += qd::bench::allocations() - before;
       state.PauseTiming();
       seed();

@@ -71,7 +71,7 @@ void dispatchDiscard(benchmark::State& state, bool withSkills) {
     uint64_t allocs = 0;
     for (auto _ : state) {
       const uint64_t before = qd::bench::allocations();
-      room.trigger(qd::AfterCardsMove(), nullptr, data);
+      room.flow().trigger(qd::AfterCardsMove(), nullptr, data);
       allocs += qd::bench::allocations() - before;
     }
     state.counters["allocs/dispatch"] =

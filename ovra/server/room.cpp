@@ -33,14 +33,21 @@ RoomBoard::Refs boardRefs(Room& room) {
                   }};
 }
 
+RoomFlow::Refs flowRefs(Room& room) {
+  return RoomFlow::Refs{
+      .record = room, .zones = room, .actions = room, .extraTurns = room.extra_turn_list};
+}
+
 RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
-                     const SeatsMaker& makeSeats)
+                     const SeatsMaker& makeSeats, const FlowMaker& makeFlow)
     : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)),
       board(makeBoard ? makeBoard(room) : std::make_unique<RoomBoard>(boardRefs(room))),
-      seats(makeSeats ? makeSeats(room) : std::make_unique<RoomSeats>(room)) {
+      seats(makeSeats ? makeSeats(room) : std::make_unique<RoomSeats>(room)),
+      flow(makeFlow ? makeFlow(room) : std::make_unique<RoomFlow>(flowRefs(room))) {
   QD_CHECK(asker != nullptr);
   QD_CHECK(board != nullptr);
   QD_CHECK(seats != nullptr);
+  QD_CHECK(flow != nullptr);
 }
 
 Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
@@ -49,13 +56,13 @@ Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
     : Room(native, nullptr, nullptr, makeAsker) {}
 
 Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker,
-           const BoardMaker& makeBoard, const SeatsMaker& makeSeats)
+           const BoardMaker& makeBoard, const SeatsMaker& makeSeats, const FlowMaker& makeFlow)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomParts(*this, makeAsker, makeBoard, makeSeats),
+      RoomParts(*this, makeAsker, makeBoard, makeSeats, makeFlow),
       RoomActions(RoomActionParts{.state = this,
                                   .queries = *this,
-                                  .flow = *this,
+                                  .flow = *RoomParts::flow,
                                   .moves = *this,
                                   .hp = hp ? *hp : hp_,
                                   .uses = uses ? *uses : uses_,
@@ -274,7 +281,7 @@ void Room::shuffleDrawPile() {
   } else {
     doBroadcastNotify("ShuffleDrawPile", pileIds(cards().draw_pile(), false), {});
   }
-  trigger(AfterDrawPileShuffle(), nullptr, Value::map());
+  flow().trigger(AfterDrawPileShuffle(), nullptr, Value::map());
 }
 
 void Room::syncDrawPile() {
@@ -462,12 +469,6 @@ Player* Room::getPlayerById(int64_t id) const { return asPlayer(RoomBase::getPla
 std::vector<int> Room::getSubcardsByRule(const Card& card,
                                          std::span<const CardArea> fromAreas) const {
   return cards().getSubcardsByRule(card, fromAreas);
-}
-
-TriggerResult Room::trigger(const TriggerEventClass& event, Player* target, Value data,
-                            TriggerOptions options) {
-  QD_CHECK(logic != nullptr);
-  return logic->trigger(event, target, std::move(data), options);
 }
 
 GameEvent* Room::currentEvent() const { return logic ? logic->getCurrentEvent() : nullptr; }

@@ -25,6 +25,7 @@
 #include "ovra/server/move_notifier.h"
 #include "ovra/server/room_asker.h"
 #include "ovra/server/room_board.h"
+#include "ovra/server/room_flow.h"
 #include "ovra/server/room_hp.h"
 #include "ovra/server/room_media.h"
 #include "ovra/server/room_seats.h"
@@ -61,27 +62,31 @@ struct RoomParts {
   using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
   using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
   using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
+  using FlowMaker = std::function<std::unique_ptr<RoomFlow>(Room& room)>;
   RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
-            const SeatsMaker& makeSeats);
+            const SeatsMaker& makeSeats, const FlowMaker& makeFlow);
   // Never null.
   std::unique_ptr<RoomAsker> asker;
   std::unique_ptr<RoomBoard> board;
   std::unique_ptr<RoomSeats> seats;
+  std::unique_ptr<RoomFlow> flow;
 };
 
 // What the room's board part is built on: the room's record, card layer,
 // handle and view judgement.
 RoomBoard::Refs boardRefs(Room& room);
+// What the room's flow part is built on: the room's record, card layer,
+// handle and queue of extra turns.
+RoomFlow::Refs flowRefs(Room& room);
 
 // The room carries out the action interfaces that have no part of their own
 // and is the handle of them all. Hp, card use and media are parts it holds as
-// members; the asker, the board and the seats are built before the handle,
-// which names them. The framework's record comes first: the card layer is built on it.
+// members; the asker, the board, the seats and the flow are built before the
+// handle, which names them. The framework's record comes first: the card layer is built on it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
              private RoomParts,
              public RoomQueries,
-             public FlowActions,
              public MoveActions,
              public RoomActions {
  public:
@@ -106,6 +111,9 @@ class Room : public ServerRoomBase,
   // The seats part with the general pile's search and the summoning with
   // its parameters.
   RoomSeats& seats() { return *RoomParts::seats; }
+  // The flow part: timing points, turns, phases, extra turns, the
+  // generator and the game's end.
+  RoomFlow& flow() { return *RoomParts::flow; }
 
   // ---- room core ----
   // "<Room #id>".
@@ -116,14 +124,8 @@ class Room : public ServerRoomBase,
   // The generals not yet dealt, top first.
   std::vector<std::string> general_pile;
   // An extra turn queued to run after the current turn.
-  struct ExtraTurn {
-    Player* who = nullptr;
-    std::string reason;
-    // The phases it runs; empty for the normal order.
-    std::vector<Phase> phases;
-    Value extra_data;
-  };
-  // Run front first; the latest queued stands at the front.
+  using ExtraTurn = qd::ExtraTurn;
+  // Run front first by the flow part; the latest queued stands at the front.
   std::vector<ExtraTurn> extra_turn_list;
   // Without the setting "disableSameConvert", one general per true name
   // (once the game has started, none of a true name a player's main general
@@ -227,10 +229,9 @@ class Room : public ServerRoomBase,
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
-  // Seat control and extra turns, forwarded to the seat
-  // (room_mark_voice.cpp); a player without a seat here changes nothing.
+  // Seat control, forwarded to the seat (room_mark_voice.cpp); a player
+  // without a seat here controls nothing.
   bool isControlling(const Player& controller, const Player& target) const override;
-  void gainAnExtraTurn(Player& player, std::string_view skillName) override;
   // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
   void updateAllLimitSkillUI(const Player& player);
 
@@ -315,9 +316,6 @@ class Room : public ServerRoomBase,
   Player* getPlayerById(int64_t id) const override;
   std::vector<int> getSubcardsByRule(const Card& card,
                                      std::span<const CardArea> fromAreas = {}) const override;
-  // Fires through the room's logic.
-  TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
-                        TriggerOptions options = {}) override;
   // The room's logic's running event and history (none without a logic).
   GameEvent* currentEvent() const override;
   std::vector<GameEvent*> getEventsOfScope(const EventClass& kind, int n,
@@ -327,9 +325,6 @@ class Room : public ServerRoomBase,
   // The room's own skills (ServerRoomBase::hasSkill), as a skeleton's gain
   // and loss asks for them.
   bool hasRoomSkill(std::string_view skillName) const override;
-  // Scope ends and extra turns (room_upkeep.cpp).
-  void clearHistory(HistoryScope scope) override;
-  void actExtraTurn() override;
 
   // ---- board upkeep: seats, filter, hand order, silent piles ----
   // Seats (room_seats.cpp). The logic's: the first lord to seat 1.
@@ -372,16 +367,12 @@ class Room : public ServerRoomBase,
   std::vector<int> getNCards(int num, std::string_view from = "top") override;
   void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
-  void playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
-                const Value& extra_data) override;
   // A "PlayCard" reply carried out by the asker: a view-as card is
   // used at once; a plain card comes back as the use to make.
   std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply);
   // The same from the use the play phase's check decoded.
   virtual std::optional<CardUseData> handleUseCardReply(Player& player, const UseReply& reply);
   // ---- the game clock (room_clock.cpp) ----
-  // Marks the enclosing phase and turn ended; nothing outside a turn.
-  void endTurn() override;
   // The steps of the initial deal, the round, the turn and the phase
   // executors; a true prepare refuses the turn or phase.
   void runDrawInitial(DrawInitialData& data);
@@ -407,15 +398,9 @@ class Room : public ServerRoomBase,
   // maxHpChange is false, hp capped (or filled with full), and
   // "#ShowHPAndMaxHP" when either changed.
   void resetPlayerHp(Player& player, bool full, bool maxHpChange);
-  // The seat's skip (room_phase_skip.cpp).
-  void skip(Player& player, Phase phase) override;
 
-  // ---- the default game rule (room_game_rule.cpp) ----
+  // ---- the default game rule ----
   Value getTag(std::string_view name) const override { return ServerRoomBase::getTag(name); }
-  using ServerRoomBase::gameOver;
-  void gameOver(const Winners& winners) override;
-  using ServerRoomBase::random;
-  int64_t random(int64_t m) override { return ServerRoomBase::random(m); }
   int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
@@ -446,11 +431,12 @@ class Room : public ServerRoomBase,
 
  protected:
   // A room whose hp or use actions are carried out by another part (a
-  // scene's scripted chain change or skill use), or whose asker, board or
-  // seats the makers build; null takes the room's own.
+  // scene's scripted chain change or skill use), or whose asker, board,
+  // seats or flow the makers build; null takes the room's own.
   // A given part must live as long as the room.
   Room(NativeRoom& room, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker = nullptr,
-       const BoardMaker& makeBoard = nullptr, const SeatsMaker& makeSeats = nullptr);
+       const BoardMaker& makeBoard = nullptr, const SeatsMaker& makeSeats = nullptr,
+       const FlowMaker& makeFlow = nullptr);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless

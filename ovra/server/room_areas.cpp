@@ -54,7 +54,7 @@ void RoomSeats::abortPlayerArea(Player& player, std::span<const std::string> slo
   room_.broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : marked)
     room_.sendLog({.type = "#AbortArea", .from = player.id(), .arg = Value(slot)});
-  room_.trigger(
+  room_.flow().trigger(
       AreaAborted(), &player,
       recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = marked})));
 }
@@ -74,7 +74,7 @@ void RoomSeats::resumePlayerArea(Player& player, std::span<const std::string> sl
   room_.broadcastProperty(player, "sealedSlots");
   for (const std::string& slot : resumed)
     room_.sendLog({.type = "#ResumeArea", .from = player.id(), .arg = Value(slot)});
-  room_.trigger(
+  room_.flow().trigger(
       AreaResumed(), &player,
       recordValue(makeRecord<AreaAbortResumeData>(AreaAbortResumeDataSpec{.slots = resumed})));
 }

@@ -123,7 +123,7 @@ void Room::runDrawInitial(DrawInitialData& data) {
   for (Player* p : who) {
     auto record =
         makeRecord<DrawInitialData>(logic->recordPool(), DrawInitialDataSpec{.num = kInitialHand});
-    trigger(DrawInitialCards(), p, recordValue(record));
+    flow().trigger(DrawInitialCards(), p, recordValue(record));
     record->luckTime = (p->id() < 0 || flag(data.disable_luck)) ? 0 : static_cast<int>(luckTime);
     if (record->num > 0) record->cards = dealInitialHand(*p, record->num, record->fix_ids);
     records.push_back(std::move(record));
@@ -182,7 +182,7 @@ void Room::runDrawInitial(DrawInitialData& data) {
 
   for (size_t i = 0; i < who.size(); ++i) {
     records[i]->luckTime.reset();
-    trigger(AfterDrawInitialCards(), who[i], recordValue(records[i]));
+    flow().trigger(AfterDrawInitialCards(), who[i], recordValue(records[i]));
   }
 }
 
@@ -200,12 +200,12 @@ void Room::runRound(RoundData& round) {
   const Value table = Value::ref(&round);
   if (count == 1) {
     handleQuickStart();
-    trigger(GameStart(), asPlayer(current()), table);
-    actExtraTurn();
+    flow().trigger(GameStart(), asPlayer(current()), table);
+    flow().actExtraTurn();
   }
   sendLog({.type = "$RoundStart", .arg = count});
-  trigger(RoundStart(), asPlayer(current()), table);
-  actExtraTurn();
+  flow().trigger(RoundStart(), asPlayer(current()), table);
+  flow().actExtraTurn();
 
   if (round.turn_table.empty()) {
     // Seat order, dead seats included.
@@ -216,21 +216,21 @@ void Room::runRound(RoundData& round) {
   }
   while (!round.turn_table.empty() && !game_finished) {
     round.to = round.turn_table.front();
-    trigger(EventTurnChanging(), round.to, table, {.refresh_only = true});
+    flow().trigger(EventTurnChanging(), round.to, table, {.refresh_only = true});
     if (round.to) setCurrent(round.to);
     if (round.skipped) {
       round.skipped = false;
     } else if (round.to) {
-      playTurn(*round.to, kGameRule, {}, Value());
+      flow().playTurn(*round.to, kGameRule, {}, Value());
     }
-    actExtraTurn();
+    flow().actExtraTurn();
     // A hook may have emptied the table meanwhile.
     if (!round.turn_table.empty()) round.turn_table.erase(round.turn_table.begin());
     round.from = round.to;
   }
 
-  trigger(RoundEnd(), asPlayer(current()), table);
-  actExtraTurn();
+  flow().trigger(RoundEnd(), asPlayer(current()), table);
+  flow().actExtraTurn();
   const size_t seats = cardPlayers().size();
   if (getSettings("KorvathBattleRoyal").truthy() &&
       ((seats == 8 && count > 3) || (seats > 5 && count > 4))) {
@@ -240,23 +240,6 @@ void Room::runRound(RoundData& round) {
 }
 
 // ---- turns ----
-
-void Room::playTurn(Player& who, std::string_view reason, std::span<const Phase> phases,
-                    const Value& extra_data) {
-  QD_CHECK(logic != nullptr);
-  auto turn = std::make_shared<TurnData>(&who, std::string(reason), phases);
-  turn->TurnDataSpec::extra_data = extra_data;
-  executor::Turn().create(*logic, {recordValue(turn)}).exec();
-}
-
-void Room::endTurn() {
-  const GameEvent* current = logic ? logic->getCurrentEvent() : nullptr;
-  if (!current) return;
-  if (GameEvent* phase = current->findParent(executor::Phase(), {.includeSelf = true}))
-    if (PhaseData* data = recordOf<PhaseData>(phase->data())) data->phase_end = true;
-  if (GameEvent* turn = current->findParent(executor::Turn(), {.includeSelf = true}))
-    if (TurnData* data = recordOf<TurnData>(turn->data())) data->turn_end = true;
-}
 
 bool Room::prepareTurn(TurnData& turn) {
   Player* p = turn.who;
@@ -270,16 +253,16 @@ bool Room::prepareTurn(TurnData& turn) {
       delay(50);
   }
   if (p->dead()) return true;
-  clearHistory(HistoryScope::Turn);
+  flow().clearHistory(HistoryScope::Turn);
   const Value data = Value::ref(&turn);
-  trigger(PreTurnStart(), p, data);
+  flow().trigger(PreTurnStart(), p, data);
   if (turn.turn_end) return true;
   if (!p->faceup()) {
     // Turned up, the player loses this turn.
     if (auto* seat = dynamic_cast<ServerPlayer*>(p)) seat->turnOver();
     return true;
   }
-  trigger(BeforeTurnStart(), p, data);
+  flow().trigger(BeforeTurnStart(), p, data);
   return turn.turn_end;
 }
 
@@ -291,7 +274,7 @@ void Room::runTurn(TurnData& turn) {
     sendLog({.type = "$ExtraTurnStart", .from = p.id(), .arg = turn.reason});
   p.setPhase(Phase::PhaseNone);
   broadcastProperty(p, "phase");
-  trigger(TurnStart(), &p, Value::ref(&turn));
+  flow().trigger(TurnStart(), &p, Value::ref(&turn));
   // Entries inserted after the running one during a phase run next.
   while (turn.phase_index < static_cast<int>(turn.phase_table.size())) {
     if (p.dead() || turn.turn_end) break;
@@ -305,14 +288,14 @@ void Room::clearTurn(TurnData& turn, bool interrupted) {
   Player& p = *turn.who;
   p.setPhase(Phase::PhaseNone);
   broadcastProperty(p, "phase");
-  trigger(TurnEnd(), &p, Value::ref(&turn), {.refresh_only = interrupted});
+  flow().trigger(TurnEnd(), &p, Value::ref(&turn), {.refresh_only = interrupted});
   p.setPhase(Phase::NotActive);
   broadcastProperty(p, "phase");
   if (turn.reason == kGameRule)
     sendLog({.type = "$TurnEnd", .from = p.id()});
   else
     sendLog({.type = "$ExtraTurnEnd", .from = p.id(), .arg = turn.reason});
-  clearHistory(HistoryScope::Turn);
+  flow().clearHistory(HistoryScope::Turn);
 }
 
 // ---- phases ----
@@ -323,11 +306,11 @@ bool Room::preparePhase(PhaseData& phase) {
   const Value data = Value::ref(&phase);
   if (phase.reason != kGameRule)
     sendLog({.type = "#GainAnExtraPhase", .from = p->id(), .arg = phaseName(phase.phase)});
-  if (!flag(phase.skipped)) trigger(EventPhaseChanging(), p, data);
-  if (flag(phase.skipped)) trigger(EventPhaseSkipping(), p, data);
+  if (!flag(phase.skipped)) flow().trigger(EventPhaseChanging(), p, data);
+  if (flag(phase.skipped)) flow().trigger(EventPhaseSkipping(), p, data);
   if (!flag(phase.skipped)) return false;
   sendLog({.type = "#PhaseSkipped", .from = p->id(), .arg = phaseName(phase.phase)});
-  trigger(EventPhaseSkipped(), p, data);
+  flow().trigger(EventPhaseSkipped(), p, data);
   return true;
 }
 
@@ -336,9 +319,9 @@ void Room::runPhase(PhaseData& phase) {
   const Value data = Value::ref(&phase);
   p.setPhase(phase.phase);
   broadcastProperty(p, "phase");
-  trigger(EventPhaseStart(), &p, data);
+  flow().trigger(EventPhaseStart(), &p, data);
   if (flag(phase.phase_end)) return;
-  trigger(EventPhaseProceeding(), &p, data);
+  flow().trigger(EventPhaseProceeding(), &p, data);
   if (flag(phase.phase_end)) return;
   switch (phase.phase) {
     case Phase::PhaseNone:
@@ -364,10 +347,10 @@ void Room::runPhase(PhaseData& phase) {
 
 void Room::clearPhase(PhaseData& phase, bool interrupted) {
   Player& p = *phase.who;
-  trigger(EventPhaseEnd(), &p, Value::ref(&phase), {.refresh_only = interrupted});
+  flow().trigger(EventPhaseEnd(), &p, Value::ref(&phase), {.refresh_only = interrupted});
   p.setPhase(current() == &p ? Phase::PhaseNone : Phase::NotActive);
   broadcastProperty(p, "phase");
-  clearHistory(HistoryScope::Phase);
+  flow().clearHistory(HistoryScope::Phase);
 }
 
 void Room::judgePhase(PhaseData& phase) {
@@ -399,9 +382,9 @@ void Room::drawPhase(PhaseData& phase) {
   Player& p = *phase.who;
   const Value data = Value::ref(&phase);
   phase.n = 2;
-  trigger(DrawNCards(), &p, data);
+  flow().trigger(DrawNCards(), &p, data);
   if (phase.n.value_or(0) > 0) drawCards(p, *phase.n, {.skillName = "phase_draw"});
-  trigger(AfterDrawNCards(), &p, data);
+  flow().trigger(AfterDrawNCards(), &p, data);
 }
 
 void Room::playPhase(PhaseData& phase) {
@@ -416,12 +399,12 @@ void Room::playPhase(PhaseData& phase) {
   Value lastIdle;
   while (!p.dead()) {
     if (flag(phase.phase_end)) break;
-    trigger(BeforePlayCard(), &p, data);
+    flow().trigger(BeforePlayCard(), &p, data);
     if (flag(phase.phase_end)) break;
     StartPlayCardData start(StartPlayCardDataSpec{.timeout = room->getTimeout()});
     const Value own = getBanner("Timeout").get(std::to_string(p.id()));
     if (own.isInt()) start.timeout = static_cast<int>(own.asInt());
-    trigger(StartPlayCard(), &p, Value::ref(&start), {.refresh_only = true});
+    flow().trigger(StartPlayCard(), &p, Value::ref(&start), {.refresh_only = true});
 
     Value reply;
     UseReplies checked;

@@ -1,5 +1,5 @@
-// The seat actions content reaches through the room: control, queued extra
-// turns, the died flag.
+// The seat actions content reaches through the room: control and the died
+// flag.
 #include "ovra/core/player.h"
 #include "ovra/server/room.h"
 #include "ovra/server/room_seats.h"
@@ -23,11 +23,6 @@ void RoomSeats::uncontrol(Player& controller, Player& target) {
   auto* from = dynamic_cast<ServerPlayer*>(room_.getPlayerById(controller.id()));
   auto* to = dynamic_cast<ServerPlayer*>(room_.getPlayerById(target.id()));
   if (from && to) from->uncontrol(*to);
-}
-
-void Room::gainAnExtraTurn(Player& player, std::string_view skillName) {
-  if (auto* seat = dynamic_cast<ServerPlayer*>(getPlayerById(player.id())))
-    seat->gainAnExtraTurn(/*delay=*/true, std::string(skillName));
 }
 
 void RoomSeats::setPlayerDied(Player& player, bool died) {

@@ -65,7 +65,7 @@ void Room::prepareGeneral(Player& player, std::string_view general,
   const Engine& e = rulesetEngine();
   auto data = makeRecord<PrepareGeneralData>(PrepareGeneralDataSpec{
       .general = std::string(general), .deputyGeneral = deputy, .isPublic = broadcast});
-  trigger(PreparingGeneral(), &player, recordValue(data));
+  flow().trigger(PreparingGeneral(), &player, recordValue(data));
   auto mark = [&](std::string_view name, const Value& value) {
     if (broadcast) {
       setPlayerMark(player, name, value, CardViewer::everyone());

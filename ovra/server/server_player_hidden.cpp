@@ -127,7 +127,7 @@ void ServerPlayer::hideGeneral(bool isDeputy) {
     setGender(deputy->gender);
   }
   room.broadcastProperty(*this, "gender");
-  room.trigger(GeneralHidden(), this, Value(name));
+  room.flow().trigger(GeneralHidden(), this, Value(name));
 }
 
 // ---- revealing ----
@@ -215,7 +215,7 @@ void ServerPlayer::revealGeneral(bool isDeputy, bool no_trigger) {
   ShowGeneralDataSpec shown;
   (isDeputy ? shown.d : shown.m) = name;
   auto record = makeRecord<ShowGeneralData>(shown);
-  room.trigger(GeneralShown(), this, recordValue(record));
+  room.flow().trigger(GeneralShown(), this, recordValue(record));
   if (!no_trigger && room.logic) fireGeneralRevealed(*room.logic, *this, record);
 }
 

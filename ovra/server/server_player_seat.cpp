@@ -45,20 +45,20 @@ RecordRef<SimpleChangeData> ServerPlayer::defaultChangeRecord() {
 bool ServerPlayer::turnOver(RecordRef<SimpleChangeData> data) {
   if (!data) data = defaultChangeRecord();
   Room& room = serverRoom();
-  room.trigger(BeforeTurnOver(), this, recordValue(data));
+  room.flow().trigger(BeforeTurnOver(), this, recordValue(data));
   if (data->prevented) return false;
   setFaceup(!faceup());
   room.broadcastProperty(*this, "faceup");
   room.sendLog(LogMessage{
       .type = "#TurnOver", .from = Player::id(), .arg = Value(faceup() ? "face_up" : "face_down")});
-  room.trigger(TurnedOver(), this, recordValue(data));
+  room.flow().trigger(TurnedOver(), this, recordValue(data));
   return true;
 }
 
 bool ServerPlayer::setChainState(bool isChained, RecordRef<SimpleChangeData> data) {
   if (!data) data = defaultChangeRecord();
   Room& room = serverRoom();
-  room.trigger(BeforeChainStateChange(), this, recordValue(data));
+  room.flow().trigger(BeforeChainStateChange(), this, recordValue(data));
   if (data->prevented) return false;
   setChained(isChained);
   room.broadcastProperty(*this, "chained");
@@ -67,7 +67,7 @@ bool ServerPlayer::setChainState(bool isChained, RecordRef<SimpleChangeData> dat
                           .arg = Value(isChained ? "chained" : "un-chained")});
   room.delay(150);
   room.media().broadcastPlaySound("./audio/system/chain");
-  room.trigger(ChainStateChanged(), this, recordValue(data));
+  room.flow().trigger(ChainStateChanged(), this, recordValue(data));
   return true;
 }
 
@@ -317,7 +317,7 @@ void ServerPlayer::gainAnExtraTurn(bool delay, std::optional<std::string> skillN
   PlayerBase* previous = room.current();
   room.setCurrent(this);
   room.board().addTableMark(*this, "_extra_turn_count", Value(reason));
-  room.playTurn(*this, reason, phases, extra_data);
+  room.flow().playTurn(*this, reason, phases, extra_data);
   Value reasons = getMark("_extra_turn_count");
   if (reasons.isList() && !reasons.asList().empty()) {
     Value rest = reasons.copy();

@@ -54,7 +54,7 @@ Value RoundExecutor::main() {
 
 void RoundExecutor::clear() {
   if (event().clear_func) return GameEvent::clear();
-  room_->clearHistory(HistoryScope::Round);
+  room_->flow().clearHistory(HistoryScope::Round);
 }
 
 TurnExecutor::TurnExecutor(GameLogic& logic, const EventClass& klass)

@@ -13,6 +13,7 @@
 #include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
+#include "tests/ovra/server/scene_flow.h"
 
 namespace qd::testing {
 namespace {
@@ -144,11 +145,13 @@ TEST_F(BoardUpkeep, SeatChangesReplanTheRoundsRemainingTurns) {
 // for the third seat.
 class TurnLogRoom : public Room {
  public:
-  using Room::Room;
-  void playTurn(Player& who, std::string_view reason, std::span<const Phase>,
-                const Value&) override {
-    turns.push_back(std::to_string(who.id()) + " " + std::string(reason));
-    if (reason == "b") dynamic_cast<ServerPlayer&>(*cardPlayers()[2]).gainAnExtraTurn(true, "c");
+  explicit TurnLogRoom(NativeRoom& native)
+      : Room(native, nullptr, nullptr, nullptr, nullptr, nullptr, SceneFlow::make) {
+    SceneFlow::of(*this).turn = [this](Player& who, std::string_view reason, std::span<const Phase>,
+                                       const Value&) {
+      turns.push_back(std::to_string(who.id()) + " " + std::string(reason));
+      if (reason == "b") dynamic_cast<ServerPlayer&>(*cardPlayers()[2]).gainAnExtraTurn(true, "c");
+    };
   }
   std::vector<std::string> turns;
 };
@@ -161,7 +164,7 @@ TEST_F(BoardUpkeep, QueuedExtraTurnsRunLastQueuedFirstAndNewOnesInTheSameLoop) {
     dynamic_cast<ServerPlayer&>(*room.cardPlayers()[0]).gainAnExtraTurn(true, "a");
     dynamic_cast<ServerPlayer&>(*room.cardPlayers()[1]).gainAnExtraTurn(true, "b");
     EXPECT_TRUE(log.turns.empty()) << "queued, not run";
-    room.actExtraTurn();
+    room.flow().actExtraTurn();
     EXPECT_EQ(log.turns, (std::vector<std::string>{"2 b", "3 c", "1 a"}));
     EXPECT_TRUE(room.extra_turn_list.empty());
     EXPECT_EQ(room.current(), room.cardPlayers()[0]) << "the current player comes back";

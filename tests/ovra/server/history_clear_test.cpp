@@ -37,7 +37,7 @@ TEST_F(HistoryClear, TurnEndClearsWhatNamesTheTurn) {
     p.addCardUseHistory("slash");
     const size_t banners = received(t.connection(2), "SetBanner").size();
 
-    room.clearHistory(HistoryScope::Turn);
+    room.flow().clearHistory(HistoryScope::Turn);
 
     EXPECT_EQ(p.getMark("x-turn"), Value(0));
     EXPECT_EQ(p.getMark("y-turn-noclear"), Value(0));
@@ -69,21 +69,21 @@ TEST_F(HistoryClear, EachScopeClearsOnlyItsOwnAndNoOtherScopeIsCleared) {
     room.setPlayerMark(p, "a-phase", 1, CardViewer::everyone());
     room.setPlayerMark(p, "b-turn", 1, CardViewer::everyone());
     room.setPlayerMark(p, "c-round", 1, CardViewer::everyone());
-    room.clearHistory(HistoryScope::Phase);
+    room.flow().clearHistory(HistoryScope::Phase);
     EXPECT_EQ(p.getMark("a-phase"), Value(0));
     EXPECT_EQ(p.getMark("b-turn"), Value(1));
-    room.clearHistory(HistoryScope::Round);
+    room.flow().clearHistory(HistoryScope::Round);
     EXPECT_EQ(p.getMark("b-turn"), Value(1));
     EXPECT_EQ(p.getMark("c-round"), Value(0));
     // Nothing left to clear: no mark notification at all.
     const size_t marks = received(t.connection(1), "SetPlayerMark").size();
-    room.clearHistory(HistoryScope::Round);
+    room.flow().clearHistory(HistoryScope::Round);
     EXPECT_EQ(received(t.connection(1), "SetPlayerMark").size(), marks);
     // Nobody counted anything in these scopes: no history reset went out.
     for (const char* command :
          {"SetCardUseHistory", "SetSkillUseHistory", "SetSkillBranchUseHistory"})
       EXPECT_EQ(received(t.connection(1), command).size(), 0u) << command;
-    EXPECT_NE(errorOf([&] { room.clearHistory(HistoryScope::Game); }), "");
+    EXPECT_NE(errorOf([&] { room.flow().clearHistory(HistoryScope::Game); }), "");
   });
 }
 
@@ -118,7 +118,7 @@ TEST_F(HistoryClear, TurnEndLiftsTurnInvalidationsAndRefiltersHands) {
     room.board().validateSkill(p, "wusheng", "y", "");
     EXPECT_FALSE(wusheng->isEffectable(&p));
 
-    room.clearHistory(HistoryScope::Turn);
+    room.flow().clearHistory(HistoryScope::Turn);
 
     EXPECT_TRUE(wusheng->isEffectable(&p));
     // The mark the filter read is gone, so is the filtered face.

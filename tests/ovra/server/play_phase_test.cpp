@@ -35,7 +35,7 @@ class PlayPhase : public ClockTest {
     place(room, CardArea::DrawPile, {8});
   }
   static void playPhaseOf(Room& room, Player& p) {
-    room.playTurn(p, "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    room.flow().playTurn(p, "game_rule", std::vector<Phase>{Phase::Play}, Value());
   }
   // The warnings about replies to "PlayCard".
   std::vector<std::string> replyWarnings(QdTest& t) {

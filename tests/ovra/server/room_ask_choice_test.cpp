@@ -356,7 +356,7 @@ TEST_F(AskChoice, TriggerDispatchAsksWhichSkillActsFirst) {
       linkSeats(room);
       room.logic->addTriggerSkill(&first);
       room.logic->addTriggerSkill(&second);
-      room.trigger(GamePrepared(), &seat(room, 0));
+      room.flow().trigger(GamePrepared(), &seat(room, 0));
     });
     EXPECT_EQ(log, order);
     // Once one has acted the other is alone and acts unasked.
@@ -379,7 +379,7 @@ TEST_F(AskChoice, TriggerCostAsksWhetherTheSkillIsInvoked) {
     play(t, [&](Room& room) {
       linkSeats(room);
       room.logic->addTriggerSkill(&asking);
-      room.trigger(GamePrepared(), &seat(room, 0));
+      room.flow().trigger(GamePrepared(), &seat(room, 0));
     });
     EXPECT_EQ(log, acts ? Texts{"asking"} : Texts{});
     EXPECT_EQ(asked(t, 1, "AskForSkillInvoke"), std::vector<Value>{Value::list({"asking", ""})});

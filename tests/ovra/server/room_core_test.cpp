@@ -15,6 +15,7 @@
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/core/room_fixture.h"
+#include "tests/ovra/server/scene_flow.h"
 
 namespace qd::testing {
 namespace {
@@ -497,11 +498,12 @@ TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
 TEST_F(RoomCore, ReshuffleFiresAfterDrawPileShuffleWithoutTarget) {
   class FiringRoom : public Room {
    public:
-    using Room::Room;
-    TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data,
-                          TriggerOptions options) override {
-      fired.push_back({&event, target, data});
-      return Room::trigger(event, target, std::move(data), options);
+    explicit FiringRoom(NativeRoom& native)
+        : Room(native, nullptr, nullptr, nullptr, nullptr, nullptr, SceneFlow::make) {
+      SceneFlow::of(*this).fired = [this](const TriggerEventClass& event, Player* target,
+                                          const Value& data) {
+        fired.push_back({&event, target, data});
+      };
     }
     struct Firing {
       const TriggerEventClass* event;

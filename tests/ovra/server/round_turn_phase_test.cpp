@@ -50,7 +50,7 @@ TEST_F(RoundTurnPhase, OneTurnWalksItsPointsLogsAndPhasesInOrder) {
     seatPlayers(room);
     place(room, CardArea::DrawPile, {3, 4, 5, 6});
     fileHooks(room);
-    room.playTurn(seat(room, 0), "game_rule", {}, Value());
+    room.flow().playTurn(seat(room, 0), "game_rule", {}, Value());
     EXPECT_EQ(seat(room, 0).getCardIds(PlayerCardArea::Hand).size(), 2u);
     EXPECT_EQ(seat(room, 0).phase(), Phase::NotActive);
   });
@@ -178,7 +178,7 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
        {Phase::Draw, Phase::Play},
        [this](Room&, Player&) {
          hookAt(EventPhaseStart(),
-                [](Player* p, Value&) { dynamic_cast<Room&>(*p->room()).endTurn(); });
+                [](Player* p, Value&) { dynamic_cast<Room&>(*p->room()).flow().endTurn(); });
          hookAt(BeforePlayCard(), [](Player* p, Value&) { p->setMark("played", 1); });
        },
        0,
@@ -200,7 +200,7 @@ TEST_F(RoundTurnPhase, SkipsLostTurnsRestsAndTheDrawAndDiscardCounts) {
       Player& p = seat(room, 0);
       if (c.arrange) c.arrange(room, p);
       fileHooks(room);
-      room.playTurn(p, "game_rule", c.phases, Value());
+      room.flow().playTurn(p, "game_rule", c.phases, Value());
       EXPECT_EQ(p.getCardIds(PlayerCardArea::Hand).size(), c.hand);
       if (c.check) c.check(room, p);
     });
@@ -215,7 +215,7 @@ TEST_F(RoundTurnPhase, PhaseNoneRaisesAndItsCleanUpRuns) {
   play(t, [&](Room& room) {
     seatPlayers(room);
     fileHooks(room);
-    room.playTurn(seat(room, 0), "game_rule", std::vector<Phase>{Phase::PhaseNone}, Value());
+    room.flow().playTurn(seat(room, 0), "game_rule", std::vector<Phase>{Phase::PhaseNone}, Value());
   });
   const Texts critical = t.host().logsAt(LogLevel::Critical);
   ASSERT_FALSE(critical.empty());
@@ -272,7 +272,7 @@ TEST_F(RoundTurnPhase, JudgePhaseResolvesTheLastPlacedFirst) {
     play(t, [&](Room& room) {
       seatPlayers(room);
       place(room, CardArea::PlayerJudge, {5, 12}, &seat(room, 0));
-      room.playTurn(seat(room, 0), "game_rule", std::vector<Phase>{Phase::Judge}, Value());
+      room.flow().playTurn(seat(room, 0), "game_rule", std::vector<Phase>{Phase::Judge}, Value());
     });
     EXPECT_EQ(delay.effects, c.effects);
     EXPECT_EQ(delay.nullified, c.nullified);

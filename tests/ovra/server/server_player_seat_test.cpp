@@ -30,6 +30,7 @@
 #include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
+#include "tests/ovra/server/scene_flow.h"
 
 namespace qd::testing {
 namespace {
@@ -328,15 +329,17 @@ TEST_F(SeatActions, WithoutATurnTheExtraPhaseRunsAtOnceUnderPhaseNone) {
 // while it runs and may nest one more immediate extra turn.
 class TurnScriptRoom : public Room {
  public:
-  using Room::Room;
-  void playTurn(Player& who, std::string_view reason, std::span<const Phase>,
-                const Value&) override {
-    reasons.push_back(std::string(reason) + " in: " + who.getCurrentExtraTurnReason());
-    if (nest) {
-      nest = false;
-      dynamic_cast<ServerPlayer&>(who).gainAnExtraTurn(false, "inner");
-      reasons.push_back("back in: " + who.getCurrentExtraTurnReason());
-    }
+  explicit TurnScriptRoom(NativeRoom& native)
+      : Room(native, nullptr, nullptr, nullptr, nullptr, nullptr, SceneFlow::make) {
+    SceneFlow::of(*this).turn = [this](Player& who, std::string_view reason, std::span<const Phase>,
+                                       const Value&) {
+      reasons.push_back(std::string(reason) + " in: " + who.getCurrentExtraTurnReason());
+      if (nest) {
+        nest = false;
+        dynamic_cast<ServerPlayer&>(who).gainAnExtraTurn(false, "inner");
+        reasons.push_back("back in: " + who.getCurrentExtraTurnReason());
+      }
+    };
   }
   std::vector<std::string> reasons;
   bool nest = false;

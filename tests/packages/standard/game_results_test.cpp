@@ -148,7 +148,7 @@ TEST_F(GameResults, GameOverSendsInOrderAndRecordsOnce) {
   for (FakeServerPlayer* c : t.nativeRoom().players()) c->clearRecords();
   {
     RoomInstanceGuard current(&t.room());
-    dynamic_cast<Room&>(t.room()).gameOver(roles("lord"));
+    dynamic_cast<Room&>(t.room()).flow().gameOver(roles("lord"));
   }
   EXPECT_TRUE(t.connection(1).notifications().empty());
   EXPECT_EQ(t.nativeRoom().generalWinRates().size(), expected.size());

@@ -79,10 +79,10 @@ class MzScene : public BuiltinTest {
     room.moveCardIntoEquip(player, {Value(int64_t{id})});
   }
   static void playPhase(Room& room, Player& player) {
-    room.playTurn(player, "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    room.flow().playTurn(player, "game_rule", std::vector<Phase>{Phase::Play}, Value());
   }
   static void drawPhase(Room& room, Player& player) {
-    room.playTurn(player, "game_rule", std::vector<Phase>{Phase::Draw}, Value());
+    room.flow().playTurn(player, "game_rule", std::vector<Phase>{Phase::Draw}, Value());
   }
 
   std::unique_ptr<CardIdAudit> audit_;

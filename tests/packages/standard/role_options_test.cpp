@@ -121,7 +121,7 @@ class RoleOptions : public CardScene {
     if (prelit) seat.prelightSkill(*rulesetEngine().skills.at(std::string(name)), true);
   }
   static void fire(Room& room, const TriggerEventClass& point, Player* target, Value data = {}) {
-    (void)room.trigger(point, target, std::move(data));
+    (void)room.flow().trigger(point, target, std::move(data));
   }
   static Ids idsWhere(const std::function<bool(const Card&)>& test, size_t n) {
     Ids out;

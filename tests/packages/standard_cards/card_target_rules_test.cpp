@@ -64,7 +64,7 @@ class CardTargetRules : public BuiltinTest {
     room.obtainCard(user, one);
     user.setHp(hp);
     setRulesetScopes(*room.logic);
-    room.playTurn(user, "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    room.flow().playTurn(user, "game_rule", std::vector<Phase>{Phase::Play}, Value());
   }
   // The targets of every card use that a seat was told of, in order (a
   // robot's connection is sent nothing).

@@ -252,7 +252,7 @@ TEST_F(AiPlayLoop, WithoutStrategiesTheRobotEndsItsPlayPhase) {
     give(room, seat(room, 2), cardsNamed("slash", 2));
     room.setCurrent(&seat(room, 2));
     const uint64_t asked = room.requests_asked;
-    room.playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    room.flow().playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
     EXPECT_EQ(room.requests_asked - asked, 1u) << "one play request, refused";
     EXPECT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Hand).size(), 2u);
   });
@@ -574,7 +574,7 @@ TEST_F(AiAnswers, RobotTurnRepliesAllPassTheirChecks) {
     const int jink = cardsNamed("jink", 1)[0];
     give(room, seat(room, 3), {jink});
     room.setCurrent(&robot);
-    room.playTurn(robot, "game_rule", std::vector<Phase>{Phase::Play, Phase::Discard}, Value());
+    room.flow().playTurn(robot, "game_rule", std::vector<Phase>{Phase::Play, Phase::Discard}, Value());
     EXPECT_EQ(robot.getCardIds(PlayerCardArea::Hand).size(), 2u) << "one slash, two discarded";
     EXPECT_EQ(seat(room, 3).hp(), 4) << "dodged";
     EXPECT_EQ(room.cards().getCardArea(jink), CardArea::DiscardPile);
@@ -705,7 +705,7 @@ TEST_F(AiAnswers, ARefusedRobotReplyIsCounted) {
         .addAI(std::shared_ptr<AIStrategy>(
             std::make_shared<FixedCardStrategy>(1, 1, cardReply(slashes[1], {3}))));
     room.setCurrent(&seat(room, 2));
-    room.playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
+    room.flow().playTurn(seat(room, 2), "game_rule", std::vector<Phase>{Phase::Play}, Value());
     EXPECT_EQ(seat(room, 2).getCardIds(PlayerCardArea::Hand), std::vector<int>{slashes[0]});
     EXPECT_EQ(room.rejected_ai_replies, 1u);
   });

@@ -407,7 +407,7 @@ TEST_F(SkillEffectEvent, ATrueEffectEndsTheFiringAndTargetsAreShown) {
     Player& user = *room.cardPlayers()[0];
     user.addSkill("first");
     user.addSkill("second");
-    room.trigger(probeTiming(), &user);
+    room.flow().trigger(probeTiming(), &user);
   });
   EXPECT_EQ(used, Names{"first"});
   EXPECT_EQ(descs, (Names{"#GameEventSkillTos first from 1 to 2"}));
