@@ -269,7 +269,7 @@ class FakeRoom final : public NativeRoom, public AuditedHostRoom {
 
   // The audit of the packets to every player, observer and robot the room
   // took in.
-  PacketAuditPoint& packetAudit() override { return *audit_; }
+  std::shared_ptr<PacketAuditPoint> packetAudit() override { return audit_; }
 
   // A player owned by the room, appended to the players.
   FakeServerPlayer& createPlayer(int id, std::string screenName = {}, std::string avatar = {});

@@ -4,6 +4,7 @@
 // as it is sent.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +62,8 @@ class PacketAuditPoint {
 // A host room whose in-process connections can be audited.
 class AuditedHostRoom {
  public:
-  virtual PacketAuditPoint& packetAudit() = 0;
+  // Shared: a guard installed on it may outlive the room.
+  virtual std::shared_ptr<PacketAuditPoint> packetAudit() = 0;
 
  protected:
   ~AuditedHostRoom() = default;
@@ -71,13 +73,14 @@ class AuditedHostRoom {
 // one comes back.
 class ScopedPacketAudit {
  public:
-  ScopedPacketAudit(PacketAuditPoint& point, PacketAudit& audit);
+  ScopedPacketAudit(std::shared_ptr<PacketAuditPoint> point, PacketAudit& audit);
   ~ScopedPacketAudit();
   ScopedPacketAudit(const ScopedPacketAudit&) = delete;
   ScopedPacketAudit& operator=(const ScopedPacketAudit&) = delete;
 
  private:
-  PacketAuditPoint& point_;
+  // Kept alive by the guard: a room may go before the audit installed on it.
+  std::shared_ptr<PacketAuditPoint> point_;
   PacketAudit* previous_;
 };
 

@@ -78,7 +78,7 @@ std::optional<NotifyView> viewOf(const Room& room, int64_t connectionId) {
 }
 
 // The audit point of the room's host room.
-PacketAuditPoint& auditPointOf(Room& room) {
+std::shared_ptr<PacketAuditPoint> auditPointOf(Room& room) {
   auto* host = dynamic_cast<AuditedHostRoom*>(room.room);
   if (!host) throw Error("the room's host cannot audit the packets to its connections");
   return host->packetAudit();

@@ -66,7 +66,7 @@ class LocalRoom final : public NativeRoom, public AuditedHostRoom {
   StoredJson getGlobalSaveState(std::string_view key) override { return globalStore_.load(key); }
 
   // The audit of the packets to every connection and robot the room took in.
-  PacketAuditPoint& packetAudit() override { return *audit_; }
+  std::shared_ptr<PacketAuditPoint> packetAudit() override { return audit_; }
   void addPlayer(LocalServerPlayer& player);
   void addObserver(LocalServerPlayer& player);
   void setGameOverHook(std::function<void()> hook) { onGameOver_ = std::move(hook); }
