@@ -15,6 +15,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -43,7 +44,10 @@ namespace {
 constexpr int kSeats = 8;
 constexpr int kTimeout = 15;
 constexpr int64_t kFirstSeed = 5000;
-// Resumes between two looks at the memory in use.
+// Resumes between two looks at the memory in use, at the least. A look walks
+// every room and asks the allocator for its totals (which walks its free
+// lists), so with many rooms it looks once per room's worth of resumes: at
+// 10,000 rooms a look every 512 resumes cost more than the games.
 constexpr int64_t kSampleEvery = 512;
 
 int64_t residentBytes() {
@@ -145,6 +149,7 @@ void BM_RoomsInPlay(benchmark::State& state) {
     bool overBudget = false;
     int64_t resumes = 0;
     int64_t peakHeap = 0;
+    const int64_t sampleEvery = std::max<int64_t>(kSampleEvery, n);
     // At the peak of the heap in use: what the rooms in play hold.
     const auto sample = [&] {
       const int64_t heap = heapInUse() - heapBefore;
@@ -175,7 +180,7 @@ void BM_RoomsInPlay(benchmark::State& state) {
         break;
       }
       if (rooms[static_cast<size_t>(id) - 1]->room.over()) continue;
-      if (++resumes % kSampleEvery == 0) {
+      if (++resumes % sampleEvery == 0) {
         sample();
         if (residentBytes() > rssLimit) {
           overBudget = true;
