@@ -55,9 +55,10 @@ bool ReqUseCard::cardFeasible(const Card& card) {
 bool ReqUseCard::directTargetValid(const Player& to, std::span<const int64_t> chosen) {
   const Card* card = selectedCardObject();
   if (!card) return false;
-  const CardSkill* skill = card->getSkill(&user());
+  const Player& by = user();
+  const CardSkill* skill = card->getSkill(&by);
   const int ids[] = {card->id};
-  return skill && skill->targetFilter(user(), to, chosen, ids, card, extraData());
+  return skill && skill->targetFilter(by, to, chosen, ids, card, extraData());
 }
 
 bool ReqUseCard::targetValidity(int64_t id) {

@@ -70,9 +70,11 @@ bool CardSkill::withinDistanceLimit(const Player& player, bool isattack, const C
   own.insert(own.end(), card.fake_subcards.begin(), card.fake_subcards.end());
   const RangeQuery range{.excludeIds = std::span<const int>(own.data(), own.size()),
                          .cardForUsing = &card};
+  // The range check refuses a removed seat itself, the only way left for a
+  // living other seat to be at no distance, so it needs no distance first.
+  if (isattack) return player.inMyAttackRange(*to, 0, range);
   const int distance = player.distanceTo(*to, DistanceQuery{.range = range});
   if (distance < 1) return false;
-  if (isattack) return player.inMyAttackRange(*to, 0, range);
   return distance <= getDistanceLimit(player, card, *to);
 }
 
