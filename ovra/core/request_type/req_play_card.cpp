@@ -19,20 +19,11 @@ ReqPlayCard::ReqPlayCard(AbstractRoom& room, Player& player, const Value&)
 }
 
 void ReqPlayCard::setup(bool ignoreInteraction, const Value& data) {
-  usable_.clear();
   ReqUseCard::setup(ignoreInteraction, data);
   scene().update("Button", "End", "enabled", true);
 }
 
 bool ReqPlayCard::usableNormally(const Card& card) const {
-  for (const Usable& known : usable_)
-    if (known.card == &card) return known.usable;
-  const bool usable = checkUsableNormally(card);
-  usable_.push_back({&card, usable});
-  return usable;
-}
-
-bool ReqPlayCard::checkUsableNormally(const Card& card) const {
   const Player& me = gamePlayer();
   if (!me.canUse(card, extraData())) return false;
   const CardSkill* skill = card.getSkill(&me);

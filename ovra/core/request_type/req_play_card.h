@@ -3,8 +3,6 @@
 // recasting), and the End button, whose empty reply ends the phase.
 #pragma once
 
-#include <boost/container/small_vector.hpp>
-
 #include "ovra/core/request_type/req_use_card.h"
 
 namespace qd {
@@ -46,23 +44,11 @@ class ReqPlayCard : public ReqUseCard {
   bool specialUseChosen() const { return hasSkill() && selectedCard().has_value(); }
   // The player may use the card normally: the use check, and a target on
   // the board when the card needs one.
-  // Asked once per card for the handler: what it reads (the player, the
-  // room, the card and the request's extra data) stays as it is while a
-  // request waits for its reply, and a select changes only the handler's
-  // own choice, which it does not read.
   bool usableNormally(const Card& card) const;
-  bool checkUsableNormally(const Card& card) const;
   // A special skill of the card usable now: an active skill the player can
   // use (only for a hand card, `inHand`), or a view-as skill enabled
   // in the play phase.
   bool specialUsable(const std::string& name, bool inHand) const;
-
-  struct Usable {
-    const Card* card;
-    bool usable;
-  };
-  // The answers of usableNormally so far; reset when the handler is set up.
-  mutable boost::container::small_vector<Usable, 16> usable_;
 };
 
 }  // namespace qd
