@@ -13,8 +13,9 @@
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/status_skills.h"
-#include "ovra/core/status_walk.h"
 #include "ovra/core/mark_enum.h"
+#include "ovra/core/status_walk.h"
+#include "ovra/core/target_questions.h"
 
 namespace qd {
 
@@ -64,9 +65,15 @@ class RemovedSeats {
 }  // namespace
 
 bool Player::isRemoved() const {
-  if (hasMark(MarkEnum::PlayerRemoved)) return true;
-  return anyStatusSkill<TargetModSkill>(
-      ownRoom(), [&](const TargetModSkill& s) { return s.isRemoved(*this); });
+  TargetQuestions* batch = TargetQuestions::current();
+  if (batch)
+    if (std::optional<bool> kept = batch->removed(*this)) return *kept;
+  const bool removed =
+      hasMark(MarkEnum::PlayerRemoved) ||
+      anyStatusSkill<TargetModSkill>(ownRoom(),
+                                     [&](const TargetModSkill& s) { return s.isRemoved(*this); });
+  if (batch) batch->keepRemoved(*this, removed);
+  return removed;
 }
 
 // ---- exclusions ----

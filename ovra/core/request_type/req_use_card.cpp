@@ -9,6 +9,7 @@
 #include "ovra/core/exppattern.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/target_questions.h"
 
 namespace qd {
 
@@ -104,6 +105,9 @@ void ReqUseCard::initiateTargets() {
     ReqActiveSkill::initiateTargets();
     return;
   }
+  // The card's targets and the buttons ask the same seats and limits; a
+  // card chosen without a skill makes no view-as step that could act.
+  TargetQuestions batch;
   dropTargets();
   updateButtons();
 }
@@ -144,6 +148,7 @@ void ReqUseCard::clickTargetAlone(int64_t id, bool selected) {
 }
 
 std::vector<int64_t> ReqUseCard::addableTargets() {
+  TargetQuestions batch;
   std::vector<int64_t> out;
   const std::vector<int64_t>& chosen = selectedTargets();
   for (const auto& photo : scene().getAllItems("Photo")) {

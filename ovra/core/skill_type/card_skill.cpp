@@ -18,6 +18,7 @@
 #include "ovra/core/skill_type/decided_widget.h"
 #include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
+#include "ovra/core/target_questions.h"
 
 namespace qd {
 
@@ -33,10 +34,14 @@ std::optional<std::vector<int64_t>> CardSkill::fixTargets(const Player&, std::sp
 }
 
 int CardSkill::getMaxTargetNum(const Player& player, const Card& card) const {
+  TargetQuestions* batch = TargetQuestions::current();
+  if (batch)
+    if (std::optional<int> kept = batch->maxTargets(*this, player, card)) return *kept;
   int max = ButtonSkill::getMaxTargetNum(player);
   forEachStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
     max += mod.getExtraTargetNum(player, *this, &card);
   });
+  if (batch) batch->keepMaxTargets(*this, player, card, max);
   return max;
 }
 
@@ -51,6 +56,8 @@ int CardSkill::getDistanceLimit(const Player& player, const Card& card, const Pl
 bool CardSkill::withinDistanceLimit(const Player& player, bool isattack, const Card& card,
                                     const Player* to) const {
   if (!to || to == &player || to->dead()) return false;
+  // The range and the distance ask the same two seats whether they sit out.
+  TargetQuestions batch;
   if (card.hasMark(MarkEnum::BypassDistancesLimit) ||
       player.hasMark(MarkEnum::BypassDistancesLimit) ||
       to->hasMark(MarkEnum::BypassDistancesLimitTo))
