@@ -8,9 +8,6 @@ namespace qd {
 
 namespace {
 
-// The open batch of the thread that runs every room.
-TargetQuestions* openBatch = nullptr;
-
 // A card that lives as long as the game: a card of the game's set, asked
 // by its own object.
 bool lasting(const Card& card) {
@@ -19,24 +16,15 @@ bool lasting(const Card& card) {
 
 }  // namespace
 
-TargetQuestions::TargetQuestions() : active_(openBatch == nullptr) {
-  if (active_) openBatch = this;
+// The open batch of the thread that runs every room.
+TargetQuestions* TargetQuestions::open_ = nullptr;
+
+TargetQuestions::TargetQuestions() : active_(open_ == nullptr) {
+  if (active_) open_ = this;
 }
 
 TargetQuestions::~TargetQuestions() {
-  if (active_) openBatch = nullptr;
-}
-
-TargetQuestions* TargetQuestions::current() { return openBatch; }
-
-std::optional<bool> TargetQuestions::removed(const Player& player) const {
-  for (size_t i = 0; i < removedCount_; ++i)
-    if (removed_[i].player == &player) return removed_[i].removed;
-  return std::nullopt;
-}
-
-void TargetQuestions::keepRemoved(const Player& player, bool removed) {
-  if (removedCount_ < removed_.size()) removed_[removedCount_++] = {&player, removed};
+  if (active_) open_ = nullptr;
 }
 
 std::optional<int> TargetQuestions::maxTargets(const CardSkill& skill, const Player& player,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "framework/core/seat_array.h"
@@ -27,11 +28,19 @@ class TargetQuestions {
   TargetQuestions& operator=(const TargetQuestions&) = delete;
 
   // The batch open now, or null.
-  static TargetQuestions* current();
+  static TargetQuestions* current() { return open_; }
 
   // The kept answer for the seat, if any.
-  std::optional<bool> removed(const Player& player) const;
-  void keepRemoved(const Player& player, bool removed);
+  std::optional<bool> removed(const Player& player) const {
+    for (size_t i = 0; i < removedCount_; ++i)
+      if (removedOf_[i] == &player) return (removedBits_ >> i & 1u) != 0;
+    return std::nullopt;
+  }
+  void keepRemoved(const Player& player, bool removed) {
+    if (removedCount_ == removedOf_.size()) return;
+    if (removed) removedBits_ |= 1u << removedCount_;
+    removedOf_[removedCount_++] = &player;
+  }
 
   // The kept target limit of the skill for the player and a real card, if
   // any (a made card may be freed and its address reused within a batch).
@@ -40,10 +49,6 @@ class TargetQuestions {
   void keepMaxTargets(const CardSkill& skill, const Player& player, const Card& card, int max);
 
  private:
-  struct Removed {
-    const Player* player;
-    bool removed;
-  };
   struct MaxTargets {
     const CardSkill* skill;
     const Player* player;
@@ -52,10 +57,14 @@ class TargetQuestions {
   };
   // False while another batch is open: then this one keeps nothing.
   bool active_;
-  std::array<Removed, kMaxSeats> removed_{};
+  static TargetQuestions* open_;
+  // Only the entries below the counts are set: a batch opened per question
+  // costs no clearing. Bit i of the bits is the answer for the i-th seat.
   size_t removedCount_ = 0;
-  std::array<MaxTargets, 8> maxTargets_{};
+  uint32_t removedBits_ = 0;
   size_t maxTargetsCount_ = 0;
+  std::array<const Player*, kMaxSeats> removedOf_;
+  std::array<MaxTargets, 8> maxTargets_;
 };
 
 }  // namespace qd
