@@ -3,6 +3,7 @@
 #include "ovra/core/request_type/req_use_card.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
@@ -53,13 +54,23 @@ bool ReqUseCard::cardFeasible(const Card& card) {
   return false;
 }
 
+ReqUseCard::DirectAim ReqUseCard::directAim() const {
+  DirectAim aim{.card = selectedCardObject()};
+  if (!aim.card) return aim;
+  aim.by = &user();
+  aim.skill = aim.card->getSkill(aim.by);
+  return aim;
+}
+
+bool ReqUseCard::aimsAt(const DirectAim& aim, const Player& to,
+                        std::span<const int64_t> chosen) const {
+  if (!aim.skill) return false;
+  const int ids[] = {aim.card->id};
+  return aim.skill->targetFilter(*aim.by, to, chosen, ids, aim.card, extraData());
+}
+
 bool ReqUseCard::directTargetValid(const Player& to, std::span<const int64_t> chosen) {
-  const Card* card = selectedCardObject();
-  if (!card) return false;
-  const Player& by = user();
-  const CardSkill* skill = card->getSkill(&by);
-  const int ids[] = {card->id};
-  return skill && skill->targetFilter(by, to, chosen, ids, card, extraData());
+  return aimsAt(directAim(), to, chosen);
 }
 
 bool ReqUseCard::targetValidity(int64_t id) {
@@ -151,11 +162,21 @@ std::vector<int64_t> ReqUseCard::addableTargets() {
   TargetQuestions batch;
   std::vector<int64_t> out;
   const std::vector<int64_t>& chosen = selectedTargets();
+  // Without a skill each photo's validity is the card's aim at its player,
+  // so the card, its skill and its user are looked up once.
+  const std::optional<DirectAim> aim =
+      hasSkill() ? std::nullopt : std::optional<DirectAim>(directAim());
   for (const auto& photo : scene().getAllItems("Photo")) {
     if (!photo->id().isInt()) continue;
     const int64_t id = photo->id().asInt();
-    if (std::find(chosen.begin(), chosen.end(), id) == chosen.end() && targetValidity(id))
-      out.push_back(id);
+    if (std::find(chosen.begin(), chosen.end(), id) != chosen.end()) continue;
+    bool valid = false;
+    if (!aim) {
+      valid = targetValidity(id);
+    } else if (const Player* to = gameRoom().playerById(id)) {
+      valid = aimsAt(*aim, *to, chosen);
+    }
+    if (valid) out.push_back(id);
   }
   return out;
 }
