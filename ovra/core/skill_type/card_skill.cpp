@@ -56,8 +56,6 @@ int CardSkill::getDistanceLimit(const Player& player, const Card& card, const Pl
 bool CardSkill::withinDistanceLimit(const Player& player, bool isattack, const Card& card,
                                     const Player* to) const {
   if (!to || to == &player || to->dead()) return false;
-  // The range and the distance ask the same two seats whether they sit out.
-  TargetQuestions batch;
   if (card.hasMark(MarkEnum::BypassDistancesLimit) ||
       player.hasMark(MarkEnum::BypassDistancesLimit) ||
       to->hasMark(MarkEnum::BypassDistancesLimitTo))
