@@ -55,9 +55,12 @@ bool CardTargetFilter(const CardSkill& skill, const Player& player, const Player
                       std::span<const int64_t> selected, std::span<const int>, const Card& card,
                       const Value& extra_data) {
   // The count first: with every target taken, no other rule needs asking
-  // (each is a plain check, so the order changes no answer).
-  const int max = skill.getMaxTargetNum(player, card);
-  if (max > 0 && static_cast<int>(selected.size()) >= max) return false;
+  // (each is a plain check, so the order changes no answer). Nothing chosen
+  // yet is never every target, so the limit is asked only after a choice.
+  if (!selected.empty()) {
+    const int max = skill.getMaxTargetNum(player, card);
+    if (max > 0 && static_cast<int>(selected.size()) >= max) return false;
+  }
   if (!skill.modTargetFilter(player, to_select, selected, card, extra_data)) return false;
   if (player.isProhibited(to_select, card)) return false;
   if (auto must = idsOf(extra_data, "must_targets"))

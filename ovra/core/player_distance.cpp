@@ -3,18 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 
 #include "framework/core/error.h"
-#include "framework/core/seat_array.h"
 #include "framework/host/host_services.h"
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card_types.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/status_skills.h"
-#include "ovra/core/status_walk.h"
 #include "ovra/core/mark_enum.h"
+#include "ovra/core/status_walk.h"
+#include "ovra/core/target_questions.h"
 
 namespace qd {
 
@@ -36,37 +35,18 @@ Player* nextOf(const Player* p) {
   return next;
 }
 
-// Whether each seat is out of the seating, asked once per seat for one
-// distance question. The status skills that decide it see the players
-// read-only and act on nothing, so the answer cannot change while one
-// question is answered; the seats are asked in the order the question first
-// needs them.
-class RemovedSeats {
- public:
-  bool of(const Player& p) {
-    for (size_t i = 0; i < count_; ++i)
-      if (seats_[i] == &p) return removed_[i];
-    const bool removed = p.isRemoved();
-    if (count_ < seats_.size()) {
-      seats_[count_] = &p;
-      removed_[count_] = removed;
-      ++count_;
-    }
-    return removed;
-  }
-
- private:
-  std::array<const Player*, kMaxSeats> seats_{};
-  std::array<bool, kMaxSeats> removed_{};
-  size_t count_ = 0;
-};
-
 }  // namespace
 
 bool Player::isRemoved() const {
-  if (hasMark(MarkEnum::PlayerRemoved)) return true;
-  return anyStatusSkill<TargetModSkill>(
-      ownRoom(), [&](const TargetModSkill& s) { return s.isRemoved(*this); });
+  TargetQuestions* batch = TargetQuestions::current();
+  if (batch)
+    if (std::optional<bool> kept = batch->removed(*this)) return *kept;
+  const bool removed =
+      hasMark(MarkEnum::PlayerRemoved) ||
+      anyStatusSkill<TargetModSkill>(ownRoom(),
+                                     [&](const TargetModSkill& s) { return s.isRemoved(*this); });
+  if (batch) batch->keepRemoved(*this, removed);
+  return removed;
 }
 
 // ---- exclusions ----
@@ -101,8 +81,10 @@ int Player::distanceTo(const Player& other, const DistanceQuery& query) const {
   const std::vector<std::string>& skip = exclusions(query.range, own);
   if (&other == this) return 0;
   if (other.dead() && !query.ignore_dead) return -1;
-  RemovedSeats removed;
-  if (removed.of(*this) || removed.of(other)) return -1;
+  // Each seat is asked once whether it sits out: the status skills that
+  // decide it see the players read-only and act on nothing.
+  TargetQuestions batch;
+  if (isRemoved() || other.isRemoved()) return -1;
   AbstractRoom& room = requireRoom(ownRoom(), "distanceTo");
 
   // Rightward: this seat and every counted seat strictly between. Eleven
@@ -110,7 +92,7 @@ int Player::distanceTo(const Player& other, const DistanceQuery& query) const {
   int right = 0;
   const Player* seat = this;
   for (int step = 0; step < 11 && seat != &other; ++step) {
-    if ((seat->isAlive() || query.ignore_dead) && !removed.of(*seat)) ++right;
+    if ((seat->isAlive() || query.ignore_dead) && !seat->isRemoved()) ++right;
     seat = nextOf(seat);
   }
   if (seat != &other) hostServices().print("Distance malfunction: start and end does not match.");
@@ -121,7 +103,7 @@ int Player::distanceTo(const Player& other, const DistanceQuery& query) const {
       (query.ignore_dead ? room.roomBase().players() : room.alive_players()).size());
   int livingRemoved = 0;
   for (PlayerBase* base : room.alive_players())
-    if (removed.of(*room.asPlayer(base))) ++livingRemoved;
+    if (room.asPlayer(base)->isRemoved()) ++livingRemoved;
   const int left = counted - right - livingRemoved;
 
   int distance = query.mode == DistanceMode::Left    ? left
@@ -195,6 +177,7 @@ int Player::getAttackRange(const RangeQuery& query) const {
 }
 
 bool Player::inMyAttackRange(const Player& other, int fixLimit, const RangeQuery& query) const {
+  TargetQuestions batch;
   if (&other == this || other.dead() || other.isRemoved() || isRemoved()) return false;
   std::vector<std::string> own;
   std::vector<std::string>& skip = exclusions(query, own);

@@ -9,6 +9,7 @@
 #include "ovra/core/exppattern.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/target_questions.h"
 
 namespace qd {
 
@@ -24,6 +25,7 @@ void ReqPlayCard::setup(bool ignoreInteraction, const Value& data) {
 }
 
 bool ReqPlayCard::usableNormally(const Card& card) const {
+  TargetQuestions batch;
   const Player& me = gamePlayer();
   if (!me.canUse(card, extraData())) return false;
   const CardSkill* skill = card.getSkill(&me);

@@ -3,12 +3,14 @@
 #include "ovra/core/request_type/req_use_card.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/target_questions.h"
 
 namespace qd {
 
@@ -52,12 +54,23 @@ bool ReqUseCard::cardFeasible(const Card& card) {
   return false;
 }
 
+ReqUseCard::DirectAim ReqUseCard::directAim() const {
+  DirectAim aim{.card = selectedCardObject()};
+  if (!aim.card) return aim;
+  aim.by = &user();
+  aim.skill = aim.card->getSkill(aim.by);
+  return aim;
+}
+
+bool ReqUseCard::aimsAt(const DirectAim& aim, const Player& to,
+                        std::span<const int64_t> chosen) const {
+  if (!aim.skill) return false;
+  const int ids[] = {aim.card->id};
+  return aim.skill->targetFilter(*aim.by, to, chosen, ids, aim.card, extraData());
+}
+
 bool ReqUseCard::directTargetValid(const Player& to, std::span<const int64_t> chosen) {
-  const Card* card = selectedCardObject();
-  if (!card) return false;
-  const CardSkill* skill = card->getSkill(&user());
-  const int ids[] = {card->id};
-  return skill && skill->targetFilter(user(), to, chosen, ids, card, extraData());
+  return aimsAt(directAim(), to, chosen);
 }
 
 bool ReqUseCard::targetValidity(int64_t id) {
@@ -103,6 +116,9 @@ void ReqUseCard::initiateTargets() {
     ReqActiveSkill::initiateTargets();
     return;
   }
+  // The card's targets and the buttons ask the same seats and limits; a
+  // card chosen without a skill makes no view-as step that could act.
+  TargetQuestions batch;
   dropTargets();
   updateButtons();
 }
@@ -143,13 +159,24 @@ void ReqUseCard::clickTargetAlone(int64_t id, bool selected) {
 }
 
 std::vector<int64_t> ReqUseCard::addableTargets() {
+  TargetQuestions batch;
   std::vector<int64_t> out;
   const std::vector<int64_t>& chosen = selectedTargets();
+  // Without a skill each photo's validity is the card's aim at its player,
+  // so the card, its skill and its user are looked up once.
+  const std::optional<DirectAim> aim =
+      hasSkill() ? std::nullopt : std::optional<DirectAim>(directAim());
   for (const auto& photo : scene().getAllItems("Photo")) {
     if (!photo->id().isInt()) continue;
     const int64_t id = photo->id().asInt();
-    if (std::find(chosen.begin(), chosen.end(), id) == chosen.end() && targetValidity(id))
-      out.push_back(id);
+    if (std::find(chosen.begin(), chosen.end(), id) != chosen.end()) continue;
+    bool valid = false;
+    if (!aim) {
+      valid = targetValidity(id);
+    } else if (const Player* to = gameRoom().playerById(id)) {
+      valid = aimsAt(*aim, *to, chosen);
+    }
+    if (valid) out.push_back(id);
   }
   return out;
 }

@@ -18,7 +18,8 @@ class ReqUseCard : public ReqResponseCard {
 
   void updatePrompt() override;
   bool cardFeasible(const Card& card) override;
-  bool targetValidity(int64_t id) override;
+  // Final: addableTargets answers as it does without calling it per photo.
+  bool targetValidity(int64_t id) final;
   bool feasible() override;
   void initiateTargets() override;
   void selectTarget(int64_t id, const Value& data) override;
@@ -57,6 +58,15 @@ class ReqUseCard : public ReqResponseCard {
   void dropTargets();
 
  private:
+  // The selected card, its skill and its user, looked up once for a batch
+  // of target checks; no card or skill aims at nobody.
+  struct DirectAim {
+    const Card* card = nullptr;
+    const CardSkill* skill = nullptr;
+    const Player* by = nullptr;
+  };
+  DirectAim directAim() const;
+  bool aimsAt(const DirectAim& aim, const Player& to, std::span<const int64_t> chosen) const;
   // The chosen players after a click on `id` for a card chosen directly:
   // added, or dropped with each other one kept that is still valid beside
   // those kept before it; `shown(pid, stays)` sees each previous one.

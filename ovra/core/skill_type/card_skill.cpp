@@ -18,6 +18,7 @@
 #include "ovra/core/skill_type/decided_widget.h"
 #include "ovra/core/skill_type/status_skills.h"
 #include "ovra/core/status_walk.h"
+#include "ovra/core/target_questions.h"
 
 namespace qd {
 
@@ -33,10 +34,14 @@ std::optional<std::vector<int64_t>> CardSkill::fixTargets(const Player&, std::sp
 }
 
 int CardSkill::getMaxTargetNum(const Player& player, const Card& card) const {
+  TargetQuestions* batch = TargetQuestions::current();
+  if (batch)
+    if (std::optional<int> kept = batch->maxTargets(*this, player, card)) return *kept;
   int max = ButtonSkill::getMaxTargetNum(player);
   forEachStatusSkill<TargetModSkill>(player.room(), [&](const TargetModSkill& mod) {
     max += mod.getExtraTargetNum(player, *this, &card);
   });
+  if (batch) batch->keepMaxTargets(*this, player, card, max);
   return max;
 }
 
@@ -70,9 +75,11 @@ bool CardSkill::withinDistanceLimit(const Player& player, bool isattack, const C
   own.insert(own.end(), card.fake_subcards.begin(), card.fake_subcards.end());
   const RangeQuery range{.excludeIds = std::span<const int>(own.data(), own.size()),
                          .cardForUsing = &card};
+  // The range check refuses a removed seat itself, the only way left for a
+  // living other seat to be at no distance, so it needs no distance first.
+  if (isattack) return player.inMyAttackRange(*to, 0, range);
   const int distance = player.distanceTo(*to, DistanceQuery{.range = range});
   if (distance < 1) return false;
-  if (isattack) return player.inMyAttackRange(*to, 0, range);
   return distance <= getDistanceLimit(player, card, *to);
 }
 

@@ -12,6 +12,7 @@
 #include "ovra/core/player.h"
 #include "ovra/core/request_type/req_use_card.h"
 #include "ovra/core/skill_type/card_skill.h"
+#include "ovra/core/target_questions.h"
 #include "ovra/server/ai/dashboard_ai.h"
 #include "ovra/server/ai/seat_ai.h"
 #include "ovra/server/ai/strategies/selection_search.h"
@@ -194,6 +195,9 @@ TargetSelectionSearch::TargetSelectionSearch(AiDashboard& ui)
 std::optional<std::vector<Player*>> TargetSelectionSearch::next() {
   if (seat_)
     if (ReqUseCard* direct = seat_->directUse()) {
+      // One step only clicks the chosen list and asks the card's filter and
+      // feasibility; the simulation runs between steps, outside the batch.
+      TargetQuestions batch;
       TargetsAlone items(*seat_, *direct, photos_, addable_);
       return searchStep(items, tried_);
     }

@@ -161,5 +161,31 @@ TEST_F(CardSkillUse, AWeaponTheCardIsMadeOfStopsCounting) {
   EXPECT_FALSE(skill.withinDistanceLimit(a, true, *faked, &seat(3)));
 }
 
+// The attack test asks no distance before the range check, so the range
+// check alone must keep a removed seat, on either side, out of reach, even
+// when a skill puts every seat within range.
+TEST_F(CardSkillUse, ARemovedSeatIsOutOfAttackReachWhateverTheRange) {
+  CardSkill& skill = effect<CardSkill>("slash_skill");
+  auto& everyone = effect<TestAttackRange>("everyone");
+  everyone.within = [](const Player&, const Player&) { return true; };
+  ring->addStatusSkill(&everyone);
+  const auto slash = card("slash");
+  struct Case {
+    const char* what;
+    int64_t removed;
+    bool within;
+  };
+  const Case cases[] = {{"nobody removed", 0, true},
+                        {"the target removed", 3, false},
+                        {"the user removed", 1, false},
+                        {"another seat removed", 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int64_t id = 1; id <= 5; ++id) seat(id).setMark(MarkEnum::PlayerRemoved, Value());
+    if (c.removed) seat(c.removed).setMark(MarkEnum::PlayerRemoved, Value(1));
+    EXPECT_EQ(skill.withinDistanceLimit(seat(1), true, *slash, &seat(3)), c.within);
+  }
+}
+
 }  // namespace
 }  // namespace qd::testing
