@@ -402,7 +402,12 @@ bool BenefitSimulation::useCard(const RecordRef<CardUseRecord>& use) {
 void BenefitSimulation::useCard(CardUseData& use) {
   auto record = newRecord<CardUseRecord>(use);
   (void)useCard(record);
-  use = *record;
+  // Nothing else holds the record when only this reference is left: its
+  // fields can move back.
+  if (record.use_count() == 1)
+    use = std::move(static_cast<CardUseData&>(*record));
+  else
+    use = *record;
 }
 
 void BenefitSimulation::doCardEffect(const RecordRef<CardEffectRecord>& effect) {

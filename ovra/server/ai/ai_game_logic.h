@@ -26,6 +26,7 @@ namespace qd {
 
 class BenefitSimulation;
 class GameLogic;
+class GameMode;
 class SmartAI;
 class TriggerEventClass;
 
@@ -42,9 +43,11 @@ class TriggerSkillAdvice {
 class BenefitAdvisor {
  public:
   virtual ~BenefitAdvisor() = default;
-  // Whether `other` is an enemy of `self`: the friend rule of the room's
-  // mode (the two-camp rule without one).
-  virtual bool isEnemy(const Player& self, const Player& other) const;
+  // Whether `other` is an enemy of `self`: the friend rule of `mode` (the
+  // two-camp rule without one).
+  static bool isEnemy(const GameMode* mode, const Player& self, const Player& other);
+  // The same under the mode of self's room.
+  static bool isEnemy(const Player& self, const Player& other);
   // How much `owner` wants to keep the card.
   virtual double keepValue(const Player& owner, int cardId) const = 0;
   // The card-skill strategy's hooks of the named card skill.
@@ -54,6 +57,9 @@ class BenefitAdvisor {
   // The strategy registered for the trigger skill, or null (none are
   // registered today, so timing points change nothing).
   virtual const TriggerSkillAdvice* triggerAdvice(std::string_view skillName) const;
+  // False only for an advisor whose triggerAdvice is null for every skill:
+  // then a timing point asks no skill at all.
+  virtual bool givesTriggerAdvice() const { return true; }
   // The computer player whose decision operations (its card chooser) a
   // simulated effect may ask; null for an advisor without them.
   virtual SmartAI* decisions() { return nullptr; }
@@ -91,6 +97,9 @@ class BenefitSimulation : public QuietQueries,
   // The benefit of a change to `who` seen from the computer player: as it
   // is for a friend, negated for an enemy.
   double sided(const Player& who, double value) const;
+  // The mode of the computer player's room, read at the first question: a
+  // simulation never changes the live room, so it stays the same.
+  const GameMode* gameMode() const;
 
   // ---- read from the live room ----
   Player* getCardOwner(int cardId) const override;
@@ -165,6 +174,7 @@ class BenefitSimulation : public QuietQueries,
 
   RoomActions& live_;
   const GameLogic* liveLogic_;
+  mutable std::optional<const GameMode*> mode_;
   RecordPool* pool_;
   Player& self_;
   BenefitAdvisor& advisor_;
