@@ -110,7 +110,7 @@ std::vector<Player*> BenefitSimulation::deadPlayerFilter(std::span<Player* const
 // ---- timing points ----
 
 bool BenefitSimulation::advised(const TriggerEventClass& event) const {
-  if (!liveLogic_ || !advisor_.givesTriggerAdvice()) return false;
+  if (!watchesTimingPoints()) return false;
   for (const TriggerSkill* skill : liveLogic_->skill_table(event))
     if (skill && advisor_.triggerAdvice(skill->name)) return true;
   return false;
@@ -118,7 +118,7 @@ bool BenefitSimulation::advised(const TriggerEventClass& event) const {
 
 TriggerResult BenefitSimulation::trigger(const TriggerEventClass& event, Player* target, Value data,
                                          TriggerOptions) {
-  if (!liveLogic_ || !advisor_.givesTriggerAdvice()) return {};
+  if (!watchesTimingPoints()) return {};
   const std::span<const TriggerSkill* const> skills = liveLogic_->skill_table(event);
   if (skills.empty()) return {};
   // The advice of each skill is looked up once, not once a seat; most

@@ -134,7 +134,18 @@ class BenefitSimulation : public QuietQueries,
   // Asks the strategies of the trigger skills hooked to the timing, seat by
   // seat from the current player: the first true answer ends the walk.
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
-                        TriggerOptions options = {}) override;
+                        TriggerOptions options = {}) final;
+  // The same on a simulated event's record, whose value is made only when
+  // a strategy may answer at all.
+  template <typename R>
+  TriggerResult triggerOn(const TriggerEventClass& event, Player* target,
+                          const RecordRef<R>& record) {
+    if (!watchesTimingPoints()) return {};
+    return trigger(event, target, recordValue(record));
+  }
+  // Whether any timing point can be answered: a live logic whose hooked
+  // skills the advisor may advise on.
+  bool watchesTimingPoints() const { return liveLogic_ && advisor_.givesTriggerAdvice(); }
 
   // ---- scored actions: true when the simulated event ran to its end ----
   void setPlayerProperty(const Player& player, std::string_view key, const Value& value) override;
