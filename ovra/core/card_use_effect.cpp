@@ -41,6 +41,12 @@ void sortTargets(RoomActions& room, CardUseData& use) {
   static std::vector<Player*> order;
   order.assign(use.tos.begin(), use.tos.end());
   room.queries().sortByAction(order);
+  if (std::equal(order.begin(), order.end(), use.tos.begin(), use.tos.end())) {
+    // Already in order (always after the first stage unless a hook changed
+    // the targets): every slot stays where it is.
+    while (!use.subTos.empty() && use.subTos.back().empty()) use.subTos.pop_back();
+    return;
+  }
   TargetList tos;
   SubTargetSlots subTos;
   boost::container::small_vector<bool, kMaxSeats> taken(use.tos.size(), false);
