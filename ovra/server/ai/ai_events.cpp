@@ -143,6 +143,25 @@ class SimSkillEffect final : public AIGameEvent {
   const RecordRef<SkillEffectData>& d_;
 };
 
+// The effect step of a card skill when no strategy watches the timing
+// points: nothing can read a skill-effect record then, so the card-skill
+// strategy's onEffect runs without one.
+class SimUnwatchedCardSkillEffect final : public AIGameEvent {
+ public:
+  SimUnwatchedCardSkillEffect(BenefitSimulation& logic, const CardSkill& skill,
+                              CardEffectData& effect)
+      : AIGameEvent(logic), skill_(skill), effect_(effect) {}
+  std::string_view name() const override { return "AIGameEvent.SkillEffect"; }
+  bool exec() override {
+    logic_.advisor().onEffect(logic_, skill_.name, effect_);
+    return false;
+  }
+
+ private:
+  const CardSkill& skill_;
+  CardEffectData& effect_;
+};
+
 class SimMoveCards final : public AIGameEvent {
  public:
   SimMoveCards(BenefitSimulation& logic, const RecordRef<CardsMoveBatch>& data)
@@ -418,6 +437,11 @@ void BenefitSimulation::handleCardEffect(const TriggerEventClass& event,
   if (&event != &CardEffecting() || !effect || !effect->card) return;
   const CardSkill* skill = effect->skill ? effect->skill : effect->card->getSkill(effect->from);
   if (!skill) return;
+  if (!watchesTimingPoints()) {
+    SimUnwatchedCardSkillEffect nested(*this, *skill, *effect);
+    (void)nested.getBenefit();
+    return;
+  }
   SkillUseData use{.from = effect->from};
   // One pointer captured, so the callback needs no heap of its own.
   struct Call {
