@@ -97,9 +97,6 @@ class BenefitSimulation : public QuietQueries,
   // The benefit of a change to `who` seen from the computer player: as it
   // is for a friend, negated for an enemy.
   double sided(const Player& who, double value) const;
-  // The mode of the computer player's room, read at the first question: a
-  // simulation never changes the live room, so it stays the same.
-  const GameMode* gameMode() const;
 
   // ---- read from the live room ----
   Player* getCardOwner(int cardId) const override;
@@ -143,9 +140,6 @@ class BenefitSimulation : public QuietQueries,
     if (!watchesTimingPoints()) return {};
     return trigger(event, target, recordValue(record));
   }
-  // Whether any timing point can be answered: a live logic whose hooked
-  // skills the advisor may advise on.
-  bool watchesTimingPoints() const { return liveLogic_ && advisor_.givesTriggerAdvice(); }
 
   // ---- scored actions: true when the simulated event ran to its end ----
   void setPlayerProperty(const Player& player, std::string_view key, const Value& value) override;
@@ -182,6 +176,13 @@ class BenefitSimulation : public QuietQueries,
   // Whether a strategy watches the timing point: a trigger skill hooked to
   // it has advice.
   bool advised(const TriggerEventClass& event) const;
+
+  // Whether any timing point can be answered: a live logic whose hooked
+  // skills the advisor may advise on.
+  bool watchesTimingPoints() const { return liveLogic_ && advisor_.givesTriggerAdvice(); }
+  // The mode of the computer player's room, read at the first question: a
+  // simulation never changes the live room, so it stays the same.
+  const GameMode* gameMode() const;
 
   RoomActions& live_;
   const GameLogic* liveLogic_;
