@@ -154,7 +154,8 @@ TEST_F(AimStages, PlayerTargetedTwiceHasTwoRecordsAndTwoEffects) {
 }
 
 // The targets go into action order with their sub-target slots, whether
-// they came in order or not; trailing empty slots are dropped.
+// they came in order or not; trailing empty slots and slots beyond the
+// targets are dropped.
 TEST_F(AimStages, EachTargetKeepsItsSubTargetsInActionOrder) {
   using Ids = std::vector<int64_t>;
   struct Case {
@@ -170,6 +171,9 @@ TEST_F(AimStages, EachTargetKeepsItsSubTargetsInActionOrder) {
       {"out of order, the last slot empty", {3, 2}, {{1}, {}}, {2, 3}, {{}, {1}}, {{}, {1}}},
       {"in order", {2, 3}, {{1}, {}}, {2, 3}, {{1}, {}}, {{1}}},
       {"in order, the last slot full", {2, 3}, {{}, {1}}, {2, 3}, {{}, {1}}, {{}, {1}}},
+      {"in order, a slot beyond the targets", {2, 3}, {{1}, {}, {1}}, {2, 3}, {{1}, {}}, {{1}}},
+      {"out of order, a slot beyond the targets", {3, 2}, {{1}, {}, {1}}, {2, 3}, {{}, {1}},
+       {{}, {1}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
