@@ -25,15 +25,22 @@ namespace {
 constexpr int kSeats = 8;
 
 // Scores the effect as the slash strategy would: a damage on the target.
+// Not advising, it declares that it advises no trigger skill, as the
+// computer players' advisor does.
 class DamagingAdvisor : public qd::BenefitAdvisor {
  public:
+  explicit DamagingAdvisor(bool advising) : advising_(advising) {}
   double keepValue(const qd::Player&, int) const override { return 3; }
+  bool givesTriggerAdvice() const override { return advising_; }
   void onEffect(qd::BenefitSimulation& logic, std::string_view,
                 qd::CardEffectData& effect) override {
     if (!effect.to) return;
     (void)logic.damage(qd::makeRecord<qd::DamageData>(
         qd::DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
   }
+
+ private:
+  bool advising_;
 };
 
 // Runs the scene in a room of 8 seats round the table with the deck in the
@@ -73,9 +80,10 @@ void inRoom(const std::function<void(qd::Room&, qd::QdTest&)>& scene) {
   });
 }
 
-void simulated(benchmark::State& state, std::string_view cardName, bool onAll) {
+void simulated(benchmark::State& state, std::string_view cardName, bool onAll,
+               bool advising = true) {
   inRoom([&](qd::Room& room, qd::QdTest&) {
-    DamagingAdvisor advisor;
+    DamagingAdvisor advisor(advising);
     qd::Player& user = *room.cardPlayers()[0];
     const auto card = qd::rulesetEngine().cloneCard(cardName, std::nullopt, std::nullopt);
     const uint64_t before = qd::bench::allocations();
@@ -105,6 +113,16 @@ void BM_SimulatedAreaTrickOnAll(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedSlashOnOne);
 BENCHMARK(BM_SimulatedAreaTrickOnAll);
+// The same with an advisor that advises no trigger skill: no timing point
+// is walked and no skill-effect record made.
+void BM_SimulatedSlashOnOneUnadvised(benchmark::State& state) {
+  simulated(state, "slash", false, false);
+}
+void BM_SimulatedAreaTrickOnAllUnadvised(benchmark::State& state) {
+  simulated(state, "savage_assault", true, false);
+}
+BENCHMARK(BM_SimulatedSlashOnOneUnadvised);
+BENCHMARK(BM_SimulatedAreaTrickOnAllUnadvised);
 
 void BM_RealSlashOnOne(benchmark::State& state) {
   inRoom([&](qd::Room& room, qd::QdTest& t) {

@@ -41,6 +41,16 @@ void sortTargets(RoomActions& room, CardUseData& use) {
   static std::vector<Player*> order;
   order.assign(use.tos.begin(), use.tos.end());
   room.queries().sortByAction(order);
+  if (std::equal(order.begin(), order.end(), use.tos.begin(), use.tos.end())) {
+    // Already in order (always after the first stage unless a hook changed
+    // the targets): every slot stays where it is, and sub-target slots
+    // beyond the targets go as a rebuild would drop them.
+    if (use.subTos.size() > use.tos.size())
+      use.subTos.erase(use.subTos.begin() + static_cast<std::ptrdiff_t>(use.tos.size()),
+                       use.subTos.end());
+    while (!use.subTos.empty() && use.subTos.back().empty()) use.subTos.pop_back();
+    return;
+  }
   TargetList tos;
   SubTargetSlots subTos;
   boost::container::small_vector<bool, kMaxSeats> taken(use.tos.size(), false);

@@ -24,10 +24,10 @@ class SimChangeHp final : public AIGameEvent {
   bool exec() override {
     HpChangedData& d = *d_;
     Player& who = *d.who;
-    logic_.trigger(BeforeHpChanged(), &who, recordValue(d_));
+    logic_.triggerOn(BeforeHpChanged(), &who, d_);
     if (d.prevented || (d.num == 0 && d.shield_lost == 0)) return true;
     logic_.setPlayerProperty(who, "hp", Value(int64_t{std::min(who.hp() + d.num, who.maxHp())}));
-    logic_.trigger(HpChanged(), &who, recordValue(d_));
+    logic_.triggerOn(HpChanged(), &who, d_);
     return false;
   }
 
@@ -50,7 +50,6 @@ class SimDamage final : public AIGameEvent {
       for (Player* p : logic_.getOtherPlayers(*d.to))
         if (p->chained()) d.chain_table.push_back(p);
     }
-    const Value data = recordValue(d_);
     if (!d.isVirtualDMG) {
       const std::array<std::pair<const TriggerEventClass*, bool>, 5> stages = {{
           {&PreDamage(), true},
@@ -60,14 +59,14 @@ class SimDamage final : public AIGameEvent {
           {&DetermineDamageInflicted(), false},
       }};
       for (const auto& [stage, atSource] : stages) {
-        logic_.trigger(*stage, atSource ? d.from : d.to, data);
+        logic_.triggerOn(*stage, atSource ? d.from : d.to, d_);
         if (d.prevented || d.damage < 1) return true;
       }
       (void)logic_.changeHp(*d.to, -d.damage, "damage", d.skillName, d_);
     }
-    logic_.trigger(Damage(), d.from, data);
-    logic_.trigger(Damaged(), d.to, data);
-    logic_.trigger(DamageFinished(), d.to, data);
+    logic_.triggerOn(Damage(), d.from, d_);
+    logic_.triggerOn(Damaged(), d.to, d_);
+    logic_.triggerOn(DamageFinished(), d.to, d_);
     for (Player* p : d.chain_table) {
       auto chained = logic_.newRecord<DamageData>(DamageDataSpec{.from = d.from,
                                                                  .to = p,
@@ -93,11 +92,11 @@ class SimLoseHp final : public AIGameEvent {
   bool exec() override {
     HpLostData& d = *d_;
     if (d.num < 1) return true;
-    logic_.trigger(PreHpLost(), d.who, recordValue(d_));
+    logic_.triggerOn(PreHpLost(), d.who, d_);
     if (d.num < 1) d.prevented = true;
     if (d.prevented) return true;
     if (logic_.changeHp(*d.who, -d.num, "loseHp", d.skillName, {}, d_) != true) return true;
-    logic_.trigger(HpLost(), d.who, recordValue(d_));
+    logic_.triggerOn(HpLost(), d.who, d_);
     return false;
   }
 
@@ -113,13 +112,13 @@ class SimRecover final : public AIGameEvent {
   bool exec() override {
     RecoverData& d = *d_;
     if (!d.who) return true;
-    logic_.trigger(PreHpRecover(), d.who, recordValue(d_));
+    logic_.triggerOn(PreHpRecover(), d.who, d_);
     if (d.num == 0) d.prevented = true;
     if (d.prevented) return true;
     d.num = std::min(d.num, d.who->maxHp() - d.who->hp());
     if (d.num < 1) return true;
     if (logic_.changeHp(*d.who, d.num, "recover", d.skillName) != true) return true;
-    logic_.trigger(HpRecover(), d.who, recordValue(d_));
+    logic_.triggerOn(HpRecover(), d.who, d_);
     return false;
   }
 
@@ -134,14 +133,33 @@ class SimSkillEffect final : public AIGameEvent {
   std::string_view name() const override { return "AIGameEvent.SkillEffect"; }
   bool exec() override {
     SkillEffectData& d = *d_;
-    logic_.trigger(SkillEffect(), d.who, recordValue(d_));
+    logic_.triggerOn(SkillEffect(), d.who, d_);
     if (d.skill_cb) d.trigger_break = d.skill_cb();
-    logic_.trigger(AfterSkillEffect(), d.who, recordValue(d_));
+    logic_.triggerOn(AfterSkillEffect(), d.who, d_);
     return false;
   }
 
  private:
   const RecordRef<SkillEffectData>& d_;
+};
+
+// The effect step of a card skill when no strategy watches the timing
+// points: nothing can read a skill-effect record then, so the card-skill
+// strategy's onEffect runs without one.
+class SimUnwatchedCardSkillEffect final : public AIGameEvent {
+ public:
+  SimUnwatchedCardSkillEffect(BenefitSimulation& logic, const CardSkill& skill,
+                              CardEffectData& effect)
+      : AIGameEvent(logic), skill_(skill), effect_(effect) {}
+  std::string_view name() const override { return "AIGameEvent.SkillEffect"; }
+  bool exec() override {
+    logic_.advisor().onEffect(logic_, skill_.name, effect_);
+    return false;
+  }
+
+ private:
+  const CardSkill& skill_;
+  CardEffectData& effect_;
 };
 
 class SimMoveCards final : public AIGameEvent {
@@ -150,10 +168,10 @@ class SimMoveCards final : public AIGameEvent {
       : AIGameEvent(logic), d_(data) {}
   std::string_view name() const override { return "AIGameEvent.MoveCards"; }
   bool exec() override {
-    logic_.trigger(BeforeCardsMove(), nullptr, recordValue(d_));
+    logic_.triggerOn(BeforeCardsMove(), nullptr, d_);
     for (const MoveCardsData& move : d_->moves)
       for (const MoveInfo& info : move.moveInfo) logic_.applyMoveInfo(move, info);
-    logic_.trigger(AfterCardsMove(), nullptr, recordValue(d_));
+    logic_.triggerOn(AfterCardsMove(), nullptr, d_);
     return false;
   }
 
@@ -201,17 +219,16 @@ class SimUseCard final : public AIGameEvent {
       }
     }
     if (skill) logic_.advisor().onUse(logic_, skill->name, use);
-    const Value data = recordValue(d_);
-    logic_.trigger(PreCardUse(), use.from, data);
+    logic_.triggerOn(PreCardUse(), use.from, d_);
     logic_.moveCardTo(*use.card, CardArea::Processing, nullptr, {.reason = ReasonUse});
     const std::array<const TriggerEventClass*, 3> stages = {
         &AfterCardUseDeclared(), &AfterCardTargetDeclared(), &CardUsing()};
     for (const TriggerEventClass* stage : stages) {
       if (!use.toCard && use.tos.empty()) break;
-      logic_.trigger(*stage, use.from, data);
+      logic_.triggerOn(*stage, use.from, d_);
       if (stage == &CardUsing()) logic_.doCardUseEffect(d_);
     }
-    logic_.trigger(CardUseFinished(), use.from, data);
+    logic_.triggerOn(CardUseFinished(), use.from, d_);
     // Out of the processing area without players: worth nothing.
     (void)logic_.moveCards({CardsMoveInfo{.ids = logic_.getSubcardsByRule(*use.card),
                                           .toArea = CardArea::DiscardPile,
@@ -237,7 +254,7 @@ class SimCardEffect final : public AIGameEvent {
                                                             &CardEffecting()};
     for (const TriggerEventClass* stage : stages) {
       if (stops()) return true;
-      logic_.trigger(*stage, stage == &PreCardEffect() ? e.from : e.to, recordValue(d_));
+      logic_.triggerOn(*stage, stage == &PreCardEffect() ? e.from : e.to, d_);
       if (stops()) return true;
       logic_.handleCardEffect(*stage, d_);
     }
@@ -250,7 +267,7 @@ class SimCardEffect final : public AIGameEvent {
   bool stops() {
     CardEffectData& e = *d_;
     if (e.isCancellOut) {
-      logic_.trigger(CardEffectCancelledOut(), e.from, recordValue(d_));
+      logic_.triggerOn(CardEffectCancelledOut(), e.from, d_);
       if (e.isCancellOut) return true;
     }
     if (!e.toCard) {
@@ -274,8 +291,7 @@ class SimJudge final : public AIGameEvent {
   bool exec() override {
     JudgeData& d = *d_;
     Player* who = d.who();
-    const Value data = recordValue(d_);
-    logic_.trigger(StartJudge(), who, data);
+    logic_.triggerOn(StartJudge(), who, d_);
     int id = 1;
     if (const Card* given = d.card()) {
       id = given->id;
@@ -286,9 +302,9 @@ class SimJudge final : public AIGameEvent {
     }
     const int ids[] = {id};
     logic_.moveCardTo(ids, CardArea::Processing, nullptr, {.reason = ReasonJudge});
-    logic_.trigger(AskForRetrial(), who, data);
-    logic_.trigger(FinishRetrial(), who, data);
-    if (logic_.trigger(FinishJudge(), who, data).broken) return true;
+    logic_.triggerOn(AskForRetrial(), who, d_);
+    logic_.triggerOn(FinishRetrial(), who, d_);
+    if (logic_.triggerOn(FinishJudge(), who, d_).broken) return true;
     logic_.moveCardTo(ids, CardArea::DiscardPile, nullptr, {.reason = ReasonJudge});
     return false;
   }
@@ -402,7 +418,12 @@ bool BenefitSimulation::useCard(const RecordRef<CardUseRecord>& use) {
 void BenefitSimulation::useCard(CardUseData& use) {
   auto record = newRecord<CardUseRecord>(use);
   (void)useCard(record);
-  use = *record;
+  // Nothing else holds the record when only this reference is left: its
+  // fields can move back.
+  if (record.use_count() == 1)
+    use = std::move(static_cast<CardUseData&>(*record));
+  else
+    use = *record;
 }
 
 void BenefitSimulation::doCardEffect(const RecordRef<CardEffectRecord>& effect) {
@@ -416,6 +437,11 @@ void BenefitSimulation::handleCardEffect(const TriggerEventClass& event,
   if (&event != &CardEffecting() || !effect || !effect->card) return;
   const CardSkill* skill = effect->skill ? effect->skill : effect->card->getSkill(effect->from);
   if (!skill) return;
+  if (!watchesTimingPoints()) {
+    SimUnwatchedCardSkillEffect nested(*this, *skill, *effect);
+    (void)nested.getBenefit();
+    return;
+  }
   SkillUseData use{.from = effect->from};
   // One pointer captured, so the callback needs no heap of its own.
   struct Call {

@@ -17,12 +17,23 @@
 
 namespace qd {
 
-bool BenefitAdvisor::isEnemy(const Player& self, const Player& other) const {
-  const AbstractRoom* room = self.room();
-  const GameMode* mode = room ? room->getGameMode() : nullptr;
+namespace {
+
+const GameMode* modeOf(const Player& player) {
+  const AbstractRoom* room = player.room();
+  return room ? room->getGameMode() : nullptr;
+}
+
+}  // namespace
+
+bool BenefitAdvisor::isEnemy(const GameMode* mode, const Player& self, const Player& other) {
   if (mode) return !mode->friendEnemyJudge(self, other);
   static const GameMode kTwoCamps("", 1, 1);
   return !GameMode::defaultFriendEnemyJudge(kTwoCamps, self, other);
+}
+
+bool BenefitAdvisor::isEnemy(const Player& self, const Player& other) {
+  return isEnemy(modeOf(self), self, other);
 }
 
 void BenefitAdvisor::onUse(BenefitSimulation&, std::string_view, CardUseData&) {}
@@ -40,7 +51,12 @@ BenefitSimulation::BenefitSimulation(RoomActions& live, const GameLogic* liveLog
       benefit_(benefit) {}
 
 double BenefitSimulation::sided(const Player& who, double value) const {
-  return advisor_.isEnemy(self_, who) ? -value : value;
+  return BenefitAdvisor::isEnemy(gameMode(), self_, who) ? -value : value;
+}
+
+const GameMode* BenefitSimulation::gameMode() const {
+  if (!mode_) mode_ = modeOf(self_);
+  return *mode_;
 }
 
 // ---- reads of the live room ----
@@ -94,7 +110,7 @@ std::vector<Player*> BenefitSimulation::deadPlayerFilter(std::span<Player* const
 // ---- timing points ----
 
 bool BenefitSimulation::advised(const TriggerEventClass& event) const {
-  if (!liveLogic_) return false;
+  if (!watchesTimingPoints()) return false;
   for (const TriggerSkill* skill : liveLogic_->skill_table(event))
     if (skill && advisor_.triggerAdvice(skill->name)) return true;
   return false;
@@ -102,7 +118,7 @@ bool BenefitSimulation::advised(const TriggerEventClass& event) const {
 
 TriggerResult BenefitSimulation::trigger(const TriggerEventClass& event, Player* target, Value data,
                                          TriggerOptions) {
-  if (!liveLogic_) return {};
+  if (!watchesTimingPoints()) return {};
   const std::span<const TriggerSkill* const> skills = liveLogic_->skill_table(event);
   if (skills.empty()) return {};
   // The advice of each skill is looked up once, not once a seat; most

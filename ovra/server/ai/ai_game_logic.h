@@ -26,6 +26,7 @@ namespace qd {
 
 class BenefitSimulation;
 class GameLogic;
+class GameMode;
 class SmartAI;
 class TriggerEventClass;
 
@@ -42,9 +43,11 @@ class TriggerSkillAdvice {
 class BenefitAdvisor {
  public:
   virtual ~BenefitAdvisor() = default;
-  // Whether `other` is an enemy of `self`: the friend rule of the room's
-  // mode (the two-camp rule without one).
-  virtual bool isEnemy(const Player& self, const Player& other) const;
+  // Whether `other` is an enemy of `self`: the friend rule of `mode` (the
+  // two-camp rule without one).
+  static bool isEnemy(const GameMode* mode, const Player& self, const Player& other);
+  // The same under the mode of self's room.
+  static bool isEnemy(const Player& self, const Player& other);
   // How much `owner` wants to keep the card.
   virtual double keepValue(const Player& owner, int cardId) const = 0;
   // The card-skill strategy's hooks of the named card skill.
@@ -54,6 +57,9 @@ class BenefitAdvisor {
   // The strategy registered for the trigger skill, or null (none are
   // registered today, so timing points change nothing).
   virtual const TriggerSkillAdvice* triggerAdvice(std::string_view skillName) const;
+  // False only for an advisor whose triggerAdvice is null for every skill:
+  // then a timing point asks no skill at all.
+  virtual bool givesTriggerAdvice() const { return true; }
   // The computer player whose decision operations (its card chooser) a
   // simulated effect may ask; null for an advisor without them.
   virtual SmartAI* decisions() { return nullptr; }
@@ -125,7 +131,15 @@ class BenefitSimulation : public QuietQueries,
   // Asks the strategies of the trigger skills hooked to the timing, seat by
   // seat from the current player: the first true answer ends the walk.
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data = {},
-                        TriggerOptions options = {}) override;
+                        TriggerOptions options = {}) final;
+  // The same on a simulated event's record, whose value is made only when
+  // a strategy may answer at all.
+  template <typename R>
+  TriggerResult triggerOn(const TriggerEventClass& event, Player* target,
+                          const RecordRef<R>& record) {
+    if (!watchesTimingPoints()) return {};
+    return trigger(event, target, recordValue(record));
+  }
 
   // ---- scored actions: true when the simulated event ran to its end ----
   void setPlayerProperty(const Player& player, std::string_view key, const Value& value) override;
@@ -163,8 +177,16 @@ class BenefitSimulation : public QuietQueries,
   // it has advice.
   bool advised(const TriggerEventClass& event) const;
 
+  // Whether any timing point can be answered: a live logic whose hooked
+  // skills the advisor may advise on.
+  bool watchesTimingPoints() const { return liveLogic_ && advisor_.givesTriggerAdvice(); }
+  // The mode of the computer player's room, read at the first question: a
+  // simulation never changes the live room, so it stays the same.
+  const GameMode* gameMode() const;
+
   RoomActions& live_;
   const GameLogic* liveLogic_;
+  mutable std::optional<const GameMode*> mode_;
   RecordPool* pool_;
   Player& self_;
   BenefitAdvisor& advisor_;

@@ -43,6 +43,9 @@ class DashboardAI : public SmartAI, public BenefitAdvisor {
   void onEffect(BenefitSimulation& logic, std::string_view cardSkill,
                 CardEffectData& effect) override;
   SmartAI* decisions() override { return this; }
+  // No trigger skill has a strategy here; the two answers go together.
+  const TriggerSkillAdvice* triggerAdvice(std::string_view) const override { return nullptr; }
+  bool givesTriggerAdvice() const override { return false; }
 
  private:
   StrategyBook& book_;

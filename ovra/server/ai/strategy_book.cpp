@@ -27,22 +27,47 @@ const void* identityOf(const StrategyEntry& entry) {
   return std::get<AIReuseSpec>(entry).id();
 }
 
+// The identity of a registration that holds a strategy by a pointer to T,
+// null when it holds something else now.
+template <class T>
+const void* heldStrategy(const std::any& held) {
+  const auto* s = std::any_cast<std::shared_ptr<T>>(&held);
+  return s ? static_cast<const AIStrategy*>(s->get()) : nullptr;
+}
+
+const void* heldMarker(const std::any& held) {
+  const auto* m = std::any_cast<AIReuseSpec>(&held);
+  return m && m->_reuse_type ? m->id() : nullptr;
+}
+
+// A registration content may file: a strategy, or a marker with a kind,
+// with the reader of its identity for the type it holds.
+struct Fileable {
+  const StrategyKind* kind;
+  StrategyEntry entry;
+  StrategyBook::IdentityReader identity;
+};
+
 // A strategy held by a pointer to its base or to one of the kinds.
 template <class... Kinds>
-std::shared_ptr<AIStrategy> strategyIn(const std::any& held) {
-  if (const auto* s = std::any_cast<std::shared_ptr<AIStrategy>>(&held)) return *s;
-  std::shared_ptr<AIStrategy> found;
-  ((found = found ? found : [&]() -> std::shared_ptr<AIStrategy> {
-     const auto* s = std::any_cast<std::shared_ptr<Kinds>>(&held);
-     return s ? *s : nullptr;
-   }()),
-   ...);
+std::optional<Fileable> strategyIn(const std::any& held) {
+  std::optional<Fileable> found;
+  auto tryKind = [&]<class K>() {
+    if (found) return;
+    const auto* s = std::any_cast<std::shared_ptr<K>>(&held);
+    if (s && *s) {
+      std::shared_ptr<AIStrategy> strategy = *s;
+      const StrategyKind* kind = &strategy->kind();
+      found = Fileable{kind, StrategyEntry{std::move(strategy)}, &heldStrategy<K>};
+    }
+  };
+  tryKind.template operator()<AIStrategy>();
+  (tryKind.template operator()<Kinds>(), ...);
   return found;
 }
 
-// A registration content may file: a strategy, or a marker with a kind.
-std::optional<std::pair<const StrategyKind*, StrategyEntry>> fileable(const AiRegistration& reg) {
-  if (std::shared_ptr<AIStrategy> s =
+std::optional<Fileable> fileable(const AiRegistration& reg) {
+  if (auto found =
           strategyIn<ActiveStrategy, CardSkillStrategy, DiscardStrategy, ChoosePlayersStrategy,
                      CardsStrategy, ViewCardsStrategy, ViewCardsAndChoiceStrategy,
                      ChooseCardsAndChoiceStrategy, ChooseCardsAndPlayersStrategy, YijiStrategy,
@@ -50,10 +75,23 @@ std::optional<std::pair<const StrategyKind*, StrategyEntry>> fileable(const AiRe
                      ChooseCardsStrategy, ChoiceStrategy, ChoicesStrategy, JointChoiceStrategy,
                      JointCardsStrategy, InvokeStrategy, ArrangeCardsStrategy, ExchangeStrategy,
                      NumberStrategy, AGStrategy, MoveBoardStrategy>(reg.strategy))
-    return std::pair{&s->kind(), StrategyEntry{s}};
+    return found;
   if (const auto* m = std::any_cast<AIReuseSpec>(&reg.strategy); m && m->_reuse_type)
-    return std::pair{m->_reuse_type, StrategyEntry{*m}};
+    return Fileable{m->_reuse_type, StrategyEntry{*m}, &heldMarker};
   return std::nullopt;
+}
+
+// Whether the skeleton's registrations are, one by one, those filed: each
+// read by the reader of the type it held then (a registration that filed
+// nothing is asked again).
+bool sameRegistrations(const std::vector<AiRegistration>& regs,
+                       const std::vector<std::pair<StrategyBook::IdentityReader, const void*>>& seen) {
+  if (regs.size() != seen.size()) return false;
+  for (size_t i = 0; i < regs.size(); ++i) {
+    const auto& [read, id] = seen[i];
+    if (read ? read(regs[i].strategy) != id : fileable(regs[i]).has_value()) return false;
+  }
+  return true;
 }
 
 std::vector<StrategyEntry>::iterator findEntry(std::vector<StrategyEntry>& list, const void* id) {
@@ -71,22 +109,38 @@ StrategyBook::Filed* StrategyBook::filedOf(std::string_view skillName) {
   auto [it, fresh] = filed_.try_emplace(skeleton);
   Filed& filed = it->second;
   if (!fresh) {
-    // Unchanged registrations keep what earlier lookups wrote back.
+    // Unchanged registrations keep what earlier lookups wrote back. Most
+    // lookups find every registration where it was; the walk by identity
+    // alone decides the rest.
+    if (sameRegistrations(skeleton->ai_strategies, filed.read)) return &filed;
     size_t n = 0;
     bool same = true;
     for (const AiRegistration& reg : skeleton->ai_strategies)
       if (auto entry = fileable(reg))
         same = same && n < filed.registrations.size() &&
-               filed.registrations[n++] == identityOf(entry->second);
-    if (same && n == filed.registrations.size()) return &filed;
+               filed.registrations[n++] == identityOf(entry->entry);
+    if (same && n == filed.registrations.size()) {
+      filed.read.clear();
+      for (const AiRegistration& reg : skeleton->ai_strategies) {
+        auto entry = fileable(reg);
+        filed.read.emplace_back(entry ? entry->identity : nullptr,
+                                entry ? identityOf(entry->entry) : nullptr);
+      }
+      return &filed;
+    }
   }
   filed.registrations.clear();
+  filed.read.clear();
   filed.lists.clear();
   for (const AiRegistration& reg : skeleton->ai_strategies) {
     auto entry = fileable(reg);
-    if (!entry) continue;
-    auto& [kind, value] = *entry;
+    if (!entry) {
+      filed.read.emplace_back(nullptr, nullptr);
+      continue;
+    }
+    auto& [kind, value, identity] = *entry;
     filed.registrations.push_back(identityOf(value));
+    filed.read.emplace_back(identity, filed.registrations.back());
     if (auto* s = std::get_if<std::shared_ptr<AIStrategy>>(&value))
       (*s)->skill_name = reg.skill_name;
     auto list = std::find_if(filed.lists.begin(), filed.lists.end(),

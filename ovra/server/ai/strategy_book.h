@@ -5,6 +5,7 @@
 // back, so each is resolved at most once.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -34,6 +35,9 @@ class StrategyBook {
   using SkeletonFinder = std::function<const EffectSkeleton*(std::string_view skillName)>;
   // The markers being resolved in one lookup, by identity.
   using Chain = std::vector<const void*>;
+  // The identity of a registration read as the type it held when filed;
+  // null when it holds another now.
+  using IdentityReader = const void* (*)(const std::any& held);
 
   // Finds skeletons through the engine's skills.
   StrategyBook();
@@ -68,6 +72,10 @@ class StrategyBook {
     // registrations differ (another skeleton at a freed address) is filed
     // again. The filed entries keep those identities alive.
     std::vector<const void*> registrations;
+    // For every registration in the skeleton's order, its reader and
+    // identity (null for one that filed nothing): the quick check that the
+    // registrations are the same.
+    std::vector<std::pair<IdentityReader, const void*>> read;
     KindLists lists;
   };
   Filed* filedOf(std::string_view skillName);

@@ -43,6 +43,7 @@ class EffectActions : public RoomActionsDouble {
     int64_t to;
     bool disresponsive;
     int additionalDamage;
+    std::vector<int64_t> subTargets;
   };
   TriggerResult trigger(const TriggerEventClass& event, Player* target, Value data,
                         TriggerOptions) override {
@@ -51,8 +52,10 @@ class EffectActions : public RoomActionsDouble {
     return {};
   }
   void doCardEffect(const RecordRef<CardEffectRecord>& effect) override {
-    effects.push_back(
-        {effect->to ? effect->to->id() : 0, effect->disresponsive, effect->additionalDamage});
+    std::vector<int64_t> subTargets;
+    for (const Player* p : effect->subTargets) subTargets.push_back(p->id());
+    effects.push_back({effect->to ? effect->to->id() : 0, effect->disresponsive,
+                       effect->additionalDamage, std::move(subTargets)});
     if (onEffect) onEffect(*effect);
   }
   void sortByAction(std::vector<Player*>& players, const Player*) const override {
@@ -148,6 +151,51 @@ TEST_F(AimStages, PlayerTargetedTwiceHasTwoRecordsAndTwoEffects) {
   ASSERT_EQ(effectTargets(), (std::vector<int64_t>{2, 2, 3}));
   EXPECT_FALSE(actions.effects[0].disresponsive);
   EXPECT_TRUE(actions.effects[1].disresponsive);
+}
+
+// The targets go into action order with their sub-target slots, whether
+// they came in order or not; trailing empty slots and slots beyond the
+// targets are dropped.
+TEST_F(AimStages, EachTargetKeepsItsSubTargetsInActionOrder) {
+  using Ids = std::vector<int64_t>;
+  struct Case {
+    const char* what;
+    Ids tos;
+    std::vector<Ids> subTos;
+    Ids effects;
+    std::vector<Ids> subTargets;
+    std::vector<Ids> subTosAfter;
+  };
+  const Case kCases[] = {
+      {"out of order", {3, 2}, {{}, {1}}, {2, 3}, {{1}, {}}, {{1}}},
+      {"out of order, the last slot empty", {3, 2}, {{1}, {}}, {2, 3}, {{}, {1}}, {{}, {1}}},
+      {"in order", {2, 3}, {{1}, {}}, {2, 3}, {{1}, {}}, {{1}}},
+      {"in order, the last slot full", {2, 3}, {{}, {1}}, {2, 3}, {{}, {1}}, {{}, {1}}},
+      {"in order, a slot beyond the targets", {2, 3}, {{1}, {}, {1}}, {2, 3}, {{1}, {}}, {{1}}},
+      {"out of order, a slot beyond the targets", {3, 2}, {{1}, {}, {1}}, {2, 3}, {{}, {1}},
+       {{}, {1}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    actions.effects.clear();
+    auto u = use(1, {});
+    for (int64_t id : c.tos) u->tos.push_back(&player(id));
+    for (const Ids& slot : c.subTos) {
+      u->subTos.emplace_back();
+      for (int64_t id : slot) u->subTos.back().push_back(&player(id));
+    }
+    actions.doCardUseEffect(u);
+    EXPECT_EQ(effectTargets(), c.effects);
+    std::vector<Ids> subTargets;
+    for (const auto& e : actions.effects) subTargets.push_back(e.subTargets);
+    EXPECT_EQ(subTargets, c.subTargets);
+    std::vector<Ids> after;
+    for (const auto& slot : u->subTos) {
+      after.emplace_back();
+      for (const Player* p : slot) after.back().push_back(p->id());
+    }
+    EXPECT_EQ(after, c.subTosAfter);
+  }
 }
 
 TEST_F(AimStages, RedirectedTargetSeesTheLaterStagesOnly) {

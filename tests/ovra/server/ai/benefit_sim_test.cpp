@@ -34,6 +34,7 @@ class FakeAdvisor : public BenefitAdvisor {
   void onEffect(BenefitSimulation& logic, std::string_view cardSkill,
                 CardEffectData& effect) override {
     seen.push_back("effect:" + std::string(cardSkill));
+    effectDepth = aiEventDepth();
     if (effectDamage && effect.to)
       (void)logic.damage(makeRecord<DamageData>(
           DamageDataSpec{.from = effect.from, .to = effect.to, .damage = 1}));
@@ -43,9 +44,13 @@ class FakeAdvisor : public BenefitAdvisor {
     return it == advice.end() ? nullptr : it->second;
   }
   std::map<int, double> keep;
+  bool givesTriggerAdvice() const override { return advising; }
   std::map<std::string, const TriggerSkillAdvice*> advice;
   std::vector<std::string> seen;
   bool effectDamage = false;
+  // False: the advisor declares it advises no trigger skill.
+  bool advising = true;
+  int effectDepth = 0;
 };
 
 // Seat 1 (lord) simulates; seat 3 (loyalist) is its friend, seats 2 and 4
@@ -253,18 +258,29 @@ TEST_F(BenefitSim, UseFromTheHandCostsOnlyTheJitter) {
   }
 }
 
+// The same whether or not the advisor may advise at timing points: without,
+// the effect step runs with no skill-effect record, at the same nesting.
 TEST_F(BenefitSim, SlashUseRunsHooksAndItsEffect) {
-  scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
-    advisor.effectDamage = true;
-    seat(room, 2).setHp(3);
-    CardUseData use{.from = &seat(room, 1), .card = slash()};
-    use.addTarget(seat(room, 2));
-    sim.useCard(use);
-    EXPECT_EQ(advisor.seen, (std::vector<std::string>{"use:slash_skill", "effect:slash_skill"}));
-    // The damage of the effect; the virtual card moves nothing.
-    EXPECT_DOUBLE_EQ(sim.benefit(), 200);
-    EXPECT_EQ(seat(room, 2).hp(), 3);
-  });
+  for (const bool advising : {true, false}) {
+    SCOPED_TRACE(advising ? "advising" : "not advising");
+    advisor.seen.clear();
+    advisor.advising = advising;
+    scene(4, [&](ScriptedRoom& room, BenefitSimulation& sim) {
+      advisor.effectDamage = true;
+      seat(room, 2).setHp(3);
+      CardUseData use{.from = &seat(room, 1), .card = slash()};
+      use.addTarget(seat(room, 2));
+      sim.useCard(use);
+      EXPECT_EQ(advisor.seen,
+                (std::vector<std::string>{"use:slash_skill", "effect:slash_skill"}));
+      // The use, the card effect and the skill effect around the hook.
+      EXPECT_EQ(advisor.effectDepth, 3);
+      // The damage of the effect; the virtual card moves nothing.
+      EXPECT_DOUBLE_EQ(sim.benefit(), 200);
+      EXPECT_EQ(seat(room, 2).hp(), 3);
+    });
+  }
+  advisor.advising = true;
 }
 
 TEST_F(BenefitSim, NullifiedOrDeadTargetTakesNoEffect) {

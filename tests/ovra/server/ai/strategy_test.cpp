@@ -3,6 +3,7 @@
 // skill's strategy or field, over skeletons that live in the test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -266,6 +267,56 @@ TEST_F(StrategyLookup, WholeReuseIsWrittenBackAndShared) {
   EXPECT_EQ(ai.findStrategyOfSkill<InvokeStrategy>("jizhi"), first.get())
       << "a second lookup resolves nothing";
   EXPECT_EQ(warnings(), std::vector<std::string>{});
+}
+
+// A skill's registrations change after a first lookup: a changed list is
+// filed again, an unchanged one keeps the strategy its marker borrowed
+// (the lender is gone by then, so borrowing again would find nothing).
+TEST_F(StrategyLookup, ALookupSeesRegistrationsChangedSinceTheLast) {
+  auto lent = ai::newInvokeStrategy({.think = &yes});
+  auto second = ai::newInvokeStrategy({});
+  auto later = ai::newInvokeStrategy({});
+  skill("second_lender").addAI(second);
+  struct Case {
+    const char* what;
+    std::function<void(EffectSkeleton&)> change;
+    const AIStrategy* found;
+  };
+  const Case kCases[] = {
+      {"nothing changes", [](EffectSkeleton&) {}, lent.get()},
+      {"a registration that files nothing is added",
+       [](EffectSkeleton& s) { s.addAI(std::string("plain")); }, lent.get()},
+      {"a strategy is added", [&](EffectSkeleton& s) { s.addAI(later); }, later.get()},
+      {"the marker gives way to a strategy",
+       [&](EffectSkeleton& s) { s.ai_strategies[1].strategy = later; }, later.get()},
+      {"the marker gives way to another marker",
+       [](EffectSkeleton& s) {
+         s.ai_strategies[1].strategy = ai::reuse("second_lender", &InvokeStrategy::klass());
+       },
+       second.get()},
+      // Filed again, the marker borrows once more, fails and goes.
+      {"the first strategy gives way to another of its type",
+       [&](EffectSkeleton& s) { s.ai_strategies[0].strategy = later; }, later.get()},
+      {"the first strategy gives way to a registration that files nothing",
+       [](EffectSkeleton& s) { s.ai_strategies[0].strategy = std::string("plain"); }, nullptr},
+      {"a registration that filed nothing gives way to a strategy",
+       [&](EffectSkeleton& s) { s.ai_strategies[2].strategy = later; }, later.get()},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "s" + std::to_string(++n);
+    const std::string lender = "lender" + std::to_string(n);
+    skill(lender).addAI(lent);
+    EffectSkeleton& s = skill(name);
+    s.addAI(ai::newInvokeStrategy({}))
+        ->addAI(ai::reuse(lender, &InvokeStrategy::klass()))
+        ->addAI(std::string("plain"));
+    ASSERT_EQ(ai.findStrategyOfSkill<InvokeStrategy>(name), lent.get());
+    forget(lender);
+    c.change(s);
+    EXPECT_EQ(ai.findStrategyOfSkill<InvokeStrategy>(name), c.found);
+  }
 }
 
 TEST_F(StrategyLookup, FailedMarkersAreRemovedWithTheirWarnings) {
