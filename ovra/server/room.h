@@ -27,6 +27,7 @@
 #include "ovra/server/room_board.h"
 #include "ovra/server/room_flow.h"
 #include "ovra/server/room_hp.h"
+#include "ovra/server/room_lookup.h"
 #include "ovra/server/room_media.h"
 #include "ovra/server/room_seats.h"
 #include "ovra/server/room_uses.h"
@@ -63,13 +64,16 @@ struct RoomParts {
   using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
   using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
   using FlowMaker = std::function<std::unique_ptr<RoomFlow>(Room& room)>;
+  using LookupMaker = std::function<std::unique_ptr<RoomLookup>(Room& room)>;
   RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
-            const SeatsMaker& makeSeats, const FlowMaker& makeFlow);
+            const SeatsMaker& makeSeats, const FlowMaker& makeFlow,
+            const LookupMaker& makeLookup);
   // Never null.
   std::unique_ptr<RoomAsker> asker;
   std::unique_ptr<RoomBoard> board;
   std::unique_ptr<RoomSeats> seats;
   std::unique_ptr<RoomFlow> flow;
+  std::unique_ptr<RoomLookup> lookup;
 };
 
 // What the room's board part is built on: the room's record, card layer,
@@ -78,6 +82,9 @@ RoomBoard::Refs boardRefs(Room& room);
 // What the room's flow part is built on: the room's record, card layer,
 // handle and queue of extra turns.
 RoomFlow::Refs flowRefs(Room& room);
+// What the room's lookup part is built on: the room's record, card layer,
+// handle, general pile and view judgement.
+RoomLookup::Refs lookupRefs(Room& room);
 
 // The room carries out the action interfaces that have no part of their own
 // and is the handle of them all. Hp, card use and media are parts it holds as
@@ -86,7 +93,6 @@ RoomFlow::Refs flowRefs(Room& room);
 class Room : public ServerRoomBase,
              public AbstractRoom,
              private RoomParts,
-             public RoomQueries,
              public MoveActions,
              public RoomActions {
  public:
@@ -114,6 +120,9 @@ class Room : public ServerRoomBase,
   // The flow part: timing points, turns, phases, extra turns, the
   // generator and the game's end.
   RoomFlow& flow() { return *RoomParts::flow; }
+  // The lookup part with the list of every seat in turn order.
+  RoomLookup& queries() { return *RoomParts::lookup; }
+  const RoomLookup& queries() const { return *RoomParts::lookup; }
 
   // ---- room core ----
   // "<Room #id>".
@@ -140,18 +149,6 @@ class Room : public ServerRoomBase,
 
   // The listed players that are alive, in list order.
   PlayerList deadPlayerFilter(std::span<Player* const> players) const;
-  // Sorted: from the current player round the table along `next` (dead
-  // players included); before the start, or unsorted, the seat list.
-  PlayerList getAllPlayers(bool sortBySeat = true) const;
-  // Sorted: the living players from the current one along `next` (the seat
-  // list while there is no current player or the ring is not linked);
-  // unsorted: the living players in seat-list order.
-  PlayerList getAlivePlayers(bool sortBySeat = true) const override;
-  // The same lists less the player.
-  PlayerList getOtherPlayers(const Player& player, bool sortBySeat = true,
-                             bool includeDead = false) const override;
-  // The first seat when its role is "lord", else the first lord, else null.
-  Player* getLord() const override;
 
   // ---- draw pile ----
   // The discard pile, shuffled, goes beneath the draw pile (whose cards keep
@@ -229,9 +226,6 @@ class Room : public ServerRoomBase,
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
-  // Seat control, forwarded to the seat (room_mark_voice.cpp); a player
-  // without a seat here controls nothing.
-  bool isControlling(const Player& controller, const Player& target) const override;
   // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
   void updateAllLimitSkillUI(const Player& player);
 
@@ -311,20 +305,8 @@ class Room : public ServerRoomBase,
   std::string cardLogText(int64_t cardId) const override;
   std::string cardLogText(const Object& card) const override;
 
-  // ---- the action interfaces ----
-  Player* getCardOwner(int cardId) const override;
+  // The seat of the id as a card-game player, or null.
   Player* getPlayerById(int64_t id) const override;
-  std::vector<int> getSubcardsByRule(const Card& card,
-                                     std::span<const CardArea> fromAreas = {}) const override;
-  // The room's logic's running event and history (none without a logic).
-  GameEvent* currentEvent() const override;
-  std::vector<GameEvent*> getEventsOfScope(const EventClass& kind, int n,
-                                           const GameEvent::Filter& filter,
-                                           HistoryScope scope) const override;
-  std::vector<const Card*> getEquipCards(const Player& player) const override;
-  // The room's own skills (ServerRoomBase::hasSkill), as a skeleton's gain
-  // and loss asks for them.
-  bool hasRoomSkill(std::string_view skillName) const override;
 
   // ---- board upkeep: seats, filter, hand order, silent piles ----
   // Seats (room_seats.cpp). The logic's: the first lord to seat 1.
@@ -339,11 +321,6 @@ class Room : public ServerRoomBase,
   // skip_preparation), no hand; the round's remaining turns follow the new
   // seating, so a bot seated after the turn's owner plays this round.
   ServerPlayer& addNpc(Player& nextPlayer, AddNpcParams params = {});
-  // The base's filtering (which plays the voice and animation of each
-  // unmuted filter that turned the card), then "FilterCard" [id, player,
-  // judgeEvent] to the views that see the card, to all when it lies in a
-  // public place (room_filter.cpp).
-  Card* filterCard(int id, const Player* player, bool judgeEvent = false) override;
   // Hand order (room_hand_order.cpp). The client's order of the player's
   // hand: "GetPlayerHandcards" to that player alone, whose reply counts only
   // when it holds exactly the server's hand cards in some order; else, and
@@ -364,8 +341,6 @@ class Room : public ServerRoomBase,
   // The card request being asked now: the handler being replayed, else the
   // request this room is waiting on.
   const CardRequestView* currentCardRequest() const override;
-  std::vector<int> getNCards(int num, std::string_view from = "top") override;
-  void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
   void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
   // A "PlayCard" reply carried out by the asker: a view-as card is
   // used at once; a plain card comes back as the use to make.
@@ -400,8 +375,6 @@ class Room : public ServerRoomBase,
   void resetPlayerHp(Player& player, bool full, bool maxHpChange);
 
   // ---- the default game rule ----
-  Value getTag(std::string_view name) const override { return ServerRoomBase::getTag(name); }
-  int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
   // The seat's throwAllCards with the reason "game_rule".
   void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
@@ -416,8 +389,6 @@ class Room : public ServerRoomBase,
   // The generals' win rates (a game that started and counts), the summary
   // banner, then every hand and "$" pile shown to every connection.
   void summarizeGame(std::string_view winners) override;
-  std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
-                                          std::string_view fromPile = "drawPile") override;
   // The room's printed card, which every client prints too ("PrintCard").
   Card& printCard(std::string_view name, Suit suit, int number);
   // (room_quick_start.cpp) The position in the list (the room's player
@@ -436,20 +407,16 @@ class Room : public ServerRoomBase,
   // A given part must live as long as the room.
   Room(NativeRoom& room, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker = nullptr,
        const BoardMaker& makeBoard = nullptr, const SeatsMaker& makeSeats = nullptr,
-       const FlowMaker& makeFlow = nullptr);
+       const FlowMaker& makeFlow = nullptr, const LookupMaker& makeLookup = nullptr);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless
   // it is mute (room_filter.cpp).
   void onFilterApplied(const FilterSkill& filter, const Player* player) override;
 
- private:
-  // The game-over of an empty pile: a toast log, then a draw.
-  void endForEmptyPile(std::string_view logType);
-
  public:
   // The draw when a player is offered no general: "#NoGeneralDraw".
-  void endForNoGeneral() { endForEmptyPile("#NoGeneralDraw"); }
+  void endForNoGeneral() { endForEmptyPile(*this, "#NoGeneralDraw"); }
 
  private:
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);

@@ -78,7 +78,7 @@ std::vector<int> Room::dealInitialHand(Player& player, int num,
   // the hand.
   for (const MoveInfo& info : move.moveInfo) {
     cards().applyMoveInfo(move, info);
-    filterCard(info.cardId, &player);
+    queries().filterCard(info.cardId, &player);
   }
   notifyMoveCards({}, std::span(&move, 1));
   syncDrawPile();
@@ -111,7 +111,7 @@ void Room::returnInitialHand(Player& player) {
 void Room::runDrawInitial(DrawInitialData& data) {
   std::vector<Player*> who = data.who;
   if (who.empty()) {
-    const PlayerList alive = getAlivePlayers();
+    const PlayerList alive = queries().getAlivePlayers();
     who.assign(alive.span().begin(), alive.span().end());
   }
   // Absent counts as no exchange.

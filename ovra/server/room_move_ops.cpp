@@ -61,7 +61,7 @@ std::vector<int> Room::doYiji(const std::vector<std::pair<int64_t, std::vector<i
     std::vector<CardsMoveInfo> groups;
     CardsMoveInfo ownerless = pattern;
     for (int id : ids) {
-      Player* owner = getCardOwner(id);
+      Player* owner = queries().getCardOwner(id);
       if (owner == receiver && cards().getCardArea(id) == CardArea::PlayerHand) continue;
       result.push_back(id);
       if (!owner) {
@@ -110,7 +110,7 @@ std::vector<int> Room::moveCardIntoEquip(Player& target, const std::vector<Value
       }
     }
     if (!card) continue;
-    Player* from = getCardOwner(id);
+    Player* from = queries().getCardOwner(id);
     if (!target.canMoveCardIntoEquip(*card, convert)) {
       moves.push_back(CardsMoveInfo{.ids = {id},
                                     .from = from,

@@ -65,7 +65,7 @@ void RoomBoard::validateSkill(Player& player, std::string_view skillName, std::s
 std::vector<Player*> Room::canMoveCardInBoard(
     std::optional<std::string_view> flag, std::optional<std::span<Player* const>> players,
     std::span<const int> excludeIds, std::optional<std::span<Player* const>> targets) const {
-  const PlayerList alive = getAlivePlayers();
+  const PlayerList alive = queries().getAlivePlayers();
   const std::span<Player* const> froms = players ? *players : alive.span();
   const std::span<Player* const> tos = targets ? *targets : froms;
   for (Player* from : froms)
