@@ -105,7 +105,7 @@ void runMoves(benchmark::State& state, Setup setup) {
     int64_t rounds = 0;
     for (auto _ : state) {
       const uint64_t before = qd::bench::allocations();
-      benchmark::DoNotOptimize(room.moveCards({move}));
+      benchmark::DoNotOptimize(room.moves().moveCards({move}));
       allocs += qd::bench::allocations() - before;
       encodings += room.moveNotifier().lastEncodings();
       ++rounds;

@@ -47,18 +47,29 @@ RoomLookup::Refs lookupRefs(Room& room) {
       .sees = [&room](const NotifyView& view, int cardId) { return room.visibleTo(view, cardId); }};
 }
 
+RoomMoves::Refs movesRefs(Room& room) {
+  return RoomMoves::Refs{
+      .record = room,
+      .zones = room,
+      .actions = room,
+      .media = room.media(),
+      .eyes = [&room](const NotifyView& view) { return room.eyesOf(view); }};
+}
+
 RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
                      const SeatsMaker& makeSeats, const FlowMaker& makeFlow,
-                     const LookupMaker& makeLookup)
+                     const MovesMaker& makeMoves, const LookupMaker& makeLookup)
     : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)),
       board(makeBoard ? makeBoard(room) : std::make_unique<RoomBoard>(boardRefs(room))),
       seats(makeSeats ? makeSeats(room) : std::make_unique<RoomSeats>(room)),
       flow(makeFlow ? makeFlow(room) : std::make_unique<RoomFlow>(flowRefs(room))),
+      moves(makeMoves ? makeMoves(room) : std::make_unique<RoomMoves>(movesRefs(room))),
       lookup(makeLookup ? makeLookup(room) : std::make_unique<RoomLookup>(lookupRefs(room))) {
   QD_CHECK(asker != nullptr);
   QD_CHECK(board != nullptr);
   QD_CHECK(seats != nullptr);
   QD_CHECK(flow != nullptr);
+  QD_CHECK(moves != nullptr);
   QD_CHECK(lookup != nullptr);
 }
 
@@ -69,14 +80,14 @@ Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
 
 Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker,
            const BoardMaker& makeBoard, const SeatsMaker& makeSeats, const FlowMaker& makeFlow,
-           const LookupMaker& makeLookup)
+           const MovesMaker& makeMoves, const LookupMaker& makeLookup)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomParts(*this, makeAsker, makeBoard, makeSeats, makeFlow, makeLookup),
+      RoomParts(*this, makeAsker, makeBoard, makeSeats, makeFlow, makeMoves, makeLookup),
       RoomActions(RoomActionParts{.state = this,
                                   .queries = *RoomParts::lookup,
                                   .flow = *RoomParts::flow,
-                                  .moves = *this,
+                                  .moves = *RoomParts::moves,
                                   .hp = hp ? *hp : hp_,
                                   .uses = uses ? *uses : uses_,
                                   .asks = *asker,
@@ -186,40 +197,6 @@ PlayerList Room::deadPlayerFilter(std::span<Player* const> players) const {
   for (Player* p : players)
     if (!p->dead()) out.push_back(p);
   return out;
-}
-
-// ---- draw pile ----
-
-namespace {
-
-// The payload of a pile announcement: the ids, or a -1 for each.
-Value pileIds(const std::vector<int>& pile, bool masked) {
-  Value out = Value::list();
-  for (int id : pile) out.asList().push_back(Value(masked ? -1 : id));
-  return out;
-}
-
-}  // namespace
-
-void Room::shuffleDrawPile() {
-  if (cards().draw_pile().empty() && cards().discard_pile().empty()) return;
-  std::vector<int> beneath = cards().discard_pile();
-  shuffleTable(beneath);
-  std::vector<int> pile = cards().draw_pile();
-  pile.insert(pile.end(), beneath.begin(), beneath.end());
-  for (int id : beneath) cards().setCardArea(id, CardArea::DrawPile);
-  cards().shuffleDrawPile(std::move(pile));
-  if (hostOptions().mask_hidden_cards) {
-    doBroadcastNotify("ShuffleDrawPile", pileIds(cards().draw_pile(), true), {});
-  } else {
-    doBroadcastNotify("ShuffleDrawPile", pileIds(cards().draw_pile(), false), {});
-  }
-  flow().trigger(AfterDrawPileShuffle(), nullptr, Value::map());
-}
-
-void Room::syncDrawPile() {
-  doBroadcastNotify("SyncDrawPile", pileIds(cards().draw_pile(), hostOptions().mask_hidden_cards),
-                    {});
 }
 
 // ---- general pile ----
@@ -397,14 +374,6 @@ void Room::onChangeSkin(int64_t sender, std::span<const std::string> fields) {
 
 Player* Room::getPlayerById(int64_t id) const { return asPlayer(RoomBase::getPlayerById(id)); }
 
-
-void Room::drawCards(PlayerBase& player, int num, std::string_view skillName) {
-  if (Player* p = asPlayer(&player)) drawCards(*p, num, {.skillName = std::string(skillName)});
-}
-
-void Room::throwAllCards(PlayerBase& player, std::string_view flag) {
-  if (auto* seat = dynamic_cast<ServerPlayer*>(asPlayer(&player))) seat->throwAllCards(flag);
-}
 
 
 

@@ -81,7 +81,7 @@ std::vector<int> Room::dealInitialHand(Player& player, int num,
     queries().filterCard(info.cardId, &player);
   }
   notifyMoveCards({}, std::span(&move, 1));
-  syncDrawPile();
+  moves().syncDrawPile();
   return picked;
 }
 
@@ -105,7 +105,7 @@ void Room::returnInitialHand(Player& player) {
     moves.push_back(std::move(*m));
   }
   notifyMoveCards({}, moves);
-  syncDrawPile();
+  this->moves().syncDrawPile();
 }
 
 void Room::runDrawInitial(DrawInitialData& data) {
@@ -178,7 +178,7 @@ void Room::runDrawInitial(DrawInitialData& data) {
   shuffleTable(pile);
   *cards().liveCardsByArea(CardArea::DrawPile) = pile;
   for (int id : pile) cards().setCardArea(id, CardArea::DrawPile);
-  syncDrawPile();
+  moves().syncDrawPile();
 
   for (size_t i = 0; i < who.size(); ++i) {
     records[i]->luckTime.reset();

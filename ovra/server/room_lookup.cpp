@@ -149,8 +149,7 @@ Card* RoomLookup::filterCard(int id, const Player* player, bool judgeEvent) {
       {int64_t{id}, player ? Value::ref(const_cast<Player*>(player)) : Value(), judgeEvent});
   // A card in a public place is no secret; elsewhere the filter would tell
   // a view that may not see the card which card it is.
-  if (!hostOptions().mask_hidden_cards ||
-      cardVisibleFor(refs_.zones, nullptr, id)) {
+  if (!hostOptions().mask_hidden_cards || cardVisibleFor(refs_.zones, nullptr, id)) {
     refs_.record.doBroadcastNotify("FilterCard", payload, {});
     return card;
   }

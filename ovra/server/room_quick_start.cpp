@@ -169,7 +169,7 @@ void Room::handleQuickStart() {
                  {.visible = false, .reason = ReasonJustMove, .skillName = "quick_debug"});
     }
     for (const Value& name : listOf(entry, "equips"))
-      moveCardIntoEquip(p, {Value(int64_t{cardNamed(name)})}, "quick_debug");
+      moves().moveCardIntoEquip(p, {Value(int64_t{cardNamed(name)})}, "quick_debug");
     for (const Value& use : listOf(entry, "useCard")) {
       CardUseData data{.from = &p, .card = handleOf(cardNamed(use.get("card")))};
       std::vector<Player*> tos;

@@ -476,7 +476,7 @@ TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
     auto& room = static_cast<Room&>(server);
     place(room, CardArea::DrawPile, {13, 11, 12});
     place(room, CardArea::DiscardPile, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    room.shuffleDrawPile();
+    room.moves().shuffleDrawPile();
     ASSERT_EQ(room.cards().draw_pile().size(), 13u);
     EXPECT_EQ(Ids(room.cards().draw_pile().begin(), room.cards().draw_pile().begin() + 3),
               (Ids{13, 11, 12}));
@@ -490,7 +490,7 @@ TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
     room.cards().shuffleDrawPile(Ids{});
     for (int id = 1; id <= 13; ++id) room.cards().setCardArea(id, CardArea::Unknown);
     t.connection(1).clearRecords();
-    room.shuffleDrawPile();
+    room.moves().shuffleDrawPile();
     EXPECT_TRUE(received(t.connection(1), "ShuffleDrawPile").empty());
   });
 }
@@ -672,8 +672,8 @@ TEST_F(ViewMask, ShuffleAndSyncSendAMinusOneForEachCard) {
       room.addObserver(21);
       place(room, CardArea::DrawPile, {1, 2, 3});
       place(room, CardArea::DiscardPile, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-      room.shuffleDrawPile();
-      room.syncDrawPile();
+      room.moves().shuffleDrawPile();
+      room.moves().syncDrawPile();
       const Value expected = mask ? ids(Ids(13, -1)) : ids(room.cards().draw_pile());
       for (FakeServerPlayer* to :
            {&t.connection(1), &t.connection(2), &t.connection(3), &watcher}) {
