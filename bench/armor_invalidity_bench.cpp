@@ -73,8 +73,8 @@ void atDamage(benchmark::State& state, bool withRule, bool turnMarks,
     room.cards().prepareDrawPile();
     Player& from = *players[0];
     Player& to = *players[1];
-    room.moveCardIntoEquip(to, {qd::Value(int64_t{deckCard("nioh_shield")})});
-    room.moveCardIntoEquip(to, {qd::Value(int64_t{deckCard("dilu")})});
+    room.moves().moveCardIntoEquip(to, {qd::Value(int64_t{deckCard("nioh_shield")})});
+    room.moves().moveCardIntoEquip(to, {qd::Value(int64_t{deckCard("dilu")})});
     if (turnMarks) {
       room.setPlayerMark(*players[2], "mark__armor_invalid_to-turn",
                          qd::Value::list({qd::Value(to.id())}), qd::CardViewer::everyone());

@@ -75,7 +75,7 @@ void runMoves(benchmark::State& state, Setup setup) {
     auto restore = [&] {
       for (int id : ids) {
         std::vector<int>* now =
-            room.cards().liveCardsByArea(room.cards().getCardArea(id), room.getCardOwner(id));
+            room.cards().liveCardsByArea(room.cards().getCardArea(id), room.queries().getCardOwner(id));
         std::erase(*now, id);
         room.cards().liveCardsByArea(home, owner)->push_back(id);
         room.cards().setCardArea(id, home,
@@ -105,7 +105,7 @@ void runMoves(benchmark::State& state, Setup setup) {
     int64_t rounds = 0;
     for (auto _ : state) {
       const uint64_t before = qd::bench::allocations();
-      benchmark::DoNotOptimize(room.moveCards({move}));
+      benchmark::DoNotOptimize(room.moves().moveCards({move}));
       allocs += qd::bench::allocations() - before;
       encodings += room.moveNotifier().lastEncodings();
       ++rounds;

@@ -55,7 +55,7 @@ void countAllocations(benchmark::State& state, uint64_t before) {
 void BM_GetAlivePlayers(benchmark::State& state) {
   inRoom([&](Room& room) {
     const uint64_t before = qd::bench::allocations();
-    for (auto _ : state) benchmark::DoNotOptimize(room.getAlivePlayers());
+    for (auto _ : state) benchmark::DoNotOptimize(room.queries().getAlivePlayers());
     countAllocations(state, before);
   });
 }
@@ -65,7 +65,7 @@ void BM_GetOtherPlayers(benchmark::State& state) {
   inRoom([&](Room& room) {
     const Player& who = *room.cardPlayers()[4];
     const uint64_t before = qd::bench::allocations();
-    for (auto _ : state) benchmark::DoNotOptimize(room.getOtherPlayers(who));
+    for (auto _ : state) benchmark::DoNotOptimize(room.queries().getOtherPlayers(who));
     countAllocations(state, before);
   });
 }
@@ -80,7 +80,7 @@ void BM_SortByAction(benchmark::State& state) {
     for (auto _ : state) {
       // Reversed again each time, so every call sorts.
       std::reverse(list.begin(), list.end());
-      room.sortByAction(list, start);
+      room.queries().sortByAction(list, start);
       benchmark::DoNotOptimize(list.data());
     }
     countAllocations(state, before);

@@ -151,7 +151,7 @@ void CardGameLogic::chooseGenerals() {
   if (hooks_.chooseGenerals) return hooks_.chooseGenerals(*this);
   const int generalNum = static_cast<int>(boundedSetting(room_, "generalNum").value_or(3));
   const int n = room_.getSettings("enableDeputy").truthy() ? 2 : 1;
-  Player* lord = room_.getLord();
+  Player* lord = room_.queries().getLord();
   std::vector<Player*> others;
   if (lord) {
     room_.setCurrent(lord);
@@ -167,7 +167,7 @@ void CardGameLogic::chooseGenerals() {
                          chosen.size() > 1 ? std::optional(chosen[1]) : std::nullopt, true);
     Player* const one[] = {lord};
     askKingdoms(one);
-    for (Player* p : room_.getOtherPlayers(*lord)) others.push_back(p);
+    for (Player* p : room_.queries().getOtherPlayers(*lord)) others.push_back(p);
   } else {
     for (Player* p : room_.cardPlayers()) others.push_back(p);
   }
@@ -277,7 +277,7 @@ void CardGameLogic::prepareDrawPile() {
 }
 
 void CardGameLogic::attachSkillToPlayers() {
-  for (Player* p : room_.getAlivePlayers()) attachGeneralSkillsToPlayer(*p);
+  for (Player* p : room_.queries().getAlivePlayers()) attachGeneralSkillsToPlayer(*p);
 }
 
 void CardGameLogic::attachSkillToPlayer(Player& player, std::string_view skillName,

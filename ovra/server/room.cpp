@@ -38,16 +38,39 @@ RoomFlow::Refs flowRefs(Room& room) {
       .record = room, .zones = room, .actions = room, .extraTurns = room.extra_turn_list};
 }
 
+RoomLookup::Refs lookupRefs(Room& room) {
+  return RoomLookup::Refs{
+      .record = room,
+      .zones = room,
+      .actions = room,
+      .generalPile = room.general_pile,
+      .sees = [&room](const NotifyView& view, int cardId) { return room.visibleTo(view, cardId); }};
+}
+
+RoomMoves::Refs movesRefs(Room& room) {
+  return RoomMoves::Refs{
+      .record = room,
+      .zones = room,
+      .actions = room,
+      .media = room.media(),
+      .eyes = [&room](const NotifyView& view) { return room.eyesOf(view); }};
+}
+
 RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
-                     const SeatsMaker& makeSeats, const FlowMaker& makeFlow)
+                     const SeatsMaker& makeSeats, const FlowMaker& makeFlow,
+                     const MovesMaker& makeMoves, const LookupMaker& makeLookup)
     : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)),
       board(makeBoard ? makeBoard(room) : std::make_unique<RoomBoard>(boardRefs(room))),
       seats(makeSeats ? makeSeats(room) : std::make_unique<RoomSeats>(room)),
-      flow(makeFlow ? makeFlow(room) : std::make_unique<RoomFlow>(flowRefs(room))) {
+      flow(makeFlow ? makeFlow(room) : std::make_unique<RoomFlow>(flowRefs(room))),
+      moves(makeMoves ? makeMoves(room) : std::make_unique<RoomMoves>(movesRefs(room))),
+      lookup(makeLookup ? makeLookup(room) : std::make_unique<RoomLookup>(lookupRefs(room))) {
   QD_CHECK(asker != nullptr);
   QD_CHECK(board != nullptr);
   QD_CHECK(seats != nullptr);
   QD_CHECK(flow != nullptr);
+  QD_CHECK(moves != nullptr);
+  QD_CHECK(lookup != nullptr);
 }
 
 Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
@@ -56,14 +79,15 @@ Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
     : Room(native, nullptr, nullptr, makeAsker) {}
 
 Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker,
-           const BoardMaker& makeBoard, const SeatsMaker& makeSeats, const FlowMaker& makeFlow)
+           const BoardMaker& makeBoard, const SeatsMaker& makeSeats, const FlowMaker& makeFlow,
+           const MovesMaker& makeMoves, const LookupMaker& makeLookup)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomParts(*this, makeAsker, makeBoard, makeSeats, makeFlow),
+      RoomParts(*this, makeAsker, makeBoard, makeSeats, makeFlow, makeMoves, makeLookup),
       RoomActions(RoomActionParts{.state = this,
-                                  .queries = *this,
+                                  .queries = *RoomParts::lookup,
                                   .flow = *RoomParts::flow,
-                                  .moves = *this,
+                                  .moves = *RoomParts::moves,
                                   .hp = hp ? *hp : hp_,
                                   .uses = uses ? *uses : uses_,
                                   .asks = *asker,
@@ -121,15 +145,6 @@ void Room::seatsChanged() {
   ServerRoomBase::seatsChanged();
 }
 
-std::vector<const Card*> Room::getEquipCards(const Player& player) const {
-  std::vector<const Card*> out;
-  for (int id : player.getCardIds(PlayerCardArea::Equip)) {
-    const Card* virtualEquip = player.getVirtualEquip(id);
-    out.push_back(virtualEquip ? virtualEquip : cards().realCard(id));
-  }
-  return out;
-}
-
 // ---- room core ----
 
 std::string Room::toString() const { return fmt::format("<Room #{}>", id); }
@@ -182,111 +197,6 @@ PlayerList Room::deadPlayerFilter(std::span<Player* const> players) const {
   for (Player* p : players)
     if (!p->dead()) out.push_back(p);
   return out;
-}
-
-namespace {
-
-PlayerList copyOf(std::span<Player* const> players) {
-  PlayerList out;
-  for (Player* p : players) out.push_back(p);
-  return out;
-}
-
-}  // namespace
-
-PlayerList Room::getAllPlayers(bool sortBySeat) const {
-  Player* start = asPlayer(current());
-  if (!game_started || !sortBySeat || !start || !start->next()) return copyOf(cardPlayers());
-  PlayerList out;
-  const PlayerBase* p = start;
-  do {
-    out.push_back(asPlayer(p));
-    p = p->next();
-  } while (p && p != start && out.size() < out.capacity());
-  return out;
-}
-
-PlayerList Room::getAlivePlayers(bool sortBySeat) const {
-  if (!sortBySeat) {
-    PlayerList out;
-    for (PlayerBase* p : alive_players()) out.push_back(asPlayer(p));
-    return out;
-  }
-  Player* start = asPlayer(current());
-  if (!start || !start->next()) return copyOf(cardPlayers());
-  PlayerList out;
-  const PlayerBase* p = start;
-  size_t steps = 0;
-  do {
-    Player* player = asPlayer(p);
-    if (!player->dead()) out.push_back(player);
-    p = p->next();
-  } while (p && p != start && ++steps < PlayerList::capacity());
-  return out;
-}
-
-PlayerList Room::getOtherPlayers(const Player& player, bool sortBySeat, bool includeDead) const {
-  PlayerList all = includeDead ? getAllPlayers(sortBySeat) : getAlivePlayers(sortBySeat);
-  PlayerList out;
-  bool dropped = false;
-  for (Player* p : all) {
-    if (!dropped && p->id() == player.id()) {
-      dropped = true;
-      continue;
-    }
-    out.push_back(p);
-  }
-  return out;
-}
-
-Player* Room::getLord() const {
-  const auto players = cardPlayers();
-  if (!players.empty() && players[0]->role() == "lord") return players[0];
-  for (Player* p : players)
-    if (p->role() == "lord") return p;
-  return nullptr;
-}
-
-void Room::endForEmptyPile(std::string_view logType) {
-  LogMessage log;
-  log.type = std::string(logType);
-  log.toast = true;
-  sendLog(log);
-  gameOver("");
-}
-
-// ---- draw pile ----
-
-namespace {
-
-// The payload of a pile announcement: the ids, or a -1 for each.
-Value pileIds(const std::vector<int>& pile, bool masked) {
-  Value out = Value::list();
-  for (int id : pile) out.asList().push_back(Value(masked ? -1 : id));
-  return out;
-}
-
-}  // namespace
-
-void Room::shuffleDrawPile() {
-  if (cards().draw_pile().empty() && cards().discard_pile().empty()) return;
-  std::vector<int> beneath = cards().discard_pile();
-  shuffleTable(beneath);
-  std::vector<int> pile = cards().draw_pile();
-  pile.insert(pile.end(), beneath.begin(), beneath.end());
-  for (int id : beneath) cards().setCardArea(id, CardArea::DrawPile);
-  cards().shuffleDrawPile(std::move(pile));
-  if (hostOptions().mask_hidden_cards) {
-    doBroadcastNotify("ShuffleDrawPile", pileIds(cards().draw_pile(), true), {});
-  } else {
-    doBroadcastNotify("ShuffleDrawPile", pileIds(cards().draw_pile(), false), {});
-  }
-  flow().trigger(AfterDrawPileShuffle(), nullptr, Value::map());
-}
-
-void Room::syncDrawPile() {
-  doBroadcastNotify("SyncDrawPile", pileIds(cards().draw_pile(), hostOptions().mask_hidden_cards),
-                    {});
 }
 
 // ---- general pile ----
@@ -380,7 +290,7 @@ bool Room::visibleTo(const NotifyView& view, int cardId, const MoveCardsData* mo
     const Card* card = rulesetEngine().getCardById(cardId);
     if (card && card->is_derived) return true;
   }
-  const Player* owner = getCardOwner(cardId);
+  const Player* owner = queries().getCardOwner(cardId);
   const std::optional<std::string_view> pile =
       owner ? owner->getPileNameOfId(cardId) : std::nullopt;
   auto knownBy = [&](const Player& p) { return p.knownCards().knows(cardId, owner, area, pile); };
@@ -462,59 +372,8 @@ void Room::onChangeSkin(int64_t sender, std::span<const std::string> fields) {
   doBroadcastNotify("ChangeSkin", data, {});
 }
 
-Player* Room::getCardOwner(int cardId) const { return cards().getCardOwner(cardId); }
-
 Player* Room::getPlayerById(int64_t id) const { return asPlayer(RoomBase::getPlayerById(id)); }
 
-std::vector<int> Room::getSubcardsByRule(const Card& card,
-                                         std::span<const CardArea> fromAreas) const {
-  return cards().getSubcardsByRule(card, fromAreas);
-}
-
-GameEvent* Room::currentEvent() const { return logic ? logic->getCurrentEvent() : nullptr; }
-
-std::vector<GameEvent*> Room::getEventsOfScope(const EventClass& kind, int n,
-                                               const GameEvent::Filter& filter,
-                                               HistoryScope scope) const {
-  if (!logic) return {};
-  return logic->getEventsOfScope(kind, n, filter, scope);
-}
-
-
-std::vector<int> Room::getNCards(int num, std::string_view from) {
-  QD_CHECK(from == "top" || from == "bottom");
-  if (static_cast<int>(cards().draw_pile().size()) < num) {
-    shuffleDrawPile();
-    if (static_cast<int>(cards().draw_pile().size()) < num &&
-        !getBanner("SkipNoCardDraw").truthy()) {
-      endForEmptyPile("#NoCardDraw");
-      return {};
-    }
-  }
-  const std::vector<int>& pile = cards().draw_pile();
-  const size_t n = std::min(pile.size(), static_cast<size_t>(std::max(num, 0)));
-  if (from == "top") return {pile.begin(), pile.begin() + static_cast<std::ptrdiff_t>(n)};
-  return {pile.end() - static_cast<std::ptrdiff_t>(n), pile.end()};
-}
-
-void Room::sortByAction(std::vector<Player*>& players, const Player* player) const {
-  std::sort(players.begin(), players.end(),
-            [](const Player* a, const Player* b) { return a->seat() < b->seat(); });
-  const Player* start = player ? player : asPlayer(current());
-  if (!start || players.empty() || players.back()->seat() < start->seat()) return;
-  // The list then runs round the table from the start player's seat.
-  auto first = std::find_if(players.begin(), players.end(),
-                            [start](const Player* p) { return p->seat() >= start->seat(); });
-  std::rotate(players.begin(), first, players.end());
-}
-
-void Room::drawCards(PlayerBase& player, int num, std::string_view skillName) {
-  if (Player* p = asPlayer(&player)) drawCards(*p, num, {.skillName = std::string(skillName)});
-}
-
-void Room::throwAllCards(PlayerBase& player, std::string_view flag) {
-  if (auto* seat = dynamic_cast<ServerPlayer*>(asPlayer(&player))) seat->throwAllCards(flag);
-}
 
 
 

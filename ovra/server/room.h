@@ -1,7 +1,8 @@
 // Room: the server's room of the card game: the server room (its record,
 // resume protocol, broadcasts, requests, game over) with the card-game
 // layer built on that record (cards, players, status skills, snapshot), and
-// the room that carries out the game's actions for content.
+// the handle through which content reaches the parts that carry out the
+// game's actions.
 #pragma once
 
 #include <array>
@@ -27,7 +28,9 @@
 #include "ovra/server/room_board.h"
 #include "ovra/server/room_flow.h"
 #include "ovra/server/room_hp.h"
+#include "ovra/server/room_lookup.h"
 #include "ovra/server/room_media.h"
+#include "ovra/server/room_moves.h"
 #include "ovra/server/room_seats.h"
 #include "ovra/server/room_uses.h"
 #include "ovra/server/ruleset_parts.h"
@@ -63,13 +66,18 @@ struct RoomParts {
   using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
   using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
   using FlowMaker = std::function<std::unique_ptr<RoomFlow>(Room& room)>;
+  using MovesMaker = std::function<std::unique_ptr<RoomMoves>(Room& room)>;
+  using LookupMaker = std::function<std::unique_ptr<RoomLookup>(Room& room)>;
   RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
-            const SeatsMaker& makeSeats, const FlowMaker& makeFlow);
+            const SeatsMaker& makeSeats, const FlowMaker& makeFlow, const MovesMaker& makeMoves,
+            const LookupMaker& makeLookup);
   // Never null.
   std::unique_ptr<RoomAsker> asker;
   std::unique_ptr<RoomBoard> board;
   std::unique_ptr<RoomSeats> seats;
   std::unique_ptr<RoomFlow> flow;
+  std::unique_ptr<RoomMoves> moves;
+  std::unique_ptr<RoomLookup> lookup;
 };
 
 // What the room's board part is built on: the room's record, card layer,
@@ -78,16 +86,23 @@ RoomBoard::Refs boardRefs(Room& room);
 // What the room's flow part is built on: the room's record, card layer,
 // handle and queue of extra turns.
 RoomFlow::Refs flowRefs(Room& room);
+// What the room's lookup part is built on: the room's record, card layer,
+// handle, general pile and view judgement.
+RoomLookup::Refs lookupRefs(Room& room);
+// What the room's moves part is built on: the room's record, card layer,
+// handle, media and the eyes of each view.
+RoomMoves::Refs movesRefs(Room& room);
 
-// The room carries out the action interfaces that have no part of their own
-// and is the handle of them all. Hp, card use and media are parts it holds as
-// members; the asker, the board, the seats and the flow are built before the
-// handle, which names them. The framework's record comes first: the card layer is built on it.
+// The room is the handle of the action interfaces; each is carried out by a
+// part it owns. Hp, card use and media are parts it holds as members; the
+// asker, the board, the seats, the flow, the moves and the lookup are built
+// before the handle, which names them. The room keeps the operations that
+// join several parts (the game clock, seats and bots, the owner's views, the
+// generals). The framework's record comes first: the card layer is built on
+// it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
              private RoomParts,
-             public RoomQueries,
-             public MoveActions,
              public RoomActions {
  public:
   // Keeps the native room, which must outlive this room; its seats are
@@ -114,6 +129,12 @@ class Room : public ServerRoomBase,
   // The flow part: timing points, turns, phases, extra turns, the
   // generator and the game's end.
   RoomFlow& flow() { return *RoomParts::flow; }
+  // The lookup part with the list of every seat in turn order.
+  RoomLookup& queries() { return *RoomParts::lookup; }
+  const RoomLookup& queries() const { return *RoomParts::lookup; }
+  // The moves part: batches, the moves built on them, judgements, pindians
+  // and the silent pile changes.
+  RoomMoves& moves() { return *RoomParts::moves; }
 
   // ---- room core ----
   // "<Room #id>".
@@ -140,26 +161,6 @@ class Room : public ServerRoomBase,
 
   // The listed players that are alive, in list order.
   PlayerList deadPlayerFilter(std::span<Player* const> players) const;
-  // Sorted: from the current player round the table along `next` (dead
-  // players included); before the start, or unsorted, the seat list.
-  PlayerList getAllPlayers(bool sortBySeat = true) const;
-  // Sorted: the living players from the current one along `next` (the seat
-  // list while there is no current player or the ring is not linked);
-  // unsorted: the living players in seat-list order.
-  PlayerList getAlivePlayers(bool sortBySeat = true) const override;
-  // The same lists less the player.
-  PlayerList getOtherPlayers(const Player& player, bool sortBySeat = true,
-                             bool includeDead = false) const override;
-  // The first seat when its role is "lord", else the first lord, else null.
-  Player* getLord() const override;
-
-  // ---- draw pile ----
-  // The discard pile, shuffled, goes beneath the draw pile (whose cards keep
-  // their order on top); announced with "ShuffleDrawPile", then
-  // qd.AfterDrawPileShuffle fires. Nothing when both piles are empty.
-  void shuffleDrawPile() override;
-  // "SyncDrawPile" with the draw pile.
-  void syncDrawPile() override;
 
   // ---- views ----
   // The seat whose eyes the view has: its own; an outside observer's the
@@ -229,16 +230,10 @@ class Room : public ServerRoomBase,
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
-  // Seat control, forwarded to the seat (room_mark_voice.cpp); a player
-  // without a seat here controls nothing.
-  bool isControlling(const Player& controller, const Player& target) const override;
   // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
   void updateAllLimitSkillUI(const Player& player);
 
-  // ---- card moves: forwards to the move executor and the notifier ----
-  // runCardsMoves on this room: the batch (sealed destinations split off to
-  // the discard pile) and the move executor on it.
-  std::optional<bool> moveCards(std::vector<CardsMoveInfo> moves) override;
+  // ---- card moves: the notifier ----
   // The notifier's notify: "MoveCards" [moves, event id or 0] to the
   // players (every seat, dead ones too, when empty). Under masking each
   // view gets the entries it may not see as {cardId -1, fromArea,
@@ -248,35 +243,6 @@ class Room : public ServerRoomBase,
   // The sight judgement and "MoveCards" packets of this room's moves,
   // which the move executor is given.
   MoveNotifier& moveNotifier() { return moveNotifier_; }
-  // The move operations (room_move_ops.cpp).
-  using RoomActions::drawCards;
-  std::vector<int> recastCard(std::span<const int> ids, Player& player,
-                              std::string_view skillName = "recast",
-                              const Value& moveMark = {}) override;
-  std::vector<int> doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>& list,
-                          Player* proposer = nullptr,
-                          std::string_view skillName = "distribution_skill",
-                          const Value& moveMark = {}) override;
-  std::vector<int> moveCardIntoEquip(Player& target, const std::vector<Value>& cards,
-                                     std::string_view skillName = "", bool convert = true,
-                                     Player* proposer = nullptr) override;
-  void turnOverCardsFromDrawPile(
-      Player& player, std::span<const int> ids, std::string_view skillName, bool faceUp = true,
-      std::optional<std::vector<int64_t>> visiblePlayers = std::nullopt) override;
-  void returnCardsToDrawPile(
-      Player& player, std::span<const int> ids, std::string_view skillName,
-      std::string_view place = "top", bool faceUp = true,
-      std::optional<std::vector<int64_t>> visiblePlayers = std::nullopt) override;
-  void swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
-                 std::pair<Player*, std::vector<int>> second, std::string_view skillName,
-                 CardArea area = CardArea::PlayerHand) override;
-  void swapAllCards(Player& player, Player& first, Player& second, std::string_view skillName,
-                    std::string_view letter = "h") override;
-  void swapCardsWithPile(Player& player, std::vector<int> givenAway, std::vector<int> taken,
-                         std::string_view skillName, std::string_view pile, bool visible = false,
-                         Player* proposer = nullptr) override;
-  // Board upkeep (room_upkeep.cpp).
-  void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override;
   // The first [source, target] of players (the living players when not
   // given) and targets (players when not given) where the source may move
   // a card of the flagged board areas, less the excluded ids, to the
@@ -286,20 +252,6 @@ class Room : public ServerRoomBase,
       std::optional<std::string_view> flag = std::nullopt,
       std::optional<std::span<Player* const>> players = {}, std::span<const int> excludeIds = {},
       std::optional<std::span<Player* const>> targets = {}) const;
-  // One plain move (ReasonJustMove) into the named pile, proposed by the
-  // given player, else the pile's owner; no move mark.
-  void addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
-                 const AddToPileOptions& options) override;
-
-  // ---- judgements (room_judge.cpp) ----
-  void judge(const RecordRef<JudgeData>& data) override;
-  void changeJudge(const RetrialParams& params) override;
-
-  // ---- pindians (room_pindian.cpp) ----
-  void pindian(const RecordRef<PindianData>& data) override;
-  void changePindianNumber(PindianData& data, Player& player, int number,
-                           std::string_view skillName) override;
-
 
   // ---- seams of the bases ----
   const GameMode* findGameMode(std::string_view name) const override;
@@ -311,22 +263,10 @@ class Room : public ServerRoomBase,
   std::string cardLogText(int64_t cardId) const override;
   std::string cardLogText(const Object& card) const override;
 
-  // ---- the action interfaces ----
-  Player* getCardOwner(int cardId) const override;
+  // The seat of the id as a card-game player, or null.
   Player* getPlayerById(int64_t id) const override;
-  std::vector<int> getSubcardsByRule(const Card& card,
-                                     std::span<const CardArea> fromAreas = {}) const override;
-  // The room's logic's running event and history (none without a logic).
-  GameEvent* currentEvent() const override;
-  std::vector<GameEvent*> getEventsOfScope(const EventClass& kind, int n,
-                                           const GameEvent::Filter& filter,
-                                           HistoryScope scope) const override;
-  std::vector<const Card*> getEquipCards(const Player& player) const override;
-  // The room's own skills (ServerRoomBase::hasSkill), as a skeleton's gain
-  // and loss asks for them.
-  bool hasRoomSkill(std::string_view skillName) const override;
 
-  // ---- board upkeep: seats, filter, hand order, silent piles ----
+  // ---- board upkeep: seats, bots, hand order ----
   // Seats (room_seats.cpp). The logic's: the first lord to seat 1.
   void adjustSeats();
   // Inside a Round event (the current one or the nearest above it) and with
@@ -339,11 +279,6 @@ class Room : public ServerRoomBase,
   // skip_preparation), no hand; the round's remaining turns follow the new
   // seating, so a bot seated after the turn's owner plays this round.
   ServerPlayer& addNpc(Player& nextPlayer, AddNpcParams params = {});
-  // The base's filtering (which plays the voice and animation of each
-  // unmuted filter that turned the card), then "FilterCard" [id, player,
-  // judgeEvent] to the views that see the card, to all when it lies in a
-  // public place (room_filter.cpp).
-  Card* filterCard(int id, const Player* player, bool judgeEvent = false) override;
   // Hand order (room_hand_order.cpp). The client's order of the player's
   // hand: "GetPlayerHandcards" to that player alone, whose reply counts only
   // when it holds exactly the server's hand cards in some order; else, and
@@ -352,21 +287,10 @@ class Room : public ServerRoomBase,
   // Makes the client's order the hand's order and tells it
   // ("SetPlayerHandCards") to the views that see the hand.
   std::vector<int> syncPlayerClientCards(Player& player);
-  // Silent piles (room_piles.cpp). "ChangeCardArea" shows an id only when
-  // its old or new area is the discard pile, and the new list only for the
-  // discard pile; "SyncDrawPile" follows when the draw pile took part.
-  void changeCardArea(std::span<const int> cards, CardArea area,
-                      std::optional<std::vector<int>> areaCards = std::nullopt) override;
-  // Every id must lie in that pile already. "SetPlayerPile" [id, pile,
-  // ids]: a "$" pile's ids only to the views that see it, -1s to the others.
-  void setPlayerPile(Player& player, std::string_view pile, std::span<const int> ids) override;
 
   // The card request being asked now: the handler being replayed, else the
   // request this room is waiting on.
   const CardRequestView* currentCardRequest() const override;
-  std::vector<int> getNCards(int num, std::string_view from = "top") override;
-  void sortByAction(std::vector<Player*>& players, const Player* player = nullptr) const override;
-  void drawCards(PlayerBase& player, int num, std::string_view skillName) override;
   // A "PlayCard" reply carried out by the asker: a view-as card is
   // used at once; a plain card comes back as the use to make.
   std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply);
@@ -400,10 +324,6 @@ class Room : public ServerRoomBase,
   void resetPlayerHp(Player& player, bool full, bool maxHpChange);
 
   // ---- the default game rule ----
-  Value getTag(std::string_view name) const override { return ServerRoomBase::getTag(name); }
-  int64_t generalPileCount() const override { return static_cast<int64_t>(general_pile.size()); }
-  // The seat's throwAllCards with the reason "game_rule".
-  void throwAllCards(PlayerBase& player, std::string_view flag) override;
 
   // ---- game over, player areas and the quick start ----
   // (room_game_over.cpp) Players give their ids in list order; a text of
@@ -416,8 +336,6 @@ class Room : public ServerRoomBase,
   // The generals' win rates (a game that started and counts), the summary
   // banner, then every hand and "$" pile shown to every connection.
   void summarizeGame(std::string_view winners) override;
-  std::vector<int> getCardsFromPileByRule(std::string_view pattern, int num = 1,
-                                          std::string_view fromPile = "drawPile") override;
   // The room's printed card, which every client prints too ("PrintCard").
   Card& printCard(std::string_view name, Suit suit, int number);
   // (room_quick_start.cpp) The position in the list (the room's player
@@ -436,20 +354,17 @@ class Room : public ServerRoomBase,
   // A given part must live as long as the room.
   Room(NativeRoom& room, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker = nullptr,
        const BoardMaker& makeBoard = nullptr, const SeatsMaker& makeSeats = nullptr,
-       const FlowMaker& makeFlow = nullptr);
+       const FlowMaker& makeFlow = nullptr, const MovesMaker& makeMoves = nullptr,
+       const LookupMaker& makeLookup = nullptr);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless
   // it is mute (room_filter.cpp).
   void onFilterApplied(const FilterSkill& filter, const Player* player) override;
 
- private:
-  // The game-over of an empty pile: a toast log, then a draw.
-  void endForEmptyPile(std::string_view logType);
-
  public:
   // The draw when a player is offered no general: "#NoGeneralDraw".
-  void endForNoGeneral() { endForEmptyPile("#NoGeneralDraw"); }
+  void endForNoGeneral() { endForEmptyPile(*this, "#NoGeneralDraw"); }
 
  private:
   void onChangeSkin(int64_t sender, std::span<const std::string> fields);

@@ -1,6 +1,6 @@
 // Player areas that rules change: sealing and restoring areas and equipment
-// slots, the rest count, bots summoned for a player, the pattern search of
-// the piles and the room's printed cards.
+// slots, the rest count, bots summoned for a player and the room's printed
+// cards.
 #include <algorithm>
 
 #include "framework/core/util.h"
@@ -139,28 +139,6 @@ ServerPlayer* RoomSeats::summonPlayer(Player& summoner, Player& nextPlayer,
 
 Player* RoomSeats::summonPlayer(Player& summoner, Player& nextPlayer) {
   return summonPlayer(summoner, nextPlayer, SummonParams{});
-}
-
-std::vector<int> Room::getCardsFromPileByRule(std::string_view pattern, int num,
-                                              std::string_view fromPile) {
-  std::vector<int> pile;
-  if (fromPile != "discardPile") pile = cards().draw_pile();
-  if (fromPile == "discardPile" || fromPile == "allPiles") {
-    const std::vector<int>& discards = cards().discard_pile();
-    pile.insert(pile.end(), discards.begin(), discards.end());
-  }
-  if (pile.empty()) return {};
-  const std::shared_ptr<const Exppattern> exp = Exppattern::ParseCached(pattern);
-  std::vector<int> matches;
-  for (int id : pile)
-    if (exp->match(id)) matches.push_back(id);
-  std::vector<int> picked;
-  while (static_cast<int>(picked.size()) < num && !matches.empty()) {
-    const int64_t at = random(static_cast<int64_t>(matches.size())) - 1;
-    picked.push_back(matches[static_cast<size_t>(at)]);
-    matches.erase(matches.begin() + at);
-  }
-  return picked;
 }
 
 Card& Room::printCard(std::string_view name, Suit suit, int number) {

@@ -78,10 +78,10 @@ std::vector<int> Room::dealInitialHand(Player& player, int num,
   // the hand.
   for (const MoveInfo& info : move.moveInfo) {
     cards().applyMoveInfo(move, info);
-    filterCard(info.cardId, &player);
+    queries().filterCard(info.cardId, &player);
   }
   notifyMoveCards({}, std::span(&move, 1));
-  syncDrawPile();
+  moves().syncDrawPile();
   return picked;
 }
 
@@ -105,13 +105,13 @@ void Room::returnInitialHand(Player& player) {
     moves.push_back(std::move(*m));
   }
   notifyMoveCards({}, moves);
-  syncDrawPile();
+  this->moves().syncDrawPile();
 }
 
 void Room::runDrawInitial(DrawInitialData& data) {
   std::vector<Player*> who = data.who;
   if (who.empty()) {
-    const PlayerList alive = getAlivePlayers();
+    const PlayerList alive = queries().getAlivePlayers();
     who.assign(alive.span().begin(), alive.span().end());
   }
   // Absent counts as no exchange.
@@ -178,7 +178,7 @@ void Room::runDrawInitial(DrawInitialData& data) {
   shuffleTable(pile);
   *cards().liveCardsByArea(CardArea::DrawPile) = pile;
   for (int id : pile) cards().setCardArea(id, CardArea::DrawPile);
-  syncDrawPile();
+  moves().syncDrawPile();
 
   for (size_t i = 0; i < who.size(); ++i) {
     records[i]->luckTime.reset();

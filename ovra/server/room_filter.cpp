@@ -1,6 +1,5 @@
-// The server room's card filter: the base's filtering, the voice line and
-// animation of each filter skill that turned the card, and the "FilterCard"
-// that has every client filter the same card.
+// The server room's answer to a card filter that applied: the voice line
+// and animation of the filter skill that turned the card.
 #include "framework/core/skill.h"
 #include "ovra/core/player.h"
 #include "ovra/core/skill_type/status_skills.h"
@@ -27,24 +26,6 @@ void Room::onFilterApplied(const FilterSkill& filter, const Player* player) {
   doAnimate(
       "InvokeSkill",
       Value::map({{"name", name}, {"player", player->id()}, {"skill_type", filter.anim_type}}));
-}
-
-Card* Room::filterCard(int id, const Player* player, bool judgeEvent) {
-  Card* card = AbstractRoom::filterCard(id, player, judgeEvent);
-  const Value payload = Value::list(
-      {int64_t{id}, player ? Value::ref(const_cast<Player*>(player)) : Value(), judgeEvent});
-  // A card in a public place is no secret; elsewhere the filter would tell
-  // a view that may not see the card which card it is.
-  if (!hostOptions().mask_hidden_cards || cardVisibleFor(*this, nullptr, id)) {
-    doBroadcastNotify("FilterCard", payload, {});
-    return card;
-  }
-  const std::string bytes = encodeCbor(payload);
-  NotifyPayloads payloads(
-      [this, id](const NotifyView& view) -> int64_t { return visibleTo(view, id) ? 1 : 0; },
-      [&bytes](int64_t key) { return key == 1 ? bytes : std::string(); });
-  doBroadcastNotify("FilterCard", payloads);
-  return card;
 }
 
 }  // namespace qd

@@ -7,12 +7,6 @@
 
 namespace qd {
 
-bool Room::isControlling(const Player& controller, const Player& target) const {
-  const auto* from = dynamic_cast<const ServerPlayer*>(getPlayerById(controller.id()));
-  const auto* to = dynamic_cast<const ServerPlayer*>(getPlayerById(target.id()));
-  return from && to && from->isControlling(*to);
-}
-
 void RoomSeats::control(Player& controller, Player& target) {
   auto* from = dynamic_cast<ServerPlayer*>(room_.getPlayerById(controller.id()));
   auto* to = dynamic_cast<ServerPlayer*>(room_.getPlayerById(target.id()));

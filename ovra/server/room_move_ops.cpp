@@ -1,6 +1,6 @@
-// Room: the card-move operations beyond the shared four: recast, distribute,
-// equip, turning cards over from the draw pile and returning them, swaps
-// between players and with a pile, private piles; and the seams they reach.
+// The server room's card-move operations beyond the shared four: recast,
+// distribute, equip, turning cards over from the draw pile and returning
+// them, swaps between players and with a pile, private piles.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -8,9 +8,13 @@
 #include "framework/core/error.h"
 #include "framework/core/util.h"
 #include "framework/server/log_message.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/engine.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/server/events/movecard.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_media.h"
+#include "ovra/server/room_moves.h"
 
 namespace qd {
 namespace {
@@ -23,8 +27,8 @@ std::vector<int64_t> idsOf(std::span<const int> ids) { return {ids.begin(), ids.
 
 }  // namespace
 
-std::vector<int> Room::recastCard(std::span<const int> idsIn, Player& player,
-                                  std::string_view skillName, const Value& moveMark) {
+std::vector<int> RoomMoves::recastCard(std::span<const int> idsIn, Player& player,
+                                       std::string_view skillName, const Value& moveMark) {
   const std::vector<int> ids(idsIn.begin(), idsIn.end());
   (void)moveCards({CardsMoveInfo{.ids = ids,
                                  .from = &player,
@@ -32,23 +36,24 @@ std::vector<int> Room::recastCard(std::span<const int> idsIn, Player& player,
                                  .moveReason = ReasonRecast,
                                  .proposer = &player,
                                  .skillName = std::string(skillName)}});
-  media().sendFootnote(ids, Value::map({{"type", "##RecastCard"}, {"from", player.id()}}));
-  media().broadcastPlaySound("./audio/system/recast");
-  sendLog(LogMessage{.type = skillName == "recast" ? "#Recast" : "#RecastBySkill",
-                     .from = player.id(),
-                     .card = idsOf(ids),
-                     .arg = Value(skillName)});
+  refs_.media.sendFootnote(ids, Value::map({{"type", "##RecastCard"}, {"from", player.id()}}));
+  refs_.media.broadcastPlaySound("./audio/system/recast");
+  refs_.record.sendLog(LogMessage{.type = skillName == "recast" ? "#Recast" : "#RecastBySkill",
+                                  .from = player.id(),
+                                  .card = idsOf(ids),
+                                  .arg = Value(skillName)});
   if (player.dead()) return {};
-  return drawCards(player, static_cast<int>(ids.size()),
-                   {.skillName = std::string(skillName), .moveMark = moveMark});
+  return refs_.actions.drawCards(player, static_cast<int>(ids.size()),
+                                 {.skillName = std::string(skillName), .moveMark = moveMark});
 }
 
-std::vector<int> Room::doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>& list,
-                              Player* proposer, std::string_view skillName, const Value& moveMark) {
+std::vector<int> RoomMoves::doYiji(const std::vector<std::pair<int64_t, std::vector<int>>>& list,
+                                   Player* proposer, std::string_view skillName,
+                                   const Value& moveMark) {
   std::vector<int> result;
   std::vector<CardsMoveInfo> moves;
   for (const auto& [receiverId, ids] : list) {
-    Player* receiver = getPlayerById(receiverId);
+    Player* receiver = refs_.actions.queries().getPlayerById(receiverId);
     QD_CHECK(receiver != nullptr);
     const CardsMoveInfo pattern{.to = receiver,
                                 .toArea = CardArea::PlayerHand,
@@ -61,8 +66,9 @@ std::vector<int> Room::doYiji(const std::vector<std::pair<int64_t, std::vector<i
     std::vector<CardsMoveInfo> groups;
     CardsMoveInfo ownerless = pattern;
     for (int id : ids) {
-      Player* owner = getCardOwner(id);
-      if (owner == receiver && cards().getCardArea(id) == CardArea::PlayerHand) continue;
+      Player* owner = refs_.actions.queries().getCardOwner(id);
+      if (owner == receiver && refs_.zones.cards().getCardArea(id) == CardArea::PlayerHand)
+        continue;
       result.push_back(id);
       if (!owner) {
         ownerless.ids.push_back(id);
@@ -84,9 +90,9 @@ std::vector<int> Room::doYiji(const std::vector<std::pair<int64_t, std::vector<i
   return result;
 }
 
-std::vector<int> Room::moveCardIntoEquip(Player& target, const std::vector<Value>& cards,
-                                         std::string_view skillName, bool convert,
-                                         Player* proposer) {
+std::vector<int> RoomMoves::moveCardIntoEquip(Player& target, const std::vector<Value>& cards,
+                                              std::string_view skillName, bool convert,
+                                              Player* proposer) {
   const Engine& e = rulesetEngine();
   std::vector<CardsMoveInfo> moves;
   std::vector<int> result;
@@ -110,7 +116,7 @@ std::vector<int> Room::moveCardIntoEquip(Player& target, const std::vector<Value
       }
     }
     if (!card) continue;
-    Player* from = getCardOwner(id);
+    Player* from = refs_.actions.queries().getCardOwner(id);
     if (!target.canMoveCardIntoEquip(*card, convert)) {
       moves.push_back(CardsMoveInfo{.ids = {id},
                                     .from = from,
@@ -129,11 +135,11 @@ std::vector<int> Room::moveCardIntoEquip(Player& target, const std::vector<Value
         for (int s : same) choices.asList().push_back(Value(s));
         const Value cardData =
             Value::list({Value::list({Value(slot.value_or("")), std::move(choices)})});
-        replaced = asks().askToChooseCard(proposer ? *proposer : target,
-                                          {.target = &target,
-                                           .flag = Value::map({{"card_data", cardData}}),
-                                           .skill_name = "replaceEquip",
-                                           .prompt = "#replaceEquip"});
+        replaced = refs_.actions.asks().askToChooseCard(
+            proposer ? *proposer : target, {.target = &target,
+                                            .flag = Value::map({{"card_data", cardData}}),
+                                            .skill_name = "replaceEquip",
+                                            .prompt = "#replaceEquip"});
       }
       moves.push_back(CardsMoveInfo{.ids = {replaced},
                                     .from = &target,
@@ -168,9 +174,9 @@ std::vector<int64_t> faceDownViewers(const Player& player, bool faceUp,
 
 }  // namespace
 
-void Room::turnOverCardsFromDrawPile(Player& player, std::span<const int> ids,
-                                     std::string_view skillName, bool faceUp,
-                                     std::optional<std::vector<int64_t>> visiblePlayers) {
+void RoomMoves::turnOverCardsFromDrawPile(Player& player, std::span<const int> ids,
+                                          std::string_view skillName, bool faceUp,
+                                          std::optional<std::vector<int64_t>> visiblePlayers) {
   (void)moveCards({CardsMoveInfo{
       .ids = std::vector<int>(ids.begin(), ids.end()),
       .toArea = CardArea::Processing,
@@ -181,12 +187,13 @@ void Room::turnOverCardsFromDrawPile(Player& player, std::span<const int> ids,
       .visiblePlayers = faceDownViewers(player, faceUp, std::move(visiblePlayers))}});
 }
 
-void Room::returnCardsToDrawPile(Player& player, std::span<const int> ids,
-                                 std::string_view skillName, std::string_view place, bool faceUp,
-                                 std::optional<std::vector<int64_t>> visiblePlayers) {
+void RoomMoves::returnCardsToDrawPile(Player& player, std::span<const int> ids,
+                                      std::string_view skillName, std::string_view place,
+                                      bool faceUp,
+                                      std::optional<std::vector<int64_t>> visiblePlayers) {
   std::vector<int> back;
   for (int id : ids)
-    if (cards().getCardArea(id) == CardArea::Processing) back.push_back(id);
+    if (refs_.zones.cards().getCardArea(id) == CardArea::Processing) back.push_back(id);
   if (back.empty()) return;
   const bool bottom = place == "bottom";
   // Cards go onto the top one by one, so the first given goes in last.
@@ -202,9 +209,9 @@ void Room::returnCardsToDrawPile(Player& player, std::span<const int> ids,
       .visiblePlayers = faceDownViewers(player, faceUp, std::move(visiblePlayers))}});
 }
 
-void Room::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
-                     std::pair<Player*, std::vector<int>> second, std::string_view skillName,
-                     CardArea area) {
+void RoomMoves::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
+                          std::pair<Player*, std::vector<int>> second, std::string_view skillName,
+                          CardArea area) {
   const Engine& e = rulesetEngine();
   const bool faceUp = area != CardArea::PlayerHand;
   const std::string skill(skillName);
@@ -250,7 +257,7 @@ void Room::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
     std::vector<std::string> namesTaken;
     for (size_t i = 0; i < side.ids.size(); ++i) {
       const int id = side.ids[i];
-      if (cards().getCardArea(id) != CardArea::Processing) continue;
+      if (refs_.zones.cards().getCardArea(id) != CardArea::Processing) continue;
       const Card* card = side.records[i] ? side.records[i].get() : e.getCardById(id);
       if (!card) continue;
       bool take = true;
@@ -286,8 +293,8 @@ void Room::swapCards(Player& player, std::pair<Player*, std::vector<int>> first,
   if (!all.empty()) cleanProcessingArea(all, skillName);
 }
 
-void Room::swapAllCards(Player& player, Player& first, Player& second, std::string_view skillName,
-                        std::string_view letter) {
+void RoomMoves::swapAllCards(Player& player, Player& first, Player& second,
+                             std::string_view skillName, std::string_view letter) {
   const CardArea area = letter == "e"   ? CardArea::PlayerEquip
                         : letter == "j" ? CardArea::PlayerJudge
                                         : CardArea::PlayerHand;
@@ -296,25 +303,25 @@ void Room::swapAllCards(Player& player, Player& first, Player& second, std::stri
             skillName, area);
 }
 
-void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::vector<int> taken,
-                             std::string_view skillName, std::string_view pile, bool visible,
-                             Player* proposer) {
+void RoomMoves::swapCardsWithPile(Player& player, std::vector<int> givenAway,
+                                  std::vector<int> taken, std::string_view skillName,
+                                  std::string_view pile, bool visible, Player* proposer) {
   Player& actor = proposer ? *proposer : player;
   const std::string skill(skillName);
   const std::vector<int> own = player.getCardIds({PlayerCardArea::Hand, PlayerCardArea::Equip});
   const std::vector<int64_t> viewers{actor.id()};
   auto intoProcessing = [&](std::vector<int> ids) {
-    moveCardTo(ids, CardArea::Processing, nullptr,
-               {.reason = ReasonExchange,
-                .skillName = skill,
-                .visible = visible,
-                .proposer = &player,
-                .visiblePlayers = viewers});
+    refs_.actions.moveCardTo(ids, CardArea::Processing, nullptr,
+                             {.reason = ReasonExchange,
+                              .skillName = skill,
+                              .visible = visible,
+                              .proposer = &player,
+                              .visiblePlayers = viewers});
   };
   auto inProcessing = [this](const std::vector<int>& ids) {
     std::vector<int> out;
     for (int id : ids)
-      if (cards().getCardArea(id) == CardArea::Processing) out.push_back(id);
+      if (refs_.zones.cards().getCardArea(id) == CardArea::Processing) out.push_back(id);
     return out;
   };
   const CardsMoveInfo toHand{.to = &player,
@@ -381,23 +388,23 @@ void Room::swapCardsWithPile(Player& player, std::vector<int> givenAway, std::ve
   for (int id : player.getPile(pile))
     if (holds(taken, id)) fromPile.push_back(id);
   if (fromPile.empty()) return;
-  moveCardTo(fromPile, CardArea::PlayerHand, &player,
-             {.reason = ReasonExchange,
-              .skillName = skill,
-              .visible = visible,
-              .proposer = &actor,
-              .visiblePlayers = {player.id()}});
+  refs_.actions.moveCardTo(fromPile, CardArea::PlayerHand, &player,
+                           {.reason = ReasonExchange,
+                            .skillName = skill,
+                            .visible = visible,
+                            .proposer = &actor,
+                            .visiblePlayers = {player.id()}});
 }
 
-void Room::addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
-                     const AddToPileOptions& options) {
-  moveCardTo(ids, CardArea::PlayerSpecial, &player,
-             {.reason = ReasonJustMove,
-              .skillName = options.skillName,
-              .specialName = std::string(pileName),
-              .visible = options.visible,
-              .proposer = options.proposer ? options.proposer : &player,
-              .visiblePlayers = options.visiblePlayers});
+void RoomMoves::addToPile(Player& player, std::string_view pileName, std::span<const int> ids,
+                          const AddToPileOptions& options) {
+  refs_.actions.moveCardTo(ids, CardArea::PlayerSpecial, &player,
+                           {.reason = ReasonJustMove,
+                            .skillName = options.skillName,
+                            .specialName = std::string(pileName),
+                            .visible = options.visible,
+                            .proposer = options.proposer ? options.proposer : &player,
+                            .visiblePlayers = options.visiblePlayers});
 }
 
 }  // namespace qd

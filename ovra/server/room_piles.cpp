@@ -9,7 +9,10 @@
 
 #include "framework/core/codec.h"
 #include "framework/core/error.h"
-#include "ovra/server/room.h"
+#include "framework/server/server_player_base.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
+#include "ovra/server/room_moves.h"
 
 namespace qd {
 namespace {
@@ -22,14 +25,14 @@ Value idValues(std::span<const int> ids, bool masked = false) {
 
 }  // namespace
 
-void Room::changeCardArea(std::span<const int> cards, CardArea area,
-                          std::optional<std::vector<int>> areaCards) {
+void RoomMoves::changeCardArea(std::span<const int> cards, CardArea area,
+                               std::optional<std::vector<int>> areaCards) {
   // The old areas, for the notification: placing changes them.
   std::vector<CardArea> fromAreas;
   fromAreas.reserve(cards.size());
-  for (int id : cards) fromAreas.push_back(this->cards().getCardArea(id));
+  for (int id : cards) fromAreas.push_back(refs_.zones.cards().getCardArea(id));
   if (!areaCards) {
-    const std::vector<int>* target = this->cards().liveCardsByArea(area);
+    const std::vector<int>* target = refs_.zones.cards().liveCardsByArea(area);
     std::vector<int> list;
     if (target) {
       // A card already there is placed anew, not twice.
@@ -37,18 +40,19 @@ void Room::changeCardArea(std::span<const int> cards, CardArea area,
         if (std::find(cards.begin(), cards.end(), id) == cards.end()) list.push_back(id);
     }
     for (int id : cards) {
-      const int64_t at = roomRandom()->random(static_cast<int64_t>(list.size()) + 1);
+      const int64_t at = refs_.zones.roomRandom()->random(static_cast<int64_t>(list.size()) + 1);
       list.insert(list.begin() + (at - 1), id);
     }
     areaCards = std::move(list);
   }
   // Raises before anything changes when a card or the target is no pile.
-  const std::vector<int>& now = this->cards().changeCardArea(cards, area, std::move(*areaCards));
+  const std::vector<int>& now =
+      refs_.zones.cards().changeCardArea(cards, area, std::move(*areaCards));
 
   if (!hostOptions().mask_hidden_cards) {
-    doBroadcastNotify("ChangeCardArea",
-                      Value::list({idValues(cards), static_cast<int64_t>(area), idValues(now)}),
-                      {});
+    refs_.record.doBroadcastNotify(
+        "ChangeCardArea", Value::list({idValues(cards), static_cast<int64_t>(area), idValues(now)}),
+        {});
     return;
   }
   // The discard pile is public: a card leaving or entering it shows its id;
@@ -61,15 +65,15 @@ void Room::changeCardArea(std::span<const int> cards, CardArea area,
     const bool open = from == CardArea::DiscardPile || area == CardArea::DiscardPile;
     shown.asList().push_back(Value(int64_t{open ? cards[i] : -1}));
   }
-  doBroadcastNotify("ChangeCardArea",
-                    Value::list({shown, static_cast<int64_t>(area),
-                                 idValues(now, area != CardArea::DiscardPile)}),
-                    {});
+  refs_.record.doBroadcastNotify("ChangeCardArea",
+                                 Value::list({shown, static_cast<int64_t>(area),
+                                              idValues(now, area != CardArea::DiscardPile)}),
+                                 {});
   // A client cannot take a -1 out of its draw pile: the whole list follows.
   if (drawPileTookPart) syncDrawPile();
 }
 
-void Room::setPlayerPile(Player& player, std::string_view pile, std::span<const int> ids) {
+void RoomMoves::setPlayerPile(Player& player, std::string_view pile, std::span<const int> ids) {
   std::vector<int>* list = player.findPile(pile);
   QD_CHECK(list != nullptr);
   for (int id : ids)
@@ -79,7 +83,8 @@ void Room::setPlayerPile(Player& player, std::string_view pile, std::span<const 
 
   const std::string name(pile);
   if (!pile.starts_with("$") || !hostOptions().mask_hidden_cards) {
-    doBroadcastNotify("SetPlayerPile", Value::list({player.id(), name, idValues(ids)}), {});
+    refs_.record.doBroadcastNotify("SetPlayerPile", Value::list({player.id(), name, idValues(ids)}),
+                                   {});
     return;
   }
   // A "$" pile is seen by its owner and the owner's buddies alone; the
@@ -88,11 +93,11 @@ void Room::setPlayerPile(Player& player, std::string_view pile, std::span<const 
   const std::string masked = encodeCbor(Value::list({player.id(), name, idValues(ids, true)}));
   NotifyPayloads payloads(
       [this, &player](const NotifyView& view) -> int64_t {
-        const Player* eyes = eyesOf(view);
+        const Player* eyes = refs_.eyes(view);
         return eyes && eyes->isBuddy(&player) ? 1 : 0;
       },
       [&](int64_t key) { return key == 1 ? open : masked; });
-  doBroadcastNotify("SetPlayerPile", payloads);
+  refs_.record.doBroadcastNotify("SetPlayerPile", payloads);
 }
 
 }  // namespace qd

@@ -2,20 +2,22 @@
 #include <algorithm>
 
 #include "framework/server/game_logic.h"
+#include "framework/server/server_room_base.h"
 #include "ovra/core/events/pindian.h"
 #include "ovra/server/events/game_event_wrappers.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
+#include "ovra/server/room_moves.h"
 #include "ovra/server/server_player.h"
 
 namespace qd {
 
-void Room::pindian(const RecordRef<PindianData>& data) {
-  (void)runAction(*logic, executor::Pindian(), data);
+void RoomMoves::pindian(const RecordRef<PindianData>& data) {
+  (void)runAction(*refs_.record.logic, executor::Pindian(), data);
 }
 
-void Room::changePindianNumber(PindianData& d, Player& player, int number,
-                               std::string_view skillName) {
+void RoomMoves::changePindianNumber(PindianData& d, Player& player, int number,
+                                    std::string_view skillName) {
   const Card** slot = nullptr;
   if (&player == d.from) {
     slot = &d.fromCard;
@@ -37,19 +39,19 @@ void Room::changePindianNumber(PindianData& d, Player& player, int number,
     copy.number = std::clamp(copy.number + number, 1, 13);
     after = copy.number;
   }
-  sendLog({.type = "#ChangePindianNumber",
-           .to = {player.id()},
-           .arg = Value(std::string(skillName)),
-           .arg2 = before,
-           .arg3 = after,
-           .toast = true});
+  refs_.record.sendLog({.type = "#ChangePindianNumber",
+                        .to = {player.id()},
+                        .arg = Value(std::string(skillName)),
+                        .arg2 = before,
+                        .arg3 = after,
+                        .toast = true});
 }
 
 RecordRef<PindianData> ServerPlayer::pindian(std::vector<Player*> tos, std::string_view reason,
                                              const Card* fromCard) {
   auto data = makeRecord<PindianData>(PindianDataSpec{
       .from = this, .tos = std::move(tos), .fromCard = fromCard, .reason = std::string(reason)});
-  serverRoom().pindian(data);
+  serverRoom().moves().pindian(data);
   return data;
 }
 

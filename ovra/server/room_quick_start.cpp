@@ -169,7 +169,7 @@ void Room::handleQuickStart() {
                  {.visible = false, .reason = ReasonJustMove, .skillName = "quick_debug"});
     }
     for (const Value& name : listOf(entry, "equips"))
-      moveCardIntoEquip(p, {Value(int64_t{cardNamed(name)})}, "quick_debug");
+      moves().moveCardIntoEquip(p, {Value(int64_t{cardNamed(name)})}, "quick_debug");
     for (const Value& use : listOf(entry, "useCard")) {
       CardUseData data{.from = &p, .card = handleOf(cardNamed(use.get("card")))};
       std::vector<Player*> tos;
@@ -179,7 +179,7 @@ void Room::handleQuickStart() {
           if (!to) throw Error("Index doesn't exist!");
           tos.push_back(list[*to]);
         }
-        sortByAction(tos, &p);
+        queries().sortByAction(tos, &p);
       } else {
         tos.push_back(&p);
       }
@@ -200,7 +200,7 @@ void Room::handleQuickStart() {
     if (has(entry, "controlOther")) {
       if (controlTaken) throw Error("Already had another \"controlOther\" player!");
       controlTaken = true;
-      for (Player* other : getOtherPlayers(p))
+      for (Player* other : queries().getOtherPlayers(p))
         if (auto* target = dynamic_cast<ServerPlayer*>(other); target && seat)
           seat->control(*target);
     }

@@ -1,5 +1,5 @@
-// Board upkeep of the server room: the processing area's clean-up, skill
-// invalidation and the search for a card that may move on the board.
+// Board upkeep of the server room: skill invalidation and the search for a
+// card that may move on the board.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,20 +11,6 @@
 #include "ovra/server/server_player.h"
 
 namespace qd {
-
-void Room::cleanProcessingArea(std::span<const int> ids, std::string_view skillName) {
-  std::vector<int> left;
-  const std::vector<int>& area = cards().processing_area();
-  if (ids.empty()) {
-    left = area;
-  } else {
-    for (int id : ids)
-      if (std::find(area.begin(), area.end(), id) != area.end()) left.push_back(id);
-  }
-  if (left.empty()) return;
-  moveCardTo(left, CardArea::DiscardPile, nullptr,
-             {.reason = ReasonPutIntoDiscardPile, .skillName = std::string(skillName)});
-}
 
 void RoomBoard::invalidateSkill(Player& player, std::string_view skillName, std::string_view source,
                                 std::string_view suffix) {
@@ -65,7 +51,7 @@ void RoomBoard::validateSkill(Player& player, std::string_view skillName, std::s
 std::vector<Player*> Room::canMoveCardInBoard(
     std::optional<std::string_view> flag, std::optional<std::span<Player* const>> players,
     std::span<const int> excludeIds, std::optional<std::span<Player* const>> targets) const {
-  const PlayerList alive = getAlivePlayers();
+  const PlayerList alive = queries().getAlivePlayers();
   const std::span<Player* const> froms = players ? *players : alive.span();
   const std::span<Player* const> tos = targets ? *targets : froms;
   for (Player* from : froms)

@@ -175,7 +175,7 @@ void ServerPlayer::throwAllCards(std::string_view flag, std::string_view skillNa
 
 void ServerPlayer::addToPile(std::string_view pile_name, std::span<const int> ids,
                              const AddToPileOptions& options) {
-  serverRoom().addToPile(*this, pile_name, ids, options);
+  serverRoom().moves().addToPile(*this, pile_name, ids, options);
 }
 
 void ServerPlayer::addToPile(std::string_view pile_name, const Card& card,

@@ -251,7 +251,7 @@ std::string placed(const Room& room, const std::vector<int>& ids, CardArea area,
     if (at != area || by != owner)
       return fmt::format("{} places card {} in {}, the server in {}", who, id,
                          placeText(area, owner), placeText(at, by));
-    if (pile && room.getCardOwner(id)->getPileNameOfId(id) != pile)
+    if (pile && room.queries().getCardOwner(id)->getPileNameOfId(id) != pile)
       return fmt::format("{} places card {} in pile {} of seat {}, the server elsewhere", who, id,
                          *pile, *owner);
   }
@@ -757,7 +757,7 @@ SoakResult SoakRunner::play(const SoakGame& game, Checks checks) {
   options.onPacket = [&](const LocalServerPlayer& to, bool request, std::string_view command,
                          std::string_view data) {
     signature.addPacket(to.getId(), request, command, data);
-    const Player* lord = game.lordGeneral && room ? room->getLord() : nullptr;
+    const Player* lord = game.lordGeneral && room ? room->queries().getLord() : nullptr;
     const bool fuzzed =
         game.fuzzSeat ? to.getId() == *game.fuzzSeat : lord && lord->id() == to.getId();
     if (request && room && fuzzed) {

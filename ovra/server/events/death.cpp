@@ -41,7 +41,7 @@ class DyingEvent final : public GameEvent {
     logic().trigger(EnterDying(), &who, data());
     if (who.hp() < 1) {
       // Fixed now: the living in action order from the current player.
-      const PlayerList savers = room.getAlivePlayers();
+      const PlayerList savers = room.queries().getAlivePlayers();
       for (Player* saver : savers) {
         if (saver->dead()) continue;
         if (who.hp() > 0 || who.dead()) break;

@@ -393,7 +393,7 @@ TEST(ClientMirror, TheClientsDrawPileCountsFollowTheServersMaskedSyncs) {
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = dynamic_cast<Room&>(server);
     room.cards().prepareDrawPile();
-    room.syncDrawPile();
+    room.moves().syncDrawPile();
     EXPECT_EQ(client().cards().draw_pile(), Cards(room.cards().draw_pile().size(), -1));
     // Two cards go to the discard pile unseen; the reshuffle takes them back.
     std::vector<int>* discard = room.cards().liveCardsByArea(CardArea::DiscardPile);
@@ -403,9 +403,9 @@ TEST(ClientMirror, TheClientsDrawPileCountsFollowTheServersMaskedSyncs) {
       room.cards().setCardArea(draw->back(), CardArea::DiscardPile);
       draw->pop_back();
     }
-    room.syncDrawPile();
+    room.moves().syncDrawPile();
     EXPECT_EQ(client().cards().draw_pile().size(), room.cards().draw_pile().size());
-    room.shuffleDrawPile();
+    room.moves().shuffleDrawPile();
     EXPECT_EQ(client().cards().draw_pile(), Cards(room.cards().draw_pile().size(), -1));
     EXPECT_TRUE(client().cards().discard_pile().empty());
     EXPECT_NO_THROW(client().cards().checkCardPlaces());

@@ -56,10 +56,10 @@ TEST_F(BoardUpkeep, AFilterThatTurnsACardSpeaksUnlessMute) {
     place(room, CardArea::PlayerHand, {1}, &p);
     place(room, CardArea::DiscardPile, {2, 3});
 
-    EXPECT_EQ(room.filterCard(1, &p)->name, "jink");
+    EXPECT_EQ(room.queries().filterCard(1, &p)->name, "jink");
     // Nothing applies to a jink; the mute filter turns the peach silently.
-    EXPECT_EQ(room.filterCard(2, &p)->name, "jink");
-    EXPECT_EQ(room.filterCard(3, &p)->name, "nullification");
+    EXPECT_EQ(room.queries().filterCard(2, &p)->name, "jink");
+    EXPECT_EQ(room.queries().filterCard(3, &p)->name, "nullification");
   });
   for (int id : {1, 2, 3}) {
     SCOPED_TRACE(id);

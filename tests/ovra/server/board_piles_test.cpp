@@ -52,7 +52,7 @@ TEST_F(BoardUpkeep, ChangeCardAreaShowsOnlyWhatThePublicPileShows) {
       place(room, CardArea::DiscardPile, {3, 4});
       place(room, CardArea::Void, {5});
       place(room, c.from, {6});
-      room.changeCardArea(Ids{6}, c.to);
+      room.moves().changeCardArea(Ids{6}, c.to);
       after = *room.cards().liveCardsByArea(c.to);
       EXPECT_EQ(room.cards().getCardArea(6), c.to);
       EXPECT_EQ(std::count(after.begin(), after.end(), 6), 1);
@@ -77,22 +77,22 @@ TEST_F(BoardUpkeep, ChangeCardAreaPlacesAtRandomOrAsTold) {
     place(room, CardArea::DrawPile, {1, 2, 3});
     place(room, CardArea::DiscardPile, {4, 5, 6});
     // At random positions, the others keeping their order.
-    room.changeCardArea(Ids{4, 5}, CardArea::DrawPile);
+    room.moves().changeCardArea(Ids{4, 5}, CardArea::DrawPile);
     Ids pile = room.cards().draw_pile();
     EXPECT_EQ(pile.size(), 5u);
     std::erase_if(pile, [](int id) { return id == 4 || id == 5; });
     EXPECT_EQ(pile, (Ids{1, 2, 3}));
     // A card already there is placed anew, not added twice.
-    room.changeCardArea(Ids{1}, CardArea::DrawPile);
+    room.moves().changeCardArea(Ids{1}, CardArea::DrawPile);
     EXPECT_EQ(room.cards().draw_pile().size(), 5u);
     // Given whole: the list as told.
-    room.changeCardArea(Ids{6}, CardArea::DrawPile, Ids{6, 5, 4, 3, 2, 1});
+    room.moves().changeCardArea(Ids{6}, CardArea::DrawPile, Ids{6, 5, 4, 3, 2, 1});
     EXPECT_EQ(room.cards().draw_pile(), (Ids{6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(room.cards().discard_pile(), Ids{});
     // A card in a hand, or a hand as the target, is refused untouched.
     place(room, CardArea::PlayerHand, {7}, room.cardPlayers()[0]);
-    EXPECT_NE(errorOf([&] { room.changeCardArea(Ids{7}, CardArea::DrawPile); }), "");
-    EXPECT_NE(errorOf([&] { room.changeCardArea(Ids{1}, CardArea::PlayerHand); }), "");
+    EXPECT_NE(errorOf([&] { room.moves().changeCardArea(Ids{7}, CardArea::DrawPile); }), "");
+    EXPECT_NE(errorOf([&] { room.moves().changeCardArea(Ids{1}, CardArea::PlayerHand); }), "");
     EXPECT_EQ(room.cards().draw_pile(), (Ids{6, 5, 4, 3, 2, 1}));
   });
 }
@@ -109,9 +109,9 @@ TEST_F(BoardUpkeep, SetPlayerPileTellsAHiddenPileOnlyToWhoSeesIt) {
       linkSeats(room);
       Player& p = *room.cardPlayers()[1];
       place(room, CardArea::PlayerSpecial, {1, 2, 3}, &p, c.pile);
-      room.setPlayerPile(p, c.pile, Ids{3, 1, 2});
+      room.moves().setPlayerPile(p, c.pile, Ids{3, 1, 2});
       EXPECT_EQ(p.getPile(c.pile), (Ids{3, 1, 2}));
-      EXPECT_NE(errorOf([&] { room.setPlayerPile(p, c.pile, Ids{3, 4}); }), "");
+      EXPECT_NE(errorOf([&] { room.moves().setPlayerPile(p, c.pile, Ids{3, 4}); }), "");
       EXPECT_EQ(p.getPile(c.pile), (Ids{3, 1, 2}));
     });
     for (int id : {1, 2, 3}) {
@@ -133,8 +133,8 @@ TEST_F(BoardUpkeep, UnmaskedViewsGetTheSilentPlacesWhole) {
     place(room, CardArea::DrawPile, {1});
     place(room, CardArea::Void, {2});
     place(room, CardArea::PlayerSpecial, {3}, room.cardPlayers()[0], "$x");
-    room.changeCardArea(Ids{2}, CardArea::DrawPile, Ids{2, 1});
-    room.setPlayerPile(*room.cardPlayers()[0], "$x", Ids{3});
+    room.moves().changeCardArea(Ids{2}, CardArea::DrawPile, Ids{2, 1});
+    room.moves().setPlayerPile(*room.cardPlayers()[0], "$x", Ids{3});
   });
   hostOptions().mask_hidden_cards = before;
   EXPECT_EQ(last(t.connection(2), "ChangeCardArea"),

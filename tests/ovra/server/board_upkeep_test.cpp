@@ -25,23 +25,23 @@ TEST_F(BoardUpkeep, CleanProcessingAreaDiscardsOnlyWhatIsStillThere) {
     place(room, CardArea::Processing, {1, 2, 4});
     place(room, CardArea::DiscardPile, {3});
     // 3 already left the processing area: only 1 goes, named by the skill.
-    room.cleanProcessingArea(Ids{1, 3}, "s");
+    room.moves().cleanProcessingArea(Ids{1, 3}, "s");
     EXPECT_EQ(room.cards().processing_area(), (Ids{2, 4}));
     EXPECT_EQ(room.cards().discard_pile(), (Ids{3, 1}));
     // A swap of two empty areas leaves the others' cards where they are.
-    room.swapAllCards(*room.cardPlayers()[0], *room.cardPlayers()[0], *room.cardPlayers()[1], "s",
+    room.moves().swapAllCards(*room.cardPlayers()[0], *room.cardPlayers()[0], *room.cardPlayers()[1], "s",
                       "e");
     EXPECT_EQ(room.cards().processing_area(), (Ids{2, 4}));
     // Without ids the whole area goes, in one move.
     const size_t before = received(t.connection(1), "MoveCards").size();
-    room.cleanProcessingArea({}, "s");
+    room.moves().cleanProcessingArea({}, "s");
     EXPECT_EQ(room.cards().processing_area(), Ids{});
     EXPECT_EQ(room.cards().getCardArea(2), CardArea::DiscardPile);
     EXPECT_EQ(room.cards().getCardArea(4), CardArea::DiscardPile);
     EXPECT_EQ(received(t.connection(1), "MoveCards").size(), before + 1);
     // Nothing left: no move at all.
-    room.cleanProcessingArea({}, "s");
-    room.cleanProcessingArea(Ids{1}, "s");
+    room.moves().cleanProcessingArea({}, "s");
+    room.moves().cleanProcessingArea(Ids{1}, "s");
     EXPECT_EQ(received(t.connection(1), "MoveCards").size(), before + 1);
   });
 }

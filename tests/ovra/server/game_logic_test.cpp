@@ -118,7 +118,7 @@ TEST_F(LogicStart, HitPointsOfTheLordBySeats) {
     std::optional<int> lordHp, lordMax;
     start(t, [&](StartOnly& logic) {
       Room& room = dynamic_cast<Room&>(logic.room());
-      Player* lord = room.getLord();
+      Player* lord = room.queries().getLord();
       ASSERT_NE(lord, nullptr);
       EXPECT_EQ(lord->seat(), 1);
       lordHp = lord->hp();
@@ -140,7 +140,7 @@ TEST_F(LogicStart, GeneralPairsShieldsAndFixedMaximum) {
   QdTest t(options<>(8, settings()));
   start(t, [&](StartOnly& logic) {
     Room& room = dynamic_cast<Room&>(logic.room());
-    Player& lord = *room.getLord();
+    Player& lord = *room.queries().getLord();
     lord.setGeneral("hp3");
     lord.setDeputyGeneral("hp4");
     logic.broadcastGeneralForPlayer(lord);
@@ -160,9 +160,9 @@ TEST_F(LogicStart, FiveSeatStart) {
   size_t pileSize = 0;
   start(t, [&](StartOnly& logic) {
     Room& room = dynamic_cast<Room&>(logic.room());
-    ASSERT_NE(room.getLord(), nullptr);
-    EXPECT_EQ(room.getLord(), room.cardPlayers().front());
-    lordId = room.getLord()->id();
+    ASSERT_NE(room.queries().getLord(), nullptr);
+    EXPECT_EQ(room.queries().getLord(), room.cardPlayers().front());
+    lordId = room.queries().getLord()->id();
     EXPECT_EQ(room.getBanner("InitialGeneral").size(), 5U);
     pileSize = room.cards().draw_pile().size();
     EXPECT_GT(pileSize, 10U);
@@ -228,8 +228,8 @@ TEST_F(LogicStart, SkillAttachment) {
   QdTest t(options<>(4, settings()));
   start(t, [&](StartOnly& logic) {
     Room& room = dynamic_cast<Room&>(logic.room());
-    Player& lord = *room.getLord();
-    Player& other = *room.getOtherPlayers(lord)[0];
+    Player& lord = *room.queries().getLord();
+    Player& other = *room.queries().getOtherPlayers(lord)[0];
     for (Player* p : {&lord, &other}) {
       room.setPlayerMark(
           *p, "ExtraAttachedSkills",

@@ -79,7 +79,7 @@ TEST_F(AskBox, ClosingTheNewerBoxShowsTheOlderWithItsTakes) {
   play(t, [&](Room& room) {
     place(room, CardArea::Processing, {1, 2, 3, 4, 5});
     Player* firstTwo[] = {&seat(room, 0), &seat(room, 1)};
-    const PlayerList all = room.getAllPlayers();
+    const PlayerList all = room.queries().getAllPlayers();
     room.asks().fillAG(firstTwo, Value::list({1, 2, 3}), Value::list({3}));
     room.asks().takeAG(seat(room, 1), 2, firstTwo);
     room.asks().takeAG(seat(room, 0), 1, firstTwo);
@@ -148,7 +148,7 @@ TEST_F(AskBox, AskToAGTakesOnlyAnOpenCardOfTheBox) {
     if (c.reply) QdTest::setNextReplies(t.connection(1), {*c.reply});
     play(t, [&](Room& room) {
       place(room, CardArea::Processing, {1, 2, 3});
-      const PlayerList all = room.getAllPlayers();
+      const PlayerList all = room.queries().getAllPlayers();
       room.asks().fillAG(all.span(), Value::list({1, 2, 3}), Value::list({3}));
       room.asks().takeAG(seat(room, 1), 2);
       AskToAGParams params{

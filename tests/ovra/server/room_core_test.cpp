@@ -374,11 +374,11 @@ TEST_F(RoomCore, SortByActionRunsRoundTheTableFromTheStart) {
       SCOPED_TRACE(c.start.value_or(0) * 10 + c.current.value_or(0));
       room.setCurrent(c.current ? seat(*c.current) : nullptr);
       std::vector<Player*> list{seat(5), seat(7), seat(2)};
-      room.sortByAction(list, c.start ? seat(*c.start) : nullptr);
+      room.queries().sortByAction(list, c.start ? seat(*c.start) : nullptr);
       EXPECT_EQ(idsOf(list), c.expected);
     }
     std::vector<Player*> none;
-    room.sortByAction(none, seat(1));
+    room.queries().sortByAction(none, seat(1));
     EXPECT_TRUE(none.empty());
   });
 }
@@ -393,32 +393,32 @@ TEST_F(RoomCore, PlayerListsFollowTheRingAndTheStart) {
     // Before the start: the seat list whatever the current player.
     ring(room, 3);
     room.game_started = false;
-    EXPECT_EQ(idsOf(room.getAllPlayers().span()), (std::vector<int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(idsOf(room.queries().getAllPlayers().span()), (std::vector<int64_t>{1, 2, 3, 4}));
 
     room.game_started = true;
     p3.setDead(true);
     room.recomputeAlivePlayers();
-    EXPECT_EQ(idsOf(room.getAllPlayers().span()), (std::vector<int64_t>{3, 4, 1, 2}));
-    EXPECT_EQ(idsOf(room.getAlivePlayers().span()), (std::vector<int64_t>{4, 1, 2}));
-    EXPECT_EQ(idsOf(room.getAlivePlayers(false).span()), (std::vector<int64_t>{1, 2, 4}));
-    EXPECT_EQ(idsOf(room.getAllPlayers(false).span()), (std::vector<int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(idsOf(room.queries().getAllPlayers().span()), (std::vector<int64_t>{3, 4, 1, 2}));
+    EXPECT_EQ(idsOf(room.queries().getAlivePlayers().span()), (std::vector<int64_t>{4, 1, 2}));
+    EXPECT_EQ(idsOf(room.queries().getAlivePlayers(false).span()), (std::vector<int64_t>{1, 2, 4}));
+    EXPECT_EQ(idsOf(room.queries().getAllPlayers(false).span()), (std::vector<int64_t>{1, 2, 3, 4}));
     // A dead player's others are every living player.
-    EXPECT_EQ(idsOf(room.getOtherPlayers(p3).span()), (std::vector<int64_t>{4, 1, 2}));
-    EXPECT_EQ(idsOf(room.getOtherPlayers(p3, true, true).span()), (std::vector<int64_t>{4, 1, 2}));
-    EXPECT_EQ(idsOf(room.getOtherPlayers(p1, true, true).span()), (std::vector<int64_t>{3, 4, 2}));
+    EXPECT_EQ(idsOf(room.queries().getOtherPlayers(p3).span()), (std::vector<int64_t>{4, 1, 2}));
+    EXPECT_EQ(idsOf(room.queries().getOtherPlayers(p3, true, true).span()), (std::vector<int64_t>{4, 1, 2}));
+    EXPECT_EQ(idsOf(room.queries().getOtherPlayers(p1, true, true).span()), (std::vector<int64_t>{3, 4, 2}));
     std::vector<Player*> all(room.cardPlayers().begin(), room.cardPlayers().end());
     EXPECT_EQ(idsOf(room.deadPlayerFilter(all).span()), (std::vector<int64_t>{1, 2, 4}));
 
     // Unlinked seats: the seat list, the dead included.
     room.setCurrent(nullptr);
-    EXPECT_EQ(idsOf(room.getAlivePlayers().span()), (std::vector<int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(idsOf(room.queries().getAlivePlayers().span()), (std::vector<int64_t>{1, 2, 3, 4}));
 
-    EXPECT_EQ(room.getLord(), nullptr);
+    EXPECT_EQ(room.queries().getLord(), nullptr);
     room.cardPlayers()[1]->setRole("lord");
     room.cardPlayers()[3]->setRole("lord");
-    EXPECT_EQ(room.getLord(), room.cardPlayers()[1]);
+    EXPECT_EQ(room.queries().getLord(), room.cardPlayers()[1]);
     p1.setRole("lord");
-    EXPECT_EQ(room.getLord(), &p1);
+    EXPECT_EQ(room.queries().getLord(), &p1);
   });
 }
 
@@ -430,10 +430,10 @@ TEST_F(RoomCore, GetNCardsTakesIdsWithoutMovingThem) {
   t.runInRoom([&](ServerRoomBase& server) {
     auto& room = static_cast<Room&>(server);
     place(room, CardArea::DrawPile, {1, 2, 3, 4});
-    EXPECT_EQ(room.getNCards(2, "bottom"), (Ids{3, 4}));
-    EXPECT_EQ(room.getNCards(3), (Ids{1, 2, 3}));
+    EXPECT_EQ(room.queries().getNCards(2, "bottom"), (Ids{3, 4}));
+    EXPECT_EQ(room.queries().getNCards(3), (Ids{1, 2, 3}));
     EXPECT_EQ(room.cards().draw_pile(), (Ids{1, 2, 3, 4}));
-    EXPECT_THROW(room.getNCards(1, "middle"), Error);
+    EXPECT_THROW(room.queries().getNCards(1, "middle"), Error);
 
     // Three in the pile and four discarded: one reshuffle, five ids, the
     // three first.
@@ -441,7 +441,7 @@ TEST_F(RoomCore, GetNCardsTakesIdsWithoutMovingThem) {
     place(room, CardArea::DrawPile, {1, 2, 3});
     place(room, CardArea::DiscardPile, {4, 5, 6, 7});
     t.connection(1).clearRecords();
-    const Ids five = room.getNCards(5);
+    const Ids five = room.queries().getNCards(5);
     ASSERT_EQ(five.size(), 5u);
     EXPECT_EQ(Ids(five.begin(), five.begin() + 3), (Ids{1, 2, 3}));
     EXPECT_EQ(received(t.connection(1), "ShuffleDrawPile").size(), 1u);
@@ -450,7 +450,7 @@ TEST_F(RoomCore, GetNCardsTakesIdsWithoutMovingThem) {
 
     // Short with nothing to reshuffle, but let through: every id left.
     room.setBanner("SkipNoCardDraw", Value(true));
-    EXPECT_EQ(room.getNCards(9).size(), 7u);
+    EXPECT_EQ(room.queries().getNCards(9).size(), 7u);
   });
 }
 
@@ -462,7 +462,7 @@ TEST_F(RoomCore, AShortDrawPileEndsTheGameAsADraw) {
     auto& room = static_cast<Room&>(server);
     room.game_started = true;
     place(room, CardArea::DrawPile, {1, 2});
-    room.getNCards(3);
+    room.queries().getNCards(3);
     returned = true;
   });
   EXPECT_FALSE(returned);
@@ -476,7 +476,7 @@ TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
     auto& room = static_cast<Room&>(server);
     place(room, CardArea::DrawPile, {13, 11, 12});
     place(room, CardArea::DiscardPile, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    room.shuffleDrawPile();
+    room.moves().shuffleDrawPile();
     ASSERT_EQ(room.cards().draw_pile().size(), 13u);
     EXPECT_EQ(Ids(room.cards().draw_pile().begin(), room.cards().draw_pile().begin() + 3),
               (Ids{13, 11, 12}));
@@ -490,7 +490,7 @@ TEST_F(RoomCore, ReshuffleKeepsTheDrawPileOnTopOfTheShuffledDiscards) {
     room.cards().shuffleDrawPile(Ids{});
     for (int id = 1; id <= 13; ++id) room.cards().setCardArea(id, CardArea::Unknown);
     t.connection(1).clearRecords();
-    room.shuffleDrawPile();
+    room.moves().shuffleDrawPile();
     EXPECT_TRUE(received(t.connection(1), "ShuffleDrawPile").empty());
   });
 }
@@ -672,8 +672,8 @@ TEST_F(ViewMask, ShuffleAndSyncSendAMinusOneForEachCard) {
       room.addObserver(21);
       place(room, CardArea::DrawPile, {1, 2, 3});
       place(room, CardArea::DiscardPile, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-      room.shuffleDrawPile();
-      room.syncDrawPile();
+      room.moves().shuffleDrawPile();
+      room.moves().syncDrawPile();
       const Value expected = mask ? ids(Ids(13, -1)) : ids(room.cards().draw_pile());
       for (FakeServerPlayer* to :
            {&t.connection(1), &t.connection(2), &t.connection(3), &watcher}) {

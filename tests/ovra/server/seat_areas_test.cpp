@@ -165,7 +165,7 @@ TEST_F(SeatAreas, PileSearchDrawsAmongTheMatches) {
       linkSeats(room);
       place(room, CardArea::DrawPile, c.drawPile);
       place(room, CardArea::DiscardPile, c.discardPile);
-      Ids found = room.getCardsFromPileByRule(c.pattern, c.num, c.from);
+      Ids found = room.queries().getCardsFromPileByRule(c.pattern, c.num, c.from);
       std::sort(found.begin(), found.end());
       if (c.num == 1) {
         ASSERT_EQ(found.size(), 1U);
@@ -180,7 +180,7 @@ TEST_F(SeatAreas, PileSearchDrawsAmongTheMatches) {
   QdTest t(options<>(2));
   play(t, [&](Room& room) {
     room.randomseed(7);
-    EXPECT_TRUE(room.getCardsFromPileByRule("slash", 2).empty());
+    EXPECT_TRUE(room.queries().getCardsFromPileByRule("slash", 2).empty());
     const int64_t next = room.random(1000);
     room.randomseed(7);
     EXPECT_EQ(room.random(1000), next);

@@ -31,6 +31,7 @@
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/room_scene.h"
 #include "tests/ovra/server/scene_flow.h"
+#include "tests/ovra/server/scene_moves.h"
 
 namespace qd::testing {
 namespace {
@@ -414,17 +415,18 @@ TEST_F(SeatActions, VoiceLinePayloads) {
 // <skill>" before the room carries it out.
 class CardScriptRoom : public Room {
  public:
-  using Room::Room;
-  std::optional<bool> moveCards(std::vector<CardsMoveInfo> batch) override {
-    for (const CardsMoveInfo& m : batch) {
-      const bool draw = m.toArea == CardArea::PlayerHand;
-      const Player* who = draw ? m.to : m.from;
-      moves.push_back(fmt::format(
-          "{} {} {} for {}", who ? who->id() : 0, draw ? "draws" : "discards",
-          draw ? std::to_string(m.ids.size()) : fmt::format("{}", fmt::join(m.ids, ",")),
-          m.skillName.value_or("")));
-    }
-    return Room::moveCards(std::move(batch));
+  explicit CardScriptRoom(NativeRoom& native)
+      : Room(native, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, SceneMoves::make) {
+    SceneMoves::of(*this).moving = [this](const std::vector<CardsMoveInfo>& batch) {
+      for (const CardsMoveInfo& m : batch) {
+        const bool draw = m.toArea == CardArea::PlayerHand;
+        const Player* who = draw ? m.to : m.from;
+        moves.push_back(fmt::format(
+            "{} {} {} for {}", who ? who->id() : 0, draw ? "draws" : "discards",
+            draw ? std::to_string(m.ids.size()) : fmt::format("{}", fmt::join(m.ids, ",")),
+            m.skillName.value_or("")));
+      }
+    };
   }
   std::vector<std::string> moves;
 };
@@ -464,7 +466,7 @@ TEST_F(SeatActions, KillRewardThroughTheRoom) {
       place(room, CardArea::PlayerHand, {1, 2}, &killer);
       place(room, CardArea::PlayerEquip, {5}, &killer);
       place(room, CardArea::PlayerJudge, {12}, &killer);
-      mode.deathRewardAndPunish(room, victim, &killer);
+      mode.deathRewardAndPunish(base.moves(), victim, &killer);
       EXPECT_EQ(room.moves, c.moves);
     });
   }

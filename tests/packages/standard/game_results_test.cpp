@@ -208,7 +208,7 @@ TEST_F(GameResults, SummaryCountsTheWholeHistory) {
     (void)room.hp().recover(
         makeRecord<RecoverData>(RecoverDataSpec{.who = &b, .num = 1, .recoverBy = &c}));
     (void)room.hp().recover(makeRecord<RecoverData>(RecoverDataSpec{.who = &c, .num = 1}));
-    room.drawCards(b, 2, "test");
+    room.moves().drawCards(b, 2, "test");
     // The prey: a takes one of b's cards.
     room.obtainCard(a, Ids{hand(b).front()}, {.proposer = &a});
     room.hp().killPlayer(makeRecord<DeathData>(DeathDataSpec{.who = &d, .killer = &a}));

@@ -39,7 +39,7 @@ inline void putOnTop(Room& room, int id) {
   std::vector<int> pile = room.cards().draw_pile();
   std::erase(pile, id);
   pile.insert(pile.begin(), id);
-  room.changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);
+  room.moves().changeCardArea(std::vector<int>{id}, CardArea::DrawPile, pile);
 }
 
 inline Value yes() { return Value("1"); }
@@ -76,7 +76,7 @@ class MzScene : public BuiltinTest {
     room.obtainCard(player, ids);
   }
   static void equipOn(Room& room, Player& player, int id) {
-    room.moveCardIntoEquip(player, {Value(int64_t{id})});
+    room.moves().moveCardIntoEquip(player, {Value(int64_t{id})});
   }
   static void playPhase(Room& room, Player& player) {
     room.flow().playTurn(player, "game_rule", std::vector<Phase>{Phase::Play}, Value());

@@ -305,7 +305,7 @@ TEST_F(HeroSkillsMZ, TiandutakesTheFinalJudgeCardWhenAsked) {
       Player& a = seatOf(room, 1);
       grant(room, a, "tiandu");
       putOnTop(room, top);
-      room.judge(makeRecord<JudgeData>(
+      room.moves().judge(makeRecord<JudgeData>(
           JudgeDataSpec{.who = &a, .pattern = Value(".|.|red"), .reason = "test"}));
       EXPECT_EQ(room.cards().getCardArea(top), take ? CardArea::PlayerHand : CardArea::DiscardPile);
     });

@@ -64,7 +64,7 @@ TEST_F(RoleModeStart, FiveSeatsDealChooseAndPlayAFirstTurn) {
   std::sort(row.begin(), row.end());
   EXPECT_EQ(roles, row);
 
-  Player* lord = room.getLord();
+  Player* lord = room.queries().getLord();
   ASSERT_NE(lord, nullptr);
   EXPECT_EQ(lord->seat(), 1);
   EXPECT_EQ(lord->role_shown(), true);
@@ -107,7 +107,7 @@ TEST_F(RoleModeStart, QuickStartPresetActsAtDealChoiceAndRoundOne) {
   startUpToFirstPlay(t);
   instance_->engine().quickStartConfig.reset();
   auto& room = dynamic_cast<Room&>(t.room());
-  Player* lord = room.getLord();
+  Player* lord = room.queries().getLord();
   ASSERT_NE(lord, nullptr);
   EXPECT_EQ(lord->general(), "caocao");
   EXPECT_EQ(lord->hp(), 2);

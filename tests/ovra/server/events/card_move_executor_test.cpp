@@ -37,7 +37,7 @@ TEST_F(CardMoveExecutor, BatchEdges) {
     // Moves the batch's first card away itself, once.
     if (stolen || batch.moves.empty() || batch.moves[0].moveInfo.size() < 2) return;
     stolen = true;
-    (void)current->moveCards({CardsMoveInfo{.ids = {batch.moves[0].moveInfo[0].cardId},
+    (void)current->moves().moveCards({CardsMoveInfo{.ids = {batch.moves[0].moveInfo[0].cardId},
                                             .toArea = CardArea::DiscardPile}});
   });
   play(t, [&](ScriptedSkillRoom& room) {

@@ -23,6 +23,7 @@
 #include "tests/ovra/core/room_fixture.h"
 #include "tests/ovra/server/scene_asker.h"
 #include "tests/ovra/server/scene_board.h"
+#include "tests/ovra/server/scene_moves.h"
 
 namespace qd::testing {
 
@@ -34,10 +35,14 @@ namespace qd::testing {
 class ScriptedSkillRoom : public Room {
  public:
   explicit ScriptedSkillRoom(NativeRoom& native)
-      : Room(native, nullptr, nullptr, SceneAsker::make, SceneBoard::make) {
+      : Room(native, nullptr, nullptr, SceneAsker::make, SceneBoard::make, nullptr, nullptr,
+             SceneMoves::make) {
     SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
                                           const AddLoseSkillsOptions& options) {
       handleAddLoseSkills(p, names, options);
+    };
+    SceneMoves::of(*this).cleanUp = [this](std::span<const int> ids, std::string_view skill) {
+      cleanProcessingArea(ids, skill);
     };
     SceneAsker::of(*this).chooseCard = [this](Player& p, const AskToChooseCardParams& params) {
       return askToChooseCard(p, params);
@@ -55,7 +60,7 @@ class ScriptedSkillRoom : public Room {
     chosenCards.erase(chosenCards.begin());
     return id;
   }
-  void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) override {
+  void cleanProcessingArea(std::span<const int> ids, std::string_view skillName) {
     std::vector<int> left;
     for (int id : ids)
       if (cards().getCardArea(id) == CardArea::Processing) left.push_back(id);

@@ -36,7 +36,7 @@ class Judgement : public CardMoveTest {
     spec.who = r.cardPlayers()[0];
     spec.pattern = std::move(pattern);
     auto data = makeRecord<JudgeData>(std::move(spec));
-    r.judge(data);
+    r.moves().judge(data);
     return data;
   }
 

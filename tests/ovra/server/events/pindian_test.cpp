@@ -61,7 +61,7 @@ class PindianEvents : public CardMoveTest {
     for (int t : targets) spec.tos.push_back(r.cardPlayers()[static_cast<size_t>(t - 1)]);
     spec.reason = "test";
     auto data = makeRecord<PindianData>(std::move(spec));
-    r.pindian(data);
+    r.moves().pindian(data);
     return data;
   }
   static Strings resultLogs(const FakeServerPlayer& connection) {
