@@ -241,8 +241,7 @@ void KnownCardTracker::applyLose(const TrackerMoveInfo& side, bool directionSet)
   if (!side.unknown_ids.empty()) {
     std::vector<int>& visibleNow = scratch_;
     visibleNow.clear();
-    for (int id : now)
-      if (cardVisibleFor(r, &player, id)) visibleNow.push_back(id);
+    visibleCardsIn(r, &player, now, side.area, side.player, side.specialName, visibleNow);
     for (int id : record->known_cards)
       if (!contains(visibleNow, id)) addOnce(record->uncertain_cards, id);
     record->known_cards.assign(visibleNow.begin(), visibleNow.end());
