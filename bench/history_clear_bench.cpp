@@ -2,7 +2,9 @@
 // 160 cards with two marks each and 20 banners. "Full": 10 marks of each
 // player, one mark of each card and every banner name the turn; "Empty":
 // the same counts with nothing naming it. The marks are put back silently
-// between rounds, outside the timing.
+// between rounds, outside the timing. "Phase mid-game": a phase's end with
+// four cards in each hand, every mark and banner of the turn, and nothing
+// used: the common case of a game, where nothing is cleared.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -26,7 +28,14 @@ constexpr int kSuffixedPerPlayer = 10;
 constexpr int kMarkedCards = 160;
 constexpr int kBanners = 20;
 
-void runClear(benchmark::State& state, bool full) {
+struct Shape {
+  // Whether the marks name the cleared scope.
+  bool full = false;
+  int handCards = 0;
+  qd::HistoryScope scope = qd::HistoryScope::Turn;
+};
+
+void runClear(benchmark::State& state, Shape shape) {
   qd::testing::CardWorld world;
   qd::QdTest t({.seats = kSeats,
                 .makeRoom = [](qd::NativeRoom& native) { return std::make_unique<Room>(native); }});
@@ -45,7 +54,7 @@ void runClear(benchmark::State& state, bool full) {
     for (int i = 0; i < kMarkedCards; ++i)
       cards.push_back(&room.printCard("slash", qd::Suit::Spade, 1 + i % 13));
     // Names built once: the timing holds the clearing alone.
-    const char* suffix = full ? "-turn" : "-game";
+    const char* suffix = shape.full ? "-turn" : "-game";
     std::vector<std::string> playerMarks, cardMarks, bannerNames;
     for (int m = 0; m < kMarksPerPlayer; ++m)
       playerMarks.push_back(m < kSuffixedPerPlayer ? fmt::format("@m{}{}", m, suffix)
@@ -60,12 +69,21 @@ void runClear(benchmark::State& state, bool full) {
       for (const std::string& b : bannerNames) room.RoomBase::setBanner(b, qd::Value(1));
     };
     seed();
+    for (qd::Player* p : players) {
+      std::vector<int>& hand =
+          *room.cards().liveCardsByArea(qd::CardArea::PlayerHand, p, std::nullopt);
+      for (int i = 0; i < shape.handCards; ++i) {
+        const int id = room.printCard("jink", qd::Suit::Heart, 1 + i).id;
+        hand.push_back(id);
+        room.cards().setCardArea(id, qd::CardArea::PlayerHand, p->id());
+      }
+    }
     std::vector<qd::FakeServerPlayer*> connections = t.nativeRoom().players();
     uint64_t allocs = 0;
     int64_t rounds = 0;
     for (auto _ : state) {
       const uint64_t before = qd::bench::allocations();
-      room.flow().clearHistory(qd::HistoryScope::Turn);
+      room.flow().clearHistory(shape.scope);
       allocs += qd::bench::allocations() - before;
       state.PauseTiming();
       seed();
@@ -78,9 +96,13 @@ void runClear(benchmark::State& state, bool full) {
   });
 }
 
-void BM_ClearTurnFull(benchmark::State& state) { runClear(state, true); }
-void BM_ClearTurnNothingToClear(benchmark::State& state) { runClear(state, false); }
+void BM_ClearTurnFull(benchmark::State& state) { runClear(state, {.full = true}); }
+void BM_ClearTurnNothingToClear(benchmark::State& state) { runClear(state, {}); }
+void BM_ClearPhaseMidGame(benchmark::State& state) {
+  runClear(state, {.full = true, .handCards = 4, .scope = qd::HistoryScope::Phase});
+}
 BENCHMARK(BM_ClearTurnFull);
 BENCHMARK(BM_ClearTurnNothingToClear);
+BENCHMARK(BM_ClearPhaseMidGame);
 
 }  // namespace

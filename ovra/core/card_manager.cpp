@@ -510,14 +510,7 @@ std::vector<int> CardManager::getUniversalCards(std::string_view guhuo_type, boo
 
 // ---- players ----
 
-Player* CardSeats::asPlayer(const PlayerBase* player) const {
-  if (!player) return nullptr;
-  // The typed view of the seats is in seat order once seats are arranged:
-  // the position the seat number names is tried first, then the whole view,
-  // and only a player seated elsewhere pays the dynamic cast.
-  const auto at = static_cast<size_t>(player->seat() - 1);
-  if (at < typed_.size() && static_cast<const PlayerBase*>(typed_[at]) == player)
-    return typed_[at];
+Player* CardSeats::asPlayerElsewhere(const PlayerBase* player) const {
   for (Player* p : typed_)
     if (static_cast<const PlayerBase*>(p) == player) return p;
   // Not seated here: a player of another room or a loose record.
@@ -528,12 +521,15 @@ Player* CardSeats::asPlayer(const PlayerBase* player) const {
 
 void CardSeats::seatsChanged() {
   SeatArray<Player*> typed;
+  SeatArray<const PlayerBase*> bases;
   for (PlayerBase* base : record_.players()) {
     auto* p = dynamic_cast<Player*>(base);
     if (!p) throw Error(fmt::format("{} is not a card-game player", base->toString()));
     typed.push_back(p);
+    bases.push_back(base);
   }
   typed_ = typed;
+  bases_ = bases;
 }
 
 Player* CardSeats::byId(int64_t id) const { return asPlayer(record_.getPlayerById(id)); }

@@ -34,8 +34,15 @@ class CardSeats {
   // `record` must outlive the view.
   explicit CardSeats(const RoomBase& record) : record_(record) {}
 
-  // The seat as a card-game player; anything else raises qd::Error.
-  Player* asPlayer(const PlayerBase* player) const;
+  // The seat as a card-game player; anything else raises qd::Error. Once
+  // seats are arranged the view is in seat order, so the position the seat
+  // number names answers without a call; the rest is asked out of line.
+  Player* asPlayer(const PlayerBase* player) const {
+    if (!player) return nullptr;
+    const auto at = static_cast<size_t>(player->seat() - 1);
+    if (at < bases_.size() && bases_[at] == player) return typed_[at];
+    return asPlayerElsewhere(player);
+  }
   // The record's players as card-game players, in the same order.
   std::span<Player* const> players() const { return typed_.span(); }
   // The card-game player of the id, or null.
@@ -45,8 +52,15 @@ class CardSeats {
   void seatsChanged();
 
  private:
+  // A player not at its seat's position: searched in the view, else (a
+  // player of another room or a loose record) asked its type.
+  Player* asPlayerElsewhere(const PlayerBase* player) const;
+
   const RoomBase& record_;
   SeatArray<Player*> typed_;
+  // The same seats as records, parallel to typed_: the inline lookup
+  // compares them without needing Player's definition.
+  SeatArray<const PlayerBase*> bases_;
 };
 
 // A card to print: its kind's name, suit and number.

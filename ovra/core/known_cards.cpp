@@ -241,23 +241,25 @@ void KnownCardTracker::applyLose(const TrackerMoveInfo& side, bool directionSet)
   if (!side.unknown_ids.empty()) {
     std::vector<int>& visibleNow = scratch_;
     visibleNow.clear();
-    for (int id : now)
-      if (cardVisibleFor(r, &player, id)) visibleNow.push_back(id);
+    visibleCardsIn(r, &player, now, side.area, side.player, side.specialName, visibleNow);
     for (int id : record->known_cards)
       if (!contains(visibleNow, id)) addOnce(record->uncertain_cards, id);
     record->known_cards.assign(visibleNow.begin(), visibleNow.end());
   }
   if (record->known_cards.size() == now.size()) record->uncertain_cards.clear();
   if (side.area != CardArea::DrawPile) return;
-  if (directionSet || side.unknown_ids.empty()) {
+  // An order that knows no place keeps knowing none, whatever left the pile.
+  const bool knowsNoPlace =
+      std::all_of(draw_pile_order.begin(), draw_pile_order.end(), [](int id) { return id == -1; });
+  if (!(directionSet || side.unknown_ids.empty()) || knowsNoPlace) {
+    draw_pile_order.assign(r.cards().draw_pile().size(), -1);
+  } else {
     std::vector<int>& order = scratch_;
     order.clear();
     IdSet& known = pileOrderIds();
     known.assign(draw_pile_order);
     for (int id : r.cards().draw_pile()) order.push_back(id != -1 && known.contains(id) ? id : -1);
     draw_pile_order.swap(order);
-  } else {
-    draw_pile_order.assign(r.cards().draw_pile().size(), -1);
   }
 }
 

@@ -99,6 +99,14 @@ class KnownCardTracker {
   std::vector<int> scratch_;
 };
 
+// Appends to `out`, in order, the ids the viewer sees of those lying in one
+// area (the owner's, or a common pile's with a null owner; `pile` names a
+// private pile): the answers cardVisibleFor gives each with no move, with
+// the area's rule judged once where no visibility skill can answer.
+void visibleCardsIn(const AbstractRoom& room, const Player* viewer, std::span<const int> ids,
+                    CardArea area, const Player* owner, std::optional<std::string_view> pile,
+                    std::vector<int>& out);
+
 // Tells every player's tracker that the shown ids lie in the owner's hand.
 void showCardsToAll(AbstractRoom& room, const Player& owner, std::span<const int> ids);
 

@@ -167,6 +167,11 @@ std::vector<int> Player::getHandlyIds(bool include_hand) const {
 }
 
 void Player::filterHandcards() {
+  // With no filter skill in the room and no card filtered, filtering would
+  // only erase records that do not exist.
+  if (const AbstractRoom* own = room();
+      own && own->filtered_cards.empty() && own->statusSkills(FilterSkill::kKind).empty())
+    return;
   const Engine& engine = rulesetEngine();
   // A copy: a filter may look at the hand while it runs.
   const std::vector<int> ids = hand();

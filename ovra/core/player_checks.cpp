@@ -57,6 +57,13 @@ bool areaRule(CardArea area, bool ownerSeen, bool publicShown,
   }
 }
 
+// Whether a card-visibility skill may be asked about a card: the room has
+// one, and the viewer is no observer limited to what is public. The empty
+// list is tested first: it is the common case and costs no settings lookup.
+bool cardSkillsMayAnswer(const AbstractRoom& room) {
+  return !room.statusSkills(VisibilitySkill::kKind).empty() && !observerOnlySeesPublic(room);
+}
+
 bool buddyOf(const AbstractRoom& room, const Player* viewer, const Player* other) {
   if (!viewer || !other) return false;
   if (room.observing && !room.replaying &&
@@ -295,7 +302,7 @@ bool cardVisibleFor(const AbstractRoom& room, const Player* viewer, int cardId,
       if (move->moveVisible == false) publicShown = false;
     }
   }
-  if (viewer && !observerOnlySeesPublic(room)) {
+  if (viewer && cardSkillsMayAnswer(room)) {
     if (const Card* card = rulesetEngine().getCardById(cardId)) {
       std::optional<bool> skill = firstVisibilityAnswer(
           room, [&](const VisibilitySkill& s) { return s.cardVisible(*viewer, *card, toChoose); });
@@ -307,6 +314,22 @@ bool cardVisibleFor(const AbstractRoom& room, const Player* viewer, int cardId,
   if (owner) pile = owner->getPileNameOfId(cardId);
   return areaRule(room.cards().getCardArea(cardId), buddyOf(room, viewer, owner), publicShown,
                   pile);
+}
+
+void visibleCardsIn(const AbstractRoom& room, const Player* viewer, std::span<const int> ids,
+                    CardArea area, const Player* owner, std::optional<std::string_view> pile,
+                    std::vector<int>& out) {
+  if ((viewer && cardSkillsMayAnswer(room)) || (room.replaying && room.replaying_show) ||
+      room.sees_all_cards) {
+    for (int id : ids)
+      if (cardVisibleFor(room, viewer, id)) out.push_back(id);
+    return;
+  }
+  // No skill answers, so the area's rule does, the same for every card of
+  // the area; an id that is no card of the room is always seen.
+  const bool areaSeen = areaRule(area, buddyOf(room, viewer, owner), /*publicShown=*/true, pile);
+  for (int id : ids)
+    if (id != -1 && (areaSeen || !room.cards().isKnownCardId(id))) out.push_back(id);
 }
 
 bool Player::cardVisible(int cardId, const MoveCardsData* move, bool toChoose) const {

@@ -184,6 +184,76 @@ TEST_F(UseChecks, CardVisibility) {
   EXPECT_FALSE(cardVisibleFor(*room, nullptr, 10));
 }
 
+// The tracker judges a whole area at once; it must answer as the card-by-card
+// rule does for every viewer, area and room state, a skill's answer included.
+TEST_F(UseChecks, AnAreaIsSeenAsEachOfItsCards) {
+  Player& a = player(1);
+  Player& b = player(2);
+  place(CardArea::PlayerHand, {1}, &a);
+  place(CardArea::PlayerHand, {2, 12}, &b);
+  place(CardArea::PlayerEquip, {6}, &b);
+  place(CardArea::PlayerJudge, {7}, &b);
+  place(CardArea::PlayerSpecial, {3, 13}, &b, "$secret");
+  place(CardArea::PlayerSpecial, {4}, &b, "open");
+  place(CardArea::DiscardPile, {9});
+  place(CardArea::Processing, {11});
+  place(CardArea::DrawPile, {10, 5});
+  struct Area {
+    CardArea area;
+    Player* owner;
+    std::optional<std::string_view> pile;
+    Ids ids;
+  };
+  // An id no card of the room carries is always seen, -1 never.
+  const std::vector<Area> areas = {{CardArea::PlayerHand, &a, std::nullopt, {1}},
+                                   {CardArea::PlayerHand, &b, std::nullopt, {2, -1, 12}},
+                                   {CardArea::PlayerEquip, &b, std::nullopt, {6}},
+                                   {CardArea::PlayerJudge, &b, std::nullopt, {7}},
+                                   {CardArea::PlayerSpecial, &b, "$secret", {3, 13}},
+                                   {CardArea::PlayerSpecial, &b, "open", {4}},
+                                   {CardArea::DiscardPile, nullptr, std::nullopt, {9}},
+                                   {CardArea::Processing, nullptr, std::nullopt, {11}},
+                                   {CardArea::DrawPile, nullptr, std::nullopt, {10, 9999, 5}}};
+  auto agree = [&](std::string_view state) {
+    for (const Player* viewer : {&a, &b, static_cast<Player*>(nullptr)}) {
+      for (const Area& area : areas) {
+        SCOPED_TRACE(::testing::Message() << state << ", viewer " << (viewer ? viewer->id() : 0)
+                                          << ", area " << static_cast<int>(area.area) << " "
+                                          << area.pile.value_or(""));
+        Ids one;
+        for (int id : area.ids)
+          if (cardVisibleFor(*room, viewer, id)) one.push_back(id);
+        Ids all = {-7};  // what the list held before is kept
+        visibleCardsIn(*room, viewer, area.ids, area.area, area.owner, area.pile, all);
+        one.insert(one.begin(), -7);
+        EXPECT_EQ(all, one);
+      }
+    }
+  };
+  agree("plain");
+  a.addBuddy(b);
+  agree("buddies");
+  room->observing = true;
+  agree("observing");
+  room->settings.asMap().set("enableObserverViewCard", true);
+  agree("observing with the view");
+  room->observing = false;
+  a.removeBuddy(b);
+  room->sees_all_cards = true;
+  agree("seeing all");
+  room->sees_all_cards = false;
+  auto& vis = status<TestVisibility>("vis");
+  vis.card = [](const Player& p, const Card& c) {
+    if (c.id == 5) return std::optional(true);
+    if (c.id == 12 && p.id() == 1) return std::optional(true);
+    return std::optional<bool>();
+  };
+  agree("a skill answering");
+  room->observing = true;
+  room->settings.asMap().set("enableObserverViewCard", false);
+  agree("a skill and an observer");
+}
+
 TEST_F(UseChecks, ObserverClientsAndRoles) {
   Player& a = player(1);
   Player& b = player(2);
