@@ -11,24 +11,46 @@ namespace qd {
 
 namespace {
 
+// The field names that have a slot, in slot order.
+constexpr std::array<std::string_view, 9> kSlotNames{
+    "enabled", "id", "selected", "card", "state", "spec", "skill_name", "refresh_data", "skills"};
+enum Slot : uint8_t {
+  kEnabled,
+  kId,
+  kSelected,
+  kCard,
+  kState,
+  kSpec,
+  kSkillName,
+  kRefreshData,
+  kSkills,
+};
+
+// The slot of a field name, or -1 for a name without one.
+int slotOf(std::string_view name) {
+  for (size_t i = 0; i < kSlotNames.size(); ++i)
+    if (kSlotNames[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
 struct KindInfo {
   std::string_view kind;
-  // The data keys beyond "enabled" and "id".
-  std::span<const std::string_view> extraKeys;
+  // The data keys beyond "enabled" and "id", as slots.
+  std::span<const Slot> extraKeys;
   bool startsEnabled;
 };
 
-constexpr std::array<std::string_view, 0> kNone{};
-constexpr std::array<std::string_view, 1> kSelectable{"selected"};
-constexpr std::array<std::string_view, 2> kCard{"selected", "card"};
-constexpr std::array<std::string_view, 2> kPhoto{"selected", "state"};
-constexpr std::array<std::string_view, 3> kInteraction{"spec", "skill_name", "refresh_data"};
-constexpr std::array<std::string_view, 1> kSpecial{"skills"};
+constexpr std::array<Slot, 0> kNone{};
+constexpr std::array<Slot, 1> kSelectable{kSelected};
+constexpr std::array<Slot, 2> kCardKeys{kSelected, kCard};
+constexpr std::array<Slot, 2> kPhoto{kSelected, kState};
+constexpr std::array<Slot, 3> kInteraction{kSpec, kSkillName, kRefreshData};
+constexpr std::array<Slot, 1> kSpecial{kSkills};
 
 constexpr std::array<KindInfo, 8> kKinds{{
     {"Item", kNone, false},
     {"SelectableItem", kSelectable, false},
-    {"CardItem", kCard, false},
+    {"CardItem", kCardKeys, false},
     {"Photo", kPhoto, false},
     {"SkillButton", kSelectable, false},
     {"Button", kNone, false},
@@ -36,31 +58,25 @@ constexpr std::array<KindInfo, 8> kKinds{{
     {"SpecialSkills", kSpecial, true},
 }};
 
-const KindInfo& kindInfo(std::string_view kind) {
-  for (const KindInfo& info : kKinds)
-    if (info.kind == kind) return info;
+size_t kindIndex(std::string_view kind) {
+  for (size_t k = 0; k < kKinds.size(); ++k)
+    if (kKinds[k].kind == kind) return k;
   throw Error(fmt::format("unknown UI element kind {}", kind));
 }
 
-// A kind's initial fields with the id 0 in its place: an item is made by
-// copying them, cheaper than building the map key by key. Lists are left
-// out, since a copy would share them.
-const ValueMap& initialFields(const KindInfo& info) {
-  static const std::array<ValueMap, kKinds.size()> kFields = [] {
-    std::array<ValueMap, kKinds.size()> fields;
-    for (size_t k = 0; k < kKinds.size(); ++k) {
-      ValueMap& map = fields[k];
-      map.append("enabled", kKinds[k].startsEnabled);
-      map.append("id", 0);
-      for (std::string_view key : kKinds[k].extraKeys) {
-        if (key == "selected") map.append(key, false);
-        if (key == "state") map.append(key, "normal");
-      }
-    }
-    return fields;
+// The kinds' names as the texts kind() returns.
+const std::array<std::string, kKinds.size()>& kindNames() {
+  static const std::array<std::string, kKinds.size()> kNames = [] {
+    std::array<std::string, kKinds.size()> names;
+    for (size_t k = 0; k < kKinds.size(); ++k) names[k] = std::string(kKinds[k].kind);
+    return names;
   }();
-  return kFields[static_cast<size_t>(&info - kKinds.data())];
+  return kNames;
 }
+
+const Value kFalse(false);
+const Value kTrue(true);
+const Value kNormal("normal");
 
 }  // namespace
 
@@ -68,36 +84,45 @@ Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent) {
   reset(kind, std::move(id));
 }
 
+const std::string& Item::kind() const { return kindNames()[kind_]; }
+
 void Item::reset(std::string_view kind, Value id) {
-  const KindInfo& info = kindInfo(kind);
-  kind_ = kind;
-  // Room for the data keys and one more (a card item's object).
-  fields_.reserve(info.extraKeys.size() + 3);
-  fields_ = initialFields(info);
+  const size_t k = kindIndex(kind);
+  const KindInfo& info = kKinds[k];
+  kind_ = static_cast<uint8_t>(k);
+  for (Value& slot : slots_) slot = Value();
+  others_.clear();
+  slots_[kEnabled] = info.startsEnabled ? kTrue : kFalse;
+  slots_[kId] = std::move(id);
   enabled_ = info.startsEnabled;
   selected_ = false;
-  id_ = id;
-  if (id.isNil())
-    fields_.erase("id");
-  else
-    *fields_.find("id") = std::move(id);
-  for (std::string_view key : info.extraKeys)
-    if (key == "skills") fields_.append(key, Value::list());
+  for (Slot key : info.extraKeys) {
+    if (key == kSelected) slots_[kSelected] = kFalse;
+    if (key == kState) slots_[kState] = kNormal;
+    // A new list each time: a copy would share one.
+    if (key == kSkills) slots_[kSkills] = Value::list();
+  }
 }
 
 void Item::release() {
-  fields_.clear();
-  id_ = Value();
+  for (Value& slot : slots_) slot = Value();
+  others_.clear();
   enabled_ = selected_ = false;
 }
 
+const Value& Item::get(std::string_view key) const {
+  const int slot = slotOf(key);
+  return slot >= 0 ? slots_[slot] : others_.get(key);
+}
+
 Value Item::toData() const {
-  const KindInfo& info = kindInfo(kind_);
+  const KindInfo& info = kKinds[kind_];
   ValueMap data;
   data.reserve(info.extraKeys.size() + 2);
-  data.set("enabled", fields_.get("enabled"));
-  data.set("id", fields_.get("id"));
-  for (std::string_view key : info.extraKeys) data.set(key, fields_.get(key));
+  // Nil fields stay out, as absent ones do.
+  data.append(kSlotNames[kEnabled], slots_[kEnabled]);
+  data.append(kSlotNames[kId], slots_[kId]);
+  for (Slot key : info.extraKeys) data.append(kSlotNames[key], slots_[key]);
   return Value(std::move(data));
 }
 
@@ -109,30 +134,28 @@ bool Item::setData(const ValueMap& values) {
 }
 
 bool Item::setField(MapKeyView key, const Value& value) {
-  Value* old = fields_.find(key);
+  if (key.isText())
+    if (const int slot = slotOf(key.asText()); slot >= 0) return setSlot(slot, value);
+  Value* old = others_.find(key);
   if (old == nullptr) {
-    fields_.set(key, value);
-    fieldChanged(key, value);
+    others_.set(key, value);
     return !value.isNil();
   }
   const bool same = (value.isList() || value.isMap()) ? old->sameAs(value) : *old == value;
-  if (!same) {
-    *old = value;
-    fieldChanged(key, value);
-  }
+  if (!same) *old = value;
   return !same;
 }
 
-void Item::fieldChanged(MapKeyView key, const Value& value) {
-  if (!key.isText()) return;
-  const std::string_view name = key.asText();
-  if (name == "id") {
-    id_ = value;
-  } else if (name == "enabled") {
-    enabled_ = value.truthy();
-  } else if (name == "selected") {
-    selected_ = value.truthy();
-  }
+bool Item::setSlot(size_t slot, const Value& value) {
+  Value& old = slots_[slot];
+  // An absent field is a nil slot: setting nil there changes nothing, as
+  // with a key that was never set.
+  const bool same = (value.isList() || value.isMap()) ? old.sameAs(value) : old == value;
+  if (same) return false;
+  old = value;
+  if (slot == kEnabled) enabled_ = value.truthy();
+  if (slot == kSelected) selected_ = value.truthy();
+  return true;
 }
 
 }  // namespace qd

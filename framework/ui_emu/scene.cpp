@@ -32,6 +32,16 @@ Item* Scene::ItemMap::find(const Value& id) const {
   return nullptr;
 }
 
+ptrdiff_t Scene::ItemMap::position(const Value& id) const {
+  // The value comparison, with whole numbers on both sides compared as such.
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Value& other = items_[i]->id();
+    if (id.isInt() && other.isInt() ? id.asInt() == other.asInt() : other == id)
+      return static_cast<ptrdiff_t>(i);
+  }
+  return -1;
+}
+
 Scene::Scene(RequestHandler& parent, std::string sceneName)
     : parent_(&parent), sceneName_(std::move(sceneName)) {}
 
@@ -41,14 +51,10 @@ Item& Scene::addItem(std::unique_ptr<Item> item, Value uiData) {
     if (kind == item->kind()) map = &items;
   if (map == nullptr) map = &items_.emplace_back(item->kind(), ItemMap()).second;
   Item& added = *item;
-  bool replaced = false;
-  for (auto& old : map->items_)
-    if (old->id() == added.id()) {
-      old = std::move(item);
-      replaced = true;
-      break;
-    }
-  if (!replaced) map->items_.push_back(std::move(item));
+  if (const ptrdiff_t at = map->position(added.id()); at >= 0)
+    map->items_[at] = std::move(item);
+  else
+    map->items_.push_back(std::move(item));
   if (parent_->hasChange())
     appendRecord(
         parent_->change(), "_new",

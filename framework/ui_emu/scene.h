@@ -31,6 +31,8 @@ class Scene {
 
    private:
     friend class Scene;
+    // Where the item whose id equals `id` is, or -1.
+    ptrdiff_t position(const Value& id) const;
     std::vector<std::unique_ptr<Item>> items_;
   };
 
