@@ -26,11 +26,22 @@ enum Slot : uint8_t {
   kSkills,
 };
 
-// The slot of a field name, or -1 for a name without one.
+// The slot of a field name, or -1 for a name without one. The names differ
+// in length but for "card" and "spec", so the length picks the candidate.
 int slotOf(std::string_view name) {
-  for (size_t i = 0; i < kSlotNames.size(); ++i)
-    if (kSlotNames[i] == name) return static_cast<int>(i);
-  return -1;
+  int slot = -1;
+  switch (name.size()) {
+    case 2: slot = kId; break;
+    case 4: slot = name[0] == 'c' ? kCard : kSpec; break;
+    case 5: slot = kState; break;
+    case 6: slot = kSkills; break;
+    case 7: slot = kEnabled; break;
+    case 8: slot = kSelected; break;
+    case 10: slot = kSkillName; break;
+    case 12: slot = kRefreshData; break;
+    default: return -1;
+  }
+  return kSlotNames[slot] == name ? slot : -1;
 }
 
 struct KindInfo {
@@ -65,14 +76,11 @@ size_t kindIndex(std::string_view kind) {
 }
 
 // The kinds' names as the texts kind() returns.
-const std::array<std::string, kKinds.size()>& kindNames() {
-  static const std::array<std::string, kKinds.size()> kNames = [] {
-    std::array<std::string, kKinds.size()> names;
-    for (size_t k = 0; k < kKinds.size(); ++k) names[k] = std::string(kKinds[k].kind);
-    return names;
-  }();
-  return kNames;
-}
+const std::array<std::string, kKinds.size()> kKindNames = [] {
+  std::array<std::string, kKinds.size()> names;
+  for (size_t k = 0; k < kKinds.size(); ++k) names[k] = std::string(kKinds[k].kind);
+  return names;
+}();
 
 const Value kFalse(false);
 const Value kTrue(true);
@@ -84,13 +92,14 @@ Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent) {
   reset(kind, std::move(id));
 }
 
-const std::string& Item::kind() const { return kindNames()[kind_]; }
+const std::string& Item::kind() const { return kKindNames[kind_]; }
 
 void Item::reset(std::string_view kind, Value id) {
   const size_t k = kindIndex(kind);
   const KindInfo& info = kKinds[k];
   kind_ = static_cast<uint8_t>(k);
-  for (Value& slot : slots_) slot = Value();
+  for (Value& slot : slots_)
+    if (!slot.isNil()) slot = Value();
   others_.clear();
   slots_[kEnabled] = info.startsEnabled ? kTrue : kFalse;
   slots_[kId] = std::move(id);
@@ -105,7 +114,8 @@ void Item::reset(std::string_view kind, Value id) {
 }
 
 void Item::release() {
-  for (Value& slot : slots_) slot = Value();
+  for (Value& slot : slots_)
+    if (!slot.isNil()) slot = Value();
   others_.clear();
   enabled_ = selected_ = false;
 }
@@ -150,7 +160,10 @@ bool Item::setSlot(size_t slot, const Value& value) {
   Value& old = slots_[slot];
   // An absent field is a nil slot: setting nil there changes nothing, as
   // with a key that was never set.
-  const bool same = (value.isList() || value.isMap()) ? old.sameAs(value) : old == value;
+  // Flags are most of what a sweep sets: two booleans compare at once.
+  const bool same = value.isBool() && old.isBool() ? value.truthy() == old.truthy()
+                    : (value.isList() || value.isMap()) ? old.sameAs(value)
+                                                         : old == value;
   if (same) return false;
   old = value;
   if (slot == kEnabled) enabled_ = value.truthy();

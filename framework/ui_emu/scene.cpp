@@ -75,12 +75,15 @@ std::unique_ptr<Item> Scene::makeItem(std::string_view kind, Value id) {
 }
 
 void Scene::releaseItems() {
-  for (auto& [kind, map] : items_)
+  // The kinds stay, emptied, so that their lists keep their room: a kind
+  // without items reads as one the scene never had.
+  for (auto& [kind, map] : items_) {
     for (auto& item : map.items_) {
       item->release();
       spare_.push_back(std::move(item));
     }
-  items_.clear();
+    map.items_.clear();
+  }
 }
 
 void Scene::removeItem(std::string_view kind, const Value& id, Value uiData) {

@@ -62,12 +62,18 @@ std::unique_ptr<Item> RoomRequestHandler::makeCardItem(Card& card) {
 
 RoomScene& RoomRequestHandler::makeRoomScene() {
   ValueList photos;
-  for (PlayerBase* p : gameRoom_->alive_players()) photos.push_back(p->id());
+  const auto& alive = gameRoom_->alive_players();
+  photos.reserve(alive.size());
+  for (PlayerBase* p : alive) photos.push_back(p->id());
   ValueList hand;
-  for (int id : gamePlayer_->getCardIds(PlayerCardArea::Hand)) hand.push_back(id);
+  const std::vector<int> handIds = gamePlayer_->getCardIds(PlayerCardArea::Hand);
+  hand.reserve(handIds.size());
+  for (int id : handIds) hand.push_back(id);
   std::vector<std::string> skills;
+  // Both kinds are button skills: most skills fail the one cast to that.
   for (Skill* skill : gamePlayer_->getAllSkills())
-    if (dynamic_cast<ActiveSkill*>(skill) || dynamic_cast<ViewAsSkill*>(skill))
+    if (auto* button = dynamic_cast<ButtonSkill*>(skill);
+        button && (dynamic_cast<ActiveSkill*>(button) || dynamic_cast<ViewAsSkill*>(button)))
       skills.push_back(skill->name);
   std::unique_ptr<RoomScene> scene;
   if (std::vector<std::unique_ptr<RoomScene>>& spare = spareScenes(); !spare.empty()) {
