@@ -94,20 +94,45 @@ Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent) {
 
 const std::string& Item::kind() const { return kKindNames[kind_]; }
 
+namespace {
+
+// Sets a slot to a flag, leaving it alone when it holds that flag.
+void setFlag(Value& slot, const Value& flag) {
+  if (!slot.isBool() || slot.truthy() != flag.truthy()) slot = flag;
+}
+
+// Whether a slot holds the very value, of the same kind: an item reused in
+// place keeps such a value instead of taking a copy.
+bool holds(const Value& slot, const Value& value) {
+  if (slot.kind() != value.kind()) return false;
+  if (value.isInt()) return slot.asInt() == value.asInt();
+  if (value.isText()) return slot.asText() == value.asText();
+  return value.isNil();
+}
+
+}  // namespace
+
 void Item::reset(std::string_view kind, Value id) {
   const size_t k = kindIndex(kind);
   const KindInfo& info = kKinds[k];
   kind_ = static_cast<uint8_t>(k);
-  for (Value& slot : slots_)
-    if (!slot.isNil()) slot = Value();
+  // Each slot takes its first value; one that holds it already is left as
+  // it is, so that an item reset in place for the same id costs little.
+  // Only these four start with a value other than nil (the skills' list is
+  // new each time).
+  bool kept[kSlots] = {};
+  kept[kEnabled] = kept[kId] = true;
+  for (Slot key : info.extraKeys) kept[key] = key == kSelected || key == kState;
+  for (size_t slot = 0; slot < kSlots; ++slot)
+    if (!kept[slot] && !slots_[slot].isNil()) slots_[slot] = Value();
   others_.clear();
-  slots_[kEnabled] = info.startsEnabled ? kTrue : kFalse;
-  slots_[kId] = std::move(id);
+  setFlag(slots_[kEnabled], info.startsEnabled ? kTrue : kFalse);
+  if (!holds(slots_[kId], id)) slots_[kId] = std::move(id);
   enabled_ = info.startsEnabled;
   selected_ = false;
   for (Slot key : info.extraKeys) {
-    if (key == kSelected) slots_[kSelected] = kFalse;
-    if (key == kState) slots_[kState] = kNormal;
+    if (key == kSelected) setFlag(slots_[kSelected], kFalse);
+    if (key == kState && !holds(slots_[kState], kNormal)) slots_[kState] = kNormal;
     // A new list each time: a copy would share one.
     if (key == kSkills) slots_[kSkills] = Value::list();
   }
@@ -118,6 +143,12 @@ void Item::release() {
     if (!slot.isNil()) slot = Value();
   others_.clear();
   enabled_ = selected_ = false;
+}
+
+void Item::dropObjects() {
+  for (Value& slot : slots_)
+    if (slot.isList() || slot.isMap() || slot.isObject()) slot = Value();
+  others_.clear();
 }
 
 const Value& Item::get(std::string_view key) const {
@@ -160,8 +191,10 @@ bool Item::setSlot(size_t slot, const Value& value) {
   Value& old = slots_[slot];
   // An absent field is a nil slot: setting nil there changes nothing, as
   // with a key that was never set.
-  // Flags are most of what a sweep sets: two booleans compare at once.
-  const bool same = value.isBool() && old.isBool() ? value.truthy() == old.truthy()
+  // Flags and states are most of what a sweep sets: two booleans or two
+  // texts compare at once.
+  const bool same = value.isBool() && old.isBool()   ? value.truthy() == old.truthy()
+                    : value.isText() && old.isText() ? value.asText() == old.asText()
                     : (value.isList() || value.isMap()) ? old.sameAs(value)
                                                          : old == value;
   if (same) return false;

@@ -25,6 +25,10 @@ class Item {
   void reset(std::string_view kind, Value id);
   // Drops every field (and what they hold) while the item waits for reuse.
   void release();
+  // Drops the fields that can hold a game's objects (lists, maps, objects
+  // and every field without a slot), keeping ids, flags and texts, while the
+  // item waits in a scene that is kept for reuse.
+  void dropObjects();
 
   const std::string& kind() const;
   const Value& id() const { return slots_[kIdSlot]; }

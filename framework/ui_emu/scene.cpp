@@ -1,5 +1,7 @@
 #include "framework/ui_emu/scene.h"
 
+#include <algorithm>
+
 #include "framework/ui_emu/request_handler.h"
 
 namespace qd {
@@ -86,6 +88,25 @@ void Scene::releaseItems() {
   }
 }
 
+std::vector<std::unique_ptr<Item>>& Scene::itemList(std::string_view kind) {
+  for (auto& [k, map] : items_)
+    if (k == kind) return map.items_;
+  return items_.emplace_back(std::string(kind), ItemMap()).second.items_;
+}
+
+void Scene::spareItem(std::unique_ptr<Item> item) {
+  item->release();
+  spare_.push_back(std::move(item));
+}
+
+void Scene::releaseOtherKinds(std::span<const std::string_view> kept) {
+  for (auto& [kind, map] : items_) {
+    if (std::find(kept.begin(), kept.end(), kind) != kept.end()) continue;
+    for (auto& item : map.items_) spareItem(std::move(item));
+    map.items_.clear();
+  }
+}
+
 void Scene::removeItem(std::string_view kind, const Value& id, Value uiData) {
   for (auto& [k, map] : items_) {
     if (k != kind) continue;
@@ -150,12 +171,64 @@ RoomScene::RoomScene(RequestHandler& parent, const ValueList& playerIds,
   addStanding(playerIds, handCardIds, skillNames);
 }
 
+namespace {
+
+bool distinct(const ValueList& ids) {
+  for (size_t i = 0; i < ids.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (ids[i].isInt() && ids[j].isInt() ? ids[i].asInt() == ids[j].asInt() : ids[i] == ids[j])
+        return false;
+  return true;
+}
+
+bool distinct(const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (names[i] == names[j]) return false;
+  return true;
+}
+
+constexpr std::string_view kStandingKinds[] = {"Button", "Photo", "CardItem", "SkillButton"};
+
+}  // namespace
+
 void RoomScene::reset(RequestHandler& parent, const ValueList& playerIds,
                       const ValueList& handCardIds, const std::vector<std::string>& skillNames) {
-  releaseItems();
   setParent(parent);
-  addButtons();
-  addStanding(playerIds, handCardIds, skillNames);
+  // A handler with a change set would record every added item, and an id
+  // listed twice replaces its first item: both take the path of adding.
+  if (parent.hasChange() || !distinct(playerIds) || !distinct(handCardIds) ||
+      !distinct(skillNames)) {
+    releaseItems();
+    addButtons();
+    addStanding(playerIds, handCardIds, skillNames);
+    return;
+  }
+  // The same items as releasing all and adding the lists, made of the items
+  // already in place: the seats and often the hand are the same as last time.
+  releaseOtherKinds(kStandingKinds);
+  static const ValueList kButtons{"OK", "Cancel"};
+  refill("Button", kButtons);
+  refill("Photo", playerIds);
+  refill("CardItem", handCardIds);
+  refill("SkillButton", skillNames);
+}
+
+void RoomScene::park() {
+  releaseOtherKinds(kStandingKinds);
+  for (std::string_view kind : kStandingKinds)
+    for (const auto& item : itemList(kind)) item->dropObjects();
+}
+
+template <class Ids>
+void RoomScene::refill(std::string_view kind, const Ids& ids) {
+  std::vector<std::unique_ptr<Item>>& list = itemList(kind);
+  while (list.size() > ids.size()) {
+    spareItem(std::move(list.back()));
+    list.pop_back();
+  }
+  for (size_t i = 0; i < list.size(); ++i) list[i]->reset(kind, Value(ids[i]));
+  for (size_t i = list.size(); i < ids.size(); ++i) list.push_back(makeItem(kind, Value(ids[i])));
 }
 
 void RoomScene::addStanding(const ValueList& playerIds, const ValueList& handCardIds,

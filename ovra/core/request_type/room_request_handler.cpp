@@ -11,10 +11,12 @@ namespace qd {
 
 namespace {
 
-// Room scenes left by finished handlers, emptied: every robot answer and
-// every replayed reply makes a handler, and a reset scene keeps its items'
-// storage. Empty scenes hold nothing of a game; a few cover the handlers
-// alive at once (an answer and the replay of a reply).
+// Room scenes left by finished handlers, parked: every robot answer and
+// every replayed reply makes a handler, and a reset scene reuses its items
+// in place (the seats, and often the hand, are those of the last use). A
+// parked scene keeps only ids, flags and texts, nothing of a game's
+// objects; a few cover the handlers alive at once (an answer and the
+// replay of a reply).
 constexpr size_t kSpareScenes = 4;
 
 std::vector<std::unique_ptr<RoomScene>>& spareScenes() {
@@ -33,7 +35,7 @@ RoomRequestHandler::~RoomRequestHandler() {
   std::unique_ptr<Scene> scene = takeScene();
   auto* room = dynamic_cast<RoomScene*>(scene.get());
   if (!room || spareScenes().size() >= kSpareScenes) return;
-  room->releaseItems();
+  room->park();
   scene.release();
   spareScenes().emplace_back(room);
 }
