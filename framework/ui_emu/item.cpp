@@ -49,7 +49,13 @@ struct KindInfo {
   // The data keys beyond "enabled" and "id", as slots.
   std::span<const Slot> extraKeys;
   bool startsEnabled;
+  // The slots a reset leaves to be compared rather than cleared.
+  unsigned keptSlots;
 };
+
+constexpr unsigned kPlain = 1u << kEnabled | 1u << kId;
+constexpr unsigned kWithSelected = kPlain | 1u << kSelected;
+constexpr unsigned kWithState = kWithSelected | 1u << kState;
 
 constexpr std::array<Slot, 0> kNone{};
 constexpr std::array<Slot, 1> kSelectable{kSelected};
@@ -59,14 +65,14 @@ constexpr std::array<Slot, 3> kInteraction{kSpec, kSkillName, kRefreshData};
 constexpr std::array<Slot, 1> kSpecial{kSkills};
 
 constexpr std::array<KindInfo, 8> kKinds{{
-    {"Item", kNone, false},
-    {"SelectableItem", kSelectable, false},
-    {"CardItem", kCardKeys, false},
-    {"Photo", kPhoto, false},
-    {"SkillButton", kSelectable, false},
-    {"Button", kNone, false},
-    {"Interaction", kInteraction, true},
-    {"SpecialSkills", kSpecial, true},
+    {"Item", kNone, false, kPlain},
+    {"SelectableItem", kSelectable, false, kWithSelected},
+    {"CardItem", kCardKeys, false, kWithSelected},
+    {"Photo", kPhoto, false, kWithState},
+    {"SkillButton", kSelectable, false, kWithSelected},
+    {"Button", kNone, false, kPlain},
+    {"Interaction", kInteraction, true, kPlain},
+    {"SpecialSkills", kSpecial, true, kPlain},
 }};
 
 size_t kindIndex(std::string_view kind) {
@@ -89,7 +95,7 @@ const Value kNormal("normal");
 }  // namespace
 
 Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent) {
-  reset(kind, std::move(id));
+  reset(kind, id);
 }
 
 const std::string& Item::kind() const { return kKindNames[kind_]; }
@@ -112,22 +118,20 @@ bool holds(const Value& slot, const Value& value) {
 
 }  // namespace
 
-void Item::reset(std::string_view kind, Value id) {
-  const size_t k = kindIndex(kind);
+void Item::reset(std::string_view kind, const Value& id) {
+  // An item is mostly reset to the kind it had.
+  const size_t k = kKinds[kind_].kind == kind ? kind_ : kindIndex(kind);
   const KindInfo& info = kKinds[k];
   kind_ = static_cast<uint8_t>(k);
   // Each slot takes its first value; one that holds it already is left as
   // it is, so that an item reset in place for the same id costs little.
-  // Only these four start with a value other than nil (the skills' list is
-  // new each time).
-  bool kept[kSlots] = {};
-  kept[kEnabled] = kept[kId] = true;
-  for (Slot key : info.extraKeys) kept[key] = key == kSelected || key == kState;
+  // Only the kept slots start with a value other than nil (the skills' list
+  // is new each time).
   for (size_t slot = 0; slot < kSlots; ++slot)
-    if (!kept[slot] && !slots_[slot].isNil()) slots_[slot] = Value();
+    if (!slots_[slot].isNil() && (info.keptSlots & (1u << slot)) == 0) slots_[slot] = Value();
   others_.clear();
   setFlag(slots_[kEnabled], info.startsEnabled ? kTrue : kFalse);
-  if (!holds(slots_[kId], id)) slots_[kId] = std::move(id);
+  if (!holds(slots_[kId], id)) slots_[kId] = id;
   enabled_ = info.startsEnabled;
   selected_ = false;
   for (Slot key : info.extraKeys) {

@@ -22,7 +22,7 @@ class Item {
   Item(Scene& parent, std::string_view kind, Value id);
   // Makes this item what the constructor makes of the kind and id, in the
   // same scene, keeping the room its fields had.
-  void reset(std::string_view kind, Value id);
+  void reset(std::string_view kind, const Value& id);
   // Drops every field (and what they hold) while the item waits for reuse.
   void release();
   // Drops the fields that can hold a game's objects (lists, maps, objects

@@ -1,6 +1,7 @@
 #include "framework/ui_emu/scene.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "framework/ui_emu/request_handler.h"
 
@@ -174,6 +175,18 @@ RoomScene::RoomScene(RequestHandler& parent, const ValueList& playerIds,
 namespace {
 
 bool distinct(const ValueList& ids) {
+  // Seat and card ids are small whole numbers: a bit each tells them apart.
+  std::bitset<1024> seen;
+  bool small = true;
+  for (const Value& id : ids) {
+    if (!id.isInt() || id.asInt() < 0 || id.asInt() >= 1024) {
+      small = false;
+      break;
+    }
+    if (seen.test(id.asInt())) return false;
+    seen.set(id.asInt());
+  }
+  if (small) return true;
   for (size_t i = 0; i < ids.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (ids[i].isInt() && ids[j].isInt() ? ids[i].asInt() == ids[j].asInt() : ids[i] == ids[j])
@@ -187,6 +200,9 @@ bool distinct(const std::vector<std::string>& names) {
       if (names[i] == names[j]) return false;
   return true;
 }
+
+const Value& idValue(const Value& id) { return id; }
+Value idValue(const std::string& name) { return Value(name); }
 
 constexpr std::string_view kStandingKinds[] = {"Button", "Photo", "CardItem", "SkillButton"};
 
@@ -227,8 +243,8 @@ void RoomScene::refill(std::string_view kind, const Ids& ids) {
     spareItem(std::move(list.back()));
     list.pop_back();
   }
-  for (size_t i = 0; i < list.size(); ++i) list[i]->reset(kind, Value(ids[i]));
-  for (size_t i = list.size(); i < ids.size(); ++i) list.push_back(makeItem(kind, Value(ids[i])));
+  for (size_t i = 0; i < list.size(); ++i) list[i]->reset(kind, idValue(ids[i]));
+  for (size_t i = list.size(); i < ids.size(); ++i) list.push_back(makeItem(kind, Value(idValue(ids[i]))));
 }
 
 void RoomScene::addStanding(const ValueList& playerIds, const ValueList& handCardIds,

@@ -213,6 +213,8 @@ TEST(HandlerScene, AResetInPlaceIsTheSceneItsListsMake) {
     used.scene().update("CardItem", 11, ValueMap{{"enabled", true}, {"card", 7}});
     used.scene().update("SkillButton", "zhiheng", ValueMap{{"selected", true}});
     used.scene().update("Button", "OK", ValueMap{{"enabled", true}});
+    // A kind whose data has no "selected" still drops one set on it.
+    used.scene().update("Button", "Cancel", ValueMap{{"selected", true}});
     used.scene().addItem("SpecialSkills", "1");
     RoomScene& reused = used.room_scene();
 
@@ -225,6 +227,16 @@ TEST(HandlerScene, AResetInPlaceIsTheSceneItsListsMake) {
     reused.reset(next, c.photos, c.hand, c.skills);
     RoomScene fresh(other, c.photos, c.hand, c.skills);
     EXPECT_EQ(shown(reused), shown(fresh));
+    // Also the fields an item's data leaves out.
+    auto fields = [](const Scene& scene) {
+      std::string out;
+      for (const char* kind : {"Button", "Photo", "CardItem", "SkillButton"})
+        for (const auto& item : scene.getAllItems(kind))
+          for (const char* key : {"selected", "state", "card", "spec"})
+            out += item->get(key).toDebugString() + " ";
+      return out;
+    };
+    EXPECT_EQ(fields(reused), fields(fresh));
     EXPECT_EQ(Value(next.change()), Value(other.change()));
   }
 }
