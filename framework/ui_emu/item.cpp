@@ -27,21 +27,20 @@ enum Slot : uint8_t {
 };
 
 // The slot of a field name, or -1 for a name without one. The names differ
-// in length but for "card" and "spec", so the length picks the candidate.
+// in length but for "card" and "spec", so the length picks the candidate,
+// and a compare with a literal of that length is a load or two.
 int slotOf(std::string_view name) {
-  int slot = -1;
   switch (name.size()) {
-    case 2: slot = kId; break;
-    case 4: slot = name[0] == 'c' ? kCard : kSpec; break;
-    case 5: slot = kState; break;
-    case 6: slot = kSkills; break;
-    case 7: slot = kEnabled; break;
-    case 8: slot = kSelected; break;
-    case 10: slot = kSkillName; break;
-    case 12: slot = kRefreshData; break;
+    case 2: return name == "id" ? kId : -1;
+    case 4: return name == "card" ? kCard : name == "spec" ? kSpec : -1;
+    case 5: return name == "state" ? kState : -1;
+    case 6: return name == "skills" ? kSkills : -1;
+    case 7: return name == "enabled" ? kEnabled : -1;
+    case 8: return name == "selected" ? kSelected : -1;
+    case 10: return name == "skill_name" ? kSkillName : -1;
+    case 12: return name == "refresh_data" ? kRefreshData : -1;
     default: return -1;
   }
-  return kSlotNames[slot] == name ? slot : -1;
 }
 
 struct KindInfo {
