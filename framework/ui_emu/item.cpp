@@ -11,93 +11,162 @@ namespace qd {
 
 namespace {
 
-struct KindInfo {
-  std::string_view kind;
-  // The data keys beyond "enabled" and "id".
-  std::span<const std::string_view> extraKeys;
-  bool startsEnabled;
+// The field names that have a slot, in slot order.
+constexpr std::array<std::string_view, 9> kSlotNames{
+    "enabled", "id", "selected", "card", "state", "spec", "skill_name", "refresh_data", "skills"};
+enum Slot : uint8_t {
+  kEnabled,
+  kId,
+  kSelected,
+  kCard,
+  kState,
+  kSpec,
+  kSkillName,
+  kRefreshData,
+  kSkills,
 };
 
-constexpr std::array<std::string_view, 0> kNone{};
-constexpr std::array<std::string_view, 1> kSelectable{"selected"};
-constexpr std::array<std::string_view, 2> kCard{"selected", "card"};
-constexpr std::array<std::string_view, 2> kPhoto{"selected", "state"};
-constexpr std::array<std::string_view, 3> kInteraction{"spec", "skill_name", "refresh_data"};
-constexpr std::array<std::string_view, 1> kSpecial{"skills"};
+// The slot of a field name, or -1 for a name without one. The names differ
+// in length but for "card" and "spec", so the length picks the candidate,
+// and a compare with a literal of that length is a load or two.
+int slotOf(std::string_view name) {
+  switch (name.size()) {
+    case 2: return name == "id" ? kId : -1;
+    case 4: return name == "card" ? kCard : name == "spec" ? kSpec : -1;
+    case 5: return name == "state" ? kState : -1;
+    case 6: return name == "skills" ? kSkills : -1;
+    case 7: return name == "enabled" ? kEnabled : -1;
+    case 8: return name == "selected" ? kSelected : -1;
+    case 10: return name == "skill_name" ? kSkillName : -1;
+    case 12: return name == "refresh_data" ? kRefreshData : -1;
+    default: return -1;
+  }
+}
+
+struct KindInfo {
+  std::string_view kind;
+  // The data keys beyond "enabled" and "id", as slots.
+  std::span<const Slot> extraKeys;
+  bool startsEnabled;
+  // The slots a reset leaves to be compared rather than cleared.
+  unsigned keptSlots;
+};
+
+constexpr unsigned kPlain = 1u << kEnabled | 1u << kId;
+constexpr unsigned kWithSelected = kPlain | 1u << kSelected;
+constexpr unsigned kWithState = kWithSelected | 1u << kState;
+
+constexpr std::array<Slot, 0> kNone{};
+constexpr std::array<Slot, 1> kSelectable{kSelected};
+constexpr std::array<Slot, 2> kCardKeys{kSelected, kCard};
+constexpr std::array<Slot, 2> kPhoto{kSelected, kState};
+constexpr std::array<Slot, 3> kInteraction{kSpec, kSkillName, kRefreshData};
+constexpr std::array<Slot, 1> kSpecial{kSkills};
 
 constexpr std::array<KindInfo, 8> kKinds{{
-    {"Item", kNone, false},
-    {"SelectableItem", kSelectable, false},
-    {"CardItem", kCard, false},
-    {"Photo", kPhoto, false},
-    {"SkillButton", kSelectable, false},
-    {"Button", kNone, false},
-    {"Interaction", kInteraction, true},
-    {"SpecialSkills", kSpecial, true},
+    {"Item", kNone, false, kPlain},
+    {"SelectableItem", kSelectable, false, kWithSelected},
+    {"CardItem", kCardKeys, false, kWithSelected},
+    {"Photo", kPhoto, false, kWithState},
+    {"SkillButton", kSelectable, false, kWithSelected},
+    {"Button", kNone, false, kPlain},
+    {"Interaction", kInteraction, true, kPlain},
+    {"SpecialSkills", kSpecial, true, kPlain},
 }};
 
-const KindInfo& kindInfo(std::string_view kind) {
-  for (const KindInfo& info : kKinds)
-    if (info.kind == kind) return info;
+size_t kindIndex(std::string_view kind) {
+  for (size_t k = 0; k < kKinds.size(); ++k)
+    if (kKinds[k].kind == kind) return k;
   throw Error(fmt::format("unknown UI element kind {}", kind));
 }
 
-// A kind's initial fields with the id 0 in its place: an item is made by
-// copying them, cheaper than building the map key by key. Lists are left
-// out, since a copy would share them.
-const ValueMap& initialFields(const KindInfo& info) {
-  static const std::array<ValueMap, kKinds.size()> kFields = [] {
-    std::array<ValueMap, kKinds.size()> fields;
-    for (size_t k = 0; k < kKinds.size(); ++k) {
-      ValueMap& map = fields[k];
-      map.append("enabled", kKinds[k].startsEnabled);
-      map.append("id", 0);
-      for (std::string_view key : kKinds[k].extraKeys) {
-        if (key == "selected") map.append(key, false);
-        if (key == "state") map.append(key, "normal");
-      }
-    }
-    return fields;
-  }();
-  return kFields[static_cast<size_t>(&info - kKinds.data())];
-}
+// The kinds' names as the texts kind() returns.
+const std::array<std::string, kKinds.size()> kKindNames = [] {
+  std::array<std::string, kKinds.size()> names;
+  for (size_t k = 0; k < kKinds.size(); ++k) names[k] = std::string(kKinds[k].kind);
+  return names;
+}();
+
+const Value kFalse(false);
+const Value kTrue(true);
+const Value kNormal("normal");
 
 }  // namespace
 
 Item::Item(Scene& parent, std::string_view kind, Value id) : parent_(&parent) {
-  reset(kind, std::move(id));
+  reset(kind, id);
 }
 
-void Item::reset(std::string_view kind, Value id) {
-  const KindInfo& info = kindInfo(kind);
-  kind_ = kind;
-  // Room for the data keys and one more (a card item's object).
-  fields_.reserve(info.extraKeys.size() + 3);
-  fields_ = initialFields(info);
+const std::string& Item::kind() const { return kKindNames[kind_]; }
+
+namespace {
+
+// Sets a slot to a flag, leaving it alone when it holds that flag.
+void setFlag(Value& slot, const Value& flag) {
+  if (!slot.isBool() || slot.truthy() != flag.truthy()) slot = flag;
+}
+
+// Whether a slot holds the very value, of the same kind: an item reused in
+// place keeps such a value instead of taking a copy.
+bool holds(const Value& slot, const Value& value) {
+  if (slot.kind() != value.kind()) return false;
+  if (value.isInt()) return slot.asInt() == value.asInt();
+  if (value.isText()) return slot.asText() == value.asText();
+  return value.isNil();
+}
+
+}  // namespace
+
+void Item::reset(std::string_view kind, const Value& id) {
+  // An item is mostly reset to the kind it had.
+  const size_t k = kKinds[kind_].kind == kind ? kind_ : kindIndex(kind);
+  const KindInfo& info = kKinds[k];
+  kind_ = static_cast<uint8_t>(k);
+  // Each slot takes its first value; one that holds it already is left as
+  // it is, so that an item reset in place for the same id costs little.
+  // Only the kept slots start with a value other than nil (the skills' list
+  // is new each time).
+  for (size_t slot = 0; slot < kSlots; ++slot)
+    if (!slots_[slot].isNil() && (info.keptSlots & (1u << slot)) == 0) slots_[slot] = Value();
+  others_.clear();
+  setFlag(slots_[kEnabled], info.startsEnabled ? kTrue : kFalse);
+  if (!holds(slots_[kId], id)) slots_[kId] = id;
   enabled_ = info.startsEnabled;
   selected_ = false;
-  id_ = id;
-  if (id.isNil())
-    fields_.erase("id");
-  else
-    *fields_.find("id") = std::move(id);
-  for (std::string_view key : info.extraKeys)
-    if (key == "skills") fields_.append(key, Value::list());
+  for (Slot key : info.extraKeys) {
+    if (key == kSelected) setFlag(slots_[kSelected], kFalse);
+    if (key == kState && !holds(slots_[kState], kNormal)) slots_[kState] = kNormal;
+    // A new list each time: a copy would share one.
+    if (key == kSkills) slots_[kSkills] = Value::list();
+  }
 }
 
 void Item::release() {
-  fields_.clear();
-  id_ = Value();
+  for (Value& slot : slots_)
+    if (!slot.isNil()) slot = Value();
+  others_.clear();
   enabled_ = selected_ = false;
 }
 
+void Item::dropObjects() {
+  for (Value& slot : slots_)
+    if (slot.isList() || slot.isMap() || slot.isObject()) slot = Value();
+  others_.clear();
+}
+
+const Value& Item::get(std::string_view key) const {
+  const int slot = slotOf(key);
+  return slot >= 0 ? slots_[slot] : others_.get(key);
+}
+
 Value Item::toData() const {
-  const KindInfo& info = kindInfo(kind_);
+  const KindInfo& info = kKinds[kind_];
   ValueMap data;
   data.reserve(info.extraKeys.size() + 2);
-  data.set("enabled", fields_.get("enabled"));
-  data.set("id", fields_.get("id"));
-  for (std::string_view key : info.extraKeys) data.set(key, fields_.get(key));
+  // Nil fields stay out, as absent ones do.
+  data.append(kSlotNames[kEnabled], slots_[kEnabled]);
+  data.append(kSlotNames[kId], slots_[kId]);
+  for (Slot key : info.extraKeys) data.append(kSlotNames[key], slots_[key]);
   return Value(std::move(data));
 }
 
@@ -109,30 +178,33 @@ bool Item::setData(const ValueMap& values) {
 }
 
 bool Item::setField(MapKeyView key, const Value& value) {
-  Value* old = fields_.find(key);
+  if (key.isText())
+    if (const int slot = slotOf(key.asText()); slot >= 0) return setSlot(slot, value);
+  Value* old = others_.find(key);
   if (old == nullptr) {
-    fields_.set(key, value);
-    fieldChanged(key, value);
+    others_.set(key, value);
     return !value.isNil();
   }
   const bool same = (value.isList() || value.isMap()) ? old->sameAs(value) : *old == value;
-  if (!same) {
-    *old = value;
-    fieldChanged(key, value);
-  }
+  if (!same) *old = value;
   return !same;
 }
 
-void Item::fieldChanged(MapKeyView key, const Value& value) {
-  if (!key.isText()) return;
-  const std::string_view name = key.asText();
-  if (name == "id") {
-    id_ = value;
-  } else if (name == "enabled") {
-    enabled_ = value.truthy();
-  } else if (name == "selected") {
-    selected_ = value.truthy();
-  }
+bool Item::setSlot(size_t slot, const Value& value) {
+  Value& old = slots_[slot];
+  // An absent field is a nil slot: setting nil there changes nothing, as
+  // with a key that was never set.
+  // Flags and states are most of what a sweep sets: two booleans or two
+  // texts compare at once.
+  const bool same = value.isBool() && old.isBool()   ? value.truthy() == old.truthy()
+                    : value.isText() && old.isText() ? value.asText() == old.asText()
+                    : (value.isList() || value.isMap()) ? old.sameAs(value)
+                                                         : old == value;
+  if (same) return false;
+  old = value;
+  if (slot == kEnabled) enabled_ = value.truthy();
+  if (slot == kSelected) selected_ = value.truthy();
+  return true;
 }
 
 }  // namespace qd

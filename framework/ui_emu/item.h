@@ -3,6 +3,8 @@
 // of which the kind's data keys are what the front-end is sent.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,16 +22,20 @@ class Item {
   Item(Scene& parent, std::string_view kind, Value id);
   // Makes this item what the constructor makes of the kind and id, in the
   // same scene, keeping the room its fields had.
-  void reset(std::string_view kind, Value id);
+  void reset(std::string_view kind, const Value& id);
   // Drops every field (and what they hold) while the item waits for reuse.
   void release();
+  // Drops the fields that can hold a game's objects (lists, maps, objects
+  // and every field without a slot), keeping ids, flags and texts, while the
+  // item waits in a scene that is kept for reuse.
+  void dropObjects();
 
-  const std::string& kind() const { return kind_; }
-  const Value& id() const { return id_; }
+  const std::string& kind() const;
+  const Value& id() const { return slots_[kIdSlot]; }
   Scene& parent() const { return *parent_; }
 
   // A field's value, nil when absent.
-  const Value& get(std::string_view key) const { return fields_.get(key); }
+  const Value& get(std::string_view key) const;
   bool enabled() const { return enabled_; }
   bool selected() const { return selected_; }
 
@@ -43,15 +49,20 @@ class Item {
   bool setField(MapKeyView key, const Value& value);
 
  private:
-  // Keeps the copies below in step with a field just set.
-  void fieldChanged(MapKeyView key, const Value& value);
+  // The fields every kind's data is made of have a slot each (nil when
+  // absent), so that setting one looks up no map; any other key goes to
+  // `others_`.
+  static constexpr size_t kIdSlot = 1;
+  static constexpr size_t kSlots = 9;
+  // Stores a field in its slot; keeps the flags below in step.
+  bool setSlot(size_t slot, const Value& value);
 
   Scene* parent_;
-  std::string kind_;
-  ValueMap fields_;
-  // Copies of the fields every sweep over a scene reads, so that a sweep
-  // looks up no key.
-  Value id_;
+  uint8_t kind_ = 0;
+  std::array<Value, kSlots> slots_;
+  ValueMap others_;
+  // The truth of the slots "enabled" and "selected", which every sweep over
+  // a scene reads.
   bool enabled_ = false;
   bool selected_ = false;
 };

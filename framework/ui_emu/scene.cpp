@@ -1,5 +1,8 @@
 #include "framework/ui_emu/scene.h"
 
+#include <algorithm>
+#include <bitset>
+
 #include "framework/ui_emu/request_handler.h"
 
 namespace qd {
@@ -32,6 +35,16 @@ Item* Scene::ItemMap::find(const Value& id) const {
   return nullptr;
 }
 
+ptrdiff_t Scene::ItemMap::position(const Value& id) const {
+  // The value comparison, with whole numbers on both sides compared as such.
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Value& other = items_[i]->id();
+    if (id.isInt() && other.isInt() ? id.asInt() == other.asInt() : other == id)
+      return static_cast<ptrdiff_t>(i);
+  }
+  return -1;
+}
+
 Scene::Scene(RequestHandler& parent, std::string sceneName)
     : parent_(&parent), sceneName_(std::move(sceneName)) {}
 
@@ -41,14 +54,10 @@ Item& Scene::addItem(std::unique_ptr<Item> item, Value uiData) {
     if (kind == item->kind()) map = &items;
   if (map == nullptr) map = &items_.emplace_back(item->kind(), ItemMap()).second;
   Item& added = *item;
-  bool replaced = false;
-  for (auto& old : map->items_)
-    if (old->id() == added.id()) {
-      old = std::move(item);
-      replaced = true;
-      break;
-    }
-  if (!replaced) map->items_.push_back(std::move(item));
+  if (const ptrdiff_t at = map->position(added.id()); at >= 0)
+    map->items_[at] = std::move(item);
+  else
+    map->items_.push_back(std::move(item));
   if (parent_->hasChange())
     appendRecord(
         parent_->change(), "_new",
@@ -69,12 +78,34 @@ std::unique_ptr<Item> Scene::makeItem(std::string_view kind, Value id) {
 }
 
 void Scene::releaseItems() {
-  for (auto& [kind, map] : items_)
+  // The kinds stay, emptied, so that their lists keep their room: a kind
+  // without items reads as one the scene never had.
+  for (auto& [kind, map] : items_) {
     for (auto& item : map.items_) {
       item->release();
       spare_.push_back(std::move(item));
     }
-  items_.clear();
+    map.items_.clear();
+  }
+}
+
+std::vector<std::unique_ptr<Item>>& Scene::itemList(std::string_view kind) {
+  for (auto& [k, map] : items_)
+    if (k == kind) return map.items_;
+  return items_.emplace_back(std::string(kind), ItemMap()).second.items_;
+}
+
+void Scene::spareItem(std::unique_ptr<Item> item) {
+  item->release();
+  spare_.push_back(std::move(item));
+}
+
+void Scene::releaseOtherKinds(std::span<const std::string_view> kept) {
+  for (auto& [kind, map] : items_) {
+    if (std::find(kept.begin(), kept.end(), kind) != kept.end()) continue;
+    for (auto& item : map.items_) spareItem(std::move(item));
+    map.items_.clear();
+  }
 }
 
 void Scene::removeItem(std::string_view kind, const Value& id, Value uiData) {
@@ -141,12 +172,79 @@ RoomScene::RoomScene(RequestHandler& parent, const ValueList& playerIds,
   addStanding(playerIds, handCardIds, skillNames);
 }
 
+namespace {
+
+bool distinct(const ValueList& ids) {
+  // Seat and card ids are small whole numbers: a bit each tells them apart.
+  std::bitset<1024> seen;
+  bool small = true;
+  for (const Value& id : ids) {
+    if (!id.isInt() || id.asInt() < 0 || id.asInt() >= 1024) {
+      small = false;
+      break;
+    }
+    if (seen.test(id.asInt())) return false;
+    seen.set(id.asInt());
+  }
+  if (small) return true;
+  for (size_t i = 0; i < ids.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (ids[i].isInt() && ids[j].isInt() ? ids[i].asInt() == ids[j].asInt() : ids[i] == ids[j])
+        return false;
+  return true;
+}
+
+bool distinct(const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (names[i] == names[j]) return false;
+  return true;
+}
+
+const Value& idValue(const Value& id) { return id; }
+Value idValue(const std::string& name) { return Value(name); }
+
+constexpr std::string_view kStandingKinds[] = {"Button", "Photo", "CardItem", "SkillButton"};
+
+}  // namespace
+
 void RoomScene::reset(RequestHandler& parent, const ValueList& playerIds,
                       const ValueList& handCardIds, const std::vector<std::string>& skillNames) {
-  releaseItems();
   setParent(parent);
-  addButtons();
-  addStanding(playerIds, handCardIds, skillNames);
+  // A handler with a change set would record every added item, and an id
+  // listed twice replaces its first item: both take the path of adding.
+  if (parent.hasChange() || !distinct(playerIds) || !distinct(handCardIds) ||
+      !distinct(skillNames)) {
+    releaseItems();
+    addButtons();
+    addStanding(playerIds, handCardIds, skillNames);
+    return;
+  }
+  // The same items as releasing all and adding the lists, made of the items
+  // already in place: the seats and often the hand are the same as last time.
+  releaseOtherKinds(kStandingKinds);
+  static const ValueList kButtons{"OK", "Cancel"};
+  refill("Button", kButtons);
+  refill("Photo", playerIds);
+  refill("CardItem", handCardIds);
+  refill("SkillButton", skillNames);
+}
+
+void RoomScene::park() {
+  releaseOtherKinds(kStandingKinds);
+  for (std::string_view kind : kStandingKinds)
+    for (const auto& item : itemList(kind)) item->dropObjects();
+}
+
+template <class Ids>
+void RoomScene::refill(std::string_view kind, const Ids& ids) {
+  std::vector<std::unique_ptr<Item>>& list = itemList(kind);
+  while (list.size() > ids.size()) {
+    spareItem(std::move(list.back()));
+    list.pop_back();
+  }
+  for (size_t i = 0; i < list.size(); ++i) list[i]->reset(kind, idValue(ids[i]));
+  for (size_t i = list.size(); i < ids.size(); ++i) list.push_back(makeItem(kind, Value(idValue(ids[i]))));
 }
 
 void RoomScene::addStanding(const ValueList& playerIds, const ValueList& handCardIds,

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ class Scene {
 
    private:
     friend class Scene;
+    // Where the item whose id equals `id` is, or -1.
+    ptrdiff_t position(const Value& id) const;
     std::vector<std::unique_ptr<Item>> items_;
   };
 
@@ -68,6 +71,13 @@ class Scene {
 
  protected:
   void setParent(RequestHandler& parent) { parent_ = &parent; }
+  // The items of a kind, for a scene that refills them in place; a kind the
+  // scene has not had yet is added empty.
+  std::vector<std::unique_ptr<Item>>& itemList(std::string_view kind);
+  // Empties the item and keeps it for makeItem to reuse.
+  void spareItem(std::unique_ptr<Item> item);
+  // Releases every item of the kinds not listed, without a record.
+  void releaseOtherKinds(std::span<const std::string_view> kept);
 
  private:
   RequestHandler* parent_;
@@ -98,6 +108,10 @@ class RoomScene : public OKScene {
   void reset(RequestHandler& parent, const ValueList& playerIds, const ValueList& handCardIds,
              const std::vector<std::string>& skillNames);
 
+  // Lets go of every item but the standing kinds' and of everything those
+  // hold of a game, keeping the items for the next reset to reuse in place.
+  void park();
+
   void unselectOtherCards(const Value& id);
   void unselectAllCards() { unselectOtherCards(Value()); }
   void unselectOtherTargets(const Value& id);
@@ -111,6 +125,10 @@ class RoomScene : public OKScene {
  private:
   void addStanding(const ValueList& playerIds, const ValueList& handCardIds,
                    const std::vector<std::string>& skillNames);
+  // Makes the kind's items those of the ids, in order, with their first
+  // fields, reusing the items there by position. The ids must differ.
+  template <class Ids>
+  void refill(std::string_view kind, const Ids& ids);
   void unselectOthers(std::string_view kind, const Value& id);
 };
 

@@ -11,10 +11,12 @@ namespace qd {
 
 namespace {
 
-// Room scenes left by finished handlers, emptied: every robot answer and
-// every replayed reply makes a handler, and a reset scene keeps its items'
-// storage. Empty scenes hold nothing of a game; a few cover the handlers
-// alive at once (an answer and the replay of a reply).
+// Room scenes left by finished handlers, parked: every robot answer and
+// every replayed reply makes a handler, and a reset scene reuses its items
+// in place (the seats, and often the hand, are those of the last use). A
+// parked scene keeps only ids, flags and texts, nothing of a game's
+// objects; a few cover the handlers alive at once (an answer and the
+// replay of a reply).
 constexpr size_t kSpareScenes = 4;
 
 std::vector<std::unique_ptr<RoomScene>>& spareScenes() {
@@ -33,7 +35,7 @@ RoomRequestHandler::~RoomRequestHandler() {
   std::unique_ptr<Scene> scene = takeScene();
   auto* room = dynamic_cast<RoomScene*>(scene.get());
   if (!room || spareScenes().size() >= kSpareScenes) return;
-  room->releaseItems();
+  room->park();
   scene.release();
   spareScenes().emplace_back(room);
 }
@@ -62,12 +64,18 @@ std::unique_ptr<Item> RoomRequestHandler::makeCardItem(Card& card) {
 
 RoomScene& RoomRequestHandler::makeRoomScene() {
   ValueList photos;
-  for (PlayerBase* p : gameRoom_->alive_players()) photos.push_back(p->id());
+  const auto& alive = gameRoom_->alive_players();
+  photos.reserve(alive.size());
+  for (PlayerBase* p : alive) photos.push_back(p->id());
   ValueList hand;
-  for (int id : gamePlayer_->getCardIds(PlayerCardArea::Hand)) hand.push_back(id);
+  const std::vector<int> handIds = gamePlayer_->getCardIds(PlayerCardArea::Hand);
+  hand.reserve(handIds.size());
+  for (int id : handIds) hand.push_back(id);
   std::vector<std::string> skills;
+  // Both kinds are button skills: most skills fail the one cast to that.
   for (Skill* skill : gamePlayer_->getAllSkills())
-    if (dynamic_cast<ActiveSkill*>(skill) || dynamic_cast<ViewAsSkill*>(skill))
+    if (auto* button = dynamic_cast<ButtonSkill*>(skill);
+        button && (dynamic_cast<ActiveSkill*>(button) || dynamic_cast<ViewAsSkill*>(button)))
       skills.push_back(skill->name);
   std::unique_ptr<RoomScene> scene;
   if (std::vector<std::unique_ptr<RoomScene>>& spare = spareScenes(); !spare.empty()) {

@@ -139,6 +139,19 @@ TEST(HandlerScene, TargetStatesFollowEnabledPhotos) {
   EXPECT_FALSE(h.scene().item("Photo", 2)->selected());
 }
 
+// Every item of a scene with its data, an extra field and its flags.
+std::string shown(const Scene& scene) {
+  std::string out;
+  for (const char* kind : {"Button", "Photo", "CardItem", "SkillButton", "SpecialSkills"}) {
+    out += std::string(kind) + ":";
+    for (const auto& item : scene.getAllItems(kind))
+      out += " " + item->toData().toDebugString() + item->get("extra").toDebugString() +
+             (item->enabled() ? "e" : "-") + (item->selected() ? "s" : "-");
+    out += "\n";
+  }
+  return out;
+}
+
 // A room scene reset for another handler is the scene its lists make anew:
 // the same items in the same order with their first fields, nothing left of
 // the fields, extra items and removed items of its last use, and changes
@@ -161,17 +174,6 @@ TEST(HandlerScene, AResetRoomSceneIsTheSceneItsListsMake) {
   reused.reset(next, photos, hand, skills);
   RoomScene fresh(next, photos, hand, skills);
 
-  auto shown = [](const Scene& scene) {
-    std::string out;
-    for (const char* kind : {"Button", "Photo", "CardItem", "SkillButton", "SpecialSkills"}) {
-      out += std::string(kind) + ":";
-      for (const auto& item : scene.getAllItems(kind))
-        out += " " + item->toData().toDebugString() + item->get("extra").toDebugString() +
-               (item->enabled() ? "e" : "-") + (item->selected() ? "s" : "-");
-      out += "\n";
-    }
-    return out;
-  };
   EXPECT_EQ(shown(reused), shown(fresh));
   EXPECT_EQ(&reused.parent(), &next);
   const size_t usedRecords = used.change().get("CardItem").size();
@@ -179,6 +181,64 @@ TEST(HandlerScene, AResetRoomSceneIsTheSceneItsListsMake) {
   reused.update("CardItem", 13, "selected", true);
   EXPECT_EQ(next.change().get("CardItem").size(), 1u);
   EXPECT_EQ(used.change().get("CardItem").size(), usedRecords);
+}
+
+// A reset keeps the items in place where it can: with the same ids as its
+// last use (every field set then must still go), with an id listed twice
+// (the later replaces the first, as adding does) and for a handler that
+// records its changes (every item is announced, as a new scene's are).
+TEST(HandlerScene, AResetInPlaceIsTheSceneItsListsMake) {
+  struct Case {
+    const char* label;
+    ValueList photos, hand;
+    std::vector<std::string> skills;
+    bool recording;
+  };
+  const Case kCases[] = {
+      {"the same ids", {1, 2, 3}, {11, 12}, {"zhiheng"}, false},
+      {"a seat twice", {1, 2, 1}, {11, 12}, {"zhiheng"}, false},
+      {"a card twice", {1, 2, 3}, {12, 11, 12}, {"zhiheng"}, false},
+      {"a skill twice", {1, 2, 3}, {11, 12}, {"zhiheng", "rende", "zhiheng"}, false},
+      {"more and fewer", {2}, {11, 12, 13, 14}, {"zhiheng", "rende"}, false},
+      {"a recording handler", {1, 2, 3}, {11, 12}, {"zhiheng"}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    TestRoom room({"lord", "rebel", "rebel"});
+    ShowingHandler used(room, room.at(0), nullptr);
+    used.startChange();
+    used.setup();
+    used.scene().update("Photo", 2, ValueMap{{"selected", true}, {"state", "candidate"}});
+    used.scene().update("Photo", 1, ValueMap{{"enabled", true}, {"extra", 1}});
+    used.scene().update("CardItem", 11, ValueMap{{"enabled", true}, {"card", 7}});
+    used.scene().update("SkillButton", "zhiheng", ValueMap{{"selected", true}});
+    used.scene().update("Button", "OK", ValueMap{{"enabled", true}});
+    // A kind whose data has no "selected" still drops one set on it.
+    used.scene().update("Button", "Cancel", ValueMap{{"selected", true}});
+    used.scene().addItem("SpecialSkills", "1");
+    RoomScene& reused = used.room_scene();
+
+    ShowingHandler next(room, room.at(1), nullptr);
+    ShowingHandler other(room, room.at(2), nullptr);
+    if (c.recording) {
+      next.startChange();
+      other.startChange();
+    }
+    reused.reset(next, c.photos, c.hand, c.skills);
+    RoomScene fresh(other, c.photos, c.hand, c.skills);
+    EXPECT_EQ(shown(reused), shown(fresh));
+    // Also the fields an item's data leaves out.
+    auto fields = [](const Scene& scene) {
+      std::string out;
+      for (const char* kind : {"Button", "Photo", "CardItem", "SkillButton"})
+        for (const auto& item : scene.getAllItems(kind))
+          for (const char* key : {"selected", "state", "card", "spec"})
+            out += item->get(key).toDebugString() + " ";
+      return out;
+    };
+    EXPECT_EQ(fields(reused), fields(fresh));
+    EXPECT_EQ(Value(next.change()), Value(other.change()));
+  }
 }
 
 class ClientRoom : public TestRoom {
