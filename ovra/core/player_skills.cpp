@@ -258,13 +258,14 @@ bool Player::hasSkill(const Skill& asked, SkillQuery query) const {
   const Skill& main = mainSkillOf(asked);
   const AbstractRoom* room = ownRoom();
   const size_t filters = room ? room->statusSkills(StatusSkillKind::Filter).size() : 0;
-  // Most seats asked hold no such skill, and with no filter to grant it
-  // the answer is no whatever the invalidity rules say: they are queries,
-  // so they are not asked then.
+  // How the player holds it, found once. Most seats asked hold no such
+  // skill, and with no filter to grant it the answer is no whatever the
+  // invalidity rules say: they are queries, so they are not asked then.
   const bool fake = isFakeSkill(main);
-  if (filters == 0 && !(fake && isPrelighted(main)) && !contains(playerSkills_, &main) &&
-      !heldAsDerivative(*this, main))
-    return false;
+  const bool prelit = fake && isPrelighted(main);
+  const bool owned = !prelit && contains(playerSkills_, &main);
+  const bool derived = !prelit && !owned && heldAsDerivative(*this, main);
+  if (filters == 0 && !prelit && !owned && !derived) return false;
   if (!query.ignoreNullified && !main.isEffectable(this)) return false;
   if (room) {
     // By position: a filter's hook may add skills to the room's lists.
@@ -280,9 +281,9 @@ bool Player::hasSkill(const Skill& asked, SkillQuery query) const {
   // Only the server's player keeps pre-shown skills. The kind test is a
   // dynamic_cast: asked only of a skill held, since every seat asks here
   // at every timing point.
-  if (fake && isPrelighted(main)) return !isStatusSkill(asked);
-  if (contains(playerSkills_, &main)) return !fake || !isStatusSkill(asked);
-  return heldAsDerivative(*this, main);
+  if (prelit) return !isStatusSkill(asked);
+  if (owned) return !fake || !isStatusSkill(asked);
+  return derived;
 }
 
 bool Player::hasShownSkill(std::string_view skill, SkillQuery query) const {
