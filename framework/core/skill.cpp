@@ -235,6 +235,12 @@ bool TriggerSkill::triggerable(TriggerEvent&, PlayerBase* target, PlayerBase& pl
   return target == &player && (isGlobal() || player.holdsSkill(*this));
 }
 
+TriggerSkill::SeatAsk TriggerSkill::askAtSeat(TriggerEvent& event, PlayerBase* target,
+                                              PlayerBase& player, Value& data, int count) const {
+  const int limit = triggerableTimes(event, target, player, data);
+  return {.limit = limit, .candidate = count < limit && triggerable(event, target, player, data)};
+}
+
 namespace {
 TriggerSkillDataSetter gSetTriggerSkillData = nullptr;
 }  // namespace

@@ -384,6 +384,18 @@ class TriggerSkill : public UsableSkill {
   // timing concerns that seat and the skill is global or the seat holds it.
   virtual bool triggerable(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                            Value& data) const;
+  // One ask of the dispatch at a seat that has acted `count` times: the
+  // limit triggerableTimes gives, and whether the skill is a candidate there
+  // (the count below the limit and triggerable true; triggerable is not
+  // asked when the count has reached the limit). By default the two hooks
+  // in that order; a class that turns the arguments into something of its
+  // own may do that once for both, with the same answers.
+  struct SeatAsk {
+    int limit;
+    bool candidate;
+  };
+  virtual SeatAsk askAtSeat(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
+                            Value& data, int count) const;
   // Acts once. By default: "cancel_cost" false, the cost step, then, when the
   // cost was paid, the effect, giving whether it ended the timing point;
   // when it was not paid, "cancel_cost" true and false.

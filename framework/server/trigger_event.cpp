@@ -276,9 +276,9 @@ void TriggerEvent::collectCandidates(const TriggerHookList& list, double priorit
     if (reach == TriggerSkill::TriggerReach::NoSeat) continue;
     if (reach == TriggerSkill::TriggerReach::TargetSeat && &seat != target_) continue;
     const TriggerSkill& skill = *list.skills[i];
-    const int limit = skill.triggerableTimes(*this, target_, seat, data_);
-    if (limit > 1) addCount(i).limit = limit;
-    if (count < limit && skill.triggerable(*this, target_, seat, data_)) out.push_back(i);
+    const TriggerSkill::SeatAsk ask = skill.askAtSeat(*this, target_, seat, data_, count);
+    if (ask.limit > 1) addCount(i).limit = ask.limit;
+    if (ask.candidate) out.push_back(i);
   }
 }
 

@@ -77,6 +77,13 @@ bool contains(std::span<Skill* const> list, const Skill* skill) {
   return std::find(list.begin(), list.end(), skill) != list.end();
 }
 
+// Held because another skill of the player gave it.
+bool heldAsDerivative(const Player& player, const Skill& skill) {
+  for (const auto& [source, list] : player.derivative_skills())
+    if (contains(list, &skill)) return true;
+  return false;
+}
+
 void appendOnce(std::vector<Skill*>& list, Skill* skill) {
   if (!contains(list, skill)) list.push_back(skill);
 }
@@ -249,11 +256,21 @@ bool Player::hasSkill(std::string_view skill, SkillQuery query) const {
 bool Player::hasSkill(const Skill& asked, SkillQuery query) const {
   if (dead() && !query.ignoreAlive) return false;
   const Skill& main = mainSkillOf(asked);
+  const AbstractRoom* room = ownRoom();
+  const size_t filters = room ? room->statusSkills(StatusSkillKind::Filter).size() : 0;
+  // How the player holds it, found once. Most seats asked hold no such
+  // skill, and with no filter to grant it the answer is no whatever the
+  // invalidity rules say: they are queries, so they are not asked then.
+  const bool fake = isFakeSkill(main);
+  const bool prelit = fake && isPrelighted(main);
+  const bool owned = !prelit && contains(playerSkills_, &main);
+  const bool derived = !prelit && !owned && heldAsDerivative(*this, main);
+  if (filters == 0 && !prelit && !owned && !derived) return false;
   if (!query.ignoreNullified && !main.isEffectable(this)) return false;
-  if (const AbstractRoom* room = ownRoom()) {
+  if (room) {
     // By position: a filter's hook may add skills to the room's lists.
-    const size_t filters = room->statusSkills(StatusSkillKind::Filter).size();
-    for (size_t i = 0; i < filters; ++i) {
+    const size_t present = room->statusSkills(StatusSkillKind::Filter).size();
+    for (size_t i = 0; i < present; ++i) {
       const StatusSkill* s = room->statusSkills(StatusSkillKind::Filter)[i];
       if (s == &main) continue;
       const std::vector<std::string> granted =
@@ -261,15 +278,12 @@ bool Player::hasSkill(const Skill& asked, SkillQuery query) const {
       if (std::find(granted.begin(), granted.end(), main.name) != granted.end()) return true;
     }
   }
-  const bool fake = isFakeSkill(main);
   // Only the server's player keeps pre-shown skills. The kind test is a
   // dynamic_cast: asked only of a skill held, since every seat asks here
   // at every timing point.
-  if (fake && isPrelighted(main)) return !isStatusSkill(asked);
-  if (contains(playerSkills_, &main)) return !fake || !isStatusSkill(asked);
-  for (const auto& [source, list] : derivativeSkills_)
-    if (contains(list, &main)) return true;
-  return false;
+  if (prelit) return !isStatusSkill(asked);
+  if (owned) return !fake || !isStatusSkill(asked);
+  return derived;
 }
 
 bool Player::hasShownSkill(std::string_view skill, SkillQuery query) const {

@@ -14,19 +14,67 @@
 namespace qd {
 namespace {
 
-// The dispatch runs inside the room it serves, so the room being run is the
-// firing's room; its typed seat list gives the players without a cast.
-TriggerCall makeCall(const Skill& skill, TriggerEvent& event, PlayerBase* target,
-                     PlayerBase& player, Value& data) {
+// What the calls of one firing share: the room being run with its actions,
+// and the typed forms of the last target and seat asked. Each firing asks
+// every hooked skill at every seat, and all of them would look up the same
+// room and convert the same players; the conversion of a player that the
+// firing keeps alive cannot change while it runs. A firing is known by the
+// room being run (with its serial, unique in the process), its logic, its
+// id and its address, so a nested firing, a firing of another room between
+// two waits or a later room at the same address makes its own entry. One
+// thread runs every room.
+struct FiringTypes {
+  const RoomBase* record = nullptr;
+  uint64_t serial = 0;
+  const GameLogic* logic = nullptr;
+  int64_t id = 0;
+  const TriggerEvent* event = nullptr;
+  RoomActions* actions = nullptr;
+  AbstractRoom* room = nullptr;
+  const PlayerBase* target = nullptr;
+  Player* typedTarget = nullptr;
+  const PlayerBase* seat = nullptr;
+  Player* typedSeat = nullptr;
+};
+
+FiringTypes& firingTypes(const Skill& skill, TriggerEvent& event) {
+  static FiringTypes kept;
+  const RoomBase* record = currentRoom();
+  if (record && kept.record == record && kept.serial == record->serial() &&
+      kept.logic == &event.logic() && kept.id == event.id() && kept.event == &event)
+    return kept;
+  // The dispatch runs inside the room it serves, so the room being run is
+  // the firing's room; its typed seat list gives the players without a cast.
   AbstractRoom* room = currentAbstractRoom();
   RoomActions* actions = room ? room->actions() : nullptr;
   if (!actions)
     throw Error(
         fmt::format("trigger skill {} fired outside a card-game room that acts", skill.name));
+  kept = FiringTypes{.record = record,
+                     .serial = record->serial(),
+                     .logic = &event.logic(),
+                     .id = event.id(),
+                     .event = &event,
+                     .actions = actions,
+                     .room = room};
+  return kept;
+}
+
+TriggerCall makeCall(const Skill& skill, TriggerEvent& event, PlayerBase* target,
+                     PlayerBase& player, Value& data) {
+  FiringTypes& types = firingTypes(skill, event);
+  if (target != types.target || !types.target) {
+    types.typedTarget = types.room->asPlayer(target);
+    types.target = target;
+  }
+  if (&player != types.seat) {
+    types.typedSeat = types.room->asPlayer(&player);
+    types.seat = &player;
+  }
   return TriggerCall{.event = event,
-                     .room = *actions,
-                     .target = room->asPlayer(target),
-                     .player = *room->asPlayer(&player),
+                     .room = *types.actions,
+                     .target = types.typedTarget,
+                     .player = *types.typedSeat,
                      .value = data};
 }
 
@@ -162,6 +210,15 @@ bool TypedTriggerSkill::triggerable(TriggerEvent& event, PlayerBase* target, Pla
                                     Value& data) const {
   return withCall(*this, event, target, player, data,
                   [&](TriggerCall& c) { return triggerable(c); });
+}
+
+TriggerSkill::SeatAsk TypedTriggerSkill::askAtSeat(TriggerEvent& event, PlayerBase* target,
+                                                   PlayerBase& player, Value& data,
+                                                   int count) const {
+  return withCall(*this, event, target, player, data, [&](TriggerCall& c) {
+    const int limit = triggerableTimes(c);
+    return SeatAsk{.limit = limit, .candidate = count < limit && triggerable(c)};
+  });
 }
 
 bool TypedTriggerSkill::trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,

@@ -79,6 +79,9 @@ class TypedTriggerSkill : public TriggerSkill {
                        Value& data) const final;
   bool triggerable(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                    Value& data) const final;
+  // Times, then triggerable, on one call made for both.
+  SeatAsk askAtSeat(TriggerEvent& event, PlayerBase* target, PlayerBase& player, Value& data,
+                    int count) const final;
   bool trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                Value& data) const final;
   bool cost(TriggerEvent& event, PlayerBase* target, PlayerBase& player, Value& data) const final;

@@ -357,6 +357,27 @@ TEST_F(PlayerSkills, HoldingFollowsDeathEffectivenessFiltersAndHiddenSkills) {
        true,
        true,
        true},
+      {"a derivative of another skill, not effective",
+       [&](RulesRoom&, RulesPlayer& p) {
+         p.addSkill(guose, &source);
+         p.setMark("off", 1);
+       },
+       {},
+       false,
+       false,
+       false,
+       false},
+      {"granted by a filter, not effective",
+       [&](RulesRoom& r, RulesPlayer& p) {
+         r.addStatusSkill(&grant);
+         p.setMark("granted", 1);
+         p.setMark("off", 1);
+       },
+       {},
+       false,
+       false,
+       false,
+       false},
       {"hidden and owned",
        [&](RulesRoom& r, RulesPlayer& p) {
          own(r, p);

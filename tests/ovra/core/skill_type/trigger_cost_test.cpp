@@ -84,7 +84,10 @@ class ScriptedRoom : public Room {
 class Hooked : public TypedTriggerSkill {
  public:
   using TypedTriggerSkill::TypedTriggerSkill;
-  bool triggerable(TriggerCall& call) const override { return call.target == &call.player; }
+  bool triggerable(TriggerCall& call) const override {
+    ++triggerableAsks;
+    return call.target == &call.player;
+  }
   int triggerableTimes(TriggerCall&) const override { return times; }
   bool cost(TriggerCall& call) const override {
     return costHook ? costHook(call) : TypedTriggerSkill::cost(call);
@@ -100,6 +103,7 @@ class Hooked : public TypedTriggerSkill {
   bool ends = false;
   bool wakes = false;
   mutable int effects = 0;
+  mutable int triggerableAsks = 0;
 };
 
 class TriggerCost : public RoomTest {
@@ -319,6 +323,39 @@ TEST_F(TriggerCost, CurrentCostSkillIsClearAfterAThrowingCost) {
     EXPECT_THROW(triggerOnce(room, skill, owner), Error);
     EXPECT_EQ(room.uses().currentCostSkill(), nullptr);
     EXPECT_TRUE(room.used.empty());
+  });
+}
+
+// The dispatch's ask at a seat: the typed limit, and the typed test only
+// while the seat's count is below it.
+TEST_F(TriggerCost, AnAskAtASeatGivesTheLimitAndTestsOnlyBelowIt) {
+  struct Case {
+    int times, count;
+    bool forTarget;
+    int limit;
+    bool candidate, tested;
+  };
+  constexpr Case kCases[] = {
+      {1, 0, true, 1, true, true},     {1, 0, false, 1, false, true},
+      {1, 1, true, 1, false, false},   {3, 2, true, 3, true, true},
+      {3, 3, true, 3, false, false},   {0, 0, true, 0, false, false},
+      {-2, -1, true, -2, false, false},
+  };
+  Hooked& skill = effect("asked");
+  inRoom([&](ScriptedRoom& room, Player& first, Player& second) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(::testing::Message() << c.times << " times, count " << c.count);
+      skill.times = c.times;
+      skill.triggerableAsks = 0;
+      Value data;
+      Player* target = c.forTarget ? &first : &second;
+      TriggerEvent firing(*room.logic, GamePrepared(), target, data);
+      const TriggerSkill& hooked = skill;
+      const TriggerSkill::SeatAsk ask = hooked.askAtSeat(firing, target, first, data, c.count);
+      EXPECT_EQ(ask.limit, c.limit);
+      EXPECT_EQ(ask.candidate, c.candidate);
+      EXPECT_EQ(skill.triggerableAsks, c.tested ? 1 : 0);
+    }
   });
 }
 
