@@ -115,10 +115,9 @@ void runMoveNotify(benchmark::State& state, bool toHand) {
   runSends(state, [toHand](Room& room) {
     qd::Player* drawer = room.cardPlayers()[1];
     qd::MoveCardsData move;
-    move.moveInfo = {{.cardId = 1, .fromArea = toHand ? qd::CardArea::DrawPile
-                                                      : qd::CardArea::PlayerHand},
-                     {.cardId = 2, .fromArea = toHand ? qd::CardArea::DrawPile
-                                                      : qd::CardArea::PlayerHand}};
+    move.moveInfo = {
+        {.cardId = 1, .fromArea = toHand ? qd::CardArea::DrawPile : qd::CardArea::PlayerHand},
+        {.cardId = 2, .fromArea = toHand ? qd::CardArea::DrawPile : qd::CardArea::PlayerHand}};
     // A card leaving a hand keeps its face as it was, as the batch builder
     // gives it.
     if (!toHand)

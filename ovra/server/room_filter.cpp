@@ -42,7 +42,7 @@ Card* Room::filterCard(int id, const Player* player, bool judgeEvent) {
   const std::string bytes = encodeCbor(payload);
   NotifyPayloads payloads(
       [this, id](const NotifyView& view) -> int64_t { return visibleTo(view, id) ? 1 : 0; },
-      [&bytes](int64_t key) { return key == 1 ? bytes : std::string(); });
+      [&bytes](int64_t key) -> std::string_view { return key == 1 ? bytes : std::string_view(); });
   doBroadcastNotify("FilterCard", payloads);
   return card;
 }

@@ -91,7 +91,7 @@ void Room::setPlayerPile(Player& player, std::string_view pile, std::span<const 
         const Player* eyes = eyesOf(view);
         return eyes && eyes->isBuddy(&player) ? 1 : 0;
       },
-      [&](int64_t key) { return key == 1 ? open : masked; });
+      [&](int64_t key) -> std::string_view { return key == 1 ? open : masked; });
   doBroadcastNotify("SetPlayerPile", payloads);
 }
 
