@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,20 +113,23 @@ TEST(ServerPlayer, PayloadPerViewIsEncodedOncePerDistinctPayload) {
   EXPECT_EQ(received(observer, "MoveCards"), std::vector<Value>{Value("masked")});
 }
 
-// Eight seats, each with a payload of its own, and an observer with another:
-// more payloads than are kept inline. Each view gets its own bytes, whether
-// the encoder returns them or lends a view of bytes it keeps.
+// Eight seats and an observer with seven payloads, more than are kept
+// inline: seats 1 to 5 and the observer each have their own, seats 6 to 8
+// share the last, found again past the inline ones. Each view gets its own
+// bytes, whether the encoder returns them or lends a view of bytes it keeps.
 TEST(ServerPlayer, EveryViewCanHaveAPayloadOfItsOwn) {
   BroadcastFixture f;
   FanOutScene scene(f, 8);
   FakeRoom& native = scene.native;
   FakeServerPlayer& observer = *scene.observer;
-  const auto keyOf = [](const NotifyView& v) -> int64_t { return v.observer ? 0 : v.seat->id(); };
+  const auto keyOf = [](const NotifyView& v) -> int64_t {
+    return v.observer ? 0 : std::min<int64_t>(v.seat->id(), 6);
+  };
   const auto text = [](int64_t key) {
     return key == 0 ? std::string("outside") : "seat " + std::to_string(key);
   };
   std::vector<std::string> kept;
-  for (int64_t key = 0; key <= 8; ++key) kept.push_back(encodeCbor(Value(text(key))));
+  for (int64_t key = 0; key <= 6; ++key) kept.push_back(encodeCbor(Value(text(key))));
 
   NotifyPayloads returned(keyOf, [&](int64_t key) { return encodeCbor(Value(text(key))); });
   scene.room->doBroadcastNotify("Returned", returned);
@@ -136,12 +140,12 @@ TEST(ServerPlayer, EveryViewCanHaveAPayloadOfItsOwn) {
     SCOPED_TRACE(command);
     for (size_t i = 0; i < 8; ++i) {
       EXPECT_EQ(received(*native.players()[i], command),
-                std::vector<Value>{Value(text(static_cast<int64_t>(i) + 1))});
+                std::vector<Value>{Value(text(std::min<int64_t>(static_cast<int64_t>(i) + 1, 6)))});
     }
     EXPECT_EQ(received(observer, command), std::vector<Value>{Value("outside")});
   }
-  EXPECT_EQ(returned.encodings(), 9);
-  EXPECT_EQ(lent.encodings(), 9);
+  EXPECT_EQ(returned.encodings(), 7);
+  EXPECT_EQ(lent.encodings(), 7);
 }
 
 // A view that gets nothing still counts towards the flood guard, so the
