@@ -21,20 +21,26 @@ void writeHead(std::string& out, uint8_t major, uint64_t n) {
   const char mt = static_cast<char>(major << 5);
   if (n < 24) {
     out += static_cast<char>(mt | static_cast<char>(n));
-  } else if (n <= 0xFF) {
-    out += static_cast<char>(mt | 24);
-    out += static_cast<char>(n);
-  } else if (n <= 0xFFFF) {
-    out += static_cast<char>(mt | 25);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(n);
-  } else if (n <= 0xFFFFFFFFu) {
-    out += static_cast<char>(mt | 26);
-    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>(n >> s);
-  } else {
-    out += static_cast<char>(mt | 27);
-    for (int s = 56; s >= 0; s -= 8) out += static_cast<char>(n >> s);
+    return;
   }
+  // The longer heads go out in one append.
+  char head[9];
+  size_t len;
+  if (n <= 0xFF) {
+    head[0] = static_cast<char>(mt | 24);
+    len = 2;
+  } else if (n <= 0xFFFF) {
+    head[0] = static_cast<char>(mt | 25);
+    len = 3;
+  } else if (n <= 0xFFFFFFFFu) {
+    head[0] = static_cast<char>(mt | 26);
+    len = 5;
+  } else {
+    head[0] = static_cast<char>(mt | 27);
+    len = 9;
+  }
+  for (size_t i = 1; i < len; ++i) head[i] = static_cast<char>(n >> (8 * (len - 1 - i)));
+  out.append(head, len);
 }
 
 void writeInt(std::string& out, int64_t i) {
@@ -182,6 +188,49 @@ const CborObjectWriter& ownFormWriter() {
 void appendCborHead(std::string& out, uint8_t major, uint64_t n) { writeHead(out, major, n); }
 
 void appendCborText(std::string& out, std::string_view text) { writeText(out, text); }
+
+void appendCborInt(std::string& out, int64_t n) { writeInt(out, n); }
+
+void appendCborAscii(std::string& out, CborAsciiText text) {
+  writeHead(out, 3, text.text().size());
+  out += text.text();
+}
+
+namespace {
+
+// The buffers not lent now. One grown past the cap is dropped when given
+// back, so that one large encoding (a snapshot) does not stay held.
+struct EncodeBufferPool {
+  static constexpr size_t kMaxKept = 32;
+  static constexpr size_t kMaxKeptBytes = 64 * 1024;
+  std::vector<std::unique_ptr<std::string>> free;
+};
+
+EncodeBufferPool& encodeBufferPool() {
+  thread_local EncodeBufferPool pool;
+  return pool;
+}
+
+}  // namespace
+
+EncodeBuffer::EncodeBuffer() {
+  EncodeBufferPool& pool = encodeBufferPool();
+  if (pool.free.empty()) {
+    bytes_ = std::make_unique<std::string>();
+  } else {
+    bytes_ = std::move(pool.free.back());
+    pool.free.pop_back();
+  }
+}
+
+EncodeBuffer::~EncodeBuffer() {
+  EncodeBufferPool& pool = encodeBufferPool();
+  if (pool.free.size() >= EncodeBufferPool::kMaxKept ||
+      bytes_->capacity() > EncodeBufferPool::kMaxKeptBytes)
+    return;
+  bytes_->clear();
+  pool.free.push_back(std::move(bytes_));
+}
 
 std::string encodeCbor(const Value& value) {
   std::string out;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,41 @@ const CborObjectWriter& ownFormWriter();
 // is followed by its items), and a text string.
 void appendCborHead(std::string& out, uint8_t major, uint64_t n);
 void appendCborText(std::string& out, std::string_view text);
+void appendCborInt(std::string& out, int64_t n);
+// Text known when the program is built: its bytes are checked to be ASCII
+// by the compiler, so it is written without checking it again.
+class CborAsciiText {
+ public:
+  consteval CborAsciiText(const char* text) : text_(text) {  // NOLINT: implicit from literals
+    for (char c : text_) {
+      if (static_cast<unsigned char>(c) >= 0x80) throw "CborAsciiText: not ASCII";
+    }
+  }
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+void appendCborAscii(std::string& out, CborAsciiText text);
+
+// A byte buffer for an encoding that is sent and dropped: taken from a pool
+// kept by the thread, given back with the room it grew to, so that a packet
+// costs no allocation once the pool is warm. Each buffer out at the same
+// time is a different one (a send inside a send, or another room's send
+// while this room waits in the middle of one).
+class EncodeBuffer {
+ public:
+  EncodeBuffer();
+  ~EncodeBuffer();
+  EncodeBuffer(const EncodeBuffer&) = delete;
+  EncodeBuffer& operator=(const EncodeBuffer&) = delete;
+
+  // Empty when lent.
+  std::string& bytes() { return *bytes_; }
+
+ private:
+  std::unique_ptr<std::string> bytes_;
+};
 
 // Turns the content of a tagged item back into a live object of the
 // receiving side (a room resolves card and player ids); nil when unknown.
@@ -155,7 +191,7 @@ class CborStreamReader {
   std::string buffer_;
   size_t offset_ = 0;
   size_t itemStart_ = 0;  // where the item in progress, or the last one, begins
-  size_t needed_ = 0;  // buffer size below which next() cannot progress
+  size_t needed_ = 0;     // buffer size below which next() cannot progress
   bool resynced_ = false;
   std::string_view error_;
   std::unique_ptr<Builder> builder_;

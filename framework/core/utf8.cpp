@@ -1,6 +1,9 @@
 // Strict UTF-8 character decoding and encoding.
 #include "framework/core/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qd::utf8 {
 
 size_t decode(std::string_view s, size_t pos, char32_t* codePoint) {
@@ -37,6 +40,16 @@ bool isValid(std::string_view s) {
   size_t pos = 0;
   char32_t cp;
   while (pos < s.size()) {
+    // Eight bytes at a time while they are all ASCII, which holds for most
+    // text (names, keys, log types).
+    if (s.size() - pos >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + pos, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        pos += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(s[pos]) < 0x80) {
       ++pos;
       continue;

@@ -16,13 +16,31 @@ HostOptions& hostOptions() {
   return options;
 }
 
-const std::string& NotifyPayloads::bytesFor(const NotifyView& view) {
-  const int64_t key = keyOf_(view);
-  for (const auto& [k, bytes] : encoded_) {
-    if (k == key) return bytes;
+std::string_view ViewPayloads::bytesFor(const NotifyView& view) {
+  const int64_t key = keyOf(view);
+  const int inlined = std::min(count_, kInline);
+  for (int i = 0; i < inlined; ++i) {
+    if (inline_[i].key == key) return inline_[i].bytes;
   }
-  std::string bytes = encode_(key);
-  return encoded_.emplace_back(key, std::move(bytes)).second;
+  for (const std::unique_ptr<Entry>& e : more_) {
+    if (e->key == key) return e->bytes;
+  }
+  Entry& entry = add(key);
+  encode(entry);
+  return entry.bytes;
+}
+
+ViewPayloads::Entry& ViewPayloads::add(int64_t key) {
+  Entry* entry;
+  if (count_ < kInline) {
+    entry = &inline_[count_];
+  } else {
+    more_.push_back(std::make_unique<Entry>());
+    entry = more_.back().get();
+  }
+  ++count_;
+  entry->key = key;
+  return *entry;
 }
 
 ServerPlayerBase::ServerPlayerBase(NativeServerPlayer& player)
@@ -63,12 +81,16 @@ void ServerPlayerBase::fanOut(std::string_view command, ViewerBytes viewerBytes,
 }
 
 void ServerPlayerBase::doNotify(std::string_view command, const Value& data) {
-  notifyEncoded(command, encodeCbor(data));
+  EncodeBuffer buffer;
+  encodeCbor(data, buffer.bytes());
+  notifyEncoded(command, buffer.bytes());
 }
 
 void ServerPlayerBase::doNotify(std::string_view command, const Value& data,
                                 const CborObjectWriter& writer) {
-  notifyEncoded(command, encodeCbor(data, writer));
+  EncodeBuffer buffer;
+  encodeCbor(data, buffer.bytes(), writer);
+  notifyEncoded(command, buffer.bytes());
 }
 
 void ServerPlayerBase::notifyEncoded(std::string_view command, std::string_view data) {
@@ -77,7 +99,7 @@ void ServerPlayerBase::notifyEncoded(std::string_view command, std::string_view 
   fanOut(command, same, same);
 }
 
-void ServerPlayerBase::notifyViews(std::string_view command, NotifyPayloads& payloads) {
+void ServerPlayerBase::notifyViews(std::string_view command, ViewPayloads& payloads) {
   fanOut(
       command,
       [&]() -> std::string_view {

@@ -6,11 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,28 +42,69 @@ struct HostOptions {
 HostOptions& hostOptions();
 
 // The payloads of one notification when views may differ in what they get.
-// `keyOf` names the payload a view gets; views with equal keys get the same
-// bytes, and `encode` is called once per distinct key, when first needed.
-// A view whose bytes are empty gets no packet. One object serves a whole
-// broadcast, so seats share the encodings.
-class NotifyPayloads {
+// Each view has a key; views with equal keys get the same bytes, encoded
+// once per distinct key, when first needed. A view whose bytes are empty
+// gets no packet. One object serves a whole broadcast, so seats share the
+// encodings. Made as NotifyPayloads from a key function and an encoder.
+class ViewPayloads {
  public:
-  using KeyFn = std::function<int64_t(const NotifyView& view)>;
-  using EncodeFn = std::function<std::string(int64_t key)>;
+  ViewPayloads(const ViewPayloads&) = delete;
+  ViewPayloads& operator=(const ViewPayloads&) = delete;
 
+  // The bytes for the view; stay valid as long as this object.
+  std::string_view bytesFor(const NotifyView& view);
+  // How many payloads have been encoded.
+  int encodings() const { return count_; }
+
+ protected:
+  ViewPayloads() = default;
+  ~ViewPayloads() = default;
+
+  struct Entry {
+    int64_t key = 0;
+    std::string_view bytes;
+    // The bytes, when the encoder gave them as a string of their own.
+    std::string own;
+  };
+
+ private:
+  // Most notifications have at most a few distinct payloads.
+  static constexpr int kInline = 4;
+
+  virtual int64_t keyOf(const NotifyView& view) = 0;
+  // Sets the entry's bytes for its key.
+  virtual void encode(Entry& entry) = 0;
+
+  Entry& add(int64_t key);
+
+  int count_ = 0;
+  Entry inline_[kInline];
+  // Past the inline ones; boxed, so that no entry moves once made.
+  std::vector<std::unique_ptr<Entry>> more_;
+};
+
+// `keyOf(view)` names the payload a view gets; `encode(key)` returns its
+// bytes, either as a string, kept here, or as a view of bytes the caller
+// keeps alive as long as this object.
+template <typename KeyFn, typename EncodeFn>
+class NotifyPayloads final : public ViewPayloads {
+ public:
   NotifyPayloads(KeyFn keyOf, EncodeFn encode)
       : keyOf_(std::move(keyOf)), encode_(std::move(encode)) {}
 
-  // The bytes for the view; stays valid as long as this object.
-  const std::string& bytesFor(const NotifyView& view);
-  // How many payloads have been encoded.
-  int encodings() const { return static_cast<int>(encoded_.size()); }
-
  private:
+  int64_t keyOf(const NotifyView& view) override { return keyOf_(view); }
+  void encode(Entry& entry) override {
+    if constexpr (std::is_same_v<std::invoke_result_t<EncodeFn&, int64_t>, std::string_view>) {
+      entry.bytes = encode_(entry.key);
+    } else {
+      entry.own = encode_(entry.key);
+      entry.bytes = entry.own;
+    }
+  }
+
   KeyFn keyOf_;
   EncodeFn encode_;
-  // A deque: references to the bytes stay valid while it grows.
-  std::deque<std::pair<int64_t, std::string>> encoded_;
 };
 
 class ServerPlayerBase : public virtual PlayerBase {
@@ -107,7 +147,7 @@ class ServerPlayerBase : public virtual PlayerBase {
   virtual void notifyEncoded(std::string_view command, std::string_view data);
   // The same with a payload per view: the viewers get the bytes of
   // {this, false}, the observers those of {this, true}.
-  void notifyViews(std::string_view command, NotifyPayloads& payloads);
+  void notifyViews(std::string_view command, ViewPayloads& payloads);
   // Broadcasts "Chat" {type = 2, sender = id, msg}.
   void chat(std::string_view msg);
 

@@ -43,26 +43,57 @@ int wholeMilliseconds(double ms) {
   return up >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(up);
 }
 
-Value logValue(const LogMessage& log) {
-  Value out = Value::map({{"type", log.type}});
-  ValueMap& m = out.asMap();
-  auto ids = [](const std::vector<int64_t>& list) {
-    Value v = Value::list();
-    for (int64_t id : list) v.asList().push_back(id);
-    return v;
+// "GameLog"'s payload, written straight: a map of "type", then "from",
+// "to", "card" (the ids, then the objects), "arg", "arg2" … "arg9" and
+// "toast", each only when set. Objects are written by `writer`, or in their
+// own form when it is null.
+void appendLogPayload(std::string& out, const LogMessage& log, const CborObjectWriter* writer) {
+  constexpr uint8_t kArray = 4, kMap = 5;
+  const auto value = [&](const Value& v) {
+    if (writer) {
+      encodeCbor(v, out, *writer);
+    } else {
+      encodeCbor(v, out);
+    }
   };
-  if (log.from) m.set("from", *log.from);
-  if (!log.to.empty()) m.set("to", ids(log.to));
-  if (!log.card.empty() || !log.cardObjects.empty()) {
-    Value cards = ids(log.card);
-    for (const Value& c : log.cardObjects) cards.asList().push_back(c);
-    m.set("card", cards);
+  const auto ids = [&](const std::vector<int64_t>& list, size_t more) {
+    appendCborHead(out, kArray, list.size() + more);
+    for (int64_t id : list) appendCborInt(out, id);
+  };
+  const bool cards = !log.card.empty() || !log.cardObjects.empty();
+  const auto extra = log.extraArgs();
+  uint64_t fields = 1 + (log.from ? 1 : 0) + (log.to.empty() ? 0 : 1) + (cards ? 1 : 0) +
+                    (log.arg.isNil() ? 0 : 1) + (log.toast ? 1 : 0);
+  for (const auto& [key, v] : extra) fields += v->isNil() ? 0 : 1;
+  appendCborHead(out, kMap, fields);
+  appendCborAscii(out, "type");
+  appendCborText(out, log.type);
+  if (log.from) {
+    appendCborAscii(out, "from");
+    appendCborInt(out, *log.from);
   }
-  if (!log.arg.isNil()) m.set("arg", log.arg);
-  for (const auto& [key, value] : log.extraArgs())
-    if (!value->isNil()) m.set(key, *value);
-  if (log.toast) m.set("toast", true);
-  return out;
+  if (!log.to.empty()) {
+    appendCborAscii(out, "to");
+    ids(log.to, 0);
+  }
+  if (cards) {
+    appendCborAscii(out, "card");
+    ids(log.card, log.cardObjects.size());
+    for (const Value& c : log.cardObjects) value(c);
+  }
+  if (!log.arg.isNil()) {
+    appendCborAscii(out, "arg");
+    value(log.arg);
+  }
+  for (const auto& [key, v] : extra) {
+    if (v->isNil()) continue;
+    appendCborText(out, key);
+    value(*v);
+  }
+  if (log.toast) {
+    appendCborAscii(out, "toast");
+    encodeCbor(Value(true), out);
+  }
 }
 
 }  // namespace
@@ -295,10 +326,10 @@ ServerPlayerBase* ServerRoomBase::toSeat(const PlayerBase* player) const {
   throw Error(fmt::format("{} is no seat of this room", player->toString()));
 }
 
-void ServerRoomBase::guardNotifyFlood() {
+void ServerRoomBase::pauseForFlood() {
   // Game over sends its notices without pausing: a pause there would let a
   // resume's seat check end the game a second time.
-  if (notify_count < notify_max || game_finished || ending_) return;
+  if (game_finished || ending_) return;
   // Only game events pause: the loop's own code and the message callbacks,
   // which run outside the main coroutine, never do.
   if (!insideMainCoroutine() || !logic || !logic->insideEvent()) return;
@@ -307,13 +338,17 @@ void ServerRoomBase::guardNotifyFlood() {
 
 void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& data,
                                        std::span<ServerPlayerBase* const> to) {
-  broadcastEncoded(command, encodeCbor(data), to);
+  EncodeBuffer buffer;
+  encodeCbor(data, buffer.bytes());
+  broadcastEncoded(command, buffer.bytes(), to);
 }
 
 void ServerRoomBase::doBroadcastNotifyWith(std::string_view command, const Value& data,
                                            const CborObjectWriter& writer,
                                            std::span<ServerPlayerBase* const> to) {
-  broadcastEncoded(command, encodeCbor(data, writer), to);
+  EncodeBuffer buffer;
+  encodeCbor(data, buffer.bytes(), writer);
+  broadcastEncoded(command, buffer.bytes(), to);
 }
 
 void ServerRoomBase::broadcastEncoded(std::string_view command, const std::string& bytes,
@@ -328,7 +363,7 @@ void ServerRoomBase::broadcastEncoded(std::string_view command, const std::strin
   for (ServerPlayerBase* p : seats) p->notifyEncoded(command, bytes);
 }
 
-void ServerRoomBase::doBroadcastNotify(std::string_view command, NotifyPayloads& payloads,
+void ServerRoomBase::doBroadcastNotify(std::string_view command, ViewPayloads& payloads,
                                        std::span<ServerPlayerBase* const> to) {
   SeatArray<ServerPlayerBase*> seats;
   if (to.empty()) {
@@ -343,10 +378,16 @@ void ServerRoomBase::doBroadcastNotify(std::string_view command, const Value& da
   doBroadcastNotify(command, data, {});
 }
 
-void ServerRoomBase::sendLog(const LogMessage& log) { doBroadcastNotify("GameLog", logValue(log)); }
+void ServerRoomBase::sendLog(const LogMessage& log) {
+  EncodeBuffer buffer;
+  appendLogPayload(buffer.bytes(), log, nullptr);
+  broadcastEncoded("GameLog", buffer.bytes(), {});
+}
 
 void ServerRoomBase::sendLog(const LogMessage& log, const CborObjectWriter& writer) {
-  doBroadcastNotifyWith("GameLog", logValue(log), writer);
+  EncodeBuffer buffer;
+  appendLogPayload(buffer.bytes(), log, &writer);
+  broadcastEncoded("GameLog", buffer.bytes(), {});
 }
 
 }  // namespace qd

@@ -206,7 +206,9 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // Counts one packet of a seat notification and pauses the room when the
   // count of this resume reached notify_max inside a game event.
   void noteNotifyPacket() { ++notify_count; }
-  void guardNotifyFlood();
+  void guardNotifyFlood() {
+    if (notify_count >= notify_max) pauseForFlood();
+  }
   // One seat notify per seat of `players` (all seats when empty), in list
   // order, the payload encoded once.
   void doBroadcastNotify(std::string_view command, const Value& data,
@@ -218,7 +220,7 @@ class ServerRoomBase : public RoomBase, public EventRoom {
                              std::span<ServerPlayerBase* const> players = {});
   // The same with a payload per view, each distinct payload encoded once
   // for the whole broadcast.
-  void doBroadcastNotify(std::string_view command, NotifyPayloads& payloads,
+  void doBroadcastNotify(std::string_view command, ViewPayloads& payloads,
                              std::span<ServerPlayerBase* const> players = {});
   // Moves a connection from the seat whose viewers hold it (the first in
   // seat order) to the end of `to`'s viewers and gives that seat; null when
@@ -459,6 +461,8 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   void addSkillOnce(Skill& skill, std::vector<const Skill*>& seen);
   // Shows every role and sends every own connection back to its seat.
   void revealForGameOver();
+  // The rest of guardNotifyFlood, once the count is reached.
+  void pauseForFlood();
   // The bytes to each seat of `to` (all seats when empty).
   void broadcastEncoded(std::string_view command, const std::string& bytes,
                         std::span<ServerPlayerBase* const> to);

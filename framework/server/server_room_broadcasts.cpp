@@ -33,6 +33,17 @@ Skill* engineSkill(std::string_view name) {
   return it == engine->skills.end() ? nullptr : it->second;
 }
 
+constexpr uint8_t kCborArray = 4;
+
+// The bytes of propertyPayload, written straight.
+void appendPropertyPayload(std::string& out, const PlayerBase& player, std::string_view property) {
+  const Value value = player.property(property);
+  appendCborHead(out, kCborArray, value.isNil() ? 2 : 3);
+  appendCborInt(out, player.id());
+  appendCborText(out, property);
+  if (!value.isNil()) encodeCbor(value, out);
+}
+
 }  // namespace
 
 // ---- seats and notifications ----
@@ -65,11 +76,15 @@ Value ServerRoomBase::propertyPayload(const PlayerBase& player, std::string_view
 
 void ServerRoomBase::notifyProperty(ServerPlayerBase& to, const PlayerBase& player,
                                     std::string_view property) {
-  to.doNotify("PropertyUpdate", propertyPayload(player, property));
+  EncodeBuffer buffer;
+  appendPropertyPayload(buffer.bytes(), player, property);
+  to.notifyEncoded("PropertyUpdate", buffer.bytes());
 }
 
 void ServerRoomBase::broadcastProperty(const PlayerBase& player, std::string_view property) {
-  doBroadcastNotify("PropertyUpdate", propertyPayload(player, property));
+  EncodeBuffer buffer;
+  appendPropertyPayload(buffer.bytes(), player, property);
+  broadcastEncoded("PropertyUpdate", buffer.bytes(), {});
 }
 
 void ServerRoomBase::setPlayerProperty(PlayerBase& player, std::string_view property,
@@ -83,7 +98,15 @@ void ServerRoomBase::setPlayerProperty(PlayerBase& player, std::string_view prop
 void ServerRoomBase::notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                                      std::optional<int64_t> timeoutMs) {
   const int64_t ms = timeoutMs.value_or(int64_t{timeout} * 1000);
-  doBroadcastNotify("MoveFocus", Value::list({idList(players), text, ms}));
+  // [ids, text, ms], written straight.
+  EncodeBuffer buffer;
+  std::string& out = buffer.bytes();
+  appendCborHead(out, kCborArray, 3);
+  appendCborHead(out, kCborArray, players.size());
+  for (const PlayerBase* p : players) appendCborInt(out, p->id());
+  appendCborText(out, text);
+  appendCborInt(out, ms);
+  broadcastEncoded("MoveFocus", out, {});
 }
 
 void ServerRoomBase::notifyMoveFocus(PlayerBase& player, std::string_view text,

@@ -24,15 +24,14 @@ Value cardValue(const std::shared_ptr<const Card>& card) {
 
 }  // namespace
 
-std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uint8_t> seen,
-                             int64_t eventId) {
+void appendMoveCardsPayload(std::string& out, std::span<const MoveCardsData> moves,
+                            std::span<const uint8_t> seen, int64_t eventId) {
   constexpr uint8_t kArray = 4, kMap = 5;
-  std::string out;
   size_t cards = 0;
   for (const MoveCardsData& move : moves) cards += move.moveInfo.size();
-  out.reserve(16 + 96 * moves.size() + 48 * cards);
-  auto key = [&out](std::string_view name) { appendCborText(out, name); };
-  auto integer = [&out](int64_t v) { encodeCbor(Value(v), out); };
+  out.reserve(out.size() + 16 + 96 * moves.size() + 48 * cards);
+  auto key = [&out](CborAsciiText name) { appendCborAscii(out, name); };
+  auto integer = [&out](int64_t v) { appendCborInt(out, v); };
   appendCborHead(out, kArray, 2);
   appendCborHead(out, kArray, moves.size());
   size_t k = 0;
@@ -123,6 +122,12 @@ std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<con
     }
   }
   integer(eventId);
+}
+
+std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uint8_t> seen,
+                             int64_t eventId) {
+  std::string out;
+  appendMoveCardsPayload(out, moves, seen, eventId);
   return out;
 }
 
@@ -190,7 +195,7 @@ void MoveNotifier::send(std::span<Player* const> players, std::span<const MoveCa
         if (s >= seatCount) return -1;
         return rowKey_[2 * s + (view.observer ? 1 : 0)];
       },
-      [this, masked, moves, eventId](int64_t key) {
+      [this, masked, moves, eventId](int64_t key) -> std::string_view {
         // A view of no seat of this room sees as the public.
         std::vector<uint8_t> none;
         std::span<const uint8_t> seen;
@@ -199,7 +204,13 @@ void MoveNotifier::send(std::span<Player* const> players, std::span<const MoveCa
           none.assign(cards_, 0);
           seen = none;
         }
-        return moveCardsPayload(moves, seen, eventId);
+        // Keys run from -1 (no seat) up to the last view's row.
+        const size_t slot = static_cast<size_t>(key + 1);
+        if (payloadBytes_.size() <= slot) payloadBytes_.resize(slot + 1);
+        std::string& out = payloadBytes_[slot];
+        out.clear();
+        appendMoveCardsPayload(out, moves, seen, eventId);
+        return out;
       });
   SeatArray<ServerPlayerBase*> to;
   for (Player* p : players) to.push_back(sender_.toSeat(p));

@@ -24,6 +24,9 @@ struct NotifyView;
 // value per card.
 std::string moveCardsPayload(std::span<const MoveCardsData> moves, std::span<const uint8_t> seen,
                              int64_t eventId);
+// The same, appended to `out`.
+void appendMoveCardsPayload(std::string& out, std::span<const MoveCardsData> moves,
+                            std::span<const uint8_t> seen, int64_t eventId);
 
 // "SetCardFootnote" [[id], note, false] to every seat: the note under a
 // card shown on the table (a judge or pindian card).
@@ -81,6 +84,9 @@ class MoveNotifier {
   // Rows equal to an earlier one name that row as their key.
   std::vector<uint16_t> rowKey_;
   int lastEncodings_ = 0;
+  // The bytes of each payload of the last "MoveCards", by key + 1; reused,
+  // so a send allocates nothing for its bytes once they have grown.
+  std::vector<std::string> payloadBytes_;
   struct MarkedCard {
     size_t cell;
     int cardId;

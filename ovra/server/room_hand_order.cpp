@@ -82,7 +82,7 @@ std::vector<int> Room::syncPlayerClientCards(Player& player) {
         const Player* eyes = eyesOf(view);
         return eyes && eyes->isBuddy(&player) ? 1 : 0;
       },
-      [&bytes](int64_t key) { return key == 1 ? bytes : std::string(); });
+      [&bytes](int64_t key) -> std::string_view { return key == 1 ? bytes : std::string_view(); });
   doBroadcastNotify("SetPlayerHandCards", payloads);
   return hand;
 }

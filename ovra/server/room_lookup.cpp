@@ -156,7 +156,7 @@ Card* RoomLookup::filterCard(int id, const Player* player, bool judgeEvent) {
   const std::string bytes = encodeCbor(payload);
   NotifyPayloads payloads(
       [this, id](const NotifyView& view) -> int64_t { return refs_.sees(view, id) ? 1 : 0; },
-      [&bytes](int64_t key) { return key == 1 ? bytes : std::string(); });
+      [&bytes](int64_t key) -> std::string_view { return key == 1 ? bytes : std::string_view(); });
   refs_.record.doBroadcastNotify("FilterCard", payloads);
   return card;
 }

@@ -108,7 +108,9 @@ void Room::notifyOwnerViews(const Player& owner, std::string_view command, const
 
 void Room::notifyOwnerViews(const Player& owner, std::string_view command, const Value& data,
                             const CborObjectWriter& writer) {
-  const std::string bytes = encodeCbor(data, writer);
+  EncodeBuffer buffer;
+  encodeCbor(data, buffer.bytes(), writer);
+  const std::string_view bytes = buffer.bytes();
   // An observer of the seat learns its secrets only as the room lets
   // observers see the seat's cards, as in the snapshot.
   const bool observersSee = getSettings("enableObserverViewCard").truthy();
@@ -116,7 +118,7 @@ void Room::notifyOwnerViews(const Player& owner, std::string_view command, const
       [observersSee](const NotifyView& view) -> int64_t {
         return !view.observer || observersSee ? 1 : 0;
       },
-      [&bytes](int64_t key) { return key ? bytes : std::string(); });
+      [bytes](int64_t key) { return key ? bytes : std::string_view(); });
   toSeat(&owner)->notifyViews(command, payloads);
 }
 

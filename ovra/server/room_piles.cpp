@@ -96,7 +96,7 @@ void RoomMoves::setPlayerPile(Player& player, std::string_view pile, std::span<c
         const Player* eyes = refs_.eyes(view);
         return eyes && eyes->isBuddy(&player) ? 1 : 0;
       },
-      [&](int64_t key) { return key == 1 ? open : masked; });
+      [&](int64_t key) -> std::string_view { return key == 1 ? open : masked; });
   refs_.record.doBroadcastNotify("SetPlayerPile", payloads);
 }
 

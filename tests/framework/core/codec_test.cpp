@@ -178,6 +178,42 @@ TEST(Cbor, StreamReaderSkipsRefusedItemsButNotMalformedOnes) {
   EXPECT_FALSE(broken.errorResynced());
 }
 
+// Text is checked eight bytes at a time while they are ASCII: a bad byte
+// must be found wherever it falls against those words, on the way in (the
+// decoder refuses it) and on the way out (the encoder repairs it).
+TEST(Cbor, TextIsCheckedAtEveryByteWhereverItFalls) {
+  struct Case {
+    std::string_view text;
+    bool valid;
+  };
+  const Case kCases[] = {
+      {"abcdefgh", true},
+      {"abcdefg\xff", false},
+      {"abcdefgh\xff", false},
+      {"\xff"
+       "bcdefghijklmnop",
+       false},
+      {"abcdefghijklmno\xe4\xb8\xad", true},
+      {"abcdefg\xe4\xb8\xad"
+       "bcdefgh",
+       true},
+      {"abcdefg\xe4\xb8", false},
+      {"abcdefghijklmnop\xc0\x80", false},
+      {"abcdefghijklmnop\xed\xa0\x80qrstuvwx", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    std::string wire;
+    appendCborHead(wire, 3, c.text.size());
+    wire += c.text;
+    EXPECT_EQ(decodeCbor(wire).has_value(), c.valid);
+    std::string written;
+    appendCborText(written, c.text);
+    EXPECT_EQ(written == wire, c.valid);
+    EXPECT_TRUE(decodeCbor(written).has_value());
+  }
+}
+
 TEST(Json, NumbersKeepTheirKind) {
   struct Case {
     Value value;

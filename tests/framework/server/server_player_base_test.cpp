@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,10 +24,11 @@ size_t count(const FakeServerPlayer& p, std::string_view command) {
   return received(p, command).size();
 }
 
-// Seats 1 and 2; a helper connection 9; an outside observer 21 bound to the
-// first seat.
+// Seats 1 and 2 (or as many as asked); a helper connection 9; an outside
+// observer 21 bound to the first seat.
 struct FanOutScene {
-  explicit FanOutScene(BroadcastFixture& f) : native(f.makeRoom(1)), room(f.direct(native)) {
+  explicit FanOutScene(BroadcastFixture& f, int seats = 2)
+      : native(f.makeRoom(1, seats)), room(f.direct(native)) {
     f.flow = testing::waitForever;
     EXPECT_FALSE(room->resume());
     observer = &native.createObserver(21, "ann");
@@ -82,12 +84,10 @@ TEST(ServerPlayer, NotifyReachesViewersCountedAndBoundObserversUncounted) {
 
 TEST(ServerPlayer, PayloadPerViewIsEncodedOncePerDistinctPayload) {
   BroadcastFixture f;
-  FakeRoom& native = f.makeRoom(1, 4);
-  f.flow = testing::waitForever;
-  auto room = f.direct(native);
-  EXPECT_FALSE(room->resume());
-  FakeServerPlayer& observer = native.createObserver(21);
-  room->addObserver(21);
+  FanOutScene scene(f, 4);
+  FakeRoom& native = scene.native;
+  auto& room = scene.room;
+  FakeServerPlayer& observer = *scene.observer;
   // Seat 4 is viewed by its robot alone: its payload is never needed.
   native.players()[3]->setState(Player_Robot);
 
@@ -111,6 +111,41 @@ TEST(ServerPlayer, PayloadPerViewIsEncodedOncePerDistinctPayload) {
   }
   EXPECT_TRUE(received(*native.players()[3], "MoveCards").empty());
   EXPECT_EQ(received(observer, "MoveCards"), std::vector<Value>{Value("masked")});
+}
+
+// Eight seats and an observer with seven payloads, more than are kept
+// inline: seats 1 to 5 and the observer each have their own, seats 6 to 8
+// share the last, found again past the inline ones. Each view gets its own
+// bytes, whether the encoder returns them or lends a view of bytes it keeps.
+TEST(ServerPlayer, EveryViewCanHaveAPayloadOfItsOwn) {
+  BroadcastFixture f;
+  FanOutScene scene(f, 8);
+  FakeRoom& native = scene.native;
+  FakeServerPlayer& observer = *scene.observer;
+  const auto keyOf = [](const NotifyView& v) -> int64_t {
+    return v.observer ? 0 : std::min<int64_t>(v.seat->id(), 6);
+  };
+  const auto text = [](int64_t key) {
+    return key == 0 ? std::string("outside") : "seat " + std::to_string(key);
+  };
+  std::vector<std::string> kept;
+  for (int64_t key = 0; key <= 6; ++key) kept.push_back(encodeCbor(Value(text(key))));
+
+  NotifyPayloads returned(keyOf, [&](int64_t key) { return encodeCbor(Value(text(key))); });
+  scene.room->doBroadcastNotify("Returned", returned);
+  NotifyPayloads lent(keyOf, [&](int64_t key) -> std::string_view { return kept[key]; });
+  scene.room->doBroadcastNotify("Lent", lent);
+
+  for (const char* command : {"Returned", "Lent"}) {
+    SCOPED_TRACE(command);
+    for (size_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(received(*native.players()[i], command),
+                std::vector<Value>{Value(text(std::min<int64_t>(static_cast<int64_t>(i) + 1, 6)))});
+    }
+    EXPECT_EQ(received(observer, command), std::vector<Value>{Value("outside")});
+  }
+  EXPECT_EQ(returned.encodings(), 7);
+  EXPECT_EQ(lent.encodings(), 7);
 }
 
 // A view that gets nothing still counts towards the flood guard, so the

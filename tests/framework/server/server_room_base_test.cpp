@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/codec.h"
 #include "framework/core/current_room.h"
 #include "tests/framework/server/server_room_fixture.h"
 
@@ -470,6 +471,63 @@ TEST(ServerRoom, LogRecordsAreBroadcastAsGameLog) {
       {{"type", "#Hit"}, {"from", 1}, {"to", Value::list({2})}, {"arg", "x"}, {"toast", true}});
   for (FakeServerPlayer* p : native.players()) {
     EXPECT_EQ(received(*p, "GameLog"), std::vector<Value>{expected});
+  }
+}
+
+// Each field travels only when set, in a fixed order: the bytes are those of
+// the map written in that order.
+TEST(ServerRoom, GameLogBytesHoldTheSetFieldsInTheirOrder) {
+  struct Case {
+    const char* name;
+    LogMessage log;
+    Value expected;
+  };
+  const Case kCases[] = {
+      {"type only", LogMessage{.type = "#Turn"}, Value::map({{"type", "#Turn"}})},
+      {"ids and objects share the card list",
+       LogMessage{.type = "#Use", .card = {7, -1}, .cardObjects = {Value("virtual")}},
+       Value::map({{"type", "#Use"}, {"card", Value::list({7, -1, "virtual"})}})},
+      {"objects alone", LogMessage{.type = "#Show", .cardObjects = {Value(3)}},
+       Value::map({{"type", "#Show"}, {"card", Value::list({3})}})},
+      {"unset args are left out, set ones keep their place",
+       LogMessage{.type = "#Say", .to = {2, 1}, .arg = 1, .arg3 = "three", .arg9 = Value::list({})},
+       Value::map({{"type", "#Say"},
+                   {"to", Value::list({2, 1})},
+                   {"arg", 1},
+                   {"arg3", "three"},
+                   {"arg9", Value::list({})}})},
+      {"everything",
+       LogMessage{.type = "#All",
+                  .from = 2,
+                  .to = {1},
+                  .card = {4},
+                  .arg = "a",
+                  .arg2 = 2.5,
+                  .toast = true},
+       Value::map({{"type", "#All"},
+                   {"from", 2},
+                   {"to", Value::list({1})},
+                   {"card", Value::list({4})},
+                   {"arg", "a"},
+                   {"arg2", 2.5},
+                   {"toast", true}})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ServerFixture f;
+    FakeRoom& native = f.makeRoom(1, 2);
+    f.flow = [&c](ServerTestRoom& room) {
+      room.sendLog(c.log);
+      room.yield();
+    };
+    auto room = f.makeDirect(native);
+    EXPECT_FALSE(room->resume());
+    for (FakeServerPlayer* p : native.players()) {
+      std::vector<std::string> logs;
+      for (const auto& packet : p->notifications())
+        if (packet.command == "GameLog") logs.push_back(packet.data);
+      EXPECT_EQ(logs, std::vector<std::string>{encodeCbor(c.expected)});
+    }
   }
 }
 
