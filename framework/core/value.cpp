@@ -96,6 +96,9 @@ void emptyForReuse(ValueMap& map) {
     map.clear();
 }
 
+size_t storageOf(const ValueList& list) { return list.capacity(); }
+size_t storageOf(const ValueMap& map) { return map.entries().capacity(); }
+
 template <class T>
 SharedRef<T>::SharedRef(T contents) {
   BoxPool<T>& pool = boxPool<T>();
@@ -105,8 +108,20 @@ SharedRef<T>::SharedRef(T contents) {
   }
   SharedBox<T>* box = pool.boxes[--pool.count];
   box->refs = 1;
-  box->value = std::move(contents);
+  // Empty contents with less room than the kept box's leave its storage in
+  // place, so that a list or map made empty and then filled reuses it.
+  if (!contents.empty() || storageOf(contents) > storageOf(box->value))
+    box->value = std::move(contents);
   c_ = box;
+}
+
+template <class T>
+SharedRef<T> SharedRef<T>::makeEmpty() {
+  BoxPool<T>& pool = boxPool<T>();
+  if (pool.count == 0) return SharedRef(new SharedBox<T>(T()));
+  SharedBox<T>* box = pool.boxes[--pool.count];
+  box->refs = 1;
+  return SharedRef(static_cast<SharedCount*>(box));
 }
 
 template <class T>
@@ -152,13 +167,22 @@ Value Value::bytes(std::string data) {
   return v;
 }
 
-Value Value::list(std::initializer_list<Value> items) { return Value(ValueList(items)); }
+Value Value::list(std::initializer_list<Value> items) {
+  auto ref = detail::SharedRef<ValueList>::makeEmpty();
+  ref.get().assign(items);
+  Value v;
+  v.v_ = std::move(ref);
+  return v;
+}
 
 Value Value::map(std::initializer_list<std::pair<MapKey, Value>> entries) {
-  ValueMap m;
+  auto ref = detail::SharedRef<ValueMap>::makeEmpty();
+  ValueMap& m = ref.get();
   m.reserve(entries.size());
   for (const auto& [k, v] : entries) m.set(k, v);
-  return Value(std::move(m));
+  Value out;
+  out.v_ = std::move(ref);
+  return out;
 }
 
 Value Value::ref(Object* object) {
@@ -252,9 +276,19 @@ size_t Value::size() const {
 }
 
 Value Value::copy() const {
-  if (isList()) return Value(ValueList(asList()));
-  if (isMap()) return Value(ValueMap(asMap()));
-  return *this;
+  Value out;
+  if (isList()) {
+    auto ref = detail::SharedRef<ValueList>::makeEmpty();
+    ref.get() = asList();
+    out.v_ = std::move(ref);
+  } else if (isMap()) {
+    auto ref = detail::SharedRef<ValueMap>::makeEmpty();
+    ref.get() = asMap();
+    out.v_ = std::move(ref);
+  } else {
+    out = *this;
+  }
+  return out;
 }
 
 namespace {
@@ -372,7 +406,20 @@ bool Value::sameAs(const Value& other) const {
   }
 }
 
-bool operator==(const Value& a, const Value& b) { return equalAt(a, b, 0); }
+bool operator==(const Value& a, const Value& b) {
+  // Most comparisons are of two scalars of one kind (a screen field against
+  // its new value, a mark against a number): no depth count for them.
+  if (a.kind() == b.kind()) {
+    switch (a.kind()) {
+      case ValueKind::Nil: return true;
+      case ValueKind::Bool: return a.asBool() == b.asBool();
+      case ValueKind::Int: return a.asInt() == b.asInt();
+      case ValueKind::Text: return a.asText() == b.asText();
+      default: break;
+    }
+  }
+  return equalAt(a, b, 0);
+}
 
 std::string Value::toDebugString() const {
   std::string out;

@@ -135,6 +135,10 @@ template <class T>
 class SharedRef {
  public:
   explicit SharedRef(T contents);
+  // A handle to new empty contents: a kept box when the pool holds one, with
+  // the storage its last contents left, so filling it in place often
+  // allocates nothing.
+  static SharedRef makeEmpty();
   SharedRef(const SharedRef& o) noexcept : c_(o.c_) { ++c_->refs; }
   SharedRef(SharedRef&& o) noexcept : c_(std::exchange(o.c_, nullptr)) {}
   SharedRef& operator=(SharedRef o) noexcept {
@@ -147,6 +151,7 @@ class SharedRef {
   T& get() const;
 
  private:
+  explicit SharedRef(SharedCount* c) noexcept : c_(c) {}
   static void destroy(SharedCount* c) noexcept;
   SharedCount* c_;
 };
