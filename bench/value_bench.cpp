@@ -1,7 +1,8 @@
 // Values and marks on the paths every rule takes: mark reads by a long name,
 // setting and removing a mark on a player with many, reading an absent
-// table mark, reading map members and list elements, and copying a list
-// handle. Heap allocations are counted per iteration.
+// table mark, reading map members and list elements, looking keys up in a
+// screen item's small map, copying a list handle, assigning and building
+// small records. Heap allocations are counted per iteration.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -72,6 +73,53 @@ void BM_ValueGetAt(benchmark::State& state) {
   countAllocations(state, before);
 }
 BENCHMARK(BM_ValueGetAt);
+
+// A screen item's fields: a few short keys, looked up present and absent,
+// as each refresh of a screen asks them.
+void BM_ValueMapFind(benchmark::State& state) {
+  ValueMap fields;
+  fields.append("enabled", false);
+  fields.append("id", 7);
+  fields.append("selected", false);
+  fields.append("state", "normal");
+  fields.append("card", Value::list());
+  constexpr std::string_view kKeys[] = {"selected", "state", "enabled", "skills", "id"};
+  const uint64_t before = bench::allocations();
+  for (auto _ : state)
+    for (std::string_view key : kKeys) benchmark::DoNotOptimize(fields.find(key));
+  countAllocations(state, before);
+}
+BENCHMARK(BM_ValueMapFind);
+
+// Overwriting a record's members with scalars and texts, as event data and
+// replies are filled in: copies that replace one kind with another.
+void BM_ValueAssign(benchmark::State& state) {
+  const Value sources[] = {Value(3), Value(true), Value("slash"), Value(2.5), Value()};
+  Value target;
+  const uint64_t before = bench::allocations();
+  for (auto _ : state)
+    for (const Value& v : sources) {
+      target = v;
+      benchmark::DoNotOptimize(target);
+    }
+  countAllocations(state, before);
+}
+BENCHMARK(BM_ValueAssign);
+
+// A log line's record and an id list made and dropped, as every packet
+// payload is: the lists and maps come back from their pool with room kept.
+void BM_ValueLiterals(benchmark::State& state) {
+  const uint64_t before = bench::allocations();
+  for (auto _ : state) {
+    Value ids = Value::list();
+    for (int id = 1; id <= 4; ++id) ids.asList().push_back(id);
+    Value log = Value::map({{"type", "#UseCard"}, {"from", 2}, {"to", ids}});
+    log.asMap().set("card", Value::list({11, 12}));
+    benchmark::DoNotOptimize(log);
+  }
+  countAllocations(state, before);
+}
+BENCHMARK(BM_ValueLiterals);
 
 // Copying and dropping a list handle: one reference count up and down.
 void BM_ValueCopyList(benchmark::State& state) {

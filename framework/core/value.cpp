@@ -96,6 +96,9 @@ void emptyForReuse(ValueMap& map) {
     map.clear();
 }
 
+size_t storageOf(const ValueList& list) { return list.capacity(); }
+size_t storageOf(const ValueMap& map) { return map.entries().capacity(); }
+
 template <class T>
 SharedRef<T>::SharedRef(T contents) {
   BoxPool<T>& pool = boxPool<T>();
@@ -105,8 +108,20 @@ SharedRef<T>::SharedRef(T contents) {
   }
   SharedBox<T>* box = pool.boxes[--pool.count];
   box->refs = 1;
-  box->value = std::move(contents);
+  // Empty contents with less room than the kept box's leave its storage in
+  // place, so that a list or map made empty and then filled reuses it.
+  if (!contents.empty() || storageOf(contents) > storageOf(box->value))
+    box->value = std::move(contents);
   c_ = box;
+}
+
+template <class T>
+SharedRef<T> SharedRef<T>::makeEmpty() {
+  BoxPool<T>& pool = boxPool<T>();
+  if (pool.count == 0) return SharedRef(new SharedBox<T>(T()));
+  SharedBox<T>* box = pool.boxes[--pool.count];
+  box->refs = 1;
+  return SharedRef(static_cast<SharedCount*>(box));
 }
 
 template <class T>
@@ -140,25 +155,38 @@ namespace {
 constinit const Value kNil{};
 }  // namespace
 
-Value::Value(ValueList items) : v_(detail::SharedRef<ValueList>(std::move(items))) {}
-Value::Value(ValueMap entries) : v_(detail::SharedRef<ValueMap>(std::move(entries))) {}
-Value::Value(std::shared_ptr<Object> object) {
-  if (object) v_ = std::move(object);
+Value::Value(ValueList items)
+    : kind_(ValueKind::List), list_(detail::SharedRef<ValueList>(std::move(items))) {}
+Value::Value(ValueMap entries)
+    : kind_(ValueKind::Map), map_(detail::SharedRef<ValueMap>(std::move(entries))) {}
+Value::Value(std::shared_ptr<Object> object) : Value() {
+  if (!object) return;
+  new (&object_) std::shared_ptr<Object>(std::move(object));
+  kind_ = ValueKind::Object;
 }
 
 Value Value::bytes(std::string data) {
-  Value v;
-  v.v_ = Bytes{std::move(data)};
+  Value v(std::move(data));
+  v.kind_ = ValueKind::Bytes;
   return v;
 }
 
-Value Value::list(std::initializer_list<Value> items) { return Value(ValueList(items)); }
+Value Value::list(std::initializer_list<Value> items) {
+  Value v;
+  new (&v.list_) detail::SharedRef<ValueList>(detail::SharedRef<ValueList>::makeEmpty());
+  v.kind_ = ValueKind::List;
+  v.list_.get().assign(items);
+  return v;
+}
 
 Value Value::map(std::initializer_list<std::pair<MapKey, Value>> entries) {
-  ValueMap m;
+  Value out;
+  new (&out.map_) detail::SharedRef<ValueMap>(detail::SharedRef<ValueMap>::makeEmpty());
+  out.kind_ = ValueKind::Map;
+  ValueMap& m = out.map_.get();
   m.reserve(entries.size());
   for (const auto& [k, v] : entries) m.set(k, v);
-  return Value(std::move(m));
+  return out;
 }
 
 Value Value::ref(Object* object) {
@@ -167,15 +195,11 @@ Value Value::ref(Object* object) {
   return Value(std::shared_ptr<Object>(std::shared_ptr<Object>(), object));
 }
 
-bool Value::asBool() const {
-  if (!isBool()) wrongKind("a boolean", kind());
-  return std::get<bool>(v_);
-}
+void Value::raiseWrongKind(const char* wanted) const { wrongKind(wanted, kind()); }
 
-int64_t Value::asInt() const {
-  if (isInt()) return std::get<int64_t>(v_);
+int64_t Value::numberAsInt() const {
   if (isNumber()) {
-    double d = std::get<double>(v_);
+    double d = std::bit_cast<double>(bits_);
     if (std::floor(d) == d && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
       return static_cast<int64_t>(d);
     throw Error(fmt::format("number has no integer representation ({})", d));
@@ -184,38 +208,32 @@ int64_t Value::asInt() const {
 }
 
 double Value::asNumber() const {
-  if (isNumber()) return std::get<double>(v_);
-  if (isInt()) return static_cast<double>(std::get<int64_t>(v_));
+  if (isNumber()) return std::bit_cast<double>(bits_);
+  if (isInt()) return static_cast<double>(static_cast<int64_t>(bits_));
   wrongKind("a number", kind());
-}
-
-const std::string& Value::asText() const {
-  if (kind() == ValueKind::Text) return std::get<std::string>(v_);
-  if (kind() == ValueKind::Bytes) return std::get<Bytes>(v_).data;
-  wrongKind("a text", kind());
 }
 
 ValueList& Value::asList() const {
   if (!isList()) wrongKind("a list", kind());
-  return std::get<detail::SharedRef<ValueList>>(v_).get();
+  return list_.get();
 }
 
 ValueMap& Value::asMap() const {
   if (!isMap()) wrongKind("a map", kind());
-  return std::get<detail::SharedRef<ValueMap>>(v_).get();
+  return map_.get();
 }
 
 Object* Value::asObject() const { return objectHandle().get(); }
 
 const std::shared_ptr<Object>& Value::objectHandle() const {
   if (!isObject()) wrongKind("an object", kind());
-  return std::get<std::shared_ptr<Object>>(v_);
+  return object_;
 }
 
 int64_t Value::intOr(int64_t fallback) const {
-  if (isInt()) return std::get<int64_t>(v_);
+  if (isInt()) return static_cast<int64_t>(bits_);
   if (isNumber()) {
-    double d = std::get<double>(v_);
+    double d = std::bit_cast<double>(bits_);
     if (std::floor(d) == d && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
       return static_cast<int64_t>(d);
   }
@@ -224,7 +242,7 @@ int64_t Value::intOr(int64_t fallback) const {
 
 double Value::numberOr(double fallback) const { return isNumeric() ? asNumber() : fallback; }
 
-bool Value::boolOr(bool fallback) const { return isBool() ? std::get<bool>(v_) : fallback; }
+bool Value::boolOr(bool fallback) const { return isBool() ? bits_ != 0 : fallback; }
 
 std::string Value::textOr(std::string_view fallback) const {
   return isText() ? asText() : std::string(fallback);
@@ -252,9 +270,19 @@ size_t Value::size() const {
 }
 
 Value Value::copy() const {
-  if (isList()) return Value(ValueList(asList()));
-  if (isMap()) return Value(ValueMap(asMap()));
-  return *this;
+  Value out;
+  if (isList()) {
+    new (&out.list_) detail::SharedRef<ValueList>(detail::SharedRef<ValueList>::makeEmpty());
+    out.kind_ = ValueKind::List;
+    out.list_.get() = asList();
+  } else if (isMap()) {
+    new (&out.map_) detail::SharedRef<ValueMap>(detail::SharedRef<ValueMap>::makeEmpty());
+    out.kind_ = ValueKind::Map;
+    out.map_.get() = asMap();
+  } else {
+    out = *this;
+  }
+  return out;
 }
 
 namespace {
@@ -372,7 +400,20 @@ bool Value::sameAs(const Value& other) const {
   }
 }
 
-bool operator==(const Value& a, const Value& b) { return equalAt(a, b, 0); }
+bool operator==(const Value& a, const Value& b) {
+  // Most comparisons are of two scalars of one kind (a screen field against
+  // its new value, a mark against a number): no depth count for them.
+  if (a.kind() == b.kind()) {
+    switch (a.kind()) {
+      case ValueKind::Nil: return true;
+      case ValueKind::Bool: return a.asBool() == b.asBool();
+      case ValueKind::Int: return a.asInt() == b.asInt();
+      case ValueKind::Text: return a.asText() == b.asText();
+      default: break;
+    }
+  }
+  return equalAt(a, b, 0);
+}
 
 std::string Value::toDebugString() const {
   std::string out;

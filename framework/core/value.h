@@ -3,6 +3,7 @@
 // maps keep insertion order; live objects are held by identity.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -135,6 +136,10 @@ template <class T>
 class SharedRef {
  public:
   explicit SharedRef(T contents);
+  // A handle to new empty contents: a kept box when the pool holds one, with
+  // the storage its last contents left, so filling it in place often
+  // allocates nothing.
+  static SharedRef makeEmpty();
   SharedRef(const SharedRef& o) noexcept : c_(o.c_) { ++c_->refs; }
   SharedRef(SharedRef&& o) noexcept : c_(std::exchange(o.c_, nullptr)) {}
   SharedRef& operator=(SharedRef o) noexcept {
@@ -147,6 +152,7 @@ class SharedRef {
   T& get() const;
 
  private:
+  explicit SharedRef(SharedCount* c) noexcept : c_(c) {}
   static void destroy(SharedCount* c) noexcept;
   SharedCount* c_;
 };
@@ -162,28 +168,50 @@ std::string_view kindName(ValueKind kind);
 
 class Value {
  public:
-  Value() = default;
-  Value(const Value&) = default;
-  Value(Value&&) noexcept = default;
+  constexpr Value() noexcept : bits_(0) {}
+  Value(const Value& other) { initFrom(other); }
+  Value(Value&& other) noexcept { initFrom(std::move(other)); }
   // Copies before it lets go of the old contents, so that assigning a value
   // a member of itself (v = v.get("next")) is safe.
   Value& operator=(const Value& other) {
-    if (this != &other) v_ = Storage(other.v_);
+    if (this == &other) return *this;
+    if (!holdsResource(kind_)) {
+      initFrom(other);
+    } else {
+      Value copied(other);
+      release();
+      initFrom(std::move(copied));
+    }
     return *this;
   }
-  Value& operator=(Value&&) noexcept = default;
-  ~Value() = default;
-  Value(std::nullptr_t) {}                        // NOLINT
-  Value(bool b) : v_(b) {}                        // NOLINT
-  Value(int i) : v_(int64_t{i}) {}                // NOLINT
-  Value(long i) : v_(int64_t{i}) {}               // NOLINT
-  Value(long long i) : v_(int64_t{i}) {}          // NOLINT
-  Value(unsigned i) : v_(int64_t{i}) {}           // NOLINT
-  Value(unsigned long i) : v_(static_cast<int64_t>(i)) {}  // NOLINT
-  Value(double d) : v_(d) {}                      // NOLINT
-  Value(const char* s) : v_(std::string(s)) {}    // NOLINT
-  Value(std::string s) : v_(std::move(s)) {}      // NOLINT
-  Value(std::string_view s) : v_(std::string(s)) {}  // NOLINT
+  // Takes the other value before it lets go of the old contents, for the
+  // same reason.
+  Value& operator=(Value&& other) noexcept {
+    if (this == &other) return *this;
+    if (!holdsResource(kind_)) {
+      initFrom(std::move(other));
+    } else {
+      Value taken(std::move(other));
+      release();
+      initFrom(std::move(taken));
+    }
+    return *this;
+  }
+  ~Value() {
+    if (holdsResource(kind_)) release();
+  }
+  Value(std::nullptr_t) : Value() {}              // NOLINT
+  Value(bool b) : kind_(ValueKind::Bool), bits_(b ? 1 : 0) {}  // NOLINT
+  Value(int i) : kind_(ValueKind::Int), bits_(static_cast<uint64_t>(int64_t{i})) {}  // NOLINT
+  Value(long i) : kind_(ValueKind::Int), bits_(static_cast<uint64_t>(int64_t{i})) {}  // NOLINT
+  Value(long long i) : kind_(ValueKind::Int), bits_(static_cast<uint64_t>(int64_t{i})) {}  // NOLINT
+  Value(unsigned i) : kind_(ValueKind::Int), bits_(uint64_t{i}) {}  // NOLINT
+  // Wraps past the largest integer, as the conversion to int64_t does.
+  Value(unsigned long i) : kind_(ValueKind::Int), bits_(uint64_t{i}) {}  // NOLINT
+  Value(double d) : kind_(ValueKind::Number), bits_(std::bit_cast<uint64_t>(d)) {}  // NOLINT
+  Value(const char* s) : Value(std::string(s)) {}  // NOLINT
+  Value(std::string s) : kind_(ValueKind::Text), text_(std::move(s)) {}  // NOLINT
+  Value(std::string_view s) : Value(std::string(s)) {}  // NOLINT
   Value(ValueList items);                         // NOLINT: a new shared list
   Value(ValueMap entries);                        // NOLINT: a new shared map
   Value(std::shared_ptr<Object> object);          // NOLINT: owning handle
@@ -201,7 +229,7 @@ class Value {
   // owner outlives every value that refers to it.
   static Value ref(Object* object);
 
-  ValueKind kind() const { return static_cast<ValueKind>(v_.index()); }
+  ValueKind kind() const { return kind_; }
   bool isNil() const { return kind() == ValueKind::Nil; }
   bool isBool() const { return kind() == ValueKind::Bool; }
   bool isInt() const { return kind() == ValueKind::Int; }
@@ -215,14 +243,17 @@ class Value {
   bool isMap() const { return kind() == ValueKind::Map; }
   bool isObject() const { return kind() == ValueKind::Object; }
   // Anything but nil and false counts as true, as conditions in content do.
-  bool truthy() const { return !isNil() && !(isBool() && !std::get<1>(v_)); }
+  bool truthy() const { return !isNil() && !(isBool() && bits_ == 0); }
   explicit operator bool() const { return truthy(); }
 
   // Typed access; the wrong kind raises qd::Error.
-  bool asBool() const;
-  int64_t asInt() const;  // a real number with a whole value converts
+  bool asBool() const { return isBool() ? bits_ != 0 : notOfKind<bool>("a boolean"); }
+  // A real number with a whole value converts.
+  int64_t asInt() const { return isInt() ? static_cast<int64_t>(bits_) : numberAsInt(); }
   double asNumber() const;  // an integer converts
-  const std::string& asText() const;
+  const std::string& asText() const {
+    return isText() ? text_ : notOfKind<const std::string&>("a text");
+  }
   ValueList& asList() const;
   ValueMap& asMap() const;
   Object* asObject() const;
@@ -261,14 +292,70 @@ class Value {
   std::string toDebugString() const;
 
  private:
-  struct Bytes {
-    std::string data;
+  // Texts, byte strings, lists, maps and objects own something that their
+  // copies share or duplicate; the other kinds are their bits alone.
+  static constexpr bool holdsResource(ValueKind kind) { return kind >= ValueKind::Text; }
+  // Constructs this value's contents from the other's; the old contents
+  // (if any) must hold no resource.
+  void initFrom(const Value& other);
+  void initFrom(Value&& other) noexcept;
+  // Ends the contents and leaves nil.
+  void release() noexcept;
+  // asInt for anything but an integer: a whole real number, else an error.
+  int64_t numberAsInt() const;
+  // Raises the wrong-kind error of a typed read.
+  [[noreturn]] void raiseWrongKind(const char* wanted) const;
+  template <class T>
+  [[noreturn]] T notOfKind(const char* wanted) const {
+    raiseWrongKind(wanted);
+  }
+
+  ValueKind kind_ = ValueKind::Nil;
+  union {
+    uint64_t bits_;  // a boolean (0 or 1), an integer, or a real number's bits
+    std::string text_;  // a text or a byte string
+    detail::SharedRef<ValueList> list_;
+    detail::SharedRef<ValueMap> map_;
+    std::shared_ptr<Object> object_;
   };
-  using Storage = std::variant<std::monostate, bool, int64_t, double, std::string, Bytes,
-                               detail::SharedRef<ValueList>, detail::SharedRef<ValueMap>,
-                               std::shared_ptr<Object>>;
-  Storage v_;
 };
+
+inline void Value::initFrom(const Value& other) {
+  switch (other.kind_) {
+    case ValueKind::Text:
+    case ValueKind::Bytes: new (&text_) std::string(other.text_); break;
+    case ValueKind::List: new (&list_) detail::SharedRef<ValueList>(other.list_); break;
+    case ValueKind::Map: new (&map_) detail::SharedRef<ValueMap>(other.map_); break;
+    case ValueKind::Object: new (&object_) std::shared_ptr<Object>(other.object_); break;
+    default: bits_ = other.bits_; break;
+  }
+  kind_ = other.kind_;
+}
+
+inline void Value::initFrom(Value&& other) noexcept {
+  switch (other.kind_) {
+    case ValueKind::Text:
+    case ValueKind::Bytes: new (&text_) std::string(std::move(other.text_)); break;
+    case ValueKind::List: new (&list_) detail::SharedRef<ValueList>(std::move(other.list_)); break;
+    case ValueKind::Map: new (&map_) detail::SharedRef<ValueMap>(std::move(other.map_)); break;
+    case ValueKind::Object: new (&object_) std::shared_ptr<Object>(std::move(other.object_)); break;
+    default: bits_ = other.bits_; break;
+  }
+  kind_ = other.kind_;
+}
+
+inline void Value::release() noexcept {
+  switch (kind_) {
+    case ValueKind::Text:
+    case ValueKind::Bytes: text_.~basic_string(); break;
+    case ValueKind::List: list_.~SharedRef(); break;
+    case ValueKind::Map: map_.~SharedRef(); break;
+    case ValueKind::Object: object_.~shared_ptr(); break;
+    default: break;
+  }
+  kind_ = ValueKind::Nil;
+  bits_ = 0;
+}
 
 // An insertion-ordered map from integer or text keys to values. Setting a key
 // to nil removes it, so a present key never holds nil.

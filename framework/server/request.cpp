@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/container/small_vector.hpp>
 #include <cmath>
 #include <utility>
 
@@ -245,15 +246,17 @@ void Request::ask() {
   room->current_request = this;
   NativeRoom& native = *room->room;
   native.setRequestTimer(timeout * 1000 + 500);
-  std::vector<ServerPlayerBase*> waiting = players;
+  // Inline for the seats a room can hold: a request is asked several times a turn.
+  boost::container::small_vector<ServerPlayerBase*, 10> waiting(players.begin(), players.end());
   const int64_t start = nowSeconds();
   std::string reason = "unknown";
 
   for (ServerPlayerBase* p : players) p->serverplayer->setThinking(false);
   {
-    std::vector<PlayerBase*> focus;
+    boost::container::small_vector<PlayerBase*, 10> focus;
     for (ServerPlayerBase* p : focus_players ? *focus_players : players) focus.push_back(p);
-    room->notifyMoveFocus(focus, focus_text ? *focus_text : command,
+    room->notifyMoveFocus(std::span<PlayerBase* const>(focus.data(), focus.size()),
+                          focus_text ? *focus_text : command,
                           static_cast<int64_t>(std::floor(timeout * 1000.0)));
   }
   if (room->logic) {

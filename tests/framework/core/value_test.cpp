@@ -88,6 +88,91 @@ TEST(Value, MapKeepsInsertionOrderAndDropsNil) {
   EXPECT_EQ(order.back(), "1");
 }
 
+TEST(Value, SmallMapFindsEachKeyByKindLengthAndEveryByte) {
+  // Keys that share a length, a first byte or a last byte, an empty text,
+  // and integers beside texts of the same digits.
+  const MapKey kKeys[] = {"", "a", "ab", "ba", "bb", "abc", "abd", "xbc", 1, "1", 0, -7};
+  ValueMap m;
+  int n = 0;
+  for (const MapKey& k : kKeys) m.set(k, n++);
+  ASSERT_EQ(m.size(), std::size(kKeys));  // small enough to be searched without the index
+  n = 0;
+  for (const MapKey& k : kKeys) {
+    SCOPED_TRACE(k.toString());
+    EXPECT_EQ(m.get(k), n++);
+  }
+  const MapKey kAbsent[] = {"b", "ac", "abcd", "c", "2", 2, -1, " "};
+  for (const MapKey& k : kAbsent) {
+    SCOPED_TRACE(k.toString());
+    EXPECT_FALSE(m.contains(k));
+  }
+}
+
+TEST(Value, AssigningAcrossKindsLeavesExactlyTheNewValue) {
+  auto obj = std::make_shared<Thing>();
+  const Value kValues[] = {Value(),   Value(true), Value(false),        Value(-3),
+                           Value(2.5), Value("a long text that needs the heap"),
+                           Value::bytes("ab"), Value::list({1, "x"}), Value::map({{"k", 1}}),
+                           Value(obj)};
+  for (const Value& from : kValues) {
+    for (const Value& to : kValues) {
+      SCOPED_TRACE(from.toDebugString() + " := " + to.toDebugString());
+      Value copied = from;
+      copied = to;
+      EXPECT_EQ(copied.kind(), to.kind());
+      EXPECT_TRUE(copied.sameAs(to));
+      Value source = to;
+      Value moved = from;
+      moved = std::move(source);
+      EXPECT_EQ(moved.kind(), to.kind());
+      EXPECT_TRUE(moved.sameAs(to));
+      EXPECT_EQ(Value(to).truthy(), to.truthy());
+    }
+  }
+  EXPECT_TRUE(Value::bytes("ab").isBytes());
+  EXPECT_FALSE(Value("ab").isBytes());
+}
+
+TEST(Value, AssigningAValueOneOfItsOwnMembersKeepsTheMember) {
+  // Each link is held only by the one before it.
+  Value chain = Value::map({{"n", 1}});
+  for (int i = 2; i <= 4; ++i) chain = Value::map({{"n", i}, {"next", chain}});
+  chain = chain.get("next");
+  EXPECT_EQ(chain.get("n"), 3);
+  chain = Value(chain.get("next"));
+  EXPECT_EQ(chain.get("n"), 2);
+  Value list = Value::list({Value::list({"inner", 5})});
+  list = std::move(list.asList()[0]);
+  EXPECT_EQ(list, Value::list({"inner", 5}));
+  list = list.at(1);
+  EXPECT_EQ(list, 5);
+}
+
+TEST(Value, ListsAndMapsMadeAgainStartEmpty) {
+  // Lists and maps dropped with contents are made again from what they left.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Value> dropped;
+    for (int i = 0; i < 80; ++i) {
+      dropped.push_back(Value::list({i, i + 1, i + 2}));
+      dropped.push_back(Value::map({{"a", i}, {"b", i}, {"c", i}}));
+    }
+  }
+  EXPECT_EQ(Value::list().size(), 0u);
+  EXPECT_EQ(Value::map().size(), 0u);
+  EXPECT_EQ(Value(ValueList{}).size(), 0u);
+  EXPECT_EQ(Value(ValueMap{}).size(), 0u);
+  const Value m = Value::map({{"z", 1}, {"a", Value()}, {"y", 2}, {"z", 3}});
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : m.asMap()) keys.push_back(k.toString());
+  EXPECT_EQ(keys, (std::vector<std::string>{"z", "y"}));  // nil dropped, a repeat replaces
+  EXPECT_EQ(m.get("z"), 3);
+  const Value copied = m.copy();
+  EXPECT_EQ(copied, m);
+  EXPECT_FALSE(copied.sameAs(m));
+  EXPECT_EQ(copied.asMap().entries().front().first, MapKey("z"));
+  EXPECT_EQ(Value::list({1, 2}).copy(), Value::list({1, 2}));
+}
+
 TEST(Value, CyclesAndDeepNestingRaiseDepthError) {
   Value cyclic = Value::list();
   cyclic.asList().push_back(cyclic);
