@@ -50,7 +50,7 @@ void ClientPlayer::sendDataToUI() {
       list.emplace_back(cid);
       shown.set(std::to_string(cid), self != nullptr && self->cardVisible(cid));
       // A -1 is never filtered.
-      if (cid != -1 && client->cards().isKnownCardId(cid)) client->filterCard(cid, this);
+      if (cid != -1 && client->cards().isKnownCardId(cid)) client->applyFilters(cid, this);
     }
     Value move = Value::map({{"ids", Value(std::move(list))},
                              {"to", id()},
@@ -271,7 +271,7 @@ Client::Client(NativeClient& native)
     if (!c.cards().isKnownCardId(id)) return warn("FilterCard", fmt::format("no card {}", id));
     const Player* p = d.at(1).isObject() ? dynamic_cast<Player*>(d.at(1).asObject())
                                          : c.playerById(d.at(1).intOr(0));
-    c.filterCard(id, p, d.at(2).truthy());
+    c.applyFilters(id, p, d.at(2).truthy());
   });
   on("SetCardMark", E::No, [](Client& c, Value& d) {
     const int id = static_cast<int>(d.at(0).intOr(0));

@@ -313,7 +313,7 @@ void Client::moveCards(const Value& data) {
       try {
         if (!applyClientMoveInfo(move, info)) ++refused;
         if (info.cardId != -1 && cards().isKnownCardId(info.cardId))
-          filterCard(info.cardId, move.to);
+          applyFilters(info.cardId, move.to);
       } catch (const std::exception& e) {
         ++refused;
         error = e.what();

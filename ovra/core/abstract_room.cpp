@@ -158,7 +158,7 @@ Player* AbstractRoom::getCurrent() const {
 
 void AbstractRoom::onFilterApplied(const FilterSkill&, const Player*) {}
 
-Card* AbstractRoom::filterCard(int id, const Player* player, bool judgeEvent) {
+Card* AbstractRoom::applyFilters(int id, const Player* player, bool judgeEvent) {
   Card* present = cards_.realCard(id);
   if (!present) throw Error(fmt::format("card {} is not a card of this room", id));
   bool replaced = false;

@@ -169,7 +169,7 @@ class AbstractRoom : public EngineRoom, public CardRoom {
   // the id and the skill name of the filter's skeleton; the last view is
   // kept as the filtered version, none is kept when no filter applied. An
   // id that is no card of this room raises qd::Error.
-  Card* filterCard(int id, const Player* player, bool judgeEvent = false);
+  Card* applyFilters(int id, const Player* player, bool judgeEvent = false);
 
   // ---- skins ----
 
@@ -208,7 +208,7 @@ class AbstractRoom : public EngineRoom, public CardRoom {
   // seatsChanged calls it.
   void seatsChanged();
 
-  // Called on each filter that applied in filterCard; the server room plays
+  // Called on each filter that applied in applyFilters; the server room plays
   // the filter's voice line and animation unless it is mute. A client does
   // nothing.
   virtual void onFilterApplied(const FilterSkill& filter, const Player* player);

@@ -144,7 +144,7 @@ std::vector<GameEvent*> RoomLookup::getEventsOfScope(const EventClass& kind, int
 }
 
 Card* RoomLookup::filterCard(int id, const Player* player, bool judgeEvent) {
-  Card* card = refs_.zones.filterCard(id, player, judgeEvent);
+  Card* card = refs_.zones.applyFilters(id, player, judgeEvent);
   const Value payload = Value::list(
       {int64_t{id}, player ? Value::ref(const_cast<Player*>(player)) : Value(), judgeEvent});
   // A card in a public place is no secret; elsewhere the filter would tell

@@ -49,7 +49,7 @@ std::unique_ptr<Item> RoomRequestHandler::makeCardItem(int id) {
     if (gameRoom_->isServerRoom())
       rulesetEngine().filterCard(id, owner);
     else
-      gameRoom_->filterCard(id, owner);
+      gameRoom_->applyFilters(id, owner);
   } else {
     gameRoom_->filtered_cards.erase(id);
   }

@@ -176,7 +176,7 @@ TEST_F(RoomBase, FilterCardChainsTheRoomsFiltersInOrder) {
 
   // No filter: the real card, and an earlier filtered version is dropped.
   r.filtered_cards[1] = engine.cloneCard("peach", Suit::Heart, 1);
-  EXPECT_EQ(r.filterCard(1, &p), slash);
+  EXPECT_EQ(r.applyFilters(1, &p), slash);
   EXPECT_EQ(r.filtered_cards.count(1), 0u);
 
   SkillSkeleton skeleton("wusheng");
@@ -188,7 +188,7 @@ TEST_F(RoomBase, FilterCardChainsTheRoomsFiltersInOrder) {
   r.addStatusSkill(&second);
   r.addStatusSkill(&judgement);
 
-  Card* seen = r.filterCard(1, &p);
+  Card* seen = r.applyFilters(1, &p);
   EXPECT_EQ(seen->name, "peach");
   EXPECT_EQ(seen->id, 1);
   EXPECT_EQ(seen->suit, Suit::Spade);
@@ -199,18 +199,18 @@ TEST_F(RoomBase, FilterCardChainsTheRoomsFiltersInOrder) {
   EXPECT_EQ(r.applied, (std::vector<std::string>{"#wusheng_filter@1", "jink_to_peach@1"}));
 
   // As a judgement card the third filter joins in.
-  seen = r.filterCard(1, &p, /*judgeEvent=*/true);
+  seen = r.applyFilters(1, &p, /*judgeEvent=*/true);
   EXPECT_EQ(seen->name, "nullification");
   EXPECT_EQ(seen->skillName(), "hongyan");
 
   // Without a player only the first applies; its skeleton names the view.
-  Card* fire = r.filterCard(9, nullptr);  // a fire__slash
+  Card* fire = r.applyFilters(9, nullptr);  // a fire__slash
   EXPECT_EQ(fire->name, "jink");
   EXPECT_EQ(fire->skillName(), "wusheng");
   // Nothing applies to a peach outside a judgement.
-  EXPECT_EQ(r.filterCard(3, &p), engine.getCardById(3, /*ignoreFilter=*/true));
+  EXPECT_EQ(r.applyFilters(3, &p), engine.getCardById(3, /*ignoreFilter=*/true));
   EXPECT_EQ(r.filtered_cards.count(3), 0u);
-  EXPECT_THROW(r.filterCard(99, &p), Error);
+  EXPECT_THROW(r.applyFilters(99, &p), Error);
 }
 
 TEST_F(RoomBase, SkinDataFollowsTheSkinChange) {

@@ -133,7 +133,7 @@ TEST_F(StatusSkills, ExcludedCardsLeaveTheHandLimitCount) {
     return rulesetEngine().cloneCard("peach", card.suit, card.number);
   };
   ring->addStatusSkill(&toPeach);
-  ring->filterCard(1, &a);
+  ring->applyFilters(1, &a);
   EXPECT_EQ(a.getMaxCardsCountedNum(), 1);
   EXPECT_EQ(b.getMaxCardsCountedNum(), 1);
 }
@@ -219,7 +219,7 @@ TEST_F(StatusSkills, CardFiltersTheLastSkillAndChainedViews) {
     RoomInstanceGuard guard(r.get());
     for (StatusSkill* s : c.skills) r->addStatusSkill(s);
     EXPECT_EQ(slash.getSkill(&player(*r, 1)), c.skill);
-    const Card* seen = r->filterCard(1, &player(*r, 1));
+    const Card* seen = r->applyFilters(1, &player(*r, 1));
     EXPECT_EQ(seen->name, c.seenAs);
     EXPECT_EQ(seen->id, 1);
     EXPECT_EQ(r->filtered_cards.count(1), c.seenAs == "slash" ? 0u : 1u);
