@@ -1,7 +1,9 @@
 // A play-phase action, 8 seats with the standard deck, side by side: (a) the
 // server validating one human "PlayCard" reply (a slash at the next seat)
-// by replaying it through the play handler, and the play handler made and
-// set up as a computer player's answer starts with it, (b) a seat's computer player
+// by replaying it through the play handler, alone and through the asker's
+// whole check (the validator made for the ask, the reply decoded and its
+// record kept), and the play handler made and set up as a computer player's
+// answer starts with it, (b) a seat's computer player
 // answering "PlayCard" with five slashes in hand and a slash strategy that
 // simulates every target: stopping at the first slash worth playing, and
 // running through all five when only friends are in range. Answers per
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,7 @@
 #include "ovra/server/ai/strategy_book.h"
 #include "ovra/server/room.h"
 #include "ovra/server/server_player.h"
+#include "ovra/server/use_replies.h"
 #include "packages/builtin_packages.h"
 #include "tests/ovra/server/ai/fake_dashboard.h"
 
@@ -124,6 +128,31 @@ void BM_ValidateHumanPlayCard(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ValidateHumanPlayCard);
+
+// The same reply through the asker's whole check: the validator made for
+// the ask (capturing what a card request's replay needs), the reply decoded
+// into its record, replayed, and the record kept for the asking method.
+void BM_ValidatePlayCardPerAsk(benchmark::State& state) {
+  inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {
+    const int slash = seat.getCardIds(qd::PlayerCardArea::Hand).front();
+    const qd::Value reply =
+        qd::Value::map({{"card", slash}, {"targets", qd::Value::list({qd::Value(int64_t{2})})}});
+    const auto check = [&] {
+      qd::UseReplies checked;
+      qd::Request::Validator validator = checked.validator(
+          seat.id(), [&room, &seat, payload = qd::Value(),
+                      reason = std::optional<std::string>("slash")](const qd::UseReply& use) {
+            return qd::replayUseRefusal(room, seat, "PlayCard", payload, use);
+          });
+      return validator(reply).has_value() || !checked.accepted(seat.id());
+    };
+    if (check()) state.SkipWithError("the reply is refused");
+    const uint64_t before = qd::bench::allocations();
+    for (auto _ : state) benchmark::DoNotOptimize(check());
+    perAnswer(state, before);
+  });
+}
+BENCHMARK(BM_ValidatePlayCardPerAsk);
 
 void BM_PlayHandlerSetUp(benchmark::State& state) {
   inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {

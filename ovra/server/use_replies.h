@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "framework/server/request.h"
@@ -17,11 +17,11 @@ namespace qd {
 
 class UseReplies {
  public:
-  // The replay of a decoded use: the refusal reason, or none.
-  using Replay = std::function<std::optional<std::string>(const UseReply& use)>;
-
-  // The validator of `seatId`'s replies. It refers to this object, which
-  // must outlive the request.
+  // The validator of `seatId`'s replies; `replay` (a callable taking the
+  // decoded `const UseReply&`) gives the refusal reason, or none. Kept in
+  // the one validator made, not wrapped again. It refers to this object,
+  // which must outlive the request.
+  template <typename Replay>
   Request::Validator validator(int64_t seatId, Replay replay) {
     return [this, seatId, replay = std::move(replay)](const Value& reply)
                -> std::optional<std::string> {

@@ -85,14 +85,30 @@ bool shownEnabled(ReqActiveSkill& handler, std::string_view kind, const Item& it
 std::optional<std::string> clickSelected(ReqActiveSkill& handler, std::string_view kind, int64_t id,
                                          const std::string& name = {}) {
   const Value key = name.empty() ? Value(id) : Value(name);
-  const std::string shown = name.empty() ? std::to_string(id) : name;
+  const auto refusal = [&](std::string_view why) {
+    return fmt::format("{} {} {}", kind, name.empty() ? std::to_string(id) : name, why);
+  };
   const Item* item = handler.scene().item(kind, key);
-  if (!item) return fmt::format("{} {} is not offered", kind, shown);
-  if (!shownEnabled(handler, kind, *item))
-    return fmt::format("{} {} is not selectable", kind, shown);
-  if (item->selected()) return fmt::format("{} {} is selected twice", kind, shown);
+  if (!item) return refusal("is not offered");
+  if (!shownEnabled(handler, kind, *item)) return refusal("is not selectable");
+  if (item->selected()) return refusal("is selected twice");
   handler.update(kind, key, "click", ReqActiveSkill::selectedData(true));
   return std::nullopt;
+}
+
+// How a list the handler built compares with the reply's ids, read as
+// readIds reads it, without copying it out.
+enum class IdsMatch { Equal, Differ, NotIds };
+
+IdsMatch matchIds(const Value& v, const std::vector<int64_t>& ids) {
+  if (!v.isList() || v.size() > kMaxReplyIds) return IdsMatch::NotIds;
+  bool equal = v.size() == ids.size();
+  size_t i = 0;
+  for (const Value& id : v.asList()) {
+    if (!id.isInt()) return IdsMatch::NotIds;
+    equal = equal && id.asInt() == ids[i++];
+  }
+  return equal ? IdsMatch::Equal : IdsMatch::Differ;
 }
 
 bool sameFace(const Card& a, const Card& b) {
@@ -187,10 +203,12 @@ std::variant<Value, std::string> finishUse(ReqActiveSkill& handler, const UseRep
   Value built = handler.doOKButton();
   if (!built.isMap()) return std::string("OK made no reply");
   const Value& builtCard = built.get("card");
-  if (use.skill ? readIds(builtCard.get("subcards")) != use.subcards
+  if (use.skill ? matchIds(builtCard.get("subcards"), use.subcards) != IdsMatch::Equal
                 : builtCard != Value(*use.cardId))
     return std::string("the cards chosen are not the reply's");
-  if (readIds(built.get("targets")).value_or(std::vector<int64_t>{}) != use.targets)
+  // A target list that is not one of ids counts as none.
+  const IdsMatch targets = matchIds(built.get("targets"), use.targets);
+  if (targets == IdsMatch::Differ || (targets == IdsMatch::NotIds && !use.targets.empty()))
     return std::string("the targets are not the reply's");
   if (!use.interaction.isNil() && built.get("interaction_data") != use.interaction)
     return std::string("the widget's value is not the reply's");
