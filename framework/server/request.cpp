@@ -124,7 +124,8 @@ void Request::_sendPacket(ServerPlayerBase& seat) {
     }
   }
   auto it = data.find(seat.id());
-  const Value payload = it == data.end() ? Value() : it->second;
+  const Value none;
+  const Value& payload = it == data.end() ? none : it->second;
   // Unencoded payloads are texts; anything else still needs bytes.
   const std::string bytes =
       (!send_encode && payload.isText()) ? payload.asText() : encodeCbor(payload);
