@@ -18,6 +18,7 @@
 #include "ovra/core/player.h"
 #include "ovra/core/request_type/req_active_skill.h"
 #include "ovra/core/request_type/req_play_card.h"
+#include "ovra/core/skill_type/active_skill.h"
 #include "ovra/core/skill_type/widget_specs.h"
 
 namespace qd {
@@ -195,10 +196,19 @@ std::optional<std::string> chooseSecondCards(AbstractRoom& room, ReqActiveSkill&
 }
 
 // Clicks the targets, presses OK and checks that the handler's reply is the
-// one replayed.
-std::variant<Value, std::string> finishUse(ReqActiveSkill& handler, const UseReply& use) {
-  for (int64_t id : use.targets)
+// one replayed. With `cardsMoved`, a target click that changes the chosen
+// cards stops the replay and sets it: the photos' flags on a full screen
+// were brought up to date before the cards were checked again.
+std::variant<Value, std::string> finishUse(ReqActiveSkill& handler, const UseReply& use,
+                                           bool* cardsMoved = nullptr) {
+  for (int64_t id : use.targets) {
+    const size_t chosen = handler.pendings().size();
     if (std::optional<std::string> refusal = clickSelected(handler, "Photo", id)) return *refusal;
+    if (cardsMoved && handler.pendings().size() != chosen) {
+      *cardsMoved = true;
+      return std::string("the chosen cards changed");
+    }
+  }
   if (!handler.feasible()) return std::string("the choice is not complete");
   Value built = handler.doOKButton();
   if (!built.isMap()) return std::string("OK made no reply");
@@ -250,12 +260,27 @@ ReplayResult replayActiveSkill(AbstractRoom& room, Player& player, const Value& 
 
   ClientRequestScope scope(room, player, std::nullopt);
   scope.setSkillExtra(asked, payload.size() > 3 ? payload.at(3) : Value());
-  return runReplay(room, std::make_unique<ReqActiveSkill>(room, player, payload),
-                   [&](ReqActiveSkill& handler) -> std::variant<Value, std::string> {
-                     if (auto refusal = chooseSkillCards(room, handler, use)) return *refusal;
-                     if (auto refusal = chooseSecondCards(room, handler, use)) return *refusal;
-                     return finishUse(handler, use);
-                   });
+  auto made = std::make_unique<ReqActiveSkill>(room, player, payload);
+  // An active skill without a widget, answered without a second choice, is
+  // checked on the cards and players the reply names. The cards are all
+  // clicked before any player, with no player chosen, so each card's flag
+  // on a full screen is its validity now; a player's flag is too unless a
+  // target click changed the chosen cards, and then the full screen gives
+  // the verdict.
+  const auto* active = dynamic_cast<const ActiveSkill*>(made->currentSkill());
+  const bool deferred =
+      active && !active->interaction && use.interaction.isNil() && use.cardObjs.empty();
+  bool cardsMoved = false;
+  const auto clicks = [&](ReqActiveSkill& handler) -> std::variant<Value, std::string> {
+    if (auto refusal = chooseSkillCards(room, handler, use)) return *refusal;
+    if (auto refusal = chooseSecondCards(room, handler, use)) return *refusal;
+    return finishUse(handler, use, handler.itemsDeferred() ? &cardsMoved : nullptr);
+  };
+  if (!deferred) return runReplay(room, std::move(made), clicks);
+  made->deferItems();
+  ReplayResult result = runReplay(room, std::move(made), clicks);
+  if (!cardsMoved) return result;
+  return runReplay(room, std::make_unique<ReqActiveSkill>(room, player, payload), clicks);
 }
 
 // The clicks of a reply to a card request: a skill button with its widget

@@ -106,7 +106,11 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   // changes: a check of a reply asks cardValidity or targetValidity for the
   // one element it clicks, which is what the skipped update would have
   // shown, and feasible() before it presses OK; it reads no flag.
-  virtual bool itemsDeferred() const { return false; }
+  virtual bool itemsDeferred() const { return deferItems_; }
+  // Called before set-up by a check of a reply: from then on no item's
+  // enabled flag is brought up to date (the check asks for the one element
+  // it clicks). A driver that reads the items must not call it.
+  void deferItems() { deferItems_ = true; }
 
   // ---- selection and buttons ----
 
@@ -197,6 +201,7 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   std::vector<std::shared_ptr<Card>> subCards_;
   std::vector<std::shared_ptr<Card>> subPendings_;
   std::optional<int> selectedCard_;
+  bool deferItems_ = false;
 };
 
 }  // namespace qd

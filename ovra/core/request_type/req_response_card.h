@@ -52,12 +52,9 @@ class ReqResponseCard : public ReqActiveSkill {
   std::string_view handlerClassName() const override { return kClassName; }
   bool isResponseRequest() const override { return true; }
 
-  // Called before set-up by a check of a reply that names a card without a
-  // skill or special use: while no skill is in use, no item's enabled flag
-  // is brought up to date (the check asks for the one element it clicks).
-  // A driver that reads the items must not call it.
-  void deferItems() { deferItems_ = true; }
-  bool itemsDeferred() const override { return deferItems_ && !hasSkill(); }
+  // Deferred (deferItems, called by a check of a reply that names a card
+  // without a skill or special use) only while no skill is in use.
+  bool itemsDeferred() const override { return ReqActiveSkill::itemsDeferred() && !hasSkill(); }
 
  protected:
   bool hasSkill() const { return !skillName().empty(); }
@@ -93,7 +90,6 @@ class ReqResponseCard : public ReqActiveSkill {
   std::optional<std::string> pattern_;
   std::vector<std::string> disabledSkillNames_;
   bool originalPromptKept_ = false;
-  bool deferItems_ = false;
 };
 
 }  // namespace qd

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "framework/ui_emu/request_handler.h"
@@ -89,6 +90,75 @@ TEST_F(ActiveReplay, RefusesWhatTheHandlerWouldNotBuild) {
     ASSERT_TRUE(reason.has_value());
     EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
   }
+}
+
+// The replay of cards and players named by the reply gets, word for word,
+// the verdict of clicking them on a full screen, including where choosing a
+// player drops a chosen card and the later players' flags were brought up
+// to date before the drop.
+TEST_F(ActiveReplay, ANamedSelectionGetsTheVerdictOfTheFullScreen) {
+  auto has = [](auto list, auto id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  ScriptedActive mixed("mixed_skill");
+  mixed.max_card_num = 2;
+  mixed.max_target_num = 2;
+  mixed.include_equip = true;
+  // Own cards, two at most; card 1 not once player 3 is chosen.
+  mixed.cards = [has](const Player& p, int id, std::span<const int> sel,
+                      std::span<const int64_t> targets) {
+    const auto own = p.getCardIds({PlayerCardArea::Hand, PlayerCardArea::Equip});
+    return sel.size() < 2 && has(own, id) && !(id == 1 && has(targets, int64_t{3}));
+  };
+  // Others, two at most; with card 1 chosen, player 2 not as the second.
+  mixed.players = [has](const Player& p, const Player& to, std::span<const int64_t> sel,
+                        std::span<const int> cards) {
+    return to.id() != p.id() && sel.size() < 2 && !(has(cards, 1) && to.id() == 2 && !sel.empty());
+  };
+  mixed.ok = [](const Player&, std::span<const int64_t> sel, std::span<const int> cards) {
+    return !cards.empty() && !sel.empty();
+  };
+  engine.addSkill(&mixed);
+  const Value payload = request("mixed_skill");
+
+  auto onFullScreen = [&](const Targets& cards,
+                          const Targets& targets) -> std::optional<std::string> {
+    std::unique_ptr<ReqActiveSkill> h = open(payload);
+    auto pick = [&](std::string_view kind, int64_t id) -> std::optional<std::string> {
+      const std::string named = std::string(kind) + " " + std::to_string(id);
+      const Item* item = h->scene().item(kind, id);
+      if (!item) return named + " is not offered";
+      if (!item->enabled()) return named + " is not selectable";
+      if (item->selected()) return named + " is selected twice";
+      click(*h, kind, id);
+      return std::nullopt;
+    };
+    for (int64_t id : cards)
+      if (auto refused = pick("CardItem", id)) return refused;
+    for (int64_t id : targets)
+      if (auto refused = pick("Photo", id)) return refused;
+    if (!h->feasible()) return "the choice is not complete";
+    const Value built = h->doOKButton();
+    if (built.get("card").get("subcards") != ids(cards))
+      return "the cards chosen are not the reply's";
+    if (built.get("targets") != ids(targets)) return "the targets are not the reply's";
+    return std::nullopt;
+  };
+  const std::vector<Targets> kCards = {{},     {1},    {2}, {1, 2},   {2, 1},
+                                       {6, 2}, {1, 1}, {7}, {1, 2, 3}};
+  const std::vector<Targets> kTargets = {{}, {2}, {3}, {2, 3}, {3, 2}, {1}, {2, 2}, {4}};
+  int accepted = 0;
+  for (const Targets& cards : kCards) {
+    for (const Targets& targets : kTargets) {
+      SCOPED_TRACE("cards " + ids(cards).toDebugString() + " targets " +
+                   ids(targets).toDebugString());
+      const std::optional<std::string> expected = onFullScreen(cards, targets);
+      EXPECT_EQ(refusal(payload, skillReply("mixed_skill", ids(cards), ids(targets))), expected);
+      accepted += !expected;
+    }
+  }
+  // The grid holds accepted replies, not only refusals.
+  EXPECT_GT(accepted, 3);
 }
 
 TEST_F(ActiveReplay, AFailingHookIsARefusalAndTheRoomIsLeftAsItWas) {
