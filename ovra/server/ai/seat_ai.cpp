@@ -100,16 +100,19 @@ Value RequestAI::makeReply() {
   RequestHandlerBase& built = *made;
   CurrentRequestHandlerScope current(parts_->record, std::move(made));
   struct Drop {
-    RequestHandler*& handler;
-    ReqUseCard*& hidden;
+    RequestAI& ai;
     ~Drop() {
-      handler = nullptr;
-      hidden = nullptr;
+      ai.handler_ = nullptr;
+      ai.family_ = nullptr;
+      ai.use_ = nullptr;
+      ai.targetsHidden_ = nullptr;
     }
-  } drop{handler_, targetsHidden_};
+  } drop{*this};
   // Without a change set: nothing of the answer is recorded for a UI.
   built.setup();
   handler_ = dynamic_cast<RequestHandler*>(&built);
+  family_ = dynamic_cast<ReqActiveSkill*>(handler_);
+  use_ = dynamic_cast<ReqUseCard*>(handler_);
   return AI::makeReply();
 }
 
@@ -141,7 +144,7 @@ ReqActiveSkill* RequestAI::shownFamily() const {
 }
 
 ReqActiveSkill* RequestAI::family() const {
-  if (auto* h = dynamic_cast<ReqActiveSkill*>(handler_)) return h;
+  if (family_) return family_;
   hostServices().qWarning(std::string(kDashboardMisuse));
   // The trace: who answers what, the game events from the innermost out,
   // and the skill being paid for or running.
@@ -285,8 +288,7 @@ void RequestAI::unSelectAll() {
 }
 
 ReqUseCard* RequestAI::directUse() const {
-  auto* h = dynamic_cast<ReqUseCard*>(handler_);
-  return h && h->targetsAlone() ? h : nullptr;
+  return use_ && use_->targetsAlone() ? use_ : nullptr;
 }
 
 Player* RequestAI::playerById(int64_t id) const { return parts_->actions.queries().getPlayerById(id); }

@@ -122,6 +122,10 @@ class RequestAI : public AI, public AiDashboard {
   ServerPlayer* seat_;
   RulesetParts* parts_;
   RequestHandler* handler_ = nullptr;
+  // The handler as its family and as a use-card handler (each null when it
+  // is not one), cast once per answer: the search asks at every step.
+  ReqActiveSkill* family_ = nullptr;
+  ReqUseCard* use_ = nullptr;
   // The handler whose chosen players were clicked alone since its UI last
   // showed them; family() brings it up to date.
   mutable ReqUseCard* targetsHidden_ = nullptr;
