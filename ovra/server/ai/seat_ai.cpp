@@ -103,16 +103,14 @@ Value RequestAI::makeReply() {
     RequestAI& ai;
     ~Drop() {
       ai.handler_ = nullptr;
-      ai.family_ = nullptr;
-      ai.use_ = nullptr;
+      ai.family_ = {};
+      ai.use_ = {};
       ai.targetsHidden_ = nullptr;
     }
   } drop{*this};
   // Without a change set: nothing of the answer is recorded for a UI.
   built.setup();
   handler_ = dynamic_cast<RequestHandler*>(&built);
-  family_ = dynamic_cast<ReqActiveSkill*>(handler_);
-  use_ = dynamic_cast<ReqUseCard*>(handler_);
   return AI::makeReply();
 }
 
@@ -143,8 +141,14 @@ ReqActiveSkill* RequestAI::shownFamily() const {
   return family();
 }
 
+template <class T>
+T* RequestAI::castOnce(Cast<T>& cast) const {
+  if (!cast.done) cast = {.done = handler_ != nullptr, .typed = dynamic_cast<T*>(handler_)};
+  return cast.typed;
+}
+
 ReqActiveSkill* RequestAI::family() const {
-  if (family_) return family_;
+  if (ReqActiveSkill* h = castOnce(family_)) return h;
   hostServices().qWarning(std::string(kDashboardMisuse));
   // The trace: who answers what, the game events from the innermost out,
   // and the skill being paid for or running.
@@ -288,7 +292,8 @@ void RequestAI::unSelectAll() {
 }
 
 ReqUseCard* RequestAI::directUse() const {
-  return use_ && use_->targetsAlone() ? use_ : nullptr;
+  ReqUseCard* h = castOnce(use_);
+  return h && h->targetsAlone() ? h : nullptr;
 }
 
 Player* RequestAI::playerById(int64_t id) const { return parts_->actions.queries().getPlayerById(id); }
