@@ -209,9 +209,14 @@ bool TriedSelections::contains(std::span<const int64_t> key) const {
 bool TriedSelections::insert(std::span<const int64_t> key) {
   const uint64_t hash = hashOf(key);
   bool found = false;
-  const auto at = find(hash, key, found);
+  const auto at = find(hash, key, found) - index_.cbegin();
   if (found) return false;
-  index_.insert(at, Entry{.hash = hash,
+  if (index_.empty()) {
+    // One allocation each for a typical search (a few dozen selections).
+    index_.reserve(32);
+    ids_.reserve(64);
+  }
+  index_.insert(index_.begin() + at, Entry{.hash = hash,
                           .begin = static_cast<uint32_t>(ids_.size()),
                           .size = static_cast<uint32_t>(key.size())});
   ids_.insert(ids_.end(), key.begin(), key.end());
