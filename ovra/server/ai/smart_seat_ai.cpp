@@ -3,9 +3,10 @@
 // invocation, card and legacy choices.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <charconv>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,10 +99,16 @@ Value SmartSeatAI::answerPlayCard() {
     double priority;
   };
   std::vector<Candidate> candidates;
-  std::set<std::string, std::less<>> cardSkills;
+  // The card skills met, each once; a hand holds a few kinds of card, so
+  // they are found by a walk. The names are the skills' own, which outlive
+  // the answer.
+  boost::container::small_vector<std::string_view, 8> cardSkills;
   for (int id : getEnabledCards()) {
     const Card* card = lookAtCard(id, &player());
-    if (!card || !card->skill || !cardSkills.insert(card->skill->name).second) continue;
+    if (!card || !card->skill) continue;
+    const std::string_view name = card->skill->name;
+    if (std::find(cardSkills.begin(), cardSkills.end(), name) != cardSkills.end()) continue;
+    cardSkills.push_back(name);
     if (auto* s = smart_->findStrategyOfSkill<CardSkillStrategy>(card->skill->name))
       candidates.push_back({s, {}, 0});
   }
