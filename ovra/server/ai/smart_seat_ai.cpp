@@ -98,7 +98,8 @@ Value SmartSeatAI::answerPlayCard() {
     std::string skill;  // the button to press; empty for a card skill
     double priority;
   };
-  std::vector<Candidate> candidates;
+  // Inline: a hand and a general's buttons give a few candidates.
+  boost::container::small_vector<Candidate, 8> candidates;
   // The card skills met, each once; a hand holds a few kinds of card, so
   // they are found by a walk. The names are the skills' own, which outlive
   // the answer.
@@ -120,7 +121,7 @@ Value SmartSeatAI::answerPlayCard() {
   // Each step takes the first remaining candidate of the highest priority;
   // the visit usually stops early, so the list is never sorted whole.
   StrategyReply best{Value(""), -1};
-  std::vector<bool> visited(candidates.size(), false);
+  boost::container::small_vector<bool, 8> visited(candidates.size(), false);
   for (size_t step = 0; step < candidates.size(); ++step) {
     size_t next = candidates.size();
     for (size_t i = 0; i < candidates.size(); ++i)
