@@ -3,8 +3,10 @@
 #include "ovra/core/request_type/req_use_card.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <optional>
 
+#include "framework/core/seat_array.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
 #include "ovra/core/exppattern.h"
@@ -130,7 +132,9 @@ void ReqUseCard::changeDirectTargets(int64_t id, bool selected, Shown&& shown) {
     if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
     return;
   }
-  const std::vector<int64_t> previous = std::move(targets);
+  // Copied aside, so the chosen list keeps its storage for the next click.
+  const boost::container::small_vector<int64_t, kMaxSeats> previous(targets.begin(),
+                                                                    targets.end());
   targets.clear();
   for (int64_t pid : previous) {
     const Player* p = gameRoom().playerById(pid);

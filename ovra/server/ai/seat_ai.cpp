@@ -100,13 +100,14 @@ Value RequestAI::makeReply() {
   RequestHandlerBase& built = *made;
   CurrentRequestHandlerScope current(parts_->record, std::move(made));
   struct Drop {
-    RequestHandler*& handler;
-    ReqUseCard*& hidden;
+    RequestAI& ai;
     ~Drop() {
-      handler = nullptr;
-      hidden = nullptr;
+      ai.handler_ = nullptr;
+      ai.family_ = {};
+      ai.use_ = {};
+      ai.targetsHidden_ = nullptr;
     }
-  } drop{handler_, targetsHidden_};
+  } drop{*this};
   // Without a change set: nothing of the answer is recorded for a UI.
   built.setup();
   handler_ = dynamic_cast<RequestHandler*>(&built);
@@ -140,8 +141,14 @@ ReqActiveSkill* RequestAI::shownFamily() const {
   return family();
 }
 
+template <class T>
+T* RequestAI::castOnce(Cast<T>& cast) const {
+  if (!cast.done) cast = {.done = handler_ != nullptr, .typed = dynamic_cast<T*>(handler_)};
+  return cast.typed;
+}
+
 ReqActiveSkill* RequestAI::family() const {
-  if (auto* h = dynamic_cast<ReqActiveSkill*>(handler_)) return h;
+  if (ReqActiveSkill* h = castOnce(family_)) return h;
   hostServices().qWarning(std::string(kDashboardMisuse));
   // The trace: who answers what, the game events from the innermost out,
   // and the skill being paid for or running.
@@ -285,7 +292,7 @@ void RequestAI::unSelectAll() {
 }
 
 ReqUseCard* RequestAI::directUse() const {
-  auto* h = dynamic_cast<ReqUseCard*>(handler_);
+  ReqUseCard* h = castOnce(use_);
   return h && h->targetsAlone() ? h : nullptr;
 }
 

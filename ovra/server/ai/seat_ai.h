@@ -122,6 +122,19 @@ class RequestAI : public AI, public AiDashboard {
   ServerPlayer* seat_;
   RulesetParts* parts_;
   RequestHandler* handler_ = nullptr;
+  // The handler as its family and as a use-card handler (null when it is
+  // not one), each cast at its first question in an answer: the dashboard
+  // asks for its family at every operation, the search for the use-card
+  // handler at every step.
+  template <class T>
+  struct Cast {
+    bool done = false;
+    T* typed = nullptr;
+  };
+  mutable Cast<ReqActiveSkill> family_;
+  mutable Cast<ReqUseCard> use_;
+  template <class T>
+  T* castOnce(Cast<T>& cast) const;
   // The handler whose chosen players were clicked alone since its UI last
   // showed them; family() brings it up to date.
   mutable ReqUseCard* targetsHidden_ = nullptr;

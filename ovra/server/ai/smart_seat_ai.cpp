@@ -3,9 +3,10 @@
 // invocation, card and legacy choices.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <charconv>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,11 +98,18 @@ Value SmartSeatAI::answerPlayCard() {
     std::string skill;  // the button to press; empty for a card skill
     double priority;
   };
-  std::vector<Candidate> candidates;
-  std::set<std::string, std::less<>> cardSkills;
+  // Inline: a hand and a general's buttons give a few candidates.
+  boost::container::small_vector<Candidate, 8> candidates;
+  // The card skills met, each once; a hand holds a few kinds of card, so
+  // they are found by a walk. The names are the skills' own, which outlive
+  // the answer.
+  boost::container::small_vector<std::string_view, 8> cardSkills;
   for (int id : getEnabledCards()) {
     const Card* card = lookAtCard(id, &player());
-    if (!card || !card->skill || !cardSkills.insert(card->skill->name).second) continue;
+    if (!card || !card->skill) continue;
+    const std::string_view name = card->skill->name;
+    if (std::find(cardSkills.begin(), cardSkills.end(), name) != cardSkills.end()) continue;
+    cardSkills.push_back(name);
     if (auto* s = smart_->findStrategyOfSkill<CardSkillStrategy>(card->skill->name))
       candidates.push_back({s, {}, 0});
   }
@@ -113,7 +121,7 @@ Value SmartSeatAI::answerPlayCard() {
   // Each step takes the first remaining candidate of the highest priority;
   // the visit usually stops early, so the list is never sorted whole.
   StrategyReply best{Value(""), -1};
-  std::vector<bool> visited(candidates.size(), false);
+  boost::container::small_vector<bool, 8> visited(candidates.size(), false);
   for (size_t step = 0; step < candidates.size(); ++step) {
     size_t next = candidates.size();
     for (size_t i = 0; i < candidates.size(); ++i)

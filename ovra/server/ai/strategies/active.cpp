@@ -120,9 +120,6 @@ struct TargetsAlone {
   bool acceptable() const { return handler.feasible(); }
 };
 
-// The selections tried.
-using TriedSet = std::set<SelectionKey>;
-
 // The key of the selection extended by `item`.
 template <class Items, class List>
 SelectionKey keyOf(const List& selection, const typename Items::Item& item) {
@@ -148,15 +145,16 @@ std::vector<typename List::value_type> asVector(List list) {
 // give the first acceptable state, else backtrack by unselecting the last
 // card of the selection the step began with.
 template <class Items>
-std::optional<std::vector<typename Items::Item>> searchStep(Items& items, TriedSet& tried) {
+std::optional<std::vector<typename Items::Item>> searchStep(Items& items, TriedSelections& tried) {
   using Item = typename Items::Item;
   const auto selection = items.selected();
-  if (selection.empty() && !tried.contains(SelectionKey{}) && items.acceptable()) {
-    tried.insert(SelectionKey{});
+  if (selection.empty() && !tried.contains({}) && items.acceptable()) {
+    (void)tried.insert({});
     return std::vector<Item>{};
   }
   for (const Item& item : items.enabled()) {
-    if (!tried.insert(keyOf<Items>(selection, item)).second) continue;
+    const SelectionKey key = keyOf<Items>(selection, item);
+    if (!tried.insert({key.data(), key.size()})) continue;
     items.click(item, true);
     if (items.acceptable()) return asVector(items.selected());
     if (auto found = searchStep(items, tried)) return found;
@@ -176,6 +174,55 @@ ValueList idList(const std::vector<Player*>& players) {
 
 }  // namespace
 
+namespace {
+
+uint64_t hashOf(std::span<const int64_t> ids) {
+  uint64_t h = 0x9E3779B97F4A7C15ull * (ids.size() + 1);
+  for (int64_t id : ids) {
+    h ^= static_cast<uint64_t>(id);
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::vector<TriedSelections::Entry>::const_iterator TriedSelections::find(
+    uint64_t hash, std::span<const int64_t> key, bool& found) const {
+  auto at = std::lower_bound(index_.begin(), index_.end(), hash,
+                             [](const Entry& e, uint64_t h) { return e.hash < h; });
+  found = false;
+  for (auto it = at; it != index_.end() && it->hash == hash && !found; ++it) {
+    const auto ids = ids_.begin() + it->begin;
+    found = std::equal(key.begin(), key.end(), ids, ids + it->size);
+  }
+  return at;
+}
+
+bool TriedSelections::contains(std::span<const int64_t> key) const {
+  bool found = false;
+  find(hashOf(key), key, found);
+  return found;
+}
+
+bool TriedSelections::insert(std::span<const int64_t> key) {
+  const uint64_t hash = hashOf(key);
+  bool found = false;
+  const auto at = find(hash, key, found) - index_.cbegin();
+  if (found) return false;
+  if (index_.empty()) {
+    // One allocation each for a typical search (a few dozen selections).
+    index_.reserve(32);
+    ids_.reserve(64);
+  }
+  index_.insert(index_.begin() + at, Entry{.hash = hash,
+                          .begin = static_cast<uint32_t>(ids_.size()),
+                          .size = static_cast<uint32_t>(key.size())});
+  ids_.insert(ids_.end(), key.begin(), key.end());
+  return true;
+}
+
 std::optional<std::vector<int>> CardSelectionSearch::next() {
   CardItems items{ui_};
   return searchStep(items, tried_);
@@ -185,8 +232,10 @@ std::pair<TargetSelectionSearch::Addable::Ids&, bool> TargetSelectionSearch::Add
     std::span<const int64_t> chosen) {
   for (auto& [key, ids] : byChosen)
     if (std::equal(key.begin(), key.end(), chosen.begin(), chosen.end())) return {ids, false};
-  byChosen.emplace_back(SelectionKey(chosen.begin(), chosen.end()), Ids{});
-  return {byChosen.back().second, true};
+  // Filled in place: a pair moved in makes GCC warn falsely on the inline copy.
+  auto& [key, ids] = byChosen.emplace_back();
+  key.assign(chosen.begin(), chosen.end());
+  return {ids, true};
 }
 
 TargetSelectionSearch::TargetSelectionSearch(AiDashboard& ui)

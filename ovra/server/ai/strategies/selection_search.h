@@ -5,7 +5,6 @@
 #include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -22,6 +21,29 @@ class SmartAI;
 // seldom longer than a table's seats.
 using SelectionKey = boost::container::small_vector<int64_t, 8>;
 
+// The selections a search has tried, by their sorted ids. The ids of all
+// keys sit in one vector, and the index over them is sorted by a hash of
+// the ids (equal hashes are told apart by the ids): a search adds a key at
+// most of its steps, and this adds no node per key.
+class TriedSelections {
+ public:
+  bool contains(std::span<const int64_t> key) const;
+  // Adds `key`; false when it was there already.
+  bool insert(std::span<const int64_t> key);
+
+ private:
+  struct Entry {
+    uint64_t hash;
+    uint32_t begin;
+    uint32_t size;
+  };
+  // The first entry of `hash`'s run in the index.
+  std::vector<Entry>::const_iterator find(uint64_t hash, std::span<const int64_t> key,
+                                          bool& found) const;
+  std::vector<Entry> index_;
+  std::vector<int64_t> ids_;
+};
+
 // Walks the card selections depth first: the empty one first when the UI
 // is acceptable with nothing selected (OK enabled, or a target
 // selectable), then, on each path, the first acceptable selection; every
@@ -34,7 +56,7 @@ class CardSelectionSearch {
 
  private:
   AiDashboard& ui_;
-  std::set<SelectionKey> tried_;
+  TriedSelections tried_;
 };
 
 // The same over the enabled targets; acceptable only when OK is enabled.
@@ -72,7 +94,7 @@ class TargetSelectionSearch {
   AiDashboard& ui_;
   // The dashboard as a seat's, or null.
   RequestAI* seat_;
-  std::set<SelectionKey> tried_;
+  TriedSelections tried_;
   Photos photos_;
   Addable addable_;
 };

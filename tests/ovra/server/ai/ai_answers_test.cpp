@@ -468,6 +468,29 @@ TEST_F(AiAnswers, DashboardOutsideACardRequestWarnsAndGivesNothing) {
   EXPECT_NE(w[1].find("AskForSkillInvoke"), std::string::npos) << w[1];
 }
 
+// The dashboard keeps its handler's types for one answer only: after a
+// play-phase answer, the same seat's invocation answer has no card
+// request, so the dashboard warns and gives nothing again.
+TEST_F(AiAnswers, TheDashboardForgetsTheLastAnswersHandler) {
+  QdTest t(options(2));
+  std::vector<int> enabled{-1};
+  play(t, {"lord", "rebel"}, [&](Room& room) {
+    give(room, seat(room, 1), cardsNamed("slash", 1));
+    skill("curious").addAI(ai::newInvokeStrategy({.think = [&](InvokeStrategy&, SmartAI& smart) {
+      enabled = dynamic_cast<RequestAI&>(smart.dashboard()).getEnabledCards();
+      return std::optional<bool>(false);
+    }}));
+    (void)answer(room, 1, "PlayCard", Value());
+    ASSERT_EQ(warnings(t), Texts{}) << "the play handler is of the family";
+    EXPECT_EQ(answer(room, 1, "AskForSkillInvoke", Value::list({"curious", ""})),
+              Value("__cancel"));
+  });
+  EXPECT_EQ(enabled, std::vector<int>{});
+  const Texts w = warnings(t);
+  ASSERT_GE(w.size(), 1u);
+  EXPECT_EQ(w[0], "请检查是否在AI中调用了专属于dashboard操作的一系列函数");
+}
+
 // A discard whose strategy throws: the seat takes the default discard, and
 // Self and the skill's extra data are as they were before the request.
 TEST_F(AiAnswers, AFailingStrategyLeavesNothingBehind) {

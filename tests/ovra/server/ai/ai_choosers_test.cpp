@@ -4,6 +4,7 @@
 // searches over a scripted UI, and the card-skill strategy's card search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -372,6 +373,45 @@ TEST_F(AiChoosers, SearchesGiveTheEmptySelectionFirstWhenAcceptable) {
     EXPECT_TRUE(ui.selectedTargets.empty());
     for (const std::string& click : ui.clicks) EXPECT_EQ(click[1], 'p') << "no card clicked";
   });
+}
+
+// Any set of six cards is acceptable, clicked in a scrambled order: the
+// search gives each of the 64 sets once, however its cards were clicked.
+TEST_F(AiChoosers, CardSearchGivesEverySetOnceWhateverTheClickOrder) {
+  scene([&](ScriptedRoom&, ScriptedAI& ai) {
+    ui.cards = {5, 3, 6, 1, 4, 2};
+    ui.cardEnabled = [](const FakeDashboard&, int) { return true; };
+    ui.ok = [](const FakeDashboard&) { return true; };
+    CardSelectionSearch search = searchCardSelections(ai);
+    std::set<std::vector<int>> sets;
+    size_t given = 0;
+    while (auto sel = search.next()) {
+      std::sort(sel->begin(), sel->end());
+      sets.insert(*sel);
+      ++given;
+    }
+    EXPECT_EQ(given, 64u);
+    EXPECT_EQ(sets.size(), 64u) << "no set given twice";
+    EXPECT_TRUE(ui.selectedCards.empty());
+  });
+}
+
+TEST(TriedSelections, KnowsEachKeyOnce) {
+  // Sorted keys as the search makes them: the empty one, prefixes of each
+  // other, negative and large ids.
+  const std::vector<std::vector<int64_t>> kKeys = {
+      {}, {1}, {1, 2}, {1, 2, 3}, {2}, {2, 3}, {-7}, {-7, 1}, {1LL << 40}, {0, 1LL << 40}};
+  TriedSelections tried;
+  for (size_t i = 0; i < kKeys.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(tried.contains(kKeys[i]));
+    EXPECT_TRUE(tried.insert(kKeys[i]));
+    for (size_t j = 0; j <= i; ++j) EXPECT_TRUE(tried.contains(kKeys[j])) << j;
+    for (size_t j = i + 1; j < kKeys.size(); ++j) EXPECT_FALSE(tried.contains(kKeys[j])) << j;
+  }
+  for (const auto& key : kKeys) EXPECT_FALSE(tried.insert(key));
+  const std::vector<int64_t> unsorted = {2, 1};
+  EXPECT_FALSE(tried.contains(unsorted)) << "keys are told by their ids in order";
 }
 
 // ---- card-skill strategy ----
