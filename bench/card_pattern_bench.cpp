@@ -162,4 +162,16 @@ void BM_CardMatchPatternText(benchmark::State& state) {
 }
 BENCHMARK(BM_CardMatchPatternText);
 
+// A card given a view-as pattern text, as the nullification and peach asks
+// do for every card they offer: the pattern with the card's base name pinned
+// is written to the card's mark.
+void BM_CardSetGivenVSPattern(benchmark::State& state) {
+  Setup& s = setup();
+  qd::Card& card = *s.registry.getCardById(2, false);
+  const size_t before = allocationCount();
+  for (auto _ : state) card.setVSPattern(std::nullopt, nullptr, ".");
+  countAllocations(state, before);
+}
+BENCHMARK(BM_CardSetGivenVSPattern);
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Coroutine costs: a bare fiber on Boost's stack allocators and on the pooled
-// one, a Coroutine's whole life, a resume/yield round trip, and what trimming
+// one, a Coroutine's whole life, a resume/yield round trip, a room's wait
+// with lists built anew or passed in place, and what trimming
 // a pooled stack costs the next coroutine that runs deep on it.
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <boost/context/fixedsize_stack.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 
+#include "bench/alloc_counter.h"
 #include "framework/core/coroutine.h"
 #include "framework/core/stack_pool.h"
 
@@ -103,6 +105,45 @@ void BM_CoroutineRoundTrip(benchmark::State& state) {
   co.close();
 }
 BENCHMARK(BM_CoroutineRoundTrip)->ArgName("hook")->Arg(0)->Arg(1);
+
+// A room's wait: the coroutine yields a fresh two-value list (the request
+// and its data) and is resumed with a one-value list (the wake-up reason).
+// in_place 0 builds the lists anew each time, 1 passes kept lists in place.
+void BM_CoroutineRoomWait(benchmark::State& state) {
+  const bool inPlace = state.range(0) == 1;
+  Coroutine co([inPlace](ValueList) {
+    ValueList kept;
+    for (int64_t i = 0;; ++i) {
+      if (inPlace) {
+        kept.clear();
+        kept.emplace_back("__handleRequest");
+        kept.emplace_back(i);
+        Coroutine::yieldInPlace(kept);
+      } else {
+        kept = Coroutine::yield({"__handleRequest", i});
+      }
+      benchmark::DoNotOptimize(kept);
+    }
+    return ValueList{};
+  });
+  ValueList wake;
+  co.resume({});
+  const uint64_t before = bench::allocations();
+  for (auto _ : state) {
+    if (inPlace) {
+      wake.clear();
+      wake.emplace_back("delay_done");
+      co.resumeInPlace(wake);
+    } else {
+      wake = co.resume({"delay_done"});
+    }
+    benchmark::DoNotOptimize(wake);
+  }
+  state.counters["allocs/iter"] = benchmark::Counter(
+      static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations()));
+  co.close();
+}
+BENCHMARK(BM_CoroutineRoomWait)->ArgName("in_place")->Arg(0)->Arg(1);
 
 // `burst` fibers on pooled stacks, each touching `kib` KiB of its stack, all
 // alive at once and then run to their ends (time per fiber). policy 0 keeps

@@ -70,7 +70,7 @@ inline void Coroutine::switchIn() {
   if (resumer) resumer->status_ = Status::Running;
 }
 
-ValueList Coroutine::resume(ValueList args) {
+void Coroutine::resumeInPlace(ValueList& values) {
   if (status_ != Status::Suspended) [[unlikely]] {
     throw Error(status_ == Status::Dead ? "cannot resume dead coroutine"
                                         : "cannot resume non-suspended coroutine");
@@ -86,17 +86,23 @@ ValueList Coroutine::resume(ValueList args) {
         PooledStackAllocator{},
         [this](boost::context::fiber&& caller) { return entry(std::move(caller)); });
   }
-  transfer_ = std::move(args);
+  transfer_.swap(values);
   switchIn();
+  values.swap(transfer_);
+  transfer_.clear();  // the caller's old arguments; the storage stays
   // A dead coroutine's body goes last, after the results are read: its
-  // captures may own this coroutine.
+  // captures may own this coroutine, so nothing after this touches it.
   Body finished;
   if (status_ == Status::Dead) finished.swap(body_);
   if (error_) [[unlikely]] std::rethrow_exception(std::exchange(error_, nullptr));
-  return std::move(transfer_);
 }
 
-ValueList Coroutine::yield(ValueList values) {
+ValueList Coroutine::resume(ValueList args) {
+  resumeInPlace(args);
+  return args;
+}
+
+void Coroutine::yieldInPlace(ValueList& values) {
   Coroutine* co = gRunning;
   if (!co) [[unlikely]] throw Error("attempt to yield from outside a coroutine");
   // A coroutine being closed keeps unwinding, also when a handler swallowed
@@ -108,7 +114,7 @@ ValueList Coroutine::yield(ValueList values) {
     throw Error("attempt to yield inside an exception handler");
   }
   if (gSafePoint) [[unlikely]] gSafePoint(*co, SafePoint::Yield);
-  co->transfer_ = std::move(values);
+  co->transfer_.swap(values);
   co->status_ = Status::Suspended;
   void* fakeStack = nullptr;
   startSwitch(&fakeStack, co->callerStackBottom_, co->callerStackSize_);
@@ -116,7 +122,13 @@ ValueList Coroutine::yield(ValueList values) {
   finishSwitch(fakeStack, &co->callerStackBottom_, &co->callerStackSize_);
   // Resumed again, by resume() or by close(); switchIn has set the statuses.
   if (co->closing_) [[unlikely]] throw ForcedUnwind();
-  return std::move(co->transfer_);
+  values.swap(co->transfer_);
+  co->transfer_.clear();  // this side's old values; the storage stays
+}
+
+ValueList Coroutine::yield(ValueList values) {
+  yieldInPlace(values);
+  return values;
 }
 
 void Coroutine::close() {

@@ -90,6 +90,11 @@ class Coroutine {
   // Raises qd::Error "cannot resume dead coroutine" for a dead coroutine and
   // "cannot resume non-suspended coroutine" for a running or normal one.
   ValueList resume(ValueList args = {});
+  // resume() with the lists passed in place: `values` holds the arguments
+  // going in and the results coming out. The lists swap storage with the
+  // coroutine's, so a caller that keeps its list (and clears it rather than
+  // replacing it) allocates nothing at a switch.
+  void resumeInPlace(ValueList& values);
 
   // Suspends the running coroutine, handing `values` to its resume(); returns
   // the arguments of the next resume(). Raises qd::Error "attempt to yield
@@ -98,6 +103,9 @@ class Coroutine {
   // one calls), and throws ForcedUnwind when the coroutine is closed while
   // suspended here.
   static ValueList yield(ValueList values = {});
+  // yield() in place: `values` holds the values going out and the arguments
+  // of the next resume coming back, swapping storage as resumeInPlace does.
+  static void yieldInPlace(ValueList& values);
 
   // Ends a suspended coroutine: its stack unwinds from the yield() that
   // suspended it (by ForcedUnwind), running the destructors on it, and the

@@ -289,9 +289,13 @@ void GameLogic::breakEvent(const Value&) {
 }
 
 Value GameLogic::waitForHost(Value value) {
-  ValueList reply;
+  // The logic's own list goes out and comes back with the reply: a wait
+  // allocates no list.
+  hostWait_.clear();
+  hostWait_.emplace_back("__handleRequest");
+  hostWait_.push_back(std::move(value));
   if (gRunning != this) {
-    reply = Coroutine::yield({"__handleRequest", std::move(value)});
+    Coroutine::yieldInPlace(hostWait_);
   } else {
     // Another room may run until the host resumes this one; whoever resumes
     // it has its own running logic, to be given back at the next wait.
@@ -303,9 +307,11 @@ Value GameLogic::waitForHost(Value value) {
       }
     } swap{*this};
     gRunning = outer_;
-    reply = Coroutine::yield({"__handleRequest", std::move(value)});
+    Coroutine::yieldInPlace(hostWait_);
   }
-  return reply.empty() ? Value() : std::move(reply.front());
+  Value reply = hostWait_.empty() ? Value() : std::move(hostWait_.front());
+  hostWait_.clear();
+  return reply;
 }
 
 ValueList GameLogic::yieldEvent(ValueList values) {

@@ -280,6 +280,9 @@ class GameLogic {
   Frame frame_;
   // The logic that was running when this one's coroutine was last resumed.
   GameLogic* outer_ = nullptr;
+  // The list a wait for the host yields and gets its reply in, kept so
+  // that its storage is reused.
+  ValueList hostWait_;
   bool started_ = false;
 
   std::vector<std::string> skills_;

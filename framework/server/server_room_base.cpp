@@ -199,7 +199,12 @@ bool ServerRoomBase::resume(std::optional<std::string_view> reason) {
     resume_fn_ = nullptr;
     if (!game_finished && main_co_ && main_co_->status() == Coroutine::Status::Suspended) {
       notify_count = 0;
-      main_co_->resume({reason ? Value(std::string(*reason)) : Value()});
+      // One list kept by the room carries the wake-up reason in and the
+      // coroutine's yield out, so a resume allocates no list.
+      wakeValues_.clear();
+      wakeValues_.push_back(reason ? Value(std::string(*reason)) : Value());
+      main_co_->resumeInPlace(wakeValues_);
+      wakeValues_.clear();
       if (mainError_) {
         std::string error = std::move(*mainError_);
         mainError_.reset();

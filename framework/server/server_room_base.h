@@ -474,6 +474,8 @@ class ServerRoomBase : public RoomBase, public EventRoom {
   // Set when game over begins: a nested or later call does nothing.
   bool ending_ = false;
   std::unique_ptr<Coroutine> main_co_;
+  // The list a resume of main_co_ passes in place (see resume).
+  ValueList wakeValues_;
   // The wake filter; empty accepts every reason.
   WakeFilter resume_fn_;
   std::map<std::string, Callback, std::less<>> callbacks_;

@@ -151,9 +151,7 @@ void Card::setVSPattern(std::optional<std::string_view> skillName, const Player*
                         std::optional<std::string_view> pattern) {
   if (skillName) setSkillName(std::string(*skillName));
   if (pattern) {
-    Exppattern exp = Exppattern::Parse(*pattern);
-    for (Matcher& m : exp.matchers) m.trueName = PatternWords{{trueName}, {}};
-    setMark(kVSPatternMark, exp.toString());
+    setMark(kVSPatternMark, Exppattern::PinTrueName(*pattern, trueName));
     return;
   }
   const Engine& engine = rulesetEngine();
@@ -168,9 +166,10 @@ void Card::setVSPattern(std::optional<std::string_view> skillName, const Player*
     addSubcards(*record->subcards);
     return;
   }
-  Exppattern exp = Exppattern::Parse(vs->pattern.empty() ? "." : vs->pattern);
-  std::optional<Exppattern> vsExp;
-  if (record) vsExp = Exppattern::Parse(record->pattern);
+  // A copy of the kept parse: the alternatives are rewritten below.
+  Exppattern exp = *Exppattern::ParseCached(vs->pattern.empty() ? "." : vs->pattern);
+  std::shared_ptr<const Exppattern> vsExp;
+  if (record) vsExp = Exppattern::ParseCached(record->pattern);
   const auto admits = [&](const std::string& text) { return vsExp->matchExp(text); };
   const auto lists = [](const std::optional<PatternWords>& l, const std::string& v) {
     return !l || std::find(l->items.begin(), l->items.end(), v) != l->items.end();

@@ -52,6 +52,10 @@ struct PatternTables {
   NameTable card_type_table;
   NameTable card_truename_table;
   PatternCache cache;
+  // PinTrueName's texts by "<base name>\0<text>" (a base name holds no NUL),
+  // and the buffer a lookup builds its key in.
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> pinned;
+  std::string pinKey;
 };
 
 void addOnce(std::vector<std::string>& list, std::string_view item) {
@@ -88,6 +92,7 @@ PatternTables* liveTables() {
   if (!tables.built && !registry->allCards().empty()) {
     // Patterns parsed before the cards existed expanded to nothing.
     tables.cache.clear();
+    tables.pinned.clear();
     buildTables(tables, registry->allCards());
   }
   return &tables;
@@ -592,6 +597,28 @@ size_t Exppattern::cachedPatternCount() {
 }
 
 bool Exppattern::matchExp(std::string_view text) const { return matchExp(*ParseCached(text)); }
+
+namespace {
+std::string pinnedText(std::string_view text, std::string_view trueName) {
+  Exppattern exp = Exppattern::Parse(text);
+  for (Matcher& m : exp.matchers) m.trueName = PatternWords{{std::string(trueName)}, {}};
+  return exp.toString();
+}
+}  // namespace
+
+std::string Exppattern::PinTrueName(std::string_view text, std::string_view trueName) {
+  PatternTables* tables = liveTables();
+  if (!tables) return pinnedText(text, trueName);
+  std::string& key = tables->pinKey;
+  key.assign(trueName);
+  key += '\0';
+  key += text;
+  if (auto it = tables->pinned.find(key); it != tables->pinned.end()) return it->second;
+  std::string pinned = pinnedText(text, trueName);
+  if (tables->pinned.size() >= kMaxCachedPatterns) tables->pinned.clear();
+  tables->pinned.emplace(key, pinned);
+  return pinned;
+}
 
 std::string Exppattern::toString() const {
   std::string out;

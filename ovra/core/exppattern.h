@@ -85,6 +85,10 @@ class Exppattern {
   [[nodiscard]] static std::shared_ptr<const Exppattern> ParseCached(std::string_view text);
   // How many parsed texts the cache holds now.
   static size_t cachedPatternCount();
+  // The text of `text` with every alternative's base-name list set to
+  // `trueName` alone, as toString() writes it; kept by (text, base name)
+  // beside the parsed patterns, as bounded. Raises as Parse does.
+  [[nodiscard]] static std::string PinTrueName(std::string_view text, std::string_view trueName);
 
   // Whether some alternative accepts the card. The place of a card is read
   // from the current room; with none it has no place.

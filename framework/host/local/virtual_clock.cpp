@@ -26,19 +26,39 @@ void VirtualClock::restart() {
 
 int64_t VirtualClock::now() const { return realTime_ ? systemMicroseconds() : now_; }
 
+template <class Map>
+void VirtualClock::insertReusing(Map& map, std::vector<typename Map::node_type>& spare,
+                                 typename Map::key_type key, typename Map::mapped_type value) {
+  if (spare.empty()) {
+    map.emplace(std::move(key), std::move(value));
+    return;
+  }
+  typename Map::node_type node = std::move(spare.back());
+  spare.pop_back();
+  node.key() = std::move(key);
+  node.mapped() = std::move(value);
+  map.insert(std::move(node));
+}
+
+template <class Map>
+void VirtualClock::keepSpare(std::vector<typename Map::node_type>& spare,
+                             typename Map::node_type node) {
+  if (spare.size() < kMaxSpareNodes) spare.push_back(std::move(node));
+}
+
 VirtualClock::TimerId VirtualClock::start(int64_t ms, int roomId, std::string reason) {
   const TimerId id = nextId_++;
   const Key key{now() + std::max<int64_t>(ms, 0) * 1000, id};
-  timers_.emplace(key, Timer{roomId, std::move(reason)});
-  keys_.emplace(id, key);
+  insertReusing(timers_, spareTimers_, key, Timer{roomId, std::move(reason)});
+  insertReusing(keys_, spareKeys_, id, key);
   return id;
 }
 
 bool VirtualClock::cancel(TimerId id) {
   auto it = keys_.find(id);
   if (it == keys_.end()) return false;
-  timers_.erase(it->second);
-  keys_.erase(it);
+  keepSpare<Timers>(spareTimers_, timers_.extract(it->second));
+  keepSpare<Keys>(spareKeys_, keys_.extract(it));
   return true;
 }
 
@@ -53,8 +73,8 @@ std::optional<VirtualClock::Fired> VirtualClock::next() {
     now_ = std::max(now_, due);
   }
   Fired fired{id, it->second.roomId, std::move(it->second.reason)};
-  timers_.erase(it);
-  keys_.erase(id);
+  keepSpare<Timers>(spareTimers_, timers_.extract(it));
+  keepSpare<Keys>(spareKeys_, keys_.extract(id));
   return fired;
 }
 

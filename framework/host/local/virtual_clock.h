@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qd {
 
@@ -55,8 +56,24 @@ class VirtualClock {
   int64_t startUs_;
   int64_t now_;
   TimerId nextId_ = 1;
-  std::map<Key, Timer> timers_;
-  std::map<TimerId, Key> keys_;
+  using Timers = std::map<Key, Timer>;
+  using Keys = std::map<TimerId, Key>;
+  // At most this many nodes of each map wait for reuse.
+  static constexpr size_t kMaxSpareNodes = 64;
+
+  // Into `map`, through a spare node when there is one: a room starts and
+  // ends a timer at every wait, so the nodes are recycled, not reallocated.
+  template <class Map>
+  static void insertReusing(Map& map, std::vector<typename Map::node_type>& spare,
+                            typename Map::key_type key, typename Map::mapped_type value);
+  template <class Map>
+  static void keepSpare(std::vector<typename Map::node_type>& spare,
+                        typename Map::node_type node);
+
+  Timers timers_;
+  Keys keys_;
+  std::vector<Timers::node_type> spareTimers_;
+  std::vector<Keys::node_type> spareKeys_;
 };
 
 }  // namespace qd

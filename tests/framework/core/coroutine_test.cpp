@@ -78,6 +78,61 @@ TEST(Coroutine, PassesValuesBothWays) {
   EXPECT_EQ(statusName(co.status()), "dead");
 }
 
+TEST(Coroutine, InPlaceListsCarryExactlyTheValuesAndKeepTheirStorage) {
+  // The body yields in place and by value in turn; the resumer resumes in
+  // place. Each side must see exactly what the other handed over, never a
+  // leftover of an earlier switch.
+  Coroutine co([](ValueList args) {
+    ValueList mine = {args.at(0)};
+    for (int i = 0; i < 6; ++i) {
+      if (i % 2 == 0) {
+        mine.push_back(i);
+        Coroutine::yieldInPlace(mine);
+      } else {
+        mine = Coroutine::yield({i, "by value"});
+      }
+      mine.insert(mine.begin(), Value("got"));
+    }
+    return mine;
+  });
+  ValueList values = {"start"};
+  const std::vector<ValueList> kExpected = {
+      {"start", 0}, {1, "by value"}, {"got", 10, 2}, {3, "by value"}, {"got", 30, 4}, {5, "by value"}};
+  for (size_t i = 0; i < kExpected.size(); ++i) {
+    co.resumeInPlace(values);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(values, kExpected[i]);
+    values.clear();
+    values.push_back(static_cast<int64_t>(i * 10));
+  }
+  co.resumeInPlace(values);
+  EXPECT_EQ(values, (ValueList{"got", 50}));
+  EXPECT_EQ(co.status(), Status::Dead);
+
+  // In place on both sides, one list's storage goes in and comes back: after
+  // the first round no switch allocates a list.
+  Coroutine echo([](ValueList) {
+    ValueList mine;
+    for (;;) {
+      mine.push_back("echo");
+      Coroutine::yieldInPlace(mine);
+    }
+    return ValueList{};
+  });
+  values = {1, 2, 3, 4};
+  echo.resumeInPlace(values);
+  const Value* storage = nullptr;
+  for (int i = 0; i < 5; ++i) {
+    values.clear();
+    values.push_back(i);
+    echo.resumeInPlace(values);
+    EXPECT_EQ(values, (ValueList{i, "echo"}));
+    if (i == 0) storage = values.data();  // grown to its size by now
+    EXPECT_EQ(values.data(), storage);
+  }
+  echo.close();
+}
+
 TEST(Coroutine, NestedStatusesAndRefusals) {
   std::unique_ptr<Coroutine> a;
   std::unique_ptr<Coroutine> b;

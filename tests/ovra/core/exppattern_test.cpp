@@ -168,6 +168,29 @@ TEST_F(CardPattern, RefusesBadText) {
   EXPECT_THROW((void)real(1).matchPattern("^slash)"), Error);
 }
 
+TEST_F(CardPattern, PinTrueNameSetsEveryAlternativesBaseName) {
+  struct Case {
+    std::string_view text, trueName, pinned;
+  };
+  const Case kCases[] = {
+      {".", "slash", "slash|.|.|.|.|.|."},
+      {"slash,jink|.|red", "jink", "jink|.|red|.|slash,thunder__slash,fire__slash,jink|.|."},
+      {".|.|.|hand;^peach", "peach", "peach|.|.|hand|.|.|.;peach|.|.|.|^(peach)|.|."},
+  };
+  // Twice: the second round comes from what the first kept.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.text);
+      EXPECT_EQ(Exppattern::PinTrueName(c.text, c.trueName), c.pinned);
+      // The same text under another base name is its own entry.
+      EXPECT_EQ(Exppattern::PinTrueName(c.text, "wine").substr(0, 5), "wine|");
+    }
+  }
+  // A text that does not parse is refused every time, never kept.
+  for (int round = 0; round < 2; ++round)
+    EXPECT_THROW((void)Exppattern::PinTrueName("^slash)", "slash"), Error);
+}
+
 TEST_F(CardPattern, MatchesRealCards) {
   struct Case {
     std::string_view text;
@@ -441,11 +464,15 @@ TEST(CardPatternTables, FollowTheLiveRegistry) {
     engine.addKind(std::make_shared<Weapon>("crossbow"));
     // No real cards yet: nothing to expand, and nothing frozen.
     EXPECT_EQ(Exppattern::Parse("slash|.|.|.|.|weapon").toString(), "slash|.|.|.||.|.");
+    EXPECT_EQ(Exppattern::PinTrueName("slash|.|.|.|.|weapon", "jink"), "jink|.|.|.||.|.");
     engine.addRealCard("slash", Suit::Spade, 7);
     engine.addRealCard("fire__slash", Suit::Heart, 4);
     engine.addRealCard("crossbow", Suit::Club, 1);
     EXPECT_EQ(Exppattern::Parse("slash|.|.|.|.|weapon").toString(),
               "slash,crossbow|.|.|.|slash,fire__slash,crossbow|.|.");
+    // What was kept before the cards existed is not given out after.
+    EXPECT_EQ(Exppattern::PinTrueName("slash|.|.|.|.|weapon", "jink"),
+              "jink|.|.|.|slash,fire__slash,crossbow|.|.");
   }
   EXPECT_EQ(Exppattern::Parse("slash").toString(), "slash|.|.|.||.|.");
   {

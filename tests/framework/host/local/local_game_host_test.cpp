@@ -139,17 +139,22 @@ TEST(LocalGameHost, VirtualClockFiresByDueTimeThenStartOrder) {
       {"two due at once: start order", {{50, "x"}, {50, "y"}, {10, "w"}}, {"w", "x", "y"}, 50},
       {"a delay of 0 and a negative one", {{0, "zero"}, {-5, "neg"}}, {"zero", "neg"}, 0},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    VirtualClock clock;
-    for (const auto& [ms, reason] : c.timers) clock.start(ms, 1, reason);
-    std::vector<std::string> fired;
-    while (auto f = clock.next()) fired.push_back(f->reason);
-    EXPECT_EQ(fired, c.fired);
-    EXPECT_EQ(clock.now() - VirtualClock::kStartUs, c.endMs * 1000);
+  // One clock, restarted before each case, runs every case twice: from the
+  // second case on, the timers are the recycled ones of earlier cases.
+  VirtualClock reused;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.name);
+      reused.restart();
+      for (const auto& [ms, reason] : c.timers) reused.start(ms, 1, reason);
+      std::vector<std::string> fired;
+      while (auto f = reused.next()) fired.push_back(f->reason);
+      EXPECT_EQ(fired, c.fired);
+      EXPECT_EQ(reused.now() - VirtualClock::kStartUs, c.endMs * 1000);
+    }
   }
   // A cancelled timer never fires, and time does not go back for a timer
-  // started later with a shorter delay.
+  // started later with a shorter delay (which takes a cancelled one's node).
   VirtualClock clock;
   const auto gone = clock.start(10, 1, "gone");
   clock.start(20, 1, "kept");
