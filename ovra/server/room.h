@@ -97,9 +97,9 @@ RoomMoves::Refs movesRefs(Room& room);
 // part it owns. Hp, card use and media are parts it holds as members; the
 // asker, the board, the seats, the flow, the moves and the lookup are built
 // before the handle, which names them. The room keeps the operations that
-// join several parts (the game clock, seats and bots, the owner's views, the
-// generals). The framework's record comes first: the card layer is built on
-// it.
+// join several parts (seats and bots, the owner's views, the generals); the
+// game clock's executors carry out their steps on the parts themselves. The
+// framework's record comes first: the card layer is built on it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
              private RoomParts,
@@ -230,8 +230,6 @@ class Room : public ServerRoomBase,
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
-  // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
-  void updateAllLimitSkillUI(const Player& player);
 
   // ---- card moves: the notifier ----
   // The notifier's notify: "MoveCards" [moves, event id or 0] to the
@@ -296,25 +294,6 @@ class Room : public ServerRoomBase,
   std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply);
   // The same from the use the play phase's check decoded.
   virtual std::optional<CardUseData> handleUseCardReply(Player& player, const UseReply& reply);
-  // ---- the game clock (room_clock.cpp) ----
-  // The steps of the initial deal, the round, the turn and the phase
-  // executors; a true prepare refuses the turn or phase.
-  void runDrawInitial(DrawInitialData& data);
-  void runRound(RoundData& round);
-  bool prepareTurn(TurnData& turn);
-  void runTurn(TurnData& turn);
-  void clearTurn(TurnData& turn, bool interrupted);
-  bool preparePhase(PhaseData& phase);
-  void runPhase(PhaseData& phase);
-  void clearPhase(PhaseData& phase, bool interrupted);
-  // Deals num cards to the hand: at random from the pool's cards that lie
-  // in the draw pile, the rest at random from the draw pile. No game event:
-  // one masked "MoveCards", then "SyncDrawPile".
-  std::vector<int> dealInitialHand(Player& player, int num,
-                                   const std::optional<std::vector<int>>& pool);
-  // Puts the whole hand back: real cards to the bottom of the draw pile,
-  // printed ones to the void; one masked "MoveCards", then "SyncDrawPile".
-  void returnInitialHand(Player& player);
   // ---- property changes (room_property.cpp) ----
   // Asks the seat's player through askToChoice under the skill name "trigger".
   TriggerChooser& triggerChooser() override;
@@ -338,14 +317,6 @@ class Room : public ServerRoomBase,
   void summarizeGame(std::string_view winners) override;
   // The room's printed card, which every client prints too ("PrintCard").
   Card& printCard(std::string_view name, Suit suit, int number);
-  // (room_quick_start.cpp) The position in the list (the room's player
-  // list when empty) of the seat a preset index names, counted round the
-  // table from the list's first human (index 1); nullopt without a human.
-  std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx,
-                                          std::span<Player* const> list = {}) const;
-  // The host's presets of hp, skills, cards, uses, states, marks and
-  // control, applied seat by seat at the start of round 1.
-  void handleQuickStart();
 
  protected:
   // A room whose hp or use actions are carried out by another part (a
@@ -372,7 +343,11 @@ class Room : public ServerRoomBase,
   // The parts, which the handle names; each is given the narrow pieces of
   // the room it uses.
   RoomHp hp_{*this};
-  RoomUses uses_{*this, *this, [this](Player& player, const Value& reply) {
+  RoomUses uses_{*this, *this,
+                 [this](Player& player, const Value& reply) {
+                   return handleUseCardReply(player, reply);
+                 },
+                 [this](Player& player, const UseReply& reply) {
                    return handleUseCardReply(player, reply);
                  }};
   RoomMedia media_{*this, *this, *this};
@@ -380,14 +355,17 @@ class Room : public ServerRoomBase,
                              [this](const NotifyView& view, int cardId) {
                                return visibleTo(view, cardId);
                              }};
-  // The phase bodies of the game clock.
-  void judgePhase(PhaseData& phase);
-  void drawPhase(PhaseData& phase);
-  void playPhase(PhaseData& phase);
-  void discardPhase(PhaseData& phase);
   // Set at game over, once every hand is shown to every view.
   bool allCardsShown_ = false;
-  RulesetParts rulesetParts_{*this, *this, *this, moveNotifier_, media_, *this};
+  RulesetParts rulesetParts_{.record = *this,
+                             .zones = *this,
+                             .actions = *this,
+                             .moveNotifier = moveNotifier_,
+                             .media = media_,
+                             .board = *RoomParts::board,
+                             .seats = *RoomParts::seats,
+                             .useReplies = uses_,
+                             .room = *this};
   // "prelight" [id, "prelight", skill name, "true" or else].
   void onPrelight(int64_t sender, std::span<const std::string> fields);
 };
