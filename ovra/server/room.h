@@ -58,28 +58,6 @@ struct AddNpcParams {
   bool send_log = true;
 };
 
-// The parts of the room that carry out an action interface for it. They are
-// built after the record and the card layer, which they refer to, and before
-// the handle, which names them.
-struct RoomParts {
-  using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
-  using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
-  using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
-  using FlowMaker = std::function<std::unique_ptr<RoomFlow>(Room& room)>;
-  using MovesMaker = std::function<std::unique_ptr<RoomMoves>(Room& room)>;
-  using LookupMaker = std::function<std::unique_ptr<RoomLookup>(Room& room)>;
-  RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
-            const SeatsMaker& makeSeats, const FlowMaker& makeFlow, const MovesMaker& makeMoves,
-            const LookupMaker& makeLookup);
-  // Never null.
-  std::unique_ptr<RoomAsker> asker;
-  std::unique_ptr<RoomBoard> board;
-  std::unique_ptr<RoomSeats> seats;
-  std::unique_ptr<RoomFlow> flow;
-  std::unique_ptr<RoomMoves> moves;
-  std::unique_ptr<RoomLookup> lookup;
-};
-
 // What the room's board part is built on: the room's record, card layer,
 // handle and view judgement.
 RoomBoard::Refs boardRefs(Room& room);
@@ -92,6 +70,44 @@ RoomLookup::Refs lookupRefs(Room& room);
 // What the room's moves part is built on: the room's record, card layer,
 // handle, media and the eyes of each view.
 RoomMoves::Refs movesRefs(Room& room);
+
+// How a room gets the parts that carry out its actions: each maker defaults
+// to the room's own part, so a scene names only those it replaces
+// (`Room(native, {.flow = SceneFlow::make})`). A maker is called once, while
+// the room is built, before its handle; what it returns must not be null.
+struct RoomMakers {
+  using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
+  using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
+  using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
+  using FlowMaker = std::function<std::unique_ptr<RoomFlow>(Room& room)>;
+  using MovesMaker = std::function<std::unique_ptr<RoomMoves>(Room& room)>;
+  using LookupMaker = std::function<std::unique_ptr<RoomLookup>(Room& room)>;
+  // Parts that carry out the hp or card-use actions in place of the room's
+  // own members (a scene's scripted chain change or skill use); null keeps
+  // the room's own. A given part must live as long as the room.
+  HpActions* hp = nullptr;
+  UseActions* uses = nullptr;
+  AskerMaker asker = [](Room& room) { return std::make_unique<RoomAsker>(room); };
+  BoardMaker board = [](Room& room) { return std::make_unique<RoomBoard>(boardRefs(room)); };
+  SeatsMaker seats = [](Room& room) { return std::make_unique<RoomSeats>(room); };
+  FlowMaker flow = [](Room& room) { return std::make_unique<RoomFlow>(flowRefs(room)); };
+  MovesMaker moves = [](Room& room) { return std::make_unique<RoomMoves>(movesRefs(room)); };
+  LookupMaker lookup = [](Room& room) { return std::make_unique<RoomLookup>(lookupRefs(room)); };
+};
+
+// The parts of the room that carry out an action interface for it. They are
+// built after the record and the card layer, which they refer to, and before
+// the handle, which names them.
+struct RoomParts {
+  RoomParts(Room& room, const RoomMakers& makers);
+  // Never null.
+  std::unique_ptr<RoomAsker> asker;
+  std::unique_ptr<RoomBoard> board;
+  std::unique_ptr<RoomSeats> seats;
+  std::unique_ptr<RoomFlow> flow;
+  std::unique_ptr<RoomMoves> moves;
+  std::unique_ptr<RoomLookup> lookup;
+};
 
 // The room is the handle of the action interfaces; each is carried out by a
 // part it owns. Hp, card use and media are parts it holds as members; the
@@ -108,9 +124,6 @@ class Room : public ServerRoomBase,
   // Keeps the native room, which must outlive this room; its seats are
   // ServerPlayers.
   explicit Room(NativeRoom& room);
-  // The same with the asker the maker builds on this room: a scene's own
-  // that answers some requests from a script and asks the others.
-  Room(NativeRoom& room, const AskerMaker& makeAsker);
   ~Room() override;
 
   bool isServerRoom() const override { return true; }
@@ -319,14 +332,10 @@ class Room : public ServerRoomBase,
   Card& printCard(std::string_view name, Suit suit, int number);
 
  protected:
-  // A room whose hp or use actions are carried out by another part (a
-  // scene's scripted chain change or skill use), or whose asker, board,
-  // seats or flow the makers build; null takes the room's own.
-  // A given part must live as long as the room.
-  Room(NativeRoom& room, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker = nullptr,
-       const BoardMaker& makeBoard = nullptr, const SeatsMaker& makeSeats = nullptr,
-       const FlowMaker& makeFlow = nullptr, const MovesMaker& makeMoves = nullptr,
-       const LookupMaker& makeLookup = nullptr);
+  // A room with some of its parts made or given by a scene (an asker that
+  // answers some requests from a script, a board, seats, flow, moves or
+  // lookup of its own, scripted hp or card-use actions).
+  Room(NativeRoom& room, const RoomMakers& makers);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless
