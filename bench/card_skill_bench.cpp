@@ -42,7 +42,7 @@ const qd::TriggerEventClass& benchTiming() {
 // The skill use runs the effect at once.
 class StubRoom : public qd::Room {
  public:
-  explicit StubRoom(qd::NativeRoom& native) : Room(native, nullptr, &uses_) {}
+  explicit StubRoom(qd::NativeRoom& native) : Room(native, {.uses = &uses_}) {}
 
  private:
   class Uses final : public qd::RoomUses {

@@ -12,6 +12,7 @@
 #include "framework/server/game_logic.h"
 #include "framework/test_kit/qd_test.h"
 #include "ovra/core/engine.h"
+#include "ovra/server/events/gameflow.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/room.h"
 #include "tests/ovra/core/card_world.h"
@@ -79,7 +80,7 @@ void run(benchmark::State& state, Step step, Reset reset) {
 }
 
 void putHandsBack(Room& room) {
-  for (Player* p : room.cardPlayers()) room.returnInitialHand(*p);
+  for (Player* p : room.cardPlayers()) qd::returnInitialHand(qd::rulesetPartsOf(room), *p);
 }
 
 void BM_RatedTurn(benchmark::State& state) {

@@ -19,7 +19,7 @@ using qd::Room;
 // The chain change without its timing points.
 class ChainRoom final : public Room {
  public:
-  explicit ChainRoom(qd::NativeRoom& native) : Room(native, &hp_, nullptr) {}
+  explicit ChainRoom(qd::NativeRoom& native) : Room(native, {.hp = &hp_}) {}
 
  private:
   class ChainHp final : public qd::RoomHp {

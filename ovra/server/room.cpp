@@ -56,40 +56,40 @@ RoomMoves::Refs movesRefs(Room& room) {
       .eyes = [&room](const NotifyView& view) { return room.eyesOf(view); }};
 }
 
-RoomParts::RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
-                     const SeatsMaker& makeSeats, const FlowMaker& makeFlow,
-                     const MovesMaker& makeMoves, const LookupMaker& makeLookup)
-    : asker(makeAsker ? makeAsker(room) : std::make_unique<RoomAsker>(room)),
-      board(makeBoard ? makeBoard(room) : std::make_unique<RoomBoard>(boardRefs(room))),
-      seats(makeSeats ? makeSeats(room) : std::make_unique<RoomSeats>(room)),
-      flow(makeFlow ? makeFlow(room) : std::make_unique<RoomFlow>(flowRefs(room))),
-      moves(makeMoves ? makeMoves(room) : std::make_unique<RoomMoves>(movesRefs(room))),
-      lookup(makeLookup ? makeLookup(room) : std::make_unique<RoomLookup>(lookupRefs(room))) {
-  QD_CHECK(asker != nullptr);
-  QD_CHECK(board != nullptr);
-  QD_CHECK(seats != nullptr);
-  QD_CHECK(flow != nullptr);
-  QD_CHECK(moves != nullptr);
-  QD_CHECK(lookup != nullptr);
+namespace {
+
+// The part the maker builds; qd::Error for a maker left empty or a null
+// part.
+template <typename Maker>
+auto made(const Maker& maker, Room& room) {
+  QD_CHECK(maker != nullptr);
+  auto part = maker(room);
+  QD_CHECK(part != nullptr);
+  return part;
 }
 
-Room::Room(NativeRoom& native) : Room(native, nullptr, nullptr, nullptr) {}
+}  // namespace
 
-Room::Room(NativeRoom& native, const AskerMaker& makeAsker)
-    : Room(native, nullptr, nullptr, makeAsker) {}
+RoomParts::RoomParts(Room& room, const RoomMakers& makers)
+    : asker(made(makers.asker, room)),
+      board(made(makers.board, room)),
+      seats(made(makers.seats, room)),
+      flow(made(makers.flow, room)),
+      moves(made(makers.moves, room)),
+      lookup(made(makers.lookup, room)) {}
 
-Room::Room(NativeRoom& native, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker,
-           const BoardMaker& makeBoard, const SeatsMaker& makeSeats, const FlowMaker& makeFlow,
-           const MovesMaker& makeMoves, const LookupMaker& makeLookup)
+Room::Room(NativeRoom& native) : Room(native, RoomMakers{}) {}
+
+Room::Room(NativeRoom& native, const RoomMakers& makers)
     : ServerRoomBase(native),
       AbstractRoom(static_cast<RoomBase&>(*this)),
-      RoomParts(*this, makeAsker, makeBoard, makeSeats, makeFlow, makeMoves, makeLookup),
+      RoomParts(*this, makers),
       RoomActions(RoomActionParts{.state = this,
                                   .queries = *RoomParts::lookup,
                                   .flow = *RoomParts::flow,
                                   .moves = *RoomParts::moves,
-                                  .hp = hp ? *hp : hp_,
-                                  .uses = uses ? *uses : uses_,
+                                  .hp = makers.hp ? *makers.hp : hp_,
+                                  .uses = makers.uses ? *makers.uses : uses_,
                                   .asks = *asker,
                                   .board = *RoomParts::board,
                                   .seats = *RoomParts::seats,

@@ -58,28 +58,6 @@ struct AddNpcParams {
   bool send_log = true;
 };
 
-// The parts of the room that carry out an action interface for it. They are
-// built after the record and the card layer, which they refer to, and before
-// the handle, which names them.
-struct RoomParts {
-  using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
-  using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
-  using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
-  using FlowMaker = std::function<std::unique_ptr<RoomFlow>(Room& room)>;
-  using MovesMaker = std::function<std::unique_ptr<RoomMoves>(Room& room)>;
-  using LookupMaker = std::function<std::unique_ptr<RoomLookup>(Room& room)>;
-  RoomParts(Room& room, const AskerMaker& makeAsker, const BoardMaker& makeBoard,
-            const SeatsMaker& makeSeats, const FlowMaker& makeFlow, const MovesMaker& makeMoves,
-            const LookupMaker& makeLookup);
-  // Never null.
-  std::unique_ptr<RoomAsker> asker;
-  std::unique_ptr<RoomBoard> board;
-  std::unique_ptr<RoomSeats> seats;
-  std::unique_ptr<RoomFlow> flow;
-  std::unique_ptr<RoomMoves> moves;
-  std::unique_ptr<RoomLookup> lookup;
-};
-
 // What the room's board part is built on: the room's record, card layer,
 // handle and view judgement.
 RoomBoard::Refs boardRefs(Room& room);
@@ -93,13 +71,51 @@ RoomLookup::Refs lookupRefs(Room& room);
 // handle, media and the eyes of each view.
 RoomMoves::Refs movesRefs(Room& room);
 
+// How a room gets the parts that carry out its actions: each maker defaults
+// to the room's own part, so a scene names only those it replaces
+// (`Room(native, {.flow = SceneFlow::make})`). A maker is called once, while
+// the room is built, before its handle; what it returns must not be null.
+struct RoomMakers {
+  using AskerMaker = std::function<std::unique_ptr<RoomAsker>(Room& room)>;
+  using BoardMaker = std::function<std::unique_ptr<RoomBoard>(Room& room)>;
+  using SeatsMaker = std::function<std::unique_ptr<RoomSeats>(Room& room)>;
+  using FlowMaker = std::function<std::unique_ptr<RoomFlow>(Room& room)>;
+  using MovesMaker = std::function<std::unique_ptr<RoomMoves>(Room& room)>;
+  using LookupMaker = std::function<std::unique_ptr<RoomLookup>(Room& room)>;
+  // Parts that carry out the hp or card-use actions in place of the room's
+  // own members (a scene's scripted chain change or skill use); null keeps
+  // the room's own. A given part must live as long as the room.
+  HpActions* hp = nullptr;
+  UseActions* uses = nullptr;
+  AskerMaker asker = [](Room& room) { return std::make_unique<RoomAsker>(room); };
+  BoardMaker board = [](Room& room) { return std::make_unique<RoomBoard>(boardRefs(room)); };
+  SeatsMaker seats = [](Room& room) { return std::make_unique<RoomSeats>(room); };
+  FlowMaker flow = [](Room& room) { return std::make_unique<RoomFlow>(flowRefs(room)); };
+  MovesMaker moves = [](Room& room) { return std::make_unique<RoomMoves>(movesRefs(room)); };
+  LookupMaker lookup = [](Room& room) { return std::make_unique<RoomLookup>(lookupRefs(room)); };
+};
+
+// The parts of the room that carry out an action interface for it. They are
+// built after the record and the card layer, which they refer to, and before
+// the handle, which names them.
+struct RoomParts {
+  RoomParts(Room& room, const RoomMakers& makers);
+  // Never null.
+  std::unique_ptr<RoomAsker> asker;
+  std::unique_ptr<RoomBoard> board;
+  std::unique_ptr<RoomSeats> seats;
+  std::unique_ptr<RoomFlow> flow;
+  std::unique_ptr<RoomMoves> moves;
+  std::unique_ptr<RoomLookup> lookup;
+};
+
 // The room is the handle of the action interfaces; each is carried out by a
 // part it owns. Hp, card use and media are parts it holds as members; the
 // asker, the board, the seats, the flow, the moves and the lookup are built
 // before the handle, which names them. The room keeps the operations that
-// join several parts (the game clock, seats and bots, the owner's views, the
-// generals). The framework's record comes first: the card layer is built on
-// it.
+// join several parts (seats and bots, the owner's views, the generals); the
+// game clock's executors carry out their steps on the parts themselves. The
+// framework's record comes first: the card layer is built on it.
 class Room : public ServerRoomBase,
              public AbstractRoom,
              private RoomParts,
@@ -108,9 +124,6 @@ class Room : public ServerRoomBase,
   // Keeps the native room, which must outlive this room; its seats are
   // ServerPlayers.
   explicit Room(NativeRoom& room);
-  // The same with the asker the maker builds on this room: a scene's own
-  // that answers some requests from a script and asks the others.
-  Room(NativeRoom& room, const AskerMaker& makeAsker);
   ~Room() override;
 
   bool isServerRoom() const override { return true; }
@@ -230,8 +243,6 @@ class Room : public ServerRoomBase,
   using ServerRoomBase::notifyMoveFocus;
   void notifyMoveFocus(std::span<PlayerBase* const> players, std::string_view text,
                        std::optional<int64_t> timeoutMs = std::nullopt) override;
-  // "UpdateQuestSkillUI" once for each of the player's own skills, in order.
-  void updateAllLimitSkillUI(const Player& player);
 
   // ---- card moves: the notifier ----
   // The notifier's notify: "MoveCards" [moves, event id or 0] to the
@@ -296,25 +307,6 @@ class Room : public ServerRoomBase,
   std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply);
   // The same from the use the play phase's check decoded.
   virtual std::optional<CardUseData> handleUseCardReply(Player& player, const UseReply& reply);
-  // ---- the game clock (room_clock.cpp) ----
-  // The steps of the initial deal, the round, the turn and the phase
-  // executors; a true prepare refuses the turn or phase.
-  void runDrawInitial(DrawInitialData& data);
-  void runRound(RoundData& round);
-  bool prepareTurn(TurnData& turn);
-  void runTurn(TurnData& turn);
-  void clearTurn(TurnData& turn, bool interrupted);
-  bool preparePhase(PhaseData& phase);
-  void runPhase(PhaseData& phase);
-  void clearPhase(PhaseData& phase, bool interrupted);
-  // Deals num cards to the hand: at random from the pool's cards that lie
-  // in the draw pile, the rest at random from the draw pile. No game event:
-  // one masked "MoveCards", then "SyncDrawPile".
-  std::vector<int> dealInitialHand(Player& player, int num,
-                                   const std::optional<std::vector<int>>& pool);
-  // Puts the whole hand back: real cards to the bottom of the draw pile,
-  // printed ones to the void; one masked "MoveCards", then "SyncDrawPile".
-  void returnInitialHand(Player& player);
   // ---- property changes (room_property.cpp) ----
   // Asks the seat's player through askToChoice under the skill name "trigger".
   TriggerChooser& triggerChooser() override;
@@ -338,24 +330,12 @@ class Room : public ServerRoomBase,
   void summarizeGame(std::string_view winners) override;
   // The room's printed card, which every client prints too ("PrintCard").
   Card& printCard(std::string_view name, Suit suit, int number);
-  // (room_quick_start.cpp) The position in the list (the room's player
-  // list when empty) of the seat a preset index names, counted round the
-  // table from the list's first human (index 1); nullopt without a human.
-  std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx,
-                                          std::span<Player* const> list = {}) const;
-  // The host's presets of hp, skills, cards, uses, states, marks and
-  // control, applied seat by seat at the start of round 1.
-  void handleQuickStart();
 
  protected:
-  // A room whose hp or use actions are carried out by another part (a
-  // scene's scripted chain change or skill use), or whose asker, board,
-  // seats or flow the makers build; null takes the room's own.
-  // A given part must live as long as the room.
-  Room(NativeRoom& room, HpActions* hp, UseActions* uses, const AskerMaker& makeAsker = nullptr,
-       const BoardMaker& makeBoard = nullptr, const SeatsMaker& makeSeats = nullptr,
-       const FlowMaker& makeFlow = nullptr, const MovesMaker& makeMoves = nullptr,
-       const LookupMaker& makeLookup = nullptr);
+  // A room with some of its parts made or given by a scene (an asker that
+  // answers some requests from a script, a board, seats, flow, moves or
+  // lookup of its own, scripted hp or card-use actions).
+  Room(NativeRoom& room, const RoomMakers& makers);
   // Both bases keep a typed view of the one seat list.
   void seatsChanged() override;
   // Plays the filter skill's voice line and "InvokeSkill" animation unless
@@ -372,7 +352,11 @@ class Room : public ServerRoomBase,
   // The parts, which the handle names; each is given the narrow pieces of
   // the room it uses.
   RoomHp hp_{*this};
-  RoomUses uses_{*this, *this, [this](Player& player, const Value& reply) {
+  RoomUses uses_{*this, *this,
+                 [this](Player& player, const Value& reply) {
+                   return handleUseCardReply(player, reply);
+                 },
+                 [this](Player& player, const UseReply& reply) {
                    return handleUseCardReply(player, reply);
                  }};
   RoomMedia media_{*this, *this, *this};
@@ -380,14 +364,17 @@ class Room : public ServerRoomBase,
                              [this](const NotifyView& view, int cardId) {
                                return visibleTo(view, cardId);
                              }};
-  // The phase bodies of the game clock.
-  void judgePhase(PhaseData& phase);
-  void drawPhase(PhaseData& phase);
-  void playPhase(PhaseData& phase);
-  void discardPhase(PhaseData& phase);
   // Set at game over, once every hand is shown to every view.
   bool allCardsShown_ = false;
-  RulesetParts rulesetParts_{*this, *this, *this, moveNotifier_, media_, *this};
+  RulesetParts rulesetParts_{.record = *this,
+                             .zones = *this,
+                             .actions = *this,
+                             .moveNotifier = moveNotifier_,
+                             .media = media_,
+                             .board = *RoomParts::board,
+                             .seats = *RoomParts::seats,
+                             .useReplies = uses_,
+                             .room = *this};
   // "prelight" [id, "prelight", skill name, "true" or else].
   void onPrelight(int64_t sender, std::span<const std::string> fields);
 };

@@ -184,6 +184,11 @@ void RoomBoard::updateQuestSkillState(Player& player, std::string_view skillName
   refs_.record.doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skillName}));
 }
 
+void RoomBoard::updateAllLimitSkillUI(const Player& player) {
+  for (const Skill* skill : player.player_skills())
+    refs_.record.doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skill->name}));
+}
+
 void RoomBoard::addRoomSkill(std::string_view skillName) { refs_.record.addSkill(skillName); }
 
 }  // namespace qd

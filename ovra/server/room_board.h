@@ -79,6 +79,9 @@ class RoomBoard : public BoardActions {
   // quest tag raises qd::Error.
   void updateQuestSkillState(Player& player, std::string_view skillName,
                              bool failed = false) override;
+  // "UpdateQuestSkillUI" once for each of the player's own skills, in order:
+  // after a death or a revival every seat redraws the player's skill states.
+  void updateAllLimitSkillUI(const Player& player);
   // Property changes (room_property.cpp).
   void changeGender(Player& player, Gender gender, bool sendLog = false) override;
   void changeKingdom(Player& player, std::string_view kingdom, bool sendLog = false) override;

@@ -188,10 +188,4 @@ void Room::sendLog(const LogMessage& log) {
   ServerRoomBase::sendLog(log, CardViewer::everyone());
 }
 
-void Room::updateAllLimitSkillUI(const Player& player) {
-  for (const Skill* skill : player.player_skills()) {
-    doBroadcastNotify("UpdateQuestSkillUI", Value::list({player.id(), skill->name}));
-  }
-}
-
 }  // namespace qd

@@ -53,9 +53,9 @@ std::shared_ptr<Card> handleOf(int id) {
 
 }  // namespace
 
-std::optional<size_t> Room::getIndexFromHuman(std::optional<int64_t> idx,
-                                              std::span<Player* const> list) const {
-  if (list.empty()) list = cardPlayers();
+std::optional<size_t> RoomSeats::getIndexFromHuman(std::optional<int64_t> idx,
+                                                   std::span<Player* const> list) const {
+  if (list.empty()) list = room_.cardPlayers();
   const auto human =
       std::find_if(list.begin(), list.end(), [](const Player* p) { return p->id() > 0; });
   if (human == list.end()) return std::nullopt;
@@ -74,7 +74,7 @@ std::vector<std::string> RoomSeats::quickSetPlayerRole(std::vector<std::string>&
   std::vector<std::optional<std::string>> given(roles.size());
   for (const auto& [key, entry] : entries.asMap()) {
     if (!has(entry, "role")) continue;
-    const std::optional<size_t> at = room_.getIndexFromHuman(indexOf(keyValue(key)), players);
+    const std::optional<size_t> at = getIndexFromHuman(indexOf(keyValue(key)), players);
     if (!at) throw Error("Index doesn't exist!");
     const std::string role = entry.get("role").textOr("");
     auto free = std::find(pool.begin(), pool.end(), role);
@@ -102,7 +102,7 @@ std::vector<Player*> RoomSeats::quickSetPlayerGeneral() {
   const std::span<Player* const> list = room_.cardPlayers();
   for (const auto& [key, entry] : entries.asMap()) {
     if (!has(entry, "general")) continue;
-    const std::optional<size_t> at = room_.getIndexFromHuman(indexOf(keyValue(key)));
+    const std::optional<size_t> at = getIndexFromHuman(indexOf(keyValue(key)));
     if (!at) throw Error("Index doesn't exist!");
     Player& player = *list[*at];
     const std::string general = entry.get("general").textOr("");
@@ -123,19 +123,19 @@ std::vector<Player*> RoomSeats::quickSetPlayerGeneral() {
   return preset;
 }
 
-void Room::handleQuickStart() {
+void RoomSeats::handleQuickStart() {
   const Value entries = presetEntries();
   if (entries.isNil()) return;
-  const std::span<Player* const> list = cardPlayers();
+  const std::span<Player* const> list = room_.cardPlayers();
   // The topmost card of that exact name in the draw pile, else a printed
   // diamond 1 of it.
   auto cardNamed = [this](const Value& name) {
     const std::string text = name.textOr("");
-    for (int id : cards().draw_pile()) {
+    for (int id : room_.cards().draw_pile()) {
       const Card* card = rulesetEngine().getCardById(id);
       if (card && card->name == text) return id;
     }
-    return printCard(text, Suit::Diamond, 1).id;
+    return room_.printCard(text, Suit::Diamond, 1).id;
   };
   auto listOf = [](const Value& entry, std::string_view key) {
     const Value v = entry.get(key);
@@ -148,28 +148,28 @@ void Room::handleQuickStart() {
     Player& p = *list[*at];
     if (has(entry, "maxHp")) {
       const int64_t diff = entry.get("maxHp").intOr(p.maxHp()) - p.maxHp();
-      if (diff != 0) (void)hp().changeMaxHp(p, static_cast<int>(diff));
+      if (diff != 0) (void)room_.hp().changeMaxHp(p, static_cast<int>(diff));
     }
     if (has(entry, "hp")) {
       const int64_t diff = entry.get("hp").intOr(p.hp()) - p.hp();
-      if (diff != 0) (void)hp().changeHp(p, static_cast<int>(diff), {}, "quick_debug");
+      if (diff != 0) (void)room_.hp().changeHp(p, static_cast<int>(diff), {}, "quick_debug");
     }
     if (has(entry, "shield")) {
       const int64_t diff = entry.get("shield").intOr(p.shield()) - p.shield();
-      if (diff != 0) (void)hp().changeShield(p, static_cast<int>(diff));
+      if (diff != 0) (void)room_.hp().changeShield(p, static_cast<int>(diff));
     }
     for (const Value& skill : listOf(entry, "skills")) {
       const std::string name = skill.textOr("");
-      board().handleAddLoseSkills(p, std::span<const std::string>(&name, 1),
-                                  {.sendlog = false, .no_trigger = true});
+      room_.board().handleAddLoseSkills(p, std::span<const std::string>(&name, 1),
+                                        {.sendlog = false, .no_trigger = true});
     }
     for (const Value& name : listOf(entry, "cards")) {
       const int id = cardNamed(name);
-      obtainCard(p, std::span<const int>(&id, 1),
-                 {.visible = false, .reason = ReasonJustMove, .skillName = "quick_debug"});
+      room_.obtainCard(p, std::span<const int>(&id, 1),
+                       {.visible = false, .reason = ReasonJustMove, .skillName = "quick_debug"});
     }
     for (const Value& name : listOf(entry, "equips"))
-      moves().moveCardIntoEquip(p, {Value(int64_t{cardNamed(name)})}, "quick_debug");
+      room_.moves().moveCardIntoEquip(p, {Value(int64_t{cardNamed(name)})}, "quick_debug");
     for (const Value& use : listOf(entry, "useCard")) {
       CardUseData data{.from = &p, .card = handleOf(cardNamed(use.get("card")))};
       std::vector<Player*> tos;
@@ -179,14 +179,14 @@ void Room::handleQuickStart() {
           if (!to) throw Error("Index doesn't exist!");
           tos.push_back(list[*to]);
         }
-        queries().sortByAction(tos, &p);
+        room_.queries().sortByAction(tos, &p);
       } else {
         tos.push_back(&p);
       }
       for (Player* to : tos) data.addTarget(*to);
-      uses().useCard(data);
+      room_.uses().useCard(data);
     }
-    if (has(entry, "chained")) hp().setChainState(p, true);
+    if (has(entry, "chained")) room_.hp().setChainState(p, true);
     if (has(entry, "drank")) {
       const Value drank = entry.get("drank");
       p.setDrank(drank.isInt() ? static_cast<int>(drank.asInt()) : 1);
@@ -195,12 +195,12 @@ void Room::handleQuickStart() {
     if (has(entry, "turnOver") && seat) seat->turnOver();
     if (entry.get("marks").isMap()) {
       for (const auto& [mark, value] : entry.get("marks").asMap())
-        if (mark.isText()) setPlayerMark(p, mark.asText(), value, CardViewer::everyone());
+        if (mark.isText()) room_.setPlayerMark(p, mark.asText(), value, CardViewer::everyone());
     }
     if (has(entry, "controlOther")) {
       if (controlTaken) throw Error("Already had another \"controlOther\" player!");
       controlTaken = true;
-      for (Player* other : queries().getOtherPlayers(p))
+      for (Player* other : room_.queries().getOtherPlayers(p))
         if (auto* target = dynamic_cast<ServerPlayer*>(other); target && seat)
           seat->control(*target);
     }

@@ -100,6 +100,14 @@ class RoomSeats : public SeatActions {
   std::vector<std::string> quickSetPlayerRole(std::vector<std::string>& roles,
                                               std::span<Player* const> players = {}) override;
   std::vector<Player*> quickSetPlayerGeneral() override;
+  // The position in the list (the room's player list when empty) of the
+  // seat a preset index names, counted round the table from the list's
+  // first human (index 1); nullopt without a human.
+  std::optional<size_t> getIndexFromHuman(std::optional<int64_t> idx,
+                                          std::span<Player* const> list = {}) const;
+  // The host's presets of hp, skills, cards, uses, states, marks and
+  // control, applied seat by seat at the start of round 1.
+  void handleQuickStart();
 
  private:
   Room& room_;

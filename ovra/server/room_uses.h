@@ -10,6 +10,7 @@ namespace qd {
 
 class RoomActions;
 class ServerRoomBase;
+struct UseReply;
 
 // Owned by a room. It reads the room's logic at each call, since a room
 // makes its logic only when the game starts, and reaches the room's other
@@ -20,9 +21,17 @@ class RoomUses : public UseActions {
   // belongs to its requests.
   using PlayReplyHandler =
       std::function<std::optional<CardUseData>(Player& player, const Value& reply)>;
+  // The same for a reply the play phase's check has already decoded.
+  using DecodedReplyHandler =
+      std::function<std::optional<CardUseData>(Player& player, const UseReply& reply)>;
 
-  RoomUses(ServerRoomBase& record, RoomActions& actions, PlayReplyHandler playReply)
-      : record_(record), actions_(actions), playReply_(std::move(playReply)) {}
+  // Without a decoded-reply handler, a decoded reply makes no use.
+  RoomUses(ServerRoomBase& record, RoomActions& actions, PlayReplyHandler playReply,
+           DecodedReplyHandler decodedReply = nullptr)
+      : record_(record),
+        actions_(actions),
+        playReply_(std::move(playReply)),
+        decodedReply_(std::move(decodedReply)) {}
   RoomUses(const RoomUses&) = delete;
   RoomUses& operator=(const RoomUses&) = delete;
 
@@ -47,11 +56,15 @@ class RoomUses : public UseActions {
   std::optional<CardUseData> handleUseCardReply(Player& player, const Value& reply) override {
     return playReply_(player, reply);
   }
+  std::optional<CardUseData> handleUseCardReply(Player& player, const UseReply& reply) {
+    return decodedReply_ ? decodedReply_(player, reply) : std::nullopt;
+  }
 
  private:
   ServerRoomBase& record_;
   RoomActions& actions_;
   PlayReplyHandler playReply_;
+  DecodedReplyHandler decodedReply_;
   const Skill* currentCostSkill_ = nullptr;
 };
 

@@ -12,7 +12,10 @@ class MoveNotifier;
 class Room;
 class RoomActions;
 class RoomBase;
+class RoomBoard;
 class RoomMedia;
+class RoomSeats;
+class RoomUses;
 class ServerRoomBase;
 
 struct RulesetParts {
@@ -27,8 +30,16 @@ struct RulesetParts {
   MoveNotifier& moveNotifier;
   // Logs, sounds, animations and the shows beyond the media interface.
   RoomMedia& media;
+  // The board part with the skill states' redraw.
+  RoomBoard& board;
+  // The seats part with the quick start's presets.
+  RoomSeats& seats;
+  // The room's own card-use part, for its reading of a decoded "PlayCard"
+  // reply; the use actions are the handle's (a scene may put others there).
+  RoomUses& useReplies;
   // The room itself, for the operations that join several parts and no
-  // interface declares (the game clock, the owner's views, the generals).
+  // interface declares (the owner's views, the generals, the logic's
+  // making, the room's messages).
   Room& room;
 };
 

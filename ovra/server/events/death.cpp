@@ -12,15 +12,20 @@
 #include "framework/server/game_event.h"
 #include "framework/server/game_logic.h"
 #include "framework/server/log_message.h"
+#include "framework/server/server_room_base.h"
+#include "ovra/core/abstract_room.h"
 #include "ovra/core/player.h"
+#include "ovra/core/room_actions.h"
 #include "ovra/server/events/hp.h"
-#include "ovra/server/room.h"
+#include "ovra/server/room_board.h"
+#include "ovra/server/room_media.h"
+#include "ovra/server/ruleset_parts.h"
 
 namespace qd::executor {
 namespace {
 
-void setDied(Room& room, const Player& player, bool died) {
-  if (ServerPlayerBase* seat = room.toSeat(&player)) seat->_splayer->setDied(died);
+void setDied(ServerRoomBase& server, const Player& player, bool died) {
+  if (ServerPlayerBase* seat = server.toSeat(&player)) seat->_splayer->setDied(died);
 }
 
 class DyingEvent final : public GameEvent {
@@ -34,14 +39,14 @@ class DyingEvent final : public GameEvent {
     DyingData& d = triggerData<DyingData>(data());
     QD_CHECK(d.who != nullptr);
     Player& who = *d.who;
-    Room& room = roomOf(*this);
+    RulesetParts& parts = rulesetPartsOf(logic());
     who.setDying(true);
-    broadcastPlayerState(room, who, "dying", Value(true));
-    room.sendLog(LogMessage{.type = "#EnterDying", .from = who.id()});
+    broadcastPlayerState(parts.record, who, "dying", Value(true));
+    parts.record.sendLog(LogMessage{.type = "#EnterDying", .from = who.id()});
     logic().trigger(EnterDying(), &who, data());
     if (who.hp() < 1) {
       // Fixed now: the living in action order from the current player.
-      const PlayerList savers = room.queries().getAlivePlayers();
+      const PlayerList savers = parts.actions.queries().getAlivePlayers();
       for (Player* saver : savers) {
         if (saver->dead()) continue;
         if (who.hp() > 0 || who.dead()) break;
@@ -57,7 +62,7 @@ class DyingEvent final : public GameEvent {
     if (!d.who) return;
     if (d.who->dying()) {
       d.who->setDying(false);
-      broadcastPlayerState(roomOf(*this), *d.who, "dying", Value(false));
+      broadcastPlayerState(rulesetPartsOf(logic()).record, *d.who, "dying", Value(false));
     }
     logic().trigger(AfterDying(), d.who, data(), {.refresh_only = interrupted()});
   }
@@ -77,13 +82,14 @@ class DeathEvent final : public GameEvent {
   Value main() override {
     DeathData& d = triggerData<DeathData>(data());
     Player& who = *d.who;
-    Room& room = roomOf(*this);
+    RulesetParts& parts = rulesetPartsOf(logic());
+    ServerRoomBase& room = parts.record;
     who.setDead(true);
     if (who.rest() <= 0) setDied(room, who, true);
     SeatArray<PlayerBase*> alive;
-    for (PlayerBase* p : room.alive_players())
+    for (PlayerBase* p : parts.zones.alive_players())
       if (p != &who) alive.push_back(p);
-    room.setAlivePlayers(alive.span());
+    parts.zones.setAlivePlayers(alive.span());
     logic().trigger(BeforeGameOverJudge(), &who, data());
 
     const bool reveal = who.rest() == 0 && !d.hideRole;
@@ -91,13 +97,13 @@ class DeathEvent final : public GameEvent {
     if (d.killer) log.to = {d.killer->id()};
     log.arg = Value(reveal ? who.role() : std::string("unknown"));
     room.sendLog(log);
-    room.media().sendLogEvent("Death", Value::map({{"to", Value(who.id())}}));
+    parts.media.sendLogEvent("Death", Value::map({{"to", Value(who.id())}}));
     if (reveal) room.setPlayerProperty(who, "role_shown", Value(true));
     room.broadcastProperty(who, "dead");
     who.setDrank(0);
     broadcastPlayerState(room, who, "drank", Value(int64_t{0}));
     room.setPlayerProperty(who, "shield", Value(int64_t{0}));
-    room.updateAllLimitSkillUI(who);
+    parts.board.updateAllLimitSkillUI(who);
 
     for (const TriggerEventClass* point : {&GameOverJudge(), &Death(), &BuryVictim(), &Deathed()})
       logic().trigger(*point, &who, data());
@@ -116,20 +122,21 @@ class ReviveEvent final : public GameEvent {
     QD_CHECK(d.who != nullptr);
     Player& who = *d.who;
     if (!who.dead()) return Value();
-    Room& room = roomOf(*this);
+    RulesetParts& parts = rulesetPartsOf(logic());
+    ServerRoomBase& room = parts.record;
     room.setPlayerProperty(who, "dead", Value(false));
     setDied(room, who, false);
     who.setDying(false);
     broadcastPlayerState(room, who, "dying", Value(false));
     room.setPlayerProperty(who, "hp", Value(int64_t{who.maxHp()}));
-    const auto alive = room.alive_players();
+    const auto alive = parts.zones.alive_players();
     if (std::find(alive.begin(), alive.end(), &who) == alive.end()) {
       SeatArray<PlayerBase*> list;
       for (PlayerBase* p : alive) list.push_back(p);
       list.push_back(&who);
-      room.setAlivePlayers(list.span());
+      parts.zones.setAlivePlayers(list.span());
     }
-    room.updateAllLimitSkillUI(who);
+    parts.board.updateAllLimitSkillUI(who);
     if (d.send_log) room.sendLog(LogMessage{.type = "#Revive", .from = who.id()});
     logic().trigger(AfterPlayerRevived(), &who, data());
     return Value();

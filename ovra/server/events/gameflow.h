@@ -1,6 +1,10 @@
 // The executors of the game clock: "GameEvent.DrawInitial", "GameEvent.Round",
-// "GameEvent.Turn" and "GameEvent.Phase", whose steps the room carries out.
+// "GameEvent.Turn" and "GameEvent.Phase", which carry out their steps on the
+// card room's parts.
 #pragma once
+
+#include <optional>
+#include <vector>
 
 #include "framework/core/value.h"
 #include "framework/server/game_event.h"
@@ -8,7 +12,17 @@
 
 namespace qd {
 
-class Room;
+class Player;
+struct RulesetParts;
+
+// Deals num cards to the hand: at random from the pool's cards that lie in
+// the draw pile, the rest at random from the draw pile. No game event: one
+// masked "MoveCards", then "SyncDrawPile".
+std::vector<int> dealInitialHand(RulesetParts& parts, Player& player, int num,
+                                 const std::optional<std::vector<int>>& pool);
+// Puts the whole hand back: real cards to the bottom of the draw pile,
+// printed ones to the void; one masked "MoveCards", then "SyncDrawPile".
+void returnInitialHand(RulesetParts& parts, Player& player);
 
 class DrawInitialExecutor final : public GameEvent {
  public:
@@ -19,7 +33,7 @@ class DrawInitialExecutor final : public GameEvent {
   Value main() override;
 
  private:
-  Room* room_;
+  RulesetParts* parts_;
 };
 
 class RoundExecutor final : public GameEvent {
@@ -32,7 +46,7 @@ class RoundExecutor final : public GameEvent {
   void clear() override;
 
  private:
-  Room* room_;
+  RulesetParts* parts_;
 };
 
 class TurnExecutor final : public GameEvent {
@@ -46,7 +60,7 @@ class TurnExecutor final : public GameEvent {
   void clear() override;
 
  private:
-  Room* room_;
+  RulesetParts* parts_;
 };
 
 class PhaseExecutor final : public GameEvent {
@@ -59,7 +73,7 @@ class PhaseExecutor final : public GameEvent {
   void clear() override;
 
  private:
-  Room* room_;
+  RulesetParts* parts_;
 };
 
 }  // namespace qd

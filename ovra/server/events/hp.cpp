@@ -379,8 +379,6 @@ class ChangeShieldEvent final : public GameEvent {
 
 }  // namespace
 
-Room& roomOf(const GameEvent& event) { return rulesetPartsOf(event.logic()).room; }
-
 std::string textOf(const Player* player) { return player ? player->toString() : "nil"; }
 
 void broadcastPlayerState(ServerRoomBase& room, const Player& player, std::string_view property,

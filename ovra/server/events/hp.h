@@ -18,7 +18,6 @@ struct CardEffectData;
 class GameEvent;
 class GameLogic;
 class Player;
-class Room;
 class ServerRoomBase;
 class Value;
 
@@ -34,9 +33,6 @@ GameEvent& makeChangeShield(GameLogic& logic, const EventClass& klass);
 GameEvent& makeDying(GameLogic& logic, const EventClass& klass);
 GameEvent& makeDeath(GameLogic& logic, const EventClass& klass);
 GameEvent& makeRevive(GameLogic& logic, const EventClass& klass);
-
-// The executors' room: the card game's server room.
-Room& roomOf(const GameEvent& event);
 
 // The event's record from a const step (the data is made on first access).
 template <typename T>

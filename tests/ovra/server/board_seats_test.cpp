@@ -146,7 +146,7 @@ TEST_F(BoardUpkeep, SeatChangesReplanTheRoundsRemainingTurns) {
 class TurnLogRoom : public Room {
  public:
   explicit TurnLogRoom(NativeRoom& native)
-      : Room(native, nullptr, nullptr, nullptr, nullptr, nullptr, SceneFlow::make) {
+      : Room(native, {.flow = SceneFlow::make}) {
     SceneFlow::of(*this).turn = [this](Player& who, std::string_view reason, std::span<const Phase>,
                                        const Value&) {
       turns.push_back(std::to_string(who.id()) + " " + std::string(reason));

@@ -15,6 +15,7 @@
 #include "ovra/core/card_use_records.h"
 #include "ovra/core/events/gameflow.h"
 #include "ovra/core/request_type/reply_replay.h"
+#include "ovra/server/events/gameflow.h"
 #include "ovra/server/events/registry.h"
 #include "ovra/server/server_player.h"
 #include "tests/ovra/server/events/card_move_fixture.h"

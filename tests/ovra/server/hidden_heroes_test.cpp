@@ -27,7 +27,7 @@ namespace {
 class HiddenRoom : public Room {
  public:
   explicit HiddenRoom(NativeRoom& native)
-      : Room(native, nullptr, nullptr, nullptr, SceneBoard::make, SceneSeats::make) {
+      : Room(native, {.board = SceneBoard::make, .seats = SceneSeats::make}) {
     SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
                                           const AddLoseSkillsOptions& options) {
       handleAddLoseSkills(p, names, options);

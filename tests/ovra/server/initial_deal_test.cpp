@@ -160,7 +160,7 @@ TEST_F(InitialDeal, AHandPutBackSendsRealCardsToTheBottomAndOthersToTheVoid) {
         ->erase(std::find(room.cards().liveCardsByArea(CardArea::Void)->begin(),
                           room.cards().liveCardsByArea(CardArea::Void)->end(), printed));
     place(room, CardArea::PlayerHand, {printed}, &p);
-    room.returnInitialHand(p);
+    returnInitialHand(rulesetPartsOf(room), p);
     EXPECT_TRUE(p.getCardIds(PlayerCardArea::Hand).empty());
     EXPECT_EQ(room.cards().draw_pile(), (Ids{3, 4, 1, 2}));
     EXPECT_EQ(room.cards().getCardArea(printed), CardArea::Void);

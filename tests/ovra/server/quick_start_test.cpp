@@ -41,16 +41,16 @@ TEST_F(QuickStartPresets, IndexesCountRoundTheTableFromTheHuman) {
     // own seat.
     for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{5, 4}, Case{6, 0}, Case{0, 0}, Case{-3, 0},
                           Case{std::nullopt, 0}}) {
-      EXPECT_EQ(room.getIndexFromHuman(c.idx), c.at) << c.idx.value_or(-99);
+      EXPECT_EQ(room.seats().getIndexFromHuman(c.idx), c.at) << c.idx.value_or(-99);
     }
     // Two robots first: the human at position 2, and counting goes round.
     const auto players = room.cardPlayers();
     players[0]->setId(-1);
     players[1]->setId(-2);
     for (const Case& c : {Case{1, 2}, Case{3, 4}, Case{4, 0}, Case{5, 1}, Case{9, 2}})
-      EXPECT_EQ(room.getIndexFromHuman(c.idx), c.at) << *c.idx;
+      EXPECT_EQ(room.seats().getIndexFromHuman(c.idx), c.at) << *c.idx;
     for (Player* p : players) p->setId(-p->id() - 10);
-    EXPECT_EQ(room.getIndexFromHuman(1), std::nullopt) << "no human";
+    EXPECT_EQ(room.seats().getIndexFromHuman(1), std::nullopt) << "no human";
     for (size_t i = 0; i < players.size(); ++i) players[i]->setId(static_cast<int64_t>(i) + 1);
   });
 }
@@ -131,7 +131,7 @@ TEST_F(QuickStartPresets, WithoutAPresetNothingChanges) {
     Texts roles = kRow;
     EXPECT_EQ(room.seats().quickSetPlayerRole(roles), kRow);
     EXPECT_TRUE(room.seats().quickSetPlayerGeneral().empty());
-    room.handleQuickStart();
+    room.seats().handleQuickStart();
     const int64_t next = room.random(1000);
     room.randomseed(3);
     EXPECT_EQ(room.random(1000), next) << "no draw from the generator";
@@ -184,7 +184,7 @@ TEST_F(QuickStartPresets, StartingStateSeatBySeat) {
     }
     // No peach in the draw pile: a printed diamond 1 takes its place.
     place(room, CardArea::DrawPile, {2, 7, 1});
-    room.handleQuickStart();
+    room.seats().handleQuickStart();
     Player& a = *players[0];
     EXPECT_EQ(a.maxHp(), 5);
     EXPECT_EQ(a.hp(), 1);
@@ -235,7 +235,7 @@ TEST_F(QuickStartPresets, Errors) {
       const auto players = room.cardPlayers();
       if (c.noHuman)
         for (Player* p : players) p->setId(-p->id());
-      EXPECT_EQ(errorOf([&] { room.handleQuickStart(); }), c.error);
+      EXPECT_EQ(errorOf([&] { room.seats().handleQuickStart(); }), c.error);
       Texts roles = {"lord", "rebel", "renegade"};
       if (c.noHuman) {
         EXPECT_EQ(errorOf([&] { room.seats().quickSetPlayerGeneral(); }), "")

@@ -499,7 +499,7 @@ TEST_F(RoomCore, ReshuffleFiresAfterDrawPileShuffleWithoutTarget) {
   class FiringRoom : public Room {
    public:
     explicit FiringRoom(NativeRoom& native)
-        : Room(native, nullptr, nullptr, nullptr, nullptr, nullptr, SceneFlow::make) {
+        : Room(native, {.flow = SceneFlow::make}) {
       SceneFlow::of(*this).fired = [this](const TriggerEventClass& event, Player* target,
                                           const Value& data) {
         fired.push_back({&event, target, data});

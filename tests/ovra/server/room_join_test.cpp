@@ -187,7 +187,7 @@ TEST_F(RoomJoin, TypedTriggerHooksGetTheRulesetPlayersAndTheRoomsActions) {
   // The skill use runs the effect at once: the room's own is not built yet.
   class UsingRoom : public Room {
    public:
-    explicit UsingRoom(NativeRoom& native) : Room(native, nullptr, &uses_) {}
+    explicit UsingRoom(NativeRoom& native) : Room(native, {.uses = &uses_}) {}
 
    private:
     class Uses final : public RoomUses {

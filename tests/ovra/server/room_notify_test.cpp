@@ -380,7 +380,7 @@ TEST_F(RoomNotify, QuestAndLimitSkillUi) {
     EXPECT_NE(errorOf([&] { room.board().updateQuestSkillState(a, "plain"); }), "");
     a.addSkill("ult");
     a.addSkill("plain");
-    room.updateAllLimitSkillUI(a);
+    room.board().updateAllLimitSkillUI(a);
   });
   EXPECT_EQ(received(t.connection(2), "UpdateQuestSkillUI"),
             (std::vector<Value>{Value::list({1, "quest"}), Value::list({1, "ult"}),

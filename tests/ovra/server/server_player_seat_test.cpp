@@ -331,7 +331,7 @@ TEST_F(SeatActions, WithoutATurnTheExtraPhaseRunsAtOnceUnderPhaseNone) {
 class TurnScriptRoom : public Room {
  public:
   explicit TurnScriptRoom(NativeRoom& native)
-      : Room(native, nullptr, nullptr, nullptr, nullptr, nullptr, SceneFlow::make) {
+      : Room(native, {.flow = SceneFlow::make}) {
     SceneFlow::of(*this).turn = [this](Player& who, std::string_view reason, std::span<const Phase>,
                                        const Value&) {
       reasons.push_back(std::string(reason) + " in: " + who.getCurrentExtraTurnReason());
@@ -416,7 +416,7 @@ TEST_F(SeatActions, VoiceLinePayloads) {
 class CardScriptRoom : public Room {
  public:
   explicit CardScriptRoom(NativeRoom& native)
-      : Room(native, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, SceneMoves::make) {
+      : Room(native, {.moves = SceneMoves::make}) {
     SceneMoves::of(*this).moving = [this](const std::vector<CardsMoveInfo>& batch) {
       for (const CardsMoveInfo& m : batch) {
         const bool draw = m.toArea == CardArea::PlayerHand;

@@ -18,7 +18,7 @@ TEST_F(QuickStartPresetsWithDeck, PresetUsesHitTheIndexedSeatOrTheSeatItself) {
   play(t, [&](ScriptedRoom& room) {
     Player& user = seat(room, 1);
     user.setHp(3);
-    room.handleQuickStart();
+    room.seats().handleQuickStart();
     // Nobody answers the slash: the seat after the human takes its damage,
     // and the peach heals the user.
     EXPECT_EQ(seat(room, 2).hp(), 3);

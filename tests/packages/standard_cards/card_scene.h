@@ -38,7 +38,7 @@ struct Reply {
 // request for an effect the player may not respond to asks nobody.
 class ScriptedRoom : public Room {
  public:
-  explicit ScriptedRoom(NativeRoom& native) : Room(native, SceneAsker::make) {
+  explicit ScriptedRoom(NativeRoom& native) : Room(native, {.asker = SceneAsker::make}) {
     asker().useCard = [this](Player& p, const AskToUseCardParams& params) {
       return askToUseCard(p, params);
     };

@@ -96,7 +96,7 @@ TEST_F(AdaptorHelpers, HiddenMarksReplaceEveryAtSign) {
 // A room whose skill invocations are counted and refused.
 class InvokeCounting : public Room {
  public:
-  explicit InvokeCounting(NativeRoom& native) : Room(native, SceneAsker::make) {
+  explicit InvokeCounting(NativeRoom& native) : Room(native, {.asker = SceneAsker::make}) {
     SceneAsker::of(*this).skillInvoke = [this](Player& p, const AskToSkillInvokeParams& params) {
       return askToSkillInvoke(p, params);
     };

@@ -27,7 +27,7 @@ namespace {
 // skill use runs the effect unless told to prevent it.
 class ScriptedRoom : public Room {
  public:
-  explicit ScriptedRoom(NativeRoom& native) : Room(native, nullptr, &uses_, SceneAsker::make) {
+  explicit ScriptedRoom(NativeRoom& native) : Room(native, {.uses = &uses_, .asker = SceneAsker::make}) {
     SceneAsker::of(*this).skillInvoke = [this](Player& p, const AskToSkillInvokeParams& params) {
       return askToSkillInvoke(p, params);
     };

@@ -35,8 +35,8 @@ namespace qd::testing {
 class ScriptedSkillRoom : public Room {
  public:
   explicit ScriptedSkillRoom(NativeRoom& native)
-      : Room(native, nullptr, nullptr, SceneAsker::make, SceneBoard::make, nullptr, nullptr,
-             SceneMoves::make) {
+      : Room(native,
+             {.asker = SceneAsker::make, .board = SceneBoard::make, .moves = SceneMoves::make}) {
     SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
                                           const AddLoseSkillsOptions& options) {
       handleAddLoseSkills(p, names, options);

@@ -69,7 +69,7 @@ inline std::vector<std::string> received(const FakeServerPlayer& connection,
 // and broadcast, unless the test refuses it.
 class ChainRoom : public Room {
  public:
-  explicit ChainRoom(NativeRoom& native) : Room(native, &hp_, nullptr) {}
+  explicit ChainRoom(NativeRoom& native) : Room(native, {.hp = &hp_}) {}
   bool refuseChain = false;
 
  private:

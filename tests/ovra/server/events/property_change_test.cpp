@@ -31,7 +31,7 @@ using Texts = std::vector<std::string>;
 class PropertyRoom : public Room {
  public:
   explicit PropertyRoom(NativeRoom& native)
-      : Room(native, nullptr, nullptr, SceneAsker::make, SceneBoard::make) {
+      : Room(native, {.asker = SceneAsker::make, .board = SceneBoard::make}) {
     SceneBoard::of(*this).skills = [this](Player& p, std::span<const std::string> names,
                                           const AddLoseSkillsOptions& options) {
       handleAddLoseSkills(p, names, options);
