@@ -52,6 +52,8 @@ struct KindInfo {
   unsigned keptSlots;
 };
 
+static_assert(Item::kEnabledSlot == kEnabled && Item::kSelectedSlot == kSelected);
+
 constexpr unsigned kPlain = 1u << kEnabled | 1u << kId;
 constexpr unsigned kWithSelected = kPlain | 1u << kSelected;
 constexpr unsigned kWithState = kWithSelected | 1u << kState;

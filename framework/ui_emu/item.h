@@ -47,6 +47,13 @@ class Item {
   bool setData(const ValueMap& values);
   // The same for one key.
   bool setField(MapKeyView key, const Value& value);
+  // The same for the flags every sweep over a scene sets.
+  bool setEnabled(bool on) { return setFlagSlot(kEnabledSlot, enabled_, on); }
+  bool setSelected(bool on) { return setFlagSlot(kSelectedSlot, selected_, on); }
+
+  // The slots of the two flags.
+  static constexpr size_t kEnabledSlot = 0;
+  static constexpr size_t kSelectedSlot = 2;
 
  private:
   // The fields every kind's data is made of have a slot each (nil when
@@ -56,6 +63,15 @@ class Item {
   static constexpr size_t kSlots = 9;
   // Stores a field in its slot; keeps the flags below in step.
   bool setSlot(size_t slot, const Value& value);
+  // A flag's slot set to a boolean: one that holds a boolean already
+  // compares with the flag kept beside it.
+  bool setFlagSlot(size_t slot, bool& flag, bool on) {
+    if (!slots_[slot].isBool()) return setSlot(slot, Value(on));
+    if (flag == on) return false;
+    slots_[slot] = Value(on);
+    flag = on;
+    return true;
+  }
 
   Scene* parent_;
   uint8_t kind_ = 0;

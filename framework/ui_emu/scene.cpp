@@ -153,6 +153,20 @@ void Scene::updateItem(Item& target, std::string_view key, const Value& value) {
     appendRecord(parent_->change(), target.kind(), target.toData());
 }
 
+void Scene::setEnabled(std::string_view kind, const Value& id, bool on) {
+  if (Item* target = item(kind, id)) setEnabled(*target, on);
+}
+
+void Scene::setEnabled(Item& target, bool on) {
+  if (target.setEnabled(on) && parent_->hasChange())
+    appendRecord(parent_->change(), target.kind(), target.toData());
+}
+
+void Scene::setSelected(Item& target, bool on) {
+  if (target.setSelected(on) && parent_->hasChange())
+    appendRecord(parent_->change(), target.kind(), target.toData());
+}
+
 void Scene::notifyUI() {
   if (parent_->isServerSide()) return;
   parent_->change().set("_type", sceneName_);
@@ -256,14 +270,14 @@ void RoomScene::addStanding(const ValueList& playerIds, const ValueList& handCar
 
 void RoomScene::unselectOthers(std::string_view kind, const Value& id) {
   for (const auto& item : getAllItems(kind))
-    if (id.isNil() || item->id() != id) updateItem(*item, "selected", false);
+    if (id.isNil() || item->id() != id) setSelected(*item, false);
 }
 
 void RoomScene::unselectOtherCards(const Value& id) { unselectOthers("CardItem", id); }
 void RoomScene::unselectOtherTargets(const Value& id) { unselectOthers("Photo", id); }
 
 void RoomScene::updateTargetEnability(const Value& id, bool enabled) {
-  update("Photo", id, "enabled", enabled);
+  setEnabled("Photo", id, enabled);
 }
 
 void RoomScene::updateTargetState(bool targetFixed) {

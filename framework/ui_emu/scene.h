@@ -64,6 +64,11 @@ class Scene {
   void update(std::string_view kind, const Value& id, std::string_view key, const Value& value);
   // The same for an item of this scene at hand (a sweep over a kind).
   void updateItem(Item& target, std::string_view key, const Value& value);
+  // update(kind, id, "enabled", on) and updateItem(target, "selected", on)
+  // without the field's name looked up.
+  void setEnabled(std::string_view kind, const Value& id, bool on);
+  void setEnabled(Item& target, bool on);
+  void setSelected(Item& target, bool on);
   // Sends the change set to the UI front-end (a client handler only).
   void notifyUI();
   // Removes every item without a record, keeping them emptied for reuse.
