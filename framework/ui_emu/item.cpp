@@ -215,6 +215,8 @@ bool Item::setField(MapKeyView key, const Value& value) {
   return !same;
 }
 
+bool Item::setState(const Value& state) { return setSlot(kState, state); }
+
 bool Item::setSlot(size_t slot, const Value& value) {
   Value& old = slots_[slot];
   // An absent field is a nil slot: setting nil there changes nothing, as

@@ -50,6 +50,8 @@ class Item {
   // The same for the flags every sweep over a scene sets.
   bool setEnabled(bool on) { return setFlagSlot(kEnabledSlot, enabled_, on); }
   bool setSelected(bool on) { return setFlagSlot(kSelectedSlot, selected_, on); }
+  // setField("state", state), which every sweep over the photos sets.
+  bool setState(const Value& state);
 
   // The slots of the two flags.
   static constexpr size_t kEnabledSlot = 0;
