@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,38 +128,38 @@ void BM_ValidateHumanPlayCard(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateHumanPlayCard);
 
-void BM_PlayHandlerSetUp(benchmark::State& state) {
+// A computer player's screen of the handler kind made and set up each
+// iteration, then `then` run on it with the seat's hand as it was before.
+template <class Handler>
+void screenEachTime(benchmark::State& state, const std::optional<std::string>& pattern,
+                    const qd::Value& data,
+                    const std::function<void(Handler&, const std::vector<int>&)>& then) {
   inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {
+    const std::vector<int> hand = seat.getCardIds(qd::PlayerCardArea::Hand);
     const uint64_t before = qd::bench::allocations();
     for (auto _ : state) {
-      qd::ClientRequestScope scope(room, seat, std::nullopt);
-      auto made = std::make_unique<qd::ReqPlayCard>(room, seat, qd::Value());
-      qd::ReqPlayCard& handler = *made;
+      qd::ClientRequestScope scope(room, seat, pattern);
+      auto made = std::make_unique<Handler>(room, seat, data);
+      Handler& handler = *made;
       qd::CurrentRequestHandlerScope current(room.roomBase(), std::move(made));
       handler.setup();
+      if (then) then(handler, hand);
       benchmark::DoNotOptimize(handler.feasible());
     }
     perAnswer(state, before);
   });
+}
+
+void BM_PlayHandlerSetUp(benchmark::State& state) {
+  screenEachTime<qd::ReqPlayCard>(state, std::nullopt, qd::Value(), {});
 }
 BENCHMARK(BM_PlayHandlerSetUp);
 
 // The response screen a computer player answers a slash with ("jink"),
 // made and set up: five slashes in hand, none of them a match.
 void BM_ResponseHandlerSetUp(benchmark::State& state) {
-  inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {
-    const qd::Value data = qd::Value::list({"slash", "jink", "#slash-jink", true});
-    const uint64_t before = qd::bench::allocations();
-    for (auto _ : state) {
-      qd::ClientRequestScope scope(room, seat, std::string("jink"));
-      auto made = std::make_unique<qd::ReqResponseCard>(room, seat, data);
-      qd::ReqResponseCard& handler = *made;
-      qd::CurrentRequestHandlerScope current(room.roomBase(), std::move(made));
-      handler.setup();
-      benchmark::DoNotOptimize(handler.feasible());
-    }
-    perAnswer(state, before);
-  });
+  screenEachTime<qd::ReqResponseCard>(
+      state, std::string("jink"), qd::Value::list({"slash", "jink", "#slash-jink", true}), {});
 }
 BENCHMARK(BM_ResponseHandlerSetUp);
 
@@ -166,23 +167,13 @@ BENCHMARK(BM_ResponseHandlerSetUp);
 // a computer player tries its cards: a click re-checks the seats and the
 // buttons.
 void BM_PlayHandlerClickEachCard(benchmark::State& state) {
-  inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {
-    const std::vector<int> hand = seat.getCardIds(qd::PlayerCardArea::Hand);
-    const uint64_t before = qd::bench::allocations();
-    for (auto _ : state) {
-      qd::ClientRequestScope scope(room, seat, std::nullopt);
-      auto made = std::make_unique<qd::ReqPlayCard>(room, seat, qd::Value());
-      qd::ReqPlayCard& handler = *made;
-      qd::CurrentRequestHandlerScope current(room.roomBase(), std::move(made));
-      handler.setup();
-      for (int id : hand)
-        for (bool on : {true, false})
-          handler.update("CardItem", qd::Value(int64_t{id}), "click",
-                         qd::ReqActiveSkill::selectedData(on));
-      benchmark::DoNotOptimize(handler.feasible());
-    }
-    perAnswer(state, before);
-  });
+  screenEachTime<qd::ReqPlayCard>(
+      state, std::nullopt, qd::Value(), [](qd::ReqPlayCard& handler, const std::vector<int>& hand) {
+        for (int id : hand)
+          for (bool on : {true, false})
+            handler.update("CardItem", qd::Value(int64_t{id}), "click",
+                           qd::ReqActiveSkill::selectedData(on));
+      });
 }
 BENCHMARK(BM_PlayHandlerClickEachCard);
 
