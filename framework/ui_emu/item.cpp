@@ -53,8 +53,6 @@ struct KindInfo {
   unsigned keptSlots;
 };
 
-static_assert(Item::kEnabledSlot == kEnabled && Item::kSelectedSlot == kSelected);
-
 constexpr unsigned kPlain = 1u << kEnabled | 1u << kId;
 constexpr unsigned kWithSelected = kPlain | 1u << kSelected;
 constexpr unsigned kWithState = kWithSelected | 1u << kState;
@@ -215,7 +213,10 @@ bool Item::setField(MapKeyView key, const Value& value) {
   return !same;
 }
 
-bool Item::setState(const Value& state) { return setSlot(kState, state); }
+bool Item::setState(const Value& state) {
+  static_assert(kEnabledSlot == kEnabled && kIdSlot == kId && kSelectedSlot == kSelected);
+  return setSlot(kState, state);
+}
 
 bool Item::setSlot(size_t slot, const Value& value) {
   Value& old = slots_[slot];

@@ -53,15 +53,13 @@ class Item {
   // setField("state", state), which every sweep over the photos sets.
   bool setState(const Value& state);
 
-  // The slots of the two flags.
-  static constexpr size_t kEnabledSlot = 0;
-  static constexpr size_t kSelectedSlot = 2;
-
  private:
   // The fields every kind's data is made of have a slot each (nil when
   // absent), so that setting one looks up no map; any other key goes to
   // `others_`.
+  static constexpr size_t kEnabledSlot = 0;
   static constexpr size_t kIdSlot = 1;
+  static constexpr size_t kSelectedSlot = 2;
   static constexpr size_t kSlots = 9;
   // Stores a field in its slot; keeps the flags below in step.
   bool setSlot(size_t slot, const Value& value);
