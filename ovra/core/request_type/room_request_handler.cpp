@@ -20,11 +20,12 @@ namespace {
 // in place (the seats, and often the hand, are those of the last use). A
 // parked scene keeps only ids, flags and texts, nothing of a game's
 // objects; a few cover the handlers alive at once (an answer and the
-// replay of a reply).
+// replay of a reply). Each thread keeps its own, so that rooms played on
+// several threads never share one.
 constexpr size_t kSpareScenes = 4;
 
 std::vector<std::unique_ptr<RoomScene>>& spareScenes() {
-  static std::vector<std::unique_ptr<RoomScene>> spare;
+  thread_local std::vector<std::unique_ptr<RoomScene>> spare;
   return spare;
 }
 
