@@ -143,7 +143,8 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   static Value selectedData(bool selected) { return Value::map({{"selected", selected}}); }
 
  protected:
-  // The skill of the name as a button skill, or null; the typed pointers
+  // The skill of the name as a button skill, a view-as skill or another
+  // active skill (a card's skill among them), or null; the typed pointers
   // are taken once, when the name is set.
   const ButtonSkill* buttonSkill() const { return button_; }
   const ViewAsSkill* viewAsSkill() const { return viewAs_; }
