@@ -9,7 +9,9 @@
 // running through all five when only friends are in range. Answers per
 // second are the items processed. (c) The target search over a duel, which
 // may aim at any of the seven others: clicking the handler's photos, against
-// clicking its chosen players alone.
+// clicking its chosen players alone. (d) The request screens' set-up alone:
+// the play screen, the response screen, and the play screen with each card
+// clicked on and off.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -154,21 +156,54 @@ void BM_ValidatePlayCardPerAsk(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidatePlayCardPerAsk);
 
-void BM_PlayHandlerSetUp(benchmark::State& state) {
+// A computer player's screen of the handler kind made and set up each
+// iteration, then `then` run on it with the seat's hand as it was before.
+template <class Handler>
+void screenEachTime(benchmark::State& state, const std::optional<std::string>& pattern,
+                    const qd::Value& data,
+                    const std::function<void(Handler&, const std::vector<int>&)>& then) {
   inRoom(mixedRoles, [&](qd::Room& room, qd::ServerPlayer& seat, Book&) {
+    const std::vector<int> hand = seat.getCardIds(qd::PlayerCardArea::Hand);
     const uint64_t before = qd::bench::allocations();
     for (auto _ : state) {
-      qd::ClientRequestScope scope(room, seat, std::nullopt);
-      auto made = std::make_unique<qd::ReqPlayCard>(room, seat, qd::Value());
-      qd::ReqPlayCard& handler = *made;
+      qd::ClientRequestScope scope(room, seat, pattern);
+      auto made = std::make_unique<Handler>(room, seat, data);
+      Handler& handler = *made;
       qd::CurrentRequestHandlerScope current(room.roomBase(), std::move(made));
       handler.setup();
+      if (then) then(handler, hand);
       benchmark::DoNotOptimize(handler.feasible());
     }
     perAnswer(state, before);
   });
 }
+
+void BM_PlayHandlerSetUp(benchmark::State& state) {
+  screenEachTime<qd::ReqPlayCard>(state, std::nullopt, qd::Value(), {});
+}
 BENCHMARK(BM_PlayHandlerSetUp);
+
+// The response screen a computer player answers a slash with ("jink"),
+// made and set up: five slashes in hand, none of them a match.
+void BM_ResponseHandlerSetUp(benchmark::State& state) {
+  screenEachTime<qd::ReqResponseCard>(
+      state, std::string("jink"), qd::Value::list({"slash", "jink", "#slash-jink", true}), {});
+}
+BENCHMARK(BM_ResponseHandlerSetUp);
+
+// The play screen set up, then each hand card clicked on and off again, as
+// a computer player tries its cards: a click re-checks the seats and the
+// buttons.
+void BM_PlayHandlerClickEachCard(benchmark::State& state) {
+  screenEachTime<qd::ReqPlayCard>(
+      state, std::nullopt, qd::Value(), [](qd::ReqPlayCard& handler, const std::vector<int>& hand) {
+        for (int id : hand)
+          for (bool on : {true, false})
+            handler.update("CardItem", qd::Value(int64_t{id}), "click",
+                           qd::ReqActiveSkill::selectedData(on));
+      });
+}
+BENCHMARK(BM_PlayHandlerClickEachCard);
 
 void aiPlayCard(benchmark::State& state, const std::function<std::string(size_t)>& roles,
                 bool wantPlay) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <bit>
 #include <span>
 
 #include "framework/core/error.h"
@@ -101,11 +102,6 @@ const std::string& Item::kind() const { return kKindNames[kind_]; }
 
 namespace {
 
-// Sets a slot to a flag, leaving it alone when it holds that flag.
-void setFlag(Value& slot, const Value& flag) {
-  if (!slot.isBool() || slot.truthy() != flag.truthy()) slot = flag;
-}
-
 // Whether a slot holds the very value, of the same kind: an item reused in
 // place keeps such a value instead of taking a copy.
 bool holds(const Value& slot, const Value& value) {
@@ -115,7 +111,30 @@ bool holds(const Value& slot, const Value& value) {
   return value.isNil();
 }
 
+// Calls `visit` with each slot whose bit is set, lowest first.
+template <class Visit>
+void forEachBit(unsigned bits, Visit&& visit) {
+  while (bits != 0) {
+    const int slot = std::countr_zero(bits);
+    bits &= bits - 1;
+    visit(static_cast<size_t>(slot));
+  }
+}
+
 }  // namespace
+
+void Item::store(size_t slot, const Value& value) {
+  slots_[slot] = value;
+  if (value.isNil())
+    filled_ = static_cast<uint16_t>(filled_ & ~(1u << slot));
+  else
+    filled_ = static_cast<uint16_t>(filled_ | (1u << slot));
+}
+
+void Item::clearSlot(size_t slot) {
+  slots_[slot] = Value();
+  filled_ = static_cast<uint16_t>(filled_ & ~(1u << slot));
+}
 
 void Item::reset(std::string_view kind, const Value& id) {
   // An item is mostly reset to the kind it had.
@@ -126,32 +145,36 @@ void Item::reset(std::string_view kind, const Value& id) {
   // it is, so that an item reset in place for the same id costs little.
   // Only the kept slots start with a value other than nil (the skills' list
   // is new each time).
-  for (size_t slot = 0; slot < kSlots; ++slot)
-    if (!slots_[slot].isNil() && (info.keptSlots & (1u << slot)) == 0) slots_[slot] = Value();
-  others_.clear();
-  setFlag(slots_[kEnabled], info.startsEnabled ? kTrue : kFalse);
-  if (!holds(slots_[kId], id)) slots_[kId] = id;
-  enabled_ = info.startsEnabled;
+  forEachBit(filled_ & ~info.keptSlots, [&](size_t slot) { clearSlot(slot); });
+  if (!others_.empty()) others_.clear();
+  const bool startsEnabled = info.startsEnabled;
+  if (!slots_[kEnabled].isBool() || slots_[kEnabled].truthy() != startsEnabled)
+    store(kEnabled, startsEnabled ? kTrue : kFalse);
+  if (!holds(slots_[kId], id)) store(kId, id);
+  enabled_ = startsEnabled;
   selected_ = false;
   for (Slot key : info.extraKeys) {
-    if (key == kSelected) setFlag(slots_[kSelected], kFalse);
-    if (key == kState && !holds(slots_[kState], kNormal)) slots_[kState] = kNormal;
+    if (key == kSelected && (!slots_[kSelected].isBool() || slots_[kSelected].truthy()))
+      store(kSelected, kFalse);
+    if (key == kState && !holds(slots_[kState], kNormal)) store(kState, kNormal);
     // A new list each time: a copy would share one.
-    if (key == kSkills) slots_[kSkills] = Value::list();
+    if (key == kSkills) store(kSkills, Value::list());
   }
 }
 
 void Item::release() {
-  for (Value& slot : slots_)
-    if (!slot.isNil()) slot = Value();
-  others_.clear();
+  forEachBit(filled_, [&](size_t slot) { slots_[slot] = Value(); });
+  filled_ = 0;
+  if (!others_.empty()) others_.clear();
   enabled_ = selected_ = false;
 }
 
 void Item::dropObjects() {
-  for (Value& slot : slots_)
-    if (slot.isList() || slot.isMap() || slot.isObject()) slot = Value();
-  others_.clear();
+  forEachBit(filled_, [&](size_t slot) {
+    const Value& value = slots_[slot];
+    if (value.isList() || value.isMap() || value.isObject()) clearSlot(slot);
+  });
+  if (!others_.empty()) others_.clear();
 }
 
 const Value& Item::get(std::string_view key) const {
@@ -190,6 +213,11 @@ bool Item::setField(MapKeyView key, const Value& value) {
   return !same;
 }
 
+bool Item::setState(const Value& state) {
+  static_assert(kEnabledSlot == kEnabled && kIdSlot == kId && kSelectedSlot == kSelected);
+  return setSlot(kState, state);
+}
+
 bool Item::setSlot(size_t slot, const Value& value) {
   Value& old = slots_[slot];
   // An absent field is a nil slot: setting nil there changes nothing, as
@@ -201,7 +229,7 @@ bool Item::setSlot(size_t slot, const Value& value) {
                     : (value.isList() || value.isMap()) ? old.sameAs(value)
                                                          : old == value;
   if (same) return false;
-  old = value;
+  store(slot, value);
   if (slot == kEnabled) enabled_ = value.truthy();
   if (slot == kSelected) selected_ = value.truthy();
   return true;

@@ -47,19 +47,42 @@ class Item {
   bool setData(const ValueMap& values);
   // The same for one key.
   bool setField(MapKeyView key, const Value& value);
+  // The same for the flags every sweep over a scene sets.
+  bool setEnabled(bool on) { return setFlagSlot(kEnabledSlot, enabled_, on); }
+  bool setSelected(bool on) { return setFlagSlot(kSelectedSlot, selected_, on); }
+  // setField("state", state), which every sweep over the photos sets.
+  bool setState(const Value& state);
 
  private:
   // The fields every kind's data is made of have a slot each (nil when
   // absent), so that setting one looks up no map; any other key goes to
   // `others_`.
+  static constexpr size_t kEnabledSlot = 0;
   static constexpr size_t kIdSlot = 1;
+  static constexpr size_t kSelectedSlot = 2;
   static constexpr size_t kSlots = 9;
   // Stores a field in its slot; keeps the flags below in step.
   bool setSlot(size_t slot, const Value& value);
+  // Every write of a slot goes through these, which keep `filled_` in step.
+  void store(size_t slot, const Value& value);
+  void clearSlot(size_t slot);
+  // A flag's slot set to a boolean: one that holds a boolean already
+  // compares with the flag kept beside it.
+  bool setFlagSlot(size_t slot, bool& flag, bool on) {
+    if (!slots_[slot].isBool()) return setSlot(slot, Value(on));
+    // A boolean slot is a filled one already.
+    if (flag == on) return false;
+    slots_[slot] = Value(on);
+    flag = on;
+    return true;
+  }
 
   Scene* parent_;
   uint8_t kind_ = 0;
   std::array<Value, kSlots> slots_;
+  // A bit per slot that is not nil, so that a reset or a park visits only
+  // those.
+  uint16_t filled_ = 0;
   ValueMap others_;
   // The truth of the slots "enabled" and "selected", which every sweep over
   // a scene reads.

@@ -149,8 +149,27 @@ void Scene::update(std::string_view kind, const Value& id, std::string_view key,
 }
 
 void Scene::updateItem(Item& target, std::string_view key, const Value& value) {
-  if (target.setField(key, value) && parent_->hasChange())
-    appendRecord(parent_->change(), target.kind(), target.toData());
+  if (target.setField(key, value)) recordChange(target);
+}
+
+void Scene::setEnabled(std::string_view kind, const Value& id, bool on) {
+  if (Item* target = item(kind, id)) setEnabled(*target, on);
+}
+
+void Scene::recordChange(const Item& target) {
+  if (parent_->hasChange()) appendRecord(parent_->change(), target.kind(), target.toData());
+}
+
+void Scene::setEnabled(Item& target, bool on) {
+  if (target.setEnabled(on)) recordChange(target);
+}
+
+void Scene::setSelected(Item& target, bool on) {
+  if (target.setSelected(on)) recordChange(target);
+}
+
+void Scene::setState(Item& target, const Value& state) {
+  if (target.setState(state)) recordChange(target);
 }
 
 void Scene::notifyUI() {
@@ -256,22 +275,23 @@ void RoomScene::addStanding(const ValueList& playerIds, const ValueList& handCar
 
 void RoomScene::unselectOthers(std::string_view kind, const Value& id) {
   for (const auto& item : getAllItems(kind))
-    if (id.isNil() || item->id() != id) updateItem(*item, "selected", false);
+    if (id.isNil() || item->id() != id) setSelected(*item, false);
 }
 
 void RoomScene::unselectOtherCards(const Value& id) { unselectOthers("CardItem", id); }
 void RoomScene::unselectOtherTargets(const Value& id) { unselectOthers("Photo", id); }
 
 void RoomScene::updateTargetEnability(const Value& id, bool enabled) {
-  update("Photo", id, "enabled", enabled);
+  setEnabled("Photo", id, enabled);
 }
 
 void RoomScene::updateTargetState(bool targetFixed) {
   bool anyEnabled = false;
   for (const auto& photo : getAllItems("Photo")) anyEnabled = anyEnabled || photo->enabled();
-  const char* state = (!targetFixed || anyEnabled) ? "candidate" : "normal";
-  const Value value(state);
-  for (const auto& photo : getAllItems("Photo")) updateItem(*photo, "state", value);
+  static const Value kCandidate("candidate");
+  static const Value kNormal("normal");
+  const Value& state = (!targetFixed || anyEnabled) ? kCandidate : kNormal;
+  for (const auto& photo : getAllItems("Photo")) setState(*photo, state);
 }
 
 void RoomScene::disableAllTargets() {

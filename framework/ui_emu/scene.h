@@ -64,6 +64,13 @@ class Scene {
   void update(std::string_view kind, const Value& id, std::string_view key, const Value& value);
   // The same for an item of this scene at hand (a sweep over a kind).
   void updateItem(Item& target, std::string_view key, const Value& value);
+  // update(kind, id, "enabled", on) and updateItem(target, "selected", on)
+  // without the field's name looked up.
+  void setEnabled(std::string_view kind, const Value& id, bool on);
+  void setEnabled(Item& target, bool on);
+  void setSelected(Item& target, bool on);
+  // updateItem(target, "state", state).
+  void setState(Item& target, const Value& state);
   // Sends the change set to the UI front-end (a client handler only).
   void notifyUI();
   // Removes every item without a record, keeping them emptied for reuse.
@@ -71,6 +78,9 @@ class Scene {
 
  protected:
   void setParent(RequestHandler& parent) { parent_ = &parent; }
+  // Records the item's data under its kind when the handler has a change
+  // set.
+  void recordChange(const Item& target);
   // The items of a kind, for a scene that refills them in place; a kind the
   // scene has not had yet is added empty.
   std::vector<std::unique_ptr<Item>>& itemList(std::string_view kind);

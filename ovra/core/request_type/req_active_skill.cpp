@@ -81,21 +81,21 @@ ReqActiveSkill::~ReqActiveSkill() = default;
 void ReqActiveSkill::setSkillName(std::string name) {
   skillName_ = std::move(name);
   skill_ = nullptr;
+  button_ = nullptr;
+  viewAs_ = nullptr;
+  active_ = nullptr;
   if (skillName_.empty()) return;
   const auto& skills = rulesetEngine().skills;
   auto it = skills.find(skillName_);
-  if (it != skills.end()) skill_ = it->second;
+  if (it == skills.end()) return;
+  skill_ = it->second;
+  button_ = dynamic_cast<const ButtonSkill*>(skill_);
+  if (!button_) return;
+  viewAs_ = dynamic_cast<const ViewAsSkill*>(button_);
+  if (!viewAs_) active_ = dynamic_cast<const ActiveSkill*>(button_);
 }
 
 const Skill* ReqActiveSkill::currentSkill() const { return skill_; }
-
-const ButtonSkill* ReqActiveSkill::buttonSkill() const {
-  return dynamic_cast<const ButtonSkill*>(skill_);
-}
-
-const ViewAsSkill* ReqActiveSkill::viewAsSkill() const {
-  return dynamic_cast<const ViewAsSkill*>(skill_);
-}
 
 Value ReqActiveSkill::extraOrEmpty() const {
   return extraData_.isMap() ? extraData_ : Value::map();
@@ -497,7 +497,7 @@ std::shared_ptr<const Card> ReqActiveSkill::getUsingCard() {
 std::optional<std::vector<int64_t>> ReqActiveSkill::skillFixTargets() const {
   if (auto* viewAs = viewAsSkill())
     return viewAs->fixTargets(gamePlayer(), pendings_, nullptr, extraData_);
-  if (auto* active = dynamic_cast<const ActiveSkill*>(skill_))
+  if (const ActiveSkill* active = activeSkill())
     return active->fixTargets(gamePlayer(), pendings_, nullptr, extraData_);
   return std::nullopt;
 }
@@ -524,8 +524,12 @@ void ReqActiveSkill::updateButtons() {
     }
   }
   if (itemsDeferred()) return;
-  scene().update("Button", "OK", "enabled", feasible());
-  scene().update("Button", "Cancel", "enabled", isCancelable());
+  static const Value kOk("OK");
+  static const Value kCancel("Cancel");
+  const bool ok = feasible();
+  scene().setEnabled("Button", kOk, ok);
+  const bool cancel = isCancelable();
+  scene().setEnabled("Button", kCancel, cancel);
 }
 
 void ReqActiveSkill::updateUnselectedCards() {
@@ -534,7 +538,10 @@ void ReqActiveSkill::updateUnselectedCards() {
   for (const auto& item : scene().getAllItems("CardItem"))
     if (!item->selected() && item->id().isInt())
       ids.push_back(static_cast<int>(item->id().asInt()));
-  for (int id : ids) scene().update("CardItem", id, "enabled", cardValidity(id));
+  for (int id : ids) {
+    const bool valid = cardValidity(id);
+    scene().setEnabled("CardItem", Value(int64_t{id}), valid);
+  }
 }
 
 void ReqActiveSkill::updateUnselectedTargets() {

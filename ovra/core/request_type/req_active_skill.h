@@ -21,6 +21,7 @@
 
 namespace qd {
 
+class ActiveSkill;
 class ButtonSkill;
 class Card;
 class Engine;
@@ -146,9 +147,12 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
   static Value selectedData(bool selected) { return Value::map({{"selected", selected}}); }
 
  protected:
-  // The skill of the name as a button skill, or null.
-  const ButtonSkill* buttonSkill() const;
-  const ViewAsSkill* viewAsSkill() const;
+  // The skill of the name as a button skill, a view-as skill or another
+  // active skill (a card's skill among them), or null; the typed pointers
+  // are taken once, when the name is set.
+  const ButtonSkill* buttonSkill() const { return button_; }
+  const ViewAsSkill* viewAsSkill() const { return viewAs_; }
+  const ActiveSkill* activeSkill() const { return active_; }
   void setSkillName(std::string name);
   void setSelectedCard(std::optional<int> id) { selectedCard_ = id; }
   // The reply map of the current selection: {card {skill, subcards},
@@ -189,6 +193,9 @@ class ReqActiveSkill : public RoomRequestHandler, public SkillRequestUI, public 
 
   std::string skillName_;
   const Skill* skill_ = nullptr;
+  const ButtonSkill* button_ = nullptr;
+  const ViewAsSkill* viewAs_ = nullptr;
+  const ActiveSkill* active_ = nullptr;
   bool cancelable_ = false;
   Value extraData_;
   std::string originalPrompt_;

@@ -94,9 +94,7 @@ bool ReqPlayCard::skillButtonValidity(const std::string& name) {
 }
 
 bool ReqPlayCard::feasible() {
-  const Skill* skill = currentSkill();
-  if (skill && !dynamic_cast<const ViewAsSkill*>(skill) && dynamic_cast<const ActiveSkill*>(skill))
-    return ReqActiveSkill::feasible();
+  if (activeSkill()) return ReqActiveSkill::feasible();
   std::shared_ptr<const Card> card;
   if (const ViewAsSkill* viewAs = viewAsSkill()) {
     card = getUsingCard();

@@ -1,5 +1,9 @@
 #include "ovra/core/request_type/room_request_handler.h"
 
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 #include "ovra/core/abstract_room.h"
 #include "ovra/core/card.h"
 #include "ovra/core/engine.h"
@@ -16,12 +20,30 @@ namespace {
 // in place (the seats, and often the hand, are those of the last use). A
 // parked scene keeps only ids, flags and texts, nothing of a game's
 // objects; a few cover the handlers alive at once (an answer and the
-// replay of a reply).
+// replay of a reply). Each thread keeps its own, so that rooms played on
+// several threads never share one.
 constexpr size_t kSpareScenes = 4;
 
 std::vector<std::unique_ptr<RoomScene>>& spareScenes() {
-  static std::vector<std::unique_ptr<RoomScene>> spare;
+  thread_local std::vector<std::unique_ptr<RoomScene>> spare;
   return spare;
+}
+
+// Whether a skill gets a button on the screen: it is an active or a view-as
+// skill. That is a question of its class, so the answer is kept per class:
+// most skills are of neither kind, and the casts that say so walk the whole
+// class tree. A class's type_info lives as long as the program (the plugin
+// loader unloads only a library whose entry never ran, which made no skill).
+bool showsButton(const Skill& skill) {
+  thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+  const std::type_info* type = &typeid(skill);
+  for (const auto& [seen, shown] : known)
+    if (seen == type) return shown;
+  auto* button = dynamic_cast<const ButtonSkill*>(&skill);
+  const bool shown =
+      button && (dynamic_cast<const ActiveSkill*>(button) || dynamic_cast<const ViewAsSkill*>(button));
+  known.emplace_back(type, shown);
+  return shown;
 }
 
 }  // namespace
@@ -63,20 +85,25 @@ std::unique_ptr<Item> RoomRequestHandler::makeCardItem(Card& card) {
 }
 
 RoomScene& RoomRequestHandler::makeRoomScene() {
-  ValueList photos;
-  const auto& alive = gameRoom_->alive_players();
-  photos.reserve(alive.size());
-  for (PlayerBase* p : alive) photos.push_back(p->id());
-  ValueList hand;
-  const std::vector<int> handIds = gamePlayer_->getCardIds(PlayerCardArea::Hand);
-  hand.reserve(handIds.size());
-  for (int id : handIds) hand.push_back(id);
-  std::vector<std::string> skills;
-  // Both kinds are button skills: most skills fail the one cast to that.
-  for (Skill* skill : gamePlayer_->getAllSkills())
-    if (auto* button = dynamic_cast<ButtonSkill*>(skill);
-        button && (dynamic_cast<ActiveSkill*>(button) || dynamic_cast<ViewAsSkill*>(button)))
+  // The lists are read while the scene is made and kept for the next one,
+  // with their room.
+  thread_local ValueList photos;
+  thread_local ValueList hand;
+  thread_local std::vector<std::string> skills;
+  photos.clear();
+  for (PlayerBase* p : gameRoom_->alive_players()) photos.push_back(p->id());
+  hand.clear();
+  for (int id : gamePlayer_->getCardIds(PlayerCardArea::Hand)) hand.push_back(id);
+  size_t shown = 0;
+  for (Skill* skill : gamePlayer_->getAllSkills()) {
+    if (!showsButton(*skill)) continue;
+    if (shown < skills.size())
+      skills[shown] = skill->name;
+    else
       skills.push_back(skill->name);
+    ++shown;
+  }
+  skills.resize(shown);
   std::unique_ptr<RoomScene> scene;
   if (std::vector<std::unique_ptr<RoomScene>>& spare = spareScenes(); !spare.empty()) {
     scene = std::move(spare.back());

@@ -241,6 +241,72 @@ TEST(HandlerScene, AResetInPlaceIsTheSceneItsListsMake) {
   }
 }
 
+// Every field an item can be asked for, as the debug texts of its values.
+std::string allFields(const Item& item) {
+  std::string out = item.toData().toDebugString();
+  for (const char* key : {"enabled", "id", "selected", "card", "state", "spec", "skill_name",
+                          "refresh_data", "skills", "extra"})
+    out += std::string(" ") + key + "=" + item.get(key).toDebugString();
+  out += item.enabled() ? " on" : " off";
+  out += item.selected() ? " picked" : " free";
+  return out;
+}
+
+TEST(HandlerScene, AReusedItemIsAFreshOneWhateverItHeld) {
+  // Values of each kind written over every field before the item is parked
+  // and reset, or released and reset; the flags also through their own
+  // setters. The reset item must be the fresh item of its kind and id.
+  struct Case {
+    const char* label;
+    const char* kind;
+    ValueMap writes;
+    bool flagsBySetter;
+  };
+  const ValueMap everyField{{"enabled", Value::list({1})},  {"selected", "yes"},
+                            {"card", Value::map({{"a", 1}})}, {"state", "candidate"},
+                            {"spec", 3},                      {"skill_name", "rende"},
+                            {"refresh_data", Value::list()},  {"skills", Value::list({"x"})},
+                            {"extra", Value::list({2})}};
+  const Case kCases[] = {
+      {"a card item with flags", "CardItem", {{"enabled", true}, {"selected", true}}, false},
+      {"a card item with flags by setter", "CardItem", {}, true},
+      {"a card item with every field", "CardItem", everyField, false},
+      {"a photo with every field", "Photo", everyField, false},
+      {"a photo with nil written over", "Photo", {{"state", Value()}, {"enabled", Value()}}, true},
+      {"the special uses with every field", "SpecialSkills", everyField, false},
+      {"an interaction with every field", "Interaction", everyField, true},
+  };
+  TestRoom room({"lord", "rebel"});
+  ShowingHandler handler(room, room.at(0), nullptr);
+  Scene& scene = handler.scene();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const Item fresh(scene, c.kind, 7);
+    for (bool parked : {true, false}) {
+      Item used(scene, c.kind, 7);
+      used.setData(c.writes);
+      if (c.flagsBySetter) {
+        used.setEnabled(true);
+        used.setSelected(true);
+        EXPECT_FALSE(used.setEnabled(true));
+        EXPECT_TRUE(used.enabled());
+        EXPECT_TRUE(used.selected());
+        EXPECT_EQ(used.get("enabled"), Value(true));
+      }
+      if (parked) {
+        used.dropObjects();
+        for (const char* key : {"enabled", "card", "refresh_data", "skills", "extra"})
+          EXPECT_FALSE(used.get(key).isList() || used.get(key).isMap()) << key;
+      } else {
+        used.release();
+        EXPECT_TRUE(used.get("id").isNil());
+      }
+      used.reset(c.kind, 7);
+      EXPECT_EQ(allFields(used), allFields(fresh)) << (parked ? "parked" : "released");
+    }
+  }
+}
+
 class ClientRoom : public TestRoom {
  public:
   explicit ClientRoom(UiSink* sink) : TestRoom({"lord", "rebel"}) {
