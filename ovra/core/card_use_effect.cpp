@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <boost/container/small_vector.hpp>
+#include <utility>
 #include <vector>
 
 #include "framework/core/move_reason.h"
@@ -39,9 +40,13 @@ void sortTargets(RoomActions& room, CardUseData& use) {
   // One list kept for every sort: sorting by action neither waits nor
   // sorts again, and one thread runs every room.
   static std::vector<Player*> order;
-  order.assign(use.tos.begin(), use.tos.end());
-  room.queries().sortByAction(order);
-  if (std::equal(order.begin(), order.end(), use.tos.begin(), use.tos.end())) {
+  // A sort only reorders: one target is in order already.
+  const bool single = use.tos.size() <= 1;
+  if (!single) {
+    order.assign(use.tos.begin(), use.tos.end());
+    room.queries().sortByAction(order);
+  }
+  if (single || std::equal(order.begin(), order.end(), use.tos.begin(), use.tos.end())) {
     // Already in order (always after the first stage unless a hook changed
     // the targets): every slot stays where it is, and sub-target slots
     // beyond the targets go as a rebuild would drop them.
@@ -263,7 +268,7 @@ void effectPass(RoomActions& room, const RecordRef<CardUseRecord>& useRef,
     slotEffect.additionalDamage += record.additionalDamage;
     slotEffect.additionalRecover += record.additionalRecover;
     while (player->isAlive()) {
-      auto effect = makeRecord<CardEffectRecord>(CardEffectData(slotEffect));
+      auto effect = makeRecord<CardEffectRecord>(std::as_const(slotEffect));
       room.uses().doCardEffect(effect);
       addResponded(use, *effect);
       int* extra = use.additionalEffectToPlayer.find(player);

@@ -20,7 +20,12 @@ DashboardAI::DashboardAI(AiDashboard& dashboard, StrategyBook& book)
 
 AIStrategy* DashboardAI::findStrategyOfSkill(const StrategyKind& kind,
                                              std::string_view skillName) const {
-  return book_.findStrategyOfSkill(kind, skillName, *this);
+  if (simulating_ == 0) return book_.findStrategyOfSkill(kind, skillName, *this);
+  for (const Found& f : found_)
+    if (f.kind == &kind && f.skillName == skillName) return f.strategy;
+  AIStrategy* strategy = book_.findStrategyOfSkill(kind, skillName, *this);
+  found_.push_back(Found{&kind, std::string(skillName), strategy});
+  return strategy;
 }
 
 std::unique_ptr<AIGameLogic> DashboardAI::makeSimulation() {
@@ -127,6 +132,12 @@ AIChoice<Player*> DashboardAI::askToChoosePlayers(AIAskToChoosePlayersParams& pa
 
 bool DashboardAI::isFriend(const Player& other) const {
   return !BenefitAdvisor::isEnemy(player(), other);
+}
+
+void DashboardAI::simulationStarts() { ++simulating_; }
+
+void DashboardAI::simulationEnds() {
+  if (--simulating_ == 0) found_.clear();
 }
 
 double DashboardAI::keepValue(const Player&, int cardId) const { return getCardValue(cardId); }
