@@ -20,11 +20,10 @@
 namespace qd {
 namespace {
 
-// The aim groups and records: every use makes and drops a few for each
-// target, in the room and in each use a computer player simulates. They
-// come from one pool kept by the thread that runs the rooms; a record kept
-// past the thread keeps the pool until it goes. (The effect records stay on
-// the heap: from the pool they measured slower.)
+// The aim groups, aim records and effect records: every use makes and
+// drops a few for each target, in the room and in each use a computer
+// player simulates. They come from one pool kept by the thread that runs
+// the rooms; a record kept past the thread keeps the pool until it goes.
 RecordPool& usePool() {
   thread_local RecordPool::Owner pool;
   return *pool.get();
@@ -268,7 +267,7 @@ void effectPass(RoomActions& room, const RecordRef<CardUseRecord>& useRef,
     slotEffect.additionalDamage += record.additionalDamage;
     slotEffect.additionalRecover += record.additionalRecover;
     while (player->isAlive()) {
-      auto effect = makeRecord<CardEffectRecord>(std::as_const(slotEffect));
+      auto effect = makeRecord<CardEffectRecord>(usePool(), std::as_const(slotEffect));
       room.uses().doCardEffect(effect);
       addResponded(use, *effect);
       int* extra = use.additionalEffectToPlayer.find(player);
@@ -294,7 +293,7 @@ void RoomActions::doCardUseEffect(const RecordRef<CardUseRecord>& useRef) {
   const CardSkill* skill = card.findSkill(use.from);
   if (!skill) return;
   if (use.toCard) {
-    auto effect = makeRecord<CardEffectRecord>(effectOfUse(useRef));
+    auto effect = makeRecord<CardEffectRecord>(usePool(), effectOfUse(useRef));
     uses().doCardEffect(effect);
     addResponded(use, *effect);
     return;
