@@ -95,8 +95,9 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
   for (size_t stage = 0; stage < stages.size(); ++stage) {
     if (use.tos.empty()) return false;
     sortTargets(room, use);
-    auto group = std::allocate_shared<AimGroup>(RecordAllocator<AimGroup>(usePool()),
-                                                AimData::initAimGroup(playerSpan(use.tos)));
+    // Filled in place: every target starts undone.
+    auto group = std::allocate_shared<AimGroup>(RecordAllocator<AimGroup>(usePool()));
+    (*group)[AimSlot::Undone].assign(use.tos.begin(), use.tos.end());
     PlayerMap<size_t> counters;
     bool first = true;
     const bool atSource = stage == 0 || stage == 2;
@@ -129,13 +130,17 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
       group = record->tos;
       if ((*group)[AimSlot::Undone].empty() && (*group)[AimSlot::Done].empty()) return false;
 
-      TargetList cancelled = std::move((*group)[AimSlot::Cancelled]);
-      (*group)[AimSlot::Cancelled].clear();
-      for (Player* p : cancelled) {
-        if (auto* l = records.find(p)) l->clear();
-        counters[p] = 1;
+      bool playerCancelled = false;
+      if (!(*group)[AimSlot::Cancelled].empty()) {
+        TargetList cancelled = std::move((*group)[AimSlot::Cancelled]);
+        (*group)[AimSlot::Cancelled].clear();
+        for (Player* p : cancelled) {
+          if (auto* l = records.find(p)) l->clear();
+          counters[p] = 1;
+        }
+        playerCancelled = contains(cancelled, player);
       }
-      if (!player->isAlive() || contains(cancelled, player)) continue;
+      if (!player->isAlive() || playerCancelled) continue;
       if (record->cancelled) {
         // cancelCurrentTarget took the player out of slot 1.
         if (!fresh) list.erase(list.begin() + static_cast<std::ptrdiff_t>(counter - 1));
