@@ -21,10 +21,14 @@ DashboardAI::DashboardAI(AiDashboard& dashboard, StrategyBook& book)
 AIStrategy* DashboardAI::findStrategyOfSkill(const StrategyKind& kind,
                                              std::string_view skillName) const {
   if (simulating_ == 0) return book_.findStrategyOfSkill(kind, skillName, *this);
-  for (const Found& f : found_)
-    if (f.kind == &kind && f.skillName == skillName) return f.strategy;
+  for (size_t i = 0; i < foundCount_; ++i)
+    if (found_[i].kind == &kind && found_[i].skillName == skillName) return found_[i].strategy;
   AIStrategy* strategy = book_.findStrategyOfSkill(kind, skillName, *this);
-  found_.push_back(Found{&kind, std::string(skillName), strategy});
+  if (foundCount_ == found_.size()) found_.emplace_back();
+  Found& f = found_[foundCount_++];
+  f.kind = &kind;
+  f.skillName.assign(skillName);
+  f.strategy = strategy;
   return strategy;
 }
 
@@ -137,7 +141,7 @@ bool DashboardAI::isFriend(const Player& other) const {
 void DashboardAI::simulationStarts() { ++simulating_; }
 
 void DashboardAI::simulationEnds() {
-  if (--simulating_ == 0) found_.clear();
+  if (--simulating_ == 0) foundCount_ = 0;
 }
 
 double DashboardAI::keepValue(const Player&, int cardId) const { return getCardValue(cardId); }

@@ -65,7 +65,10 @@ class DashboardAI : public SmartAI, public BenefitAdvisor {
   StrategyBook& book_;
   // The simulations it advises that live now.
   int simulating_ = 0;
+  // The first foundCount_ entries count; the others keep their names'
+  // storage for the next simulations.
   mutable std::vector<Found> found_;
+  mutable size_t foundCount_ = 0;
 };
 
 }  // namespace qd
