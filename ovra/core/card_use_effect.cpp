@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <boost/container/small_vector.hpp>
+#include <utility>
 #include <vector>
 
 #include "framework/core/move_reason.h"
@@ -19,11 +20,10 @@
 namespace qd {
 namespace {
 
-// The aim groups and records: every use makes and drops a few for each
-// target, in the room and in each use a computer player simulates. They
-// come from one pool kept by the thread that runs the rooms; a record kept
-// past the thread keeps the pool until it goes. (The effect records stay on
-// the heap: from the pool they measured slower.)
+// The aim groups, aim records and effect records: every use makes and
+// drops a few for each target, in the room and in each use a computer
+// player simulates. They come from one pool kept by the thread that runs
+// the rooms; a record kept past the thread keeps the pool until it goes.
 RecordPool& usePool() {
   thread_local RecordPool::Owner pool;
   return *pool.get();
@@ -39,9 +39,13 @@ void sortTargets(RoomActions& room, CardUseData& use) {
   // One list kept for every sort: sorting by action neither waits nor
   // sorts again, and one thread runs every room.
   static std::vector<Player*> order;
-  order.assign(use.tos.begin(), use.tos.end());
-  room.queries().sortByAction(order);
-  if (std::equal(order.begin(), order.end(), use.tos.begin(), use.tos.end())) {
+  // A sort only reorders: one target is in order already.
+  const bool single = use.tos.size() <= 1;
+  if (!single) {
+    order.assign(use.tos.begin(), use.tos.end());
+    room.queries().sortByAction(order);
+  }
+  if (single || std::equal(order.begin(), order.end(), use.tos.begin(), use.tos.end())) {
     // Already in order (always after the first stage unless a hook changed
     // the targets): every slot stays where it is, and sub-target slots
     // beyond the targets go as a rebuild would drop them.
@@ -91,8 +95,9 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
   for (size_t stage = 0; stage < stages.size(); ++stage) {
     if (use.tos.empty()) return false;
     sortTargets(room, use);
-    auto group = std::allocate_shared<AimGroup>(RecordAllocator<AimGroup>(usePool()),
-                                                AimData::initAimGroup(playerSpan(use.tos)));
+    // Filled in place: every target starts undone.
+    auto group = std::allocate_shared<AimGroup>(RecordAllocator<AimGroup>(usePool()));
+    (*group)[AimSlot::Undone].assign(use.tos.begin(), use.tos.end());
     PlayerMap<size_t> counters;
     bool first = true;
     const bool atSource = stage == 0 || stage == 2;
@@ -125,13 +130,17 @@ bool aim(RoomActions& room, const RecordRef<CardUseRecord>& useRef, AimRecords& 
       group = record->tos;
       if ((*group)[AimSlot::Undone].empty() && (*group)[AimSlot::Done].empty()) return false;
 
-      TargetList cancelled = std::move((*group)[AimSlot::Cancelled]);
-      (*group)[AimSlot::Cancelled].clear();
-      for (Player* p : cancelled) {
-        if (auto* l = records.find(p)) l->clear();
-        counters[p] = 1;
+      bool playerCancelled = false;
+      if (!(*group)[AimSlot::Cancelled].empty()) {
+        TargetList cancelled = std::move((*group)[AimSlot::Cancelled]);
+        (*group)[AimSlot::Cancelled].clear();
+        for (Player* p : cancelled) {
+          if (auto* l = records.find(p)) l->clear();
+          counters[p] = 1;
+        }
+        playerCancelled = contains(cancelled, player);
       }
-      if (!player->isAlive() || contains(cancelled, player)) continue;
+      if (!player->isAlive() || playerCancelled) continue;
       if (record->cancelled) {
         // cancelCurrentTarget took the player out of slot 1.
         if (!fresh) list.erase(list.begin() + static_cast<std::ptrdiff_t>(counter - 1));
@@ -263,7 +272,7 @@ void effectPass(RoomActions& room, const RecordRef<CardUseRecord>& useRef,
     slotEffect.additionalDamage += record.additionalDamage;
     slotEffect.additionalRecover += record.additionalRecover;
     while (player->isAlive()) {
-      auto effect = makeRecord<CardEffectRecord>(CardEffectData(slotEffect));
+      auto effect = makeRecord<CardEffectRecord>(usePool(), std::as_const(slotEffect));
       room.uses().doCardEffect(effect);
       addResponded(use, *effect);
       int* extra = use.additionalEffectToPlayer.find(player);
@@ -289,7 +298,7 @@ void RoomActions::doCardUseEffect(const RecordRef<CardUseRecord>& useRef) {
   const CardSkill* skill = card.findSkill(use.from);
   if (!skill) return;
   if (use.toCard) {
-    auto effect = makeRecord<CardEffectRecord>(effectOfUse(useRef));
+    auto effect = makeRecord<CardEffectRecord>(usePool(), effectOfUse(useRef));
     uses().doCardEffect(effect);
     addResponded(use, *effect);
     return;

@@ -449,7 +449,9 @@ class CardRecord final : public TriggerRecord<CardRecord<Fields>>, public Fields
  public:
   static constexpr std::string_view kRecordName = Fields::kRecordName;
   using Fields::extra_data;
-  explicit CardRecord(Fields fields) : Fields(std::move(fields)) {}
+  // A record made from kept fields copies them once, straight into place.
+  explicit CardRecord(const Fields& fields) : Fields(fields) {}
+  explicit CardRecord(Fields&& fields) : Fields(std::move(fields)) {}
 };
 
 inline EffectRef::EffectRef(CardEffectData& effect) {

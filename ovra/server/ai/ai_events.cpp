@@ -229,10 +229,12 @@ class SimUseCard final : public AIGameEvent {
       if (stage == &CardUsing()) logic_.doCardUseEffect(d_);
     }
     logic_.triggerOn(CardUseFinished(), use.from, d_);
-    // Out of the processing area without players: worth nothing.
-    (void)logic_.moveCards({CardsMoveInfo{.ids = logic_.getSubcardsByRule(*use.card),
-                                          .toArea = CardArea::DiscardPile,
-                                          .moveReason = ReasonUse}});
+    // Out of the processing area without players: worth nothing, so the
+    // move is made only for the strategies that watch moves.
+    if (logic_.movesWatched())
+      (void)logic_.moveCards({CardsMoveInfo{.ids = logic_.getSubcardsByRule(*use.card),
+                                            .toArea = CardArea::DiscardPile,
+                                            .moveReason = ReasonUse}});
     return false;
   }
 
@@ -367,7 +369,7 @@ std::optional<bool> BenefitSimulation::moveCards(std::vector<CardsMoveInfo> move
   if (std::all_of(moves.begin(), moves.end(),
                   [](const CardsMoveInfo& spec) { return spec.ids.empty(); }))
     return false;
-  if (!advised(BeforeCardsMove()) && !advised(AfterCardsMove())) {
+  if (!movesWatched()) {
     SimUnwatchedMoves event(*this, moves);
     return !event.getBenefit();
   }

@@ -48,7 +48,9 @@ BenefitSimulation::BenefitSimulation(RoomActions& live, const GameLogic* liveLog
       pool_(liveLogic ? &liveLogic->recordPool() : nullptr),
       self_(self),
       advisor_(advisor),
-      benefit_(benefit) {}
+      benefit_(benefit) {
+  advisor_.simulationStarts();
+}
 
 double BenefitSimulation::sided(const Player& who, double value) const {
   return BenefitAdvisor::isEnemy(gameMode(), self_, who) ? -value : value;
@@ -114,6 +116,10 @@ bool BenefitSimulation::advised(const TriggerEventClass& event) const {
   for (const TriggerSkill* skill : liveLogic_->skill_table(event))
     if (skill && advisor_.triggerAdvice(skill->name)) return true;
   return false;
+}
+
+bool BenefitSimulation::movesWatched() const {
+  return advised(BeforeCardsMove()) || advised(AfterCardsMove());
 }
 
 TriggerResult BenefitSimulation::trigger(const TriggerEventClass& event, Player* target, Value data,

@@ -63,6 +63,9 @@ class BenefitAdvisor {
   // The computer player whose decision operations (its card chooser) a
   // simulated effect may ask; null for an advisor without them.
   virtual SmartAI* decisions() { return nullptr; }
+  // Told when a simulation it advises is made and when it goes.
+  virtual void simulationStarts() {}
+  virtual void simulationEnds() {}
 };
 
 // The simulation scores some reads, timing points, moves, hp changes and
@@ -85,6 +88,9 @@ class BenefitSimulation : public QuietQueries,
   // computer player's seat.
   BenefitSimulation(RoomActions& live, const GameLogic* liveLogic, Player& self,
                     BenefitAdvisor& advisor, double benefit = 0);
+  ~BenefitSimulation() override { advisor_.simulationEnds(); }
+  BenefitSimulation(const BenefitSimulation&) = delete;
+  BenefitSimulation& operator=(const BenefitSimulation&) = delete;
 
   // Code that reaches the room's logic lands here.
   BenefitSimulation& logic() { return *this; }
@@ -140,6 +146,10 @@ class BenefitSimulation : public QuietQueries,
     if (!watchesTimingPoints()) return {};
     return trigger(event, target, recordValue(record));
   }
+
+  // Whether a strategy watches the timing points of card moves; unwatched,
+  // a move scores only what leaves or reaches a player.
+  bool movesWatched() const;
 
   // ---- scored actions: true when the simulated event ran to its end ----
   void setPlayerProperty(const Player& player, std::string_view key, const Value& value) override;

@@ -20,7 +20,16 @@ DashboardAI::DashboardAI(AiDashboard& dashboard, StrategyBook& book)
 
 AIStrategy* DashboardAI::findStrategyOfSkill(const StrategyKind& kind,
                                              std::string_view skillName) const {
-  return book_.findStrategyOfSkill(kind, skillName, *this);
+  if (simulating_ == 0) return book_.findStrategyOfSkill(kind, skillName, *this);
+  for (size_t i = 0; i < foundCount_; ++i)
+    if (found_[i].kind == &kind && found_[i].skillName == skillName) return found_[i].strategy;
+  AIStrategy* strategy = book_.findStrategyOfSkill(kind, skillName, *this);
+  if (foundCount_ == found_.size()) found_.emplace_back();
+  Found& f = found_[foundCount_++];
+  f.kind = &kind;
+  f.skillName.assign(skillName);
+  f.strategy = strategy;
+  return strategy;
 }
 
 std::unique_ptr<AIGameLogic> DashboardAI::makeSimulation() {
@@ -127,6 +136,12 @@ AIChoice<Player*> DashboardAI::askToChoosePlayers(AIAskToChoosePlayersParams& pa
 
 bool DashboardAI::isFriend(const Player& other) const {
   return !BenefitAdvisor::isEnemy(player(), other);
+}
+
+void DashboardAI::simulationStarts() { ++simulating_; }
+
+void DashboardAI::simulationEnds() {
+  if (--simulating_ == 0) foundCount_ = 0;
 }
 
 double DashboardAI::keepValue(const Player&, int cardId) const { return getCardValue(cardId); }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,9 @@ class DashboardAI : public SmartAI, public BenefitAdvisor {
   void visitRunningEvents(const std::function<bool(Value& data)>& visit) const final;
 
   // ---- the simulation's advisor ----
+  // While one of its simulations lives, strategies found stay found.
+  void simulationStarts() override;
+  void simulationEnds() override;
   double keepValue(const Player& owner, int cardId) const override;
   void onUse(BenefitSimulation& logic, std::string_view cardSkill, CardUseData& use) override;
   void onEffect(BenefitSimulation& logic, std::string_view cardSkill,
@@ -48,7 +52,23 @@ class DashboardAI : public SmartAI, public BenefitAdvisor {
   bool givesTriggerAdvice() const override { return false; }
 
  private:
+  // A strategy found while a simulation runs. Nothing registers, resolves
+  // differently or drops a strategy while one runs, so each skill and kind
+  // is looked up in the book once and remembered until the last
+  // simulation ends.
+  struct Found {
+    const StrategyKind* kind;
+    std::string skillName;
+    AIStrategy* strategy;
+  };
+
   StrategyBook& book_;
+  // The simulations it advises that live now.
+  int simulating_ = 0;
+  // The first foundCount_ entries count; the others keep their names'
+  // storage for the next simulations.
+  mutable std::vector<Found> found_;
+  mutable size_t foundCount_ = 0;
 };
 
 }  // namespace qd

@@ -48,9 +48,13 @@ class FakeAdvisor : public BenefitAdvisor {
   std::map<std::string, const TriggerSkillAdvice*> advice;
   std::vector<std::string> seen;
   bool effectDamage = false;
+  void simulationStarts() override { ++simulations; }
+  void simulationEnds() override { --simulations; }
   // False: the advisor declares it advises no trigger skill.
   bool advising = true;
   int effectDepth = 0;
+  // The simulations it advises that live now.
+  int simulations = 0;
 };
 
 // Seat 1 (lord) simulates; seat 3 (loyalist) is its friend, seats 2 and 4
@@ -62,8 +66,12 @@ class BenefitSim : public CardScene {
     play(t, [&](ScriptedRoom& room) {
       const char* roles[] = {"lord", "rebel", "loyalist", "rebel"};
       for (int i = 1; i <= seats; ++i) seat(room, i).setRole(roles[(i - 1) % 4]);
-      BenefitSimulation sim(room, room.logic.get(), seat(room, 1), advisor);
-      body(room, sim);
+      {
+        BenefitSimulation sim(room, room.logic.get(), seat(room, 1), advisor);
+        EXPECT_EQ(advisor.simulations, 1) << "a simulation tells its advisor it lives";
+        body(room, sim);
+      }
+      EXPECT_EQ(advisor.simulations, 0) << "and that it has gone";
     });
   }
   static std::shared_ptr<Card> slash() {

@@ -319,6 +319,35 @@ TEST_F(StrategyLookup, ALookupSeesRegistrationsChangedSinceTheLast) {
   }
 }
 
+// While simulations live, each skill and kind is looked up once (nothing
+// changes registrations then); the answers are the book's, kind by kind,
+// and once the last simulation goes the book is asked again.
+TEST_F(StrategyLookup, SimulationsKeepWhatTheyFoundUntilTheLastEnds) {
+  auto invoke = std::make_shared<Declining>();
+  auto discard = ai::newDiscardStrategy({});
+  skill("s").addAI(std::shared_ptr<AIStrategy>(invoke))->addAI(discard);
+  skill("t").addAI(ai::newInvokeStrategy({}));
+
+  ai.simulationStarts();
+  EXPECT_EQ(ai.findStrategyOfSkill<InvokeStrategy>("s"), invoke.get());
+  EXPECT_EQ(ai.findStrategyOfSkill<DiscardStrategy>("s"), discard.get()) << "kept by kind";
+  EXPECT_EQ(ai.findStrategyOfSkill<ChoiceStrategy>("s"), nullptr);
+  EXPECT_NE(ai.findStrategyOfSkill<InvokeStrategy>("t"), invoke.get()) << "kept by skill";
+  EXPECT_EQ(ai.findStrategyOfSkill<InvokeStrategy>("unknown"), nullptr);
+  invoke->accept = false;
+  EXPECT_EQ(ai.findStrategyOfSkill<InvokeStrategy>(std::string("s")), invoke.get())
+      << "found once, by the name's text";
+  ai.simulationStarts();
+  ai.simulationEnds();
+  EXPECT_EQ(ai.findStrategyOfSkill<InvokeStrategy>("s"), invoke.get())
+      << "an inner simulation's end keeps what was found";
+  ai.simulationEnds();
+  EXPECT_EQ(ai.findStrategyOfSkill<InvokeStrategy>("s"), nullptr) << "asked again";
+  invoke->accept = true;
+  skill("unknown").addAI(ai::newInvokeStrategy({}));
+  EXPECT_NE(ai.findStrategyOfSkill<InvokeStrategy>("unknown"), nullptr);
+}
+
 TEST_F(StrategyLookup, FailedMarkersAreRemovedWithTheirWarnings) {
   auto kept = ai::newInvokeStrategy({});
   skill("a").addAI(kept)->addAI(ai::reuse("nobody", &InvokeStrategy::klass()));
