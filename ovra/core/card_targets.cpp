@@ -151,7 +151,8 @@ void Card::setVSPattern(std::optional<std::string_view> skillName, const Player*
                         std::optional<std::string_view> pattern) {
   if (skillName) setSkillName(std::string(*skillName));
   if (pattern) {
-    Exppattern exp = Exppattern::Parse(*pattern);
+    // A copy of the parsed form kept by text: it is changed below.
+    Exppattern exp = *Exppattern::ParseCached(*pattern);
     for (Matcher& m : exp.matchers) m.trueName = PatternWords{{trueName}, {}};
     setMark(kVSPatternMark, exp.toString());
     return;
@@ -168,7 +169,7 @@ void Card::setVSPattern(std::optional<std::string_view> skillName, const Player*
     addSubcards(*record->subcards);
     return;
   }
-  Exppattern exp = Exppattern::Parse(vs->pattern.empty() ? "." : vs->pattern);
+  Exppattern exp = *Exppattern::ParseCached(vs->pattern.empty() ? "." : vs->pattern);
   std::optional<Exppattern> vsExp;
   if (record) vsExp = Exppattern::Parse(record->pattern);
   const auto admits = [&](const std::string& text) { return vsExp->matchExp(text); };
