@@ -4,7 +4,8 @@
 // the same counts with nothing naming it. The marks are put back silently
 // between rounds, outside the timing. "Phase mid-game": a phase's end with
 // four cards in each hand, every mark and banner of the turn, and nothing
-// used: the common case of a game, where nothing is cleared.
+// used: the common case of a game, where nothing is cleared. "Phase quiet":
+// a phase's end with counts only in other scopes and no mark of any scope.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/eight_seat_room.h"
 #include "framework/test_kit/qd_test.h"
 #include "ovra/core/engine.h"
 #include "ovra/server/room.h"
@@ -101,7 +103,34 @@ void BM_ClearTurnNothingToClear(benchmark::State& state) { runClear(state, {}); 
 void BM_ClearPhaseMidGame(benchmark::State& state) {
   runClear(state, {.full = true, .handCards = 4, .scope = qd::HistoryScope::Phase});
 }
+// A phase's end as most are in a robot game: each player has used eight
+// cards and four skills earlier in the game (nothing in this phase), holds
+// two marks of no scope, and every card of the deck has been asked for its
+// marks (so each has an empty entry). Nothing is cleared and nothing is sent.
+void BM_ClearPhaseQuiet(benchmark::State& state) {
+  qd::bench::inEightSeatRoom<Room>([&](Room& room, qd::QdTest&) {
+    for (int i = 0; i < 108; ++i)
+      (void)room.printCard("slash", qd::Suit::Spade, 1 + i % 13).getMark("@none");
+    for (qd::Player* p : room.cardPlayers()) {
+      for (int c = 0; c < 8; ++c) p->addCardUseHistory(fmt::format("card{}", c));
+      for (int k = 0; k < 4; ++k) p->addSkillUseHistory(fmt::format("skill{}", k));
+      p->setMark("@plain", qd::Value(1));
+      p->setMark("@@kept", qd::Value(2));
+    }
+    room.flow().clearHistory(qd::HistoryScope::Phase);
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+      const uint64_t before = qd::bench::allocations();
+      room.flow().clearHistory(qd::HistoryScope::Phase);
+      allocs += qd::bench::allocations() - before;
+    }
+    state.counters["allocs/clear"] =
+        benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+  });
+}
+
 BENCHMARK(BM_ClearTurnFull);
+BENCHMARK(BM_ClearPhaseQuiet);
 BENCHMARK(BM_ClearTurnNothingToClear);
 BENCHMARK(BM_ClearPhaseMidGame);
 

@@ -59,22 +59,32 @@ void LocalHostServices::cd(std::string_view path) {
   if (!fs::is_directory(target, ec)) {
     throw Error("Cannot change the working directory to " + std::string(path));
   }
+  const std::lock_guard lock(fileAnswersLock_);
   cwd_ = target;
+  existsAnswers_.clear();
+  lsAnswers_.clear();
 }
 
 std::vector<std::string> LocalHostServices::ls(std::string_view path) {
+  const std::lock_guard lock(fileAnswersLock_);
+  if (auto it = lsAnswers_.find(path); it != lsAnswers_.end()) return it->second;
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(resolve(path), ec), end; !ec && it != end; it.increment(ec)) {
     names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end());
+  lsAnswers_.emplace(std::string(path), names);
   return names;
 }
 
 bool LocalHostServices::exists(std::string_view path) {
+  const std::lock_guard lock(fileAnswersLock_);
+  if (auto it = existsAnswers_.find(path); it != existsAnswers_.end()) return it->second;
   std::error_code ec;
-  return fs::exists(resolve(path), ec);
+  const bool found = fs::exists(resolve(path), ec);
+  existsAnswers_.emplace(std::string(path), found);
+  return found;
 }
 
 bool LocalHostServices::isDir(std::string_view path) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/host/host_services.h"
 
@@ -44,6 +47,14 @@ class LocalHostServices : public HostServices {
  private:
   LocalHostOptions options_;
   std::string cwd_;
+  // Answers of exists and ls by the path as asked, from the working
+  // directory at the time: the host writes no files and the folders it reads
+  // (packages and their media) do not change while it runs, so each is asked
+  // of the file system once. Emptied when the working directory changes;
+  // rooms on several threads may share the host, hence the lock.
+  std::mutex fileAnswersLock_;
+  std::map<std::string, bool, std::less<>> existsAnswers_;
+  std::map<std::string, std::vector<std::string>, std::less<>> lsAnswers_;
 };
 
 }  // namespace qd

@@ -413,6 +413,10 @@ class Player : public virtual PlayerBase {
   const HistoryMap& cardUsedHistory() const { return cardUsedHistory_; }
   const HistoryMap& skillUsedHistory() const { return skillUsedHistory_; }
   const BranchHistoryMap& skillBranchUsedHistory() const { return skillBranchUsedHistory_; }
+  // Whether any count of the scope, in the card, skill or branch history,
+  // is not 0. Most scope ends find nothing counted: that answer is kept
+  // until a count of the scope changes, so asking again walks nothing.
+  bool hasUseCounts(HistoryScope scope) const;
 
   // ---- skills ----
   // A name is looked up among the engine's skills. Gaining and losing
@@ -703,6 +707,10 @@ class Player : public virtual PlayerBase {
   HistoryMap cardUsedHistory_;
   HistoryMap skillUsedHistory_;
   BranchHistoryMap skillBranchUsedHistory_;
+  // One bit a scope (Phase first): clear only while every count of the
+  // scope is known to be 0. Set by each change that may make one non-zero;
+  // cleared by hasUseCounts when it finds none.
+  mutable uint8_t useCountsMaybe_ = 0;
 
   std::vector<Skill*> playerSkills_;
   std::vector<std::pair<Skill*, std::vector<Skill*>>> derivativeSkills_;

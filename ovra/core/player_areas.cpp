@@ -156,6 +156,7 @@ std::optional<std::string_view> Player::getPileNameOfId(int cardId) const {
 std::vector<int> Player::getHandlyIds(bool include_hand) const {
   std::vector<int> out;
   if (include_hand) {
+    out.reserve(hand().size());
     for (int id : hand())
       if (!contains(out, id)) out.push_back(id);
   }

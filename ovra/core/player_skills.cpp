@@ -20,6 +20,9 @@ size_t scopeIndex(HistoryScope scope) {
   return static_cast<size_t>(n - 1);
 }
 
+constexpr uint8_t kAllScopes = 0b1111;
+constexpr uint8_t scopeBit(size_t index) { return static_cast<uint8_t>(1u << index); }
+
 void addToAll(HistoryRecord& record, int num) {
   for (int& count : record) count += num;
 }
@@ -101,6 +104,7 @@ constexpr SkillQuery kHeldAtAll{.ignoreNullified = true, .ignoreAlive = true};
 
 void Player::addCardUseHistory(std::string_view cardName, int num) {
   QD_CHECK_NE(num, 0);
+  useCountsMaybe_ = kAllScopes;
   addToAll(recordOf(cardUsedHistory_, cardName), num);
 }
 
@@ -113,11 +117,26 @@ void Player::setCardUseHistory(std::string_view cardName, std::optional<int> num
   if (!scope) noScope("card use");
   const size_t i = scopeIndex(*scope);
   const int n = num.value_or(0);
+  if (n != 0) useCountsMaybe_ |= scopeBit(i);
   if (cardName.empty()) {
     for (auto& [name, record] : cardUsedHistory_) record[i] = n;
   } else if (auto it = cardUsedHistory_.find(cardName); it != cardUsedHistory_.end()) {
     it->second[i] = n;
   }
+}
+
+bool Player::hasUseCounts(HistoryScope scope) const {
+  const size_t i = scopeIndex(scope);
+  if (!(useCountsMaybe_ & scopeBit(i))) return false;
+  const auto counted = [i](const HistoryMap& map) {
+    return std::any_of(map.begin(), map.end(), [i](const auto& e) { return e.second[i] != 0; });
+  };
+  if (counted(cardUsedHistory_) || counted(skillUsedHistory_) ||
+      std::any_of(skillBranchUsedHistory_.begin(), skillBranchUsedHistory_.end(),
+                  [&](const auto& e) { return counted(e.second); }))
+    return true;
+  useCountsMaybe_ &= static_cast<uint8_t>(~scopeBit(i));
+  return false;
 }
 
 int Player::usedCardTimes(std::string_view cardName, HistoryScope scope) const {
@@ -128,12 +147,14 @@ int Player::usedCardTimes(std::string_view cardName, HistoryScope scope) const {
 
 void Player::addSkillUseHistory(std::string_view skill_name, int num) {
   QD_CHECK_NE(num, 0);
+  useCountsMaybe_ = kAllScopes;
   addToAll(recordOf(skillUsedHistory_, skill_name), num);
 }
 
 void Player::addSkillBranchUseHistory(std::string_view skill_name, std::string_view branch,
                                       int num) {
   QD_CHECK_NE(num, 0);
+  useCountsMaybe_ = kAllScopes;
   auto it = skillBranchUsedHistory_.find(skill_name);
   if (it == skillBranchUsedHistory_.end())
     it = skillBranchUsedHistory_.emplace(std::string(skill_name), HistoryMap{}).first;
@@ -155,6 +176,7 @@ void Player::setSkillUseHistory(std::string_view skill_name, std::optional<int> 
   if (!scope) noScope("skill use");
   const size_t i = scopeIndex(*scope);
   const int n = num.value_or(0);
+  if (n != 0) useCountsMaybe_ |= scopeBit(i);
   if (skill_name.empty()) {
     for (auto& [name, record] : skillUsedHistory_) record[i] = n;
     return;
@@ -185,6 +207,7 @@ void Player::setSkillBranchUseHistory(std::string_view skill_name, std::string_v
   if (!scope) noScope("skill branch use");
   const size_t i = scopeIndex(*scope);
   const int n = num.value_or(0);
+  if (n != 0) useCountsMaybe_ |= scopeBit(i);
   auto apply = [&](HistoryMap& branches) {
     if (branch.empty()) {
       for (auto& [name, record] : branches) record[i] = n;

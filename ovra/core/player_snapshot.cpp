@@ -233,6 +233,7 @@ void Player::applySnapshot(SnapshotLayer& base) {
   cardUsedHistory_ = std::move(layer.cardHistory);
   skillUsedHistory_ = std::move(layer.skillHistory);
   skillBranchUsedHistory_ = std::move(layer.branchHistory);
+  useCountsMaybe_ = 0b1111;
   // The record names the owned skills; their derivatives are rebuilt.
   playerSkills_.clear();
   derivativeSkills_.clear();

@@ -17,9 +17,10 @@ bool isPlayerArea(CardArea area) {
          area == CardArea::PlayerJudge || area == CardArea::PlayerSpecial;
 }
 
-std::vector<int> idsOf(const Card& card) {
+// The card's real cards, viewed in the card itself (nothing copied).
+std::span<const int> idsOf(const Card& card) {
   if (card.isVirtual()) return card.subcards;
-  return {card.id};
+  return {&card.id, 1};
 }
 
 }  // namespace
@@ -32,7 +33,8 @@ void RoomActions::moveCardTo(std::span<const int> ids, CardArea toArea, Player* 
     target = nullptr;
   // Groups by current owner, in the order of their first cards.
   std::vector<CardsMoveInfo> batch;
-  for (int id : ids) {
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const int id = ids[i];
     Player* owner = queries().getCardOwner(id);
     auto group = std::find_if(batch.begin(), batch.end(),
                               [owner](const CardsMoveInfo& m) { return m.from == owner; });
@@ -48,6 +50,8 @@ void RoomActions::moveCardTo(std::span<const int> ids, CardArea toArea, Player* 
                                     .moveMark = options.moveMark,
                                     .visiblePlayers = options.visiblePlayers});
       group = batch.end() - 1;
+      // Room for the rest: mostly all the cards have one owner.
+      group->ids.reserve(ids.size() - i);
     }
     group->ids.push_back(id);
   }

@@ -86,28 +86,16 @@ std::vector<std::string> namesHolding(const ValueMap& map, std::string_view suff
   return names;
 }
 
-// Whether any count of the scope's slot is not 0.
-bool counts(const HistoryMap& map, size_t slot) {
-  return std::any_of(map.begin(), map.end(), [slot](const auto& e) { return e.second[slot] != 0; });
-}
-bool counts(const BranchHistoryMap& map, size_t slot) {
-  return std::any_of(map.begin(), map.end(),
-                     [slot](const auto& e) { return counts(e.second, slot); });
-}
-
 }  // namespace
 
 void RoomFlow::clearHistory(HistoryScope scope) {
   ServerRoomBase& record = refs_.record;
   AbstractRoom& zones = refs_.zones;
   const std::string_view suffix = scopeSuffix(scope);
-  // The scope's place in a history record; the scope is checked above.
-  const auto slot = static_cast<size_t>(static_cast<int>(scope) - 1);
   for (Player* player : zones.cardPlayers()) {
     // A player with nothing counted in the scope has nothing to reset, and
     // no client needs telling.
-    if (counts(player->cardUsedHistory(), slot) || counts(player->skillUsedHistory(), slot) ||
-        counts(player->skillBranchUsedHistory(), slot)) {
+    if (player->hasUseCounts(scope)) {
       player->setCardUseHistory({}, 0, scope);
       player->setSkillUseHistory({}, 0, scope);
       player->setSkillBranchUseHistory({}, {}, 0, scope);
@@ -115,15 +103,15 @@ void RoomFlow::clearHistory(HistoryScope scope) {
     for (const std::string& name : namesHolding(player->mark(), suffix))
       record.setPlayerMark(*player, name, 0, CardViewer::everyone());
   }
-  // Card ids first: clearing a card's last mark may drop its entry.
-  std::vector<int> marked;
-  marked.reserve(zones.cards().card_marks().size());
-  for (const auto& [id, marks] : zones.cards().card_marks())
-    if (!marks.empty()) marked.push_back(id);
-  for (int id : marked) {
+  // In card id order. Clearing a mark changes only that card's own map (its
+  // entry stays), so the walk goes on over the live map.
+  for (const auto& [id, marks] : zones.cards().card_marks()) {
+    if (marks.empty()) continue;
+    const std::vector<std::string> names = namesHolding(marks, suffix);
+    if (names.empty()) continue;
     Card* card = zones.cards().realCard(id);
     if (!card) continue;
-    for (const std::string& name : namesHolding(card->marks(), suffix))
+    for (const std::string& name : names)
       refs_.actions.board().setCardMark(*card, name, Value(0));
   }
   for (const std::string& name : namesHolding(record.banners(), suffix)) record.setBanner(name, 0);

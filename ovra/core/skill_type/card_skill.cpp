@@ -175,13 +175,16 @@ void fillOffsetData(CardEffectData& effect, std::string prompt, Value players) {
   }
 }
 
+// The hand first, then the cards filter skills let the player use as if in
+// hand: only those need a list made.
 bool holdsNullification(const Player& player) {
   const Engine& engine = rulesetEngine();
-  for (int id : player.getHandlyIds()) {
+  const auto isNullification = [&engine](int id) {
     const Card* card = engine.getCardById(id);
-    if (card && card->trueName == "nullification") return true;
-  }
-  return false;
+    return card && card->trueName == "nullification";
+  };
+  return std::ranges::any_of(player.areaCards(PlayerCardArea::Hand), isNullification) ||
+         std::ranges::any_of(player.getHandlyIds(/*include_hand=*/false), isNullification);
 }
 
 bool viewsNullification(const Player& player, const Skill* skill, const CardEffectData& effect) {

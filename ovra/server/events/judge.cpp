@@ -112,9 +112,10 @@ void JudgeExecutor::clear() {
   const JudgeData::Fields& f = data.outcome();
   const std::optional<int> id = f.card ? f.card->getEffectiveId() : std::nullopt;
   if (id && zones_.cards().getCardArea(*id) == CardArea::Processing &&
-      (interrupted() || !f.skipDrop))
-    actions_.moveCardTo(std::vector<int>{*id}, CardArea::DiscardPile, nullptr,
-                        {.reason = ReasonJudge});
+      (interrupted() || !f.skipDrop)) {
+    const int ids[] = {*id};
+    actions_.moveCardTo(ids, CardArea::DiscardPile, nullptr, {.reason = ReasonJudge});
+  }
   if (interrupted()) data.seal();
 }
 

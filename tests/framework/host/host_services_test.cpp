@@ -113,6 +113,22 @@ TEST(HostServices, LocalHostFilesAndWorkingDirectory) {
   EXPECT_EQ(host.pwd(), root_.string());
 }
 
+// File answers are kept per path as asked; a relative path asked again
+// after a change of working directory is answered for the new one.
+TEST(HostServices, LocalHostFileAnswersFollowTheWorkingDirectory) {
+  TempTree tree;
+  LocalHostServices host(LocalHostOptions{.log = nullptr, .workingDirectory = tree.root_.string()});
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_FALSE(host.exists("c.txt"));
+    EXPECT_EQ(host.ls("."), Names{"packages"});
+  }
+  host.cd("packages");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_TRUE(host.exists("c.txt"));
+    EXPECT_EQ(host.ls("."), (Names{"a", "b", "c.txt"}));
+  }
+}
+
 TEST(HostServices, LocalHostLogFiltersByLevelAndKeepsTextUnchanged) {
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);

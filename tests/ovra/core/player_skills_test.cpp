@@ -93,11 +93,46 @@ TEST_F(PlayerSkills, HistoriesCountByScopeAndClearOneScopeAtATime) {
        {{Of::Skill, "rende", kGame, 0},
         {Of::Branch, "rende", kGame, 0, "give"},
         {Of::Branch, "zhiheng", kRound, 4, "take"}}},
+      // Each setter alone brings a count back to a scope just found empty.
+      {"the phase ends again", endOf(kPhase), {{Of::Card, "slash", kPhase, 0}}},
+      {"a card count set in the phase",
+       [](Player& p) { p.setCardUseHistory("slash", 2, kPhase); },
+       {{Of::Card, "slash", kPhase, 2}}},
+      {"the phase ends a third time", endOf(kPhase), {{Of::Card, "slash", kPhase, 0}}},
+      {"a skill count set in the phase",
+       [](Player& p) { p.setSkillUseHistory("zhiheng", 1, kPhase); },
+       {{Of::Skill, "zhiheng", kPhase, 1}}},
+      {"the phase ends a fourth time", endOf(kPhase), {{Of::Skill, "zhiheng", kPhase, 0}}},
+      {"a branch count set in the phase",
+       [](Player& p) { p.setSkillBranchUseHistory("zhiheng", "swap", 3, kPhase); },
+       {{Of::Branch, "zhiheng", kPhase, 3, "swap"}}},
+  };
+  // Whether the scope holds a count, read from the histories themselves:
+  // the quick answer must agree after every change, also once it has said
+  // no (a kept "nothing counted" must not outlive the next count).
+  const auto countedIn = [](const Player& p, HistoryScope scope) {
+    const auto i = static_cast<size_t>(static_cast<int>(scope) - 1);
+    const auto any = [i](const HistoryMap& map) {
+      for (const auto& [name, record] : map)
+        if (record[i] != 0) return true;
+      return false;
+    };
+    bool found = any(p.cardUsedHistory()) || any(p.skillUsedHistory());
+    for (const auto& [skill, branches] : p.skillBranchUsedHistory()) found = found || any(branches);
+    return found;
+  };
+  const auto expectQuickAnswers = [&](const Player& p) {
+    for (HistoryScope scope : HistoryTable) {
+      SCOPED_TRACE(static_cast<int>(scope));
+      EXPECT_EQ(p.hasUseCounts(scope), countedIn(p, scope));
+    }
   };
   Player& p = seat(1);
+  expectQuickAnswers(p);
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.what);
     step.act(p);
+    expectQuickAnswers(p);
     for (const Count& c : step.expect) {
       SCOPED_TRACE(c.name + " " + c.branch + " scope " + std::to_string(static_cast<int>(c.scope)));
       switch (c.of) {
