@@ -396,6 +396,10 @@ class TriggerSkill : public UsableSkill {
   };
   virtual SeatAsk askAtSeat(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                             Value& data, int count) const;
+  // Whether the dispatch asks through askAtSeat; false by default, and the
+  // dispatch then asks the two hooks itself, one virtual call fewer. A class
+  // that overrides askAtSeat answers true.
+  virtual bool asksAtSeatAtOnce() const { return false; }
   // Acts once. By default: "cancel_cost" false, the cost step, then, when the
   // cost was paid, the effect, giving whether it ended the timing point;
   // when it was not paid, "cancel_cost" true and false.

@@ -392,9 +392,10 @@ void GameLogic::hookSkill(const TriggerSkill& skill) {
     QD_CHECK_LT(list.skills.size(), size_t{std::numeric_limits<uint32_t>::max()});
     const bool refreshes = skill.hasRefreshSteps();
     list.skills.push_back(&skill);
-    list.hookPriority.push_back(hook.priority);
-    list.refreshes.push_back(refreshes);
-    list.reach.push_back(skill.triggerReach());
+    list.facts.push_back(TriggerHookList::Facts{.priority = hook.priority,
+                                                .reach = skill.triggerReach(),
+                                                .refreshes = refreshes,
+                                                .asksAtOnce = skill.asksAtSeatAtOnce()});
     if (refreshes) ++list.refreshCount;
     auto at = std::find_if(list.priorities.begin(), list.priorities.end(),
                            [&](double p) { return p <= hook.priority; });

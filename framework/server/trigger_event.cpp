@@ -27,6 +27,12 @@ uint32_t nextSlot() {
   return next++;
 }
 
+// One thread makes every firing.
+uint64_t nextFiringSerial() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
 // Names by id; the map's keys do not move, so the list points at them.
 struct NameTable {
   std::map<std::string, uint32_t, std::less<>> ids;
@@ -103,6 +109,7 @@ TriggerEvent::TriggerEvent(GameLogic& logic, const TriggerEventClass& klass, Pla
       target_(target),
       data_(std::move(data)),
       id_(++logic.current_trigger_event_id_),
+      serial_(nextFiringSerial()),
       nameId_(klass.nameId()) {}
 
 const TriggerEventClass& TriggerEvent::klass() {
@@ -251,7 +258,7 @@ void TriggerEvent::refreshPass(const TriggerHookList& list, RefreshPass pass) {
   const bool late = pass == RefreshPass::Late;
   walkRing(room().roomRecord(), [&](PlayerBase& seat) {
     for (size_t i = 0; i < list.skills.size(); ++i) {
-      if (!list.refreshes[i]) continue;
+      if (!list.facts[i].refreshes) continue;
       const TriggerSkill& skill = *list.skills[i];
       // canRefresh is asked before the flag is looked at, in both passes.
       if (skill.canRefresh(*this, target_, seat, data_) && skill.late_refresh == late) {
@@ -266,17 +273,23 @@ void TriggerEvent::collectCandidates(const TriggerHookList& list, double priorit
                                      Hooks& out) {
   out.clear();
   for (uint32_t i = 0; i < list.skills.size(); ++i) {
-    if (list.hookPriority[i] != priority) continue;
+    const TriggerHookList::Facts facts = list.facts[i];
+    if (facts.priority != priority) continue;
     SeatCount* c = countOf(i);
     const int count = c ? c->count : 0;
     if (count == -1) continue;
     // A skill that cannot act for this seat is not asked: its hooks would
     // give no candidate and change nothing.
-    const TriggerSkill::TriggerReach reach = list.reach[i];
-    if (reach == TriggerSkill::TriggerReach::NoSeat) continue;
-    if (reach == TriggerSkill::TriggerReach::TargetSeat && &seat != target_) continue;
+    if (facts.reach == TriggerSkill::TriggerReach::NoSeat) continue;
+    if (facts.reach == TriggerSkill::TriggerReach::TargetSeat && &seat != target_) continue;
     const TriggerSkill& skill = *list.skills[i];
-    const TriggerSkill::SeatAsk ask = skill.askAtSeat(*this, target_, seat, data_, count);
+    TriggerSkill::SeatAsk ask;
+    if (facts.asksAtOnce) {
+      ask = skill.askAtSeat(*this, target_, seat, data_, count);
+    } else {
+      ask.limit = skill.triggerableTimes(*this, target_, seat, data_);
+      ask.candidate = count < ask.limit && skill.triggerable(*this, target_, seat, data_);
+    }
     if (ask.limit > 1) addCount(i).limit = ask.limit;
     if (ask.candidate) out.push_back(i);
   }

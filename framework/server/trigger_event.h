@@ -88,17 +88,26 @@ class TriggerEventClass {
 uint32_t triggerNameId(std::string_view name);
 
 // The skills hooked to one timing class, in the order they were added (the
-// hook order of the dispatch), with the priority each acts at there, and
-// the distinct priorities strictly descending. Lists only grow: skills are
-// never unhooked, so a hook keeps its index for the rest of the game.
+// hook order of the dispatch), with what the dispatch needs of each hook,
+// and the distinct priorities strictly descending. Lists only grow: skills
+// are never unhooked, so a hook keeps its index for the rest of the game.
 struct TriggerHookList {
+  // What a hook's skill answered when it was hooked, read at every seat.
+  struct Facts {
+    // The priority the skill acts at here.
+    double priority;
+    // The seats the skill may act for.
+    TriggerSkill::TriggerReach reach;
+    // Whether the skill has refresh steps (one without is never asked
+    // canRefresh).
+    bool refreshes;
+    // Whether the skill answers askAtSeat itself; the others are asked
+    // triggerableTimes and triggerable directly, one call fewer.
+    bool asksAtOnce;
+  };
   std::vector<const TriggerSkill*> skills;
-  // Parallel to skills: the priority of each hook, and whether its skill has
-  // refresh steps (a skill without is never asked canRefresh).
-  std::vector<double> hookPriority;
-  std::vector<bool> refreshes;
-  // Parallel to skills: the seats each skill may act for.
-  std::vector<TriggerSkill::TriggerReach> reach;
+  // Parallel to skills.
+  std::vector<Facts> facts;
   std::vector<double> priorities;
   // How many hooked skills have refresh steps; 0 skips both passes.
   size_t refreshCount = 0;
@@ -124,6 +133,10 @@ class TriggerEvent {
 
   // From 1 in each room, in the order of firing.
   int64_t id() const { return id_; }
+  // From 1 in the process, in the order of making: tells firings apart where
+  // an address and an id repeat (another room, a later room at the same
+  // address).
+  uint64_t serial() const { return serial_; }
   GameLogic& logic() const { return *logic_; }
   EventRoom& room() const;
   const TriggerEventClass& eventClass() const { return *klass_; }
@@ -225,6 +238,7 @@ class TriggerEvent {
   PlayerBase* target_;
   Value data_;
   int64_t id_;
+  uint64_t serial_;
   uint32_t nameId_;
   bool refresh_only_ = false;
   bool broken_ = false;

@@ -129,12 +129,6 @@ void AbstractRoom::recomputeAlivePlayers() {
 
 // ---- status skills ----
 
-std::span<StatusSkill* const> AbstractRoom::statusSkills(StatusSkillKind kind) const {
-  size_t i = static_cast<size_t>(kind);
-  if (i >= statusSkills_.size()) return {};
-  return statusSkills_[i];
-}
-
 void AbstractRoom::addStatusSkill(StatusSkill* skill) {
   QD_CHECK(skill != nullptr);
   std::vector<StatusSkill*>& list = statusSkills_.at(static_cast<size_t>(skill->kind()));

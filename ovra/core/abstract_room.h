@@ -101,7 +101,13 @@ class AbstractRoom : public EngineRoom, public CardRoom {
   // The room's list of one kind; new lists at creation holding the engine's
   // global skills, so what a room adds reaches neither the engine nor other
   // rooms. Lists only grow.
-  std::span<StatusSkill* const> statusSkills(StatusSkillKind kind) const override;
+  // Final and inline: the rule queries walk these lists once per skill in
+  // them, and a walk that holds the room as this type calls no function.
+  std::span<StatusSkill* const> statusSkills(StatusSkillKind kind) const final {
+    const auto i = static_cast<size_t>(kind);
+    if (i >= statusSkills_.size()) return {};
+    return statusSkills_[i];
+  }
   // Appends a skill to its kind's list, once per object.
   void addStatusSkill(StatusSkill* skill);
 

@@ -96,6 +96,11 @@ class SpecTriggerSkill final : public TypedTriggerSkill {
     return withinEffectLimits(*this, attribute_, call.player) && spec_.can_trigger(*this, call) &&
            (!wake_ || enableToWake(call));
   }
+  // The class's two hooks, called directly.
+  SeatAsk askAtSeat(TriggerCall& call, int count) const override {
+    const int limit = triggerableTimes(call);
+    return SeatAsk{.limit = limit, .candidate = count < limit && triggerable(call)};
+  }
   bool trigger(TriggerCall& call) const override {
     return spec_.on_trigger ? spec_.on_trigger(*this, call) : TypedTriggerSkill::trigger(call);
   }

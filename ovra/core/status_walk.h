@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "ovra/core/card_room.h"
 
@@ -12,8 +13,11 @@ namespace qd {
 // true, and answers whether one did; false without a room. By position over
 // the skills present when the walk starts: a hook may add skills to the
 // room while the walk runs, and the list may move in memory when it grows.
-template <typename T, typename F>
-bool anyStatusSkill(const CardRoom* room, F&& visit) {
+// The room keeps the caller's type (a CardRoom, or a room class whose list
+// lookup is final), so that a walk over a known room calls no function.
+template <typename T, typename R, typename F>
+bool anyStatusSkill(const R* room, F&& visit) {
+  static_assert(std::is_base_of_v<CardRoom, R>);
   if (!room) return false;
   const size_t count = room->statusSkills(T::kKind).size();
   for (size_t i = 0; i < count; ++i) {
@@ -25,8 +29,8 @@ bool anyStatusSkill(const CardRoom* room, F&& visit) {
 }
 
 // Calls `visit` with each status skill of T's kind, as T, in the same way.
-template <typename T, typename F>
-void forEachStatusSkill(const CardRoom* room, F&& visit) {
+template <typename T, typename R, typename F>
+void forEachStatusSkill(const R* room, F&& visit) {
   anyStatusSkill<T>(room, [&](const T& skill) {
     visit(skill);
     return false;

@@ -18,17 +18,15 @@ namespace {
 // and the typed forms of the last target and seat asked. Each firing asks
 // every hooked skill at every seat, and all of them would look up the same
 // room and convert the same players; the conversion of a player that the
-// firing keeps alive cannot change while it runs. A firing is known by the
-// room being run (with its serial, unique in the process), its logic, its
-// id and its address, so a nested firing, a firing of another room between
-// two waits or a later room at the same address makes its own entry. One
-// thread runs every room.
+// firing keeps alive cannot change while it runs. A firing is known by its
+// address and its serial, unique in the process, so a nested firing, a
+// firing of another room between two waits or a later firing at the same
+// address makes its own entry. A firing's hooks run inside the room it
+// serves, so the room being run when the entry is made is the firing's for
+// its whole length. One thread runs every room.
 struct FiringTypes {
-  const RoomBase* record = nullptr;
-  uint64_t serial = 0;
-  const GameLogic* logic = nullptr;
-  int64_t id = 0;
   const TriggerEvent* event = nullptr;
+  uint64_t serial = 0;
   RoomActions* actions = nullptr;
   AbstractRoom* room = nullptr;
   const PlayerBase* target = nullptr;
@@ -37,32 +35,25 @@ struct FiringTypes {
   Player* typedSeat = nullptr;
 };
 
-FiringTypes& firingTypes(const Skill& skill, TriggerEvent& event) {
-  static FiringTypes kept;
-  const RoomBase* record = currentRoom();
-  if (record && kept.record == record && kept.serial == record->serial() &&
-      kept.logic == &event.logic() && kept.id == event.id() && kept.event == &event)
-    return kept;
-  // The dispatch runs inside the room it serves, so the room being run is
-  // the firing's room; its typed seat list gives the players without a cast.
+FiringTypes gKept;
+
+// Makes the entry for a firing met for the first time; out of line, so that
+// the asks of a firing already met stay short.
+[[gnu::noinline]] FiringTypes& keepFiring(const Skill& skill, TriggerEvent& event) {
   AbstractRoom* room = currentAbstractRoom();
   RoomActions* actions = room ? room->actions() : nullptr;
   if (!actions)
     throw Error(
         fmt::format("trigger skill {} fired outside a card-game room that acts", skill.name));
-  kept = FiringTypes{.record = record,
-                     .serial = record->serial(),
-                     .logic = &event.logic(),
-                     .id = event.id(),
-                     .event = &event,
-                     .actions = actions,
-                     .room = room};
-  return kept;
+  gKept = FiringTypes{.event = &event, .serial = event.serial(), .actions = actions, .room = room};
+  return gKept;
 }
 
-TriggerCall makeCall(const Skill& skill, TriggerEvent& event, PlayerBase* target,
-                     PlayerBase& player, Value& data) {
-  FiringTypes& types = firingTypes(skill, event);
+inline TriggerCall makeCall(const Skill& skill, TriggerEvent& event, PlayerBase* target,
+                            PlayerBase& player, Value& data) {
+  FiringTypes& types = gKept.event == &event && gKept.serial == event.serial()
+                           ? gKept
+                           : keepFiring(skill, event);
   if (target != types.target || !types.target) {
     types.typedTarget = types.room->asPlayer(target);
     types.target = target;
@@ -131,6 +122,11 @@ int TypedTriggerSkill::triggerableTimes(TriggerCall&) const { return 1; }
 
 bool TypedTriggerSkill::triggerable(TriggerCall& call) const {
   return call.target == &call.player && (isGlobal() || call.player.holdsSkill(*this));
+}
+
+TriggerSkill::SeatAsk TypedTriggerSkill::askAtSeat(TriggerCall& call, int count) const {
+  const int limit = triggerableTimes(call);
+  return SeatAsk{.limit = limit, .candidate = count < limit && triggerable(call)};
 }
 
 bool TypedTriggerSkill::trigger(TriggerCall& call) const {
@@ -215,10 +211,8 @@ bool TypedTriggerSkill::triggerable(TriggerEvent& event, PlayerBase* target, Pla
 TriggerSkill::SeatAsk TypedTriggerSkill::askAtSeat(TriggerEvent& event, PlayerBase* target,
                                                    PlayerBase& player, Value& data,
                                                    int count) const {
-  return withCall(*this, event, target, player, data, [&](TriggerCall& c) {
-    const int limit = triggerableTimes(c);
-    return SeatAsk{.limit = limit, .candidate = count < limit && triggerable(c)};
-  });
+  return withCall(*this, event, target, player, data,
+                  [&](TriggerCall& c) { return askAtSeat(c, count); });
 }
 
 bool TypedTriggerSkill::trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,

@@ -47,6 +47,10 @@ class TypedTriggerSkill : public TriggerSkill {
   virtual void refresh(TriggerCall& call) const;
   virtual int triggerableTimes(TriggerCall& call) const;
   virtual bool triggerable(TriggerCall& call) const;
+  // The dispatch's ask at a seat that has acted `count` times: the limit
+  // of triggerableTimes, and triggerable only while the count is below it.
+  // A final class may answer it with direct calls of its own two hooks.
+  virtual SeatAsk askAtSeat(TriggerCall& call, int count) const;
   // "cancel_cost" false, then the cost-and-use sequence.
   virtual bool trigger(TriggerCall& call) const;
   // Paid at once for a compulsory (or wake) or a delayed effect; otherwise
@@ -82,6 +86,7 @@ class TypedTriggerSkill : public TriggerSkill {
   // Times, then triggerable, on one call made for both.
   SeatAsk askAtSeat(TriggerEvent& event, PlayerBase* target, PlayerBase& player, Value& data,
                     int count) const final;
+  bool asksAtSeatAtOnce() const final { return true; }
   bool trigger(TriggerEvent& event, PlayerBase* target, PlayerBase& player,
                Value& data) const final;
   bool cost(TriggerEvent& event, PlayerBase* target, PlayerBase& player, Value& data) const final;

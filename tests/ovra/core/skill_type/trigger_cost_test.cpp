@@ -86,6 +86,8 @@ class Hooked : public TypedTriggerSkill {
   using TypedTriggerSkill::TypedTriggerSkill;
   bool triggerable(TriggerCall& call) const override {
     ++triggerableAsks;
+    askedRoom = &call.room;
+    askedSeat = &call.player;
     return call.target == &call.player;
   }
   int triggerableTimes(TriggerCall&) const override { return times; }
@@ -104,6 +106,8 @@ class Hooked : public TypedTriggerSkill {
   bool wakes = false;
   mutable int effects = 0;
   mutable int triggerableAsks = 0;
+  mutable const RoomActions* askedRoom = nullptr;
+  mutable const Player* askedSeat = nullptr;
 };
 
 class TriggerCost : public RoomTest {
@@ -356,6 +360,35 @@ TEST_F(TriggerCost, AnAskAtASeatGivesTheLimitAndTestsOnlyBelowIt) {
       EXPECT_EQ(ask.candidate, c.candidate);
       EXPECT_EQ(skill.triggerableAsks, c.tested ? 1 : 0);
     }
+  });
+}
+
+// The typed call is made once per firing and kept for its later asks: a
+// firing of another room, made at the same address with the same id while
+// the first room is still in play, is asked with its own room and players,
+// and so is the first room's next firing after it.
+TEST_F(TriggerCost, EachFiringIsAskedWithItsOwnRoomAndPlayers) {
+  Hooked& skill = effect("asked");
+  std::optional<TriggerEvent> slot;
+  Value data;
+  const auto askAtFirstSeat = [&](ScriptedRoom& room, Player& first, int64_t id) {
+    slot.emplace(*room.logic, GamePrepared(), &first, data);
+    EXPECT_EQ(slot->id(), id);
+    const TriggerSkill& hooked = skill;
+    EXPECT_TRUE(hooked.triggerable(*slot, &first, first, data));
+    EXPECT_EQ(skill.askedRoom, &static_cast<RoomActions&>(room));
+    EXPECT_EQ(skill.askedSeat, &first);
+    slot.reset();
+  };
+  inRoom([&](ScriptedRoom& outer, Player& outerFirst, Player&) {
+    const int64_t id = outer.logic->current_trigger_event_id() + 1;
+    askAtFirstSeat(outer, outerFirst, id);
+    inRoom([&](ScriptedRoom& inner, Player& innerFirst, Player&) {
+      ASSERT_NE(&inner, &outer);
+      ASSERT_EQ(inner.logic->current_trigger_event_id() + 1, id);
+      askAtFirstSeat(inner, innerFirst, id);
+    });
+    askAtFirstSeat(outer, outerFirst, id + 1);
   });
 }
 
